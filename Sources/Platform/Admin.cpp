@@ -1,0 +1,85 @@
+#include "Admin.h"
+
+#include "Process.h"
+
+#include <QMutex>
+
+namespace Admin {
+
+namespace {
+
+QMutex runnerMutex;
+std::shared_ptr<Runner>& current()
+{
+    static std::shared_ptr<Runner> r = std::make_shared<PkexecRunner>();
+    return r;
+}
+
+Result fromProcess(const Process::Result& p)
+{
+    Result r;
+    if (!p.started) {
+        r.message = QStringLiteral("cannot start the administrator prompt");
+        return r;
+    }
+    r.ok = p.exitStatus == 0;
+    if (!r.ok)
+        r.message = QString::fromUtf8(p.err).trimmed();
+    return r;
+}
+
+} // namespace
+
+Result PkexecRunner::run(const QString& script)
+{
+    Process::Options options;
+    options.captureErr = true;
+    const auto p = Process::run(QStringLiteral("/usr/bin/pkexec"), {QStringLiteral("/bin/sh"), QStringLiteral("-c"), script},
+                                options);
+    if (p.started && p.exitStatus == 126) {
+        Result r;
+        r.cancelled = true;
+        return r;
+    }
+    return fromProcess(p);
+}
+
+Result RecordingRunner::run(const QString& script)
+{
+    scripts.append(script);
+    if (cancel) {
+        Result r;
+        r.cancelled = true;
+        return r;
+    }
+    Process::Options options;
+    options.captureErr = true;
+    return fromProcess(Process::run(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), script}, options));
+}
+
+Runner& runner()
+{
+    QMutexLocker lock(&runnerMutex);
+    return *current();
+}
+
+void setRunner(std::shared_ptr<Runner> r)
+{
+    QMutexLocker lock(&runnerMutex);
+    current() = r ? std::move(r) : std::make_shared<PkexecRunner>();
+}
+
+QString shellQuote(const QString& value)
+{
+    QString out = QStringLiteral("'");
+    for (QChar c : value) {
+        if (c == u'\'')
+            out += QStringLiteral("'\\''");
+        else
+            out += c;
+    }
+    out += u'\'';
+    return out;
+}
+
+} // namespace Admin

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+// Runs the two kinds of script the application composes: "do shell script … with
+// administrator privileges" (through the administrator runner) and a Finder
+// "delete" of a list of POSIX files (moved to the user's Trash, with the
+// administrator runner for the items the user may not move). Any other source is
+// a compile error, which is a failure.
+namespace AppleScript {
+
+struct Error {
+    int number = 0;     // -128: user cancelled; -43: file not found; -2740: syntax error
+    QString message;
+};
+
+// Absent on success.
+std::optional<Error> execute(const QString& source);
+
+// The string-literal escaping of AppleScript: backslashes doubled first, then quotes escaped.
+QString escape(const QString& text);
+QString unescape(const QString& literal);
+
+} // namespace AppleScript

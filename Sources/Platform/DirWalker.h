@@ -1,0 +1,167 @@
+#pragma once
+
+#include <QString>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+// A fast recursive directory walk over openat/getdents64/fstatat.
+//
+// The walk never follows symbolic links, keeps one descriptor open per level and
+// reuses its buffers, so a tree of hundreds of thousands of files costs one
+// getdents64 call per few hundred entries plus one fstatat per entry the caller
+// asks about. Unreadable folders are skipped silently; the walk goes on.
+class DirWalker {
+public:
+    enum class Action { Continue, SkipChildren, Stop };
+
+    class Entry {
+    public:
+        std::string_view path() const { return {m_path->data(), m_path->size()}; }
+        std::string_view name() const { return {m_path->data() + m_nameOffset, m_path->size() - m_nameOffset}; }
+        QString qpath() const { return QString::fromLocal8Bit(m_path->data(), qsizetype(m_path->size())); }
+        QString qname() const { auto n = name(); return QString::fromLocal8Bit(n.data(), qsizetype(n.size())); }
+        int depth() const { return m_depth; }            // 1 for the root's own children
+        int parentFd() const { return m_parentFd; }
+        bool isDir() const { return type() == DT_DIR; }
+        bool isFile() const { return type() == DT_REG; }
+        bool isSymlink() const { return type() == DT_LNK; }
+        bool isHidden() const { return m_path->at(m_nameOffset) == '.'; }
+
+        unsigned char type() const
+        {
+            if (m_type == DT_UNKNOWN) {
+                if (const struct stat* st = stat())
+                    m_type = IFTODT(st->st_mode);
+            }
+            return m_type;
+        }
+
+        // The item's own metadata (links not followed); nullptr when it cannot be read.
+        const struct stat* stat() const
+        {
+            if (!m_statDone) {
+                m_statDone = true;
+                m_statOk = fstatat(m_parentFd, m_path->data() + m_nameOffset, &m_stat, AT_SYMLINK_NOFOLLOW) == 0;
+            }
+            return m_statOk ? &m_stat : nullptr;
+        }
+
+    private:
+        friend class DirWalker;
+        const std::string* m_path = nullptr;
+        size_t m_nameOffset = 0;
+        int m_parentFd = -1;
+        int m_depth = 0;
+        mutable unsigned char m_type = DT_UNKNOWN;
+        mutable bool m_statDone = false;
+        mutable bool m_statOk = false;
+        mutable struct stat m_stat {};
+    };
+
+    // Calls fn(Entry&) for every item below root (not for root itself), depth first.
+    // Returning SkipChildren from a directory's entry keeps the walk out of it.
+    // maxDepth limits how deep the walk goes (1 = the root's children only).
+    template <typename F>
+    static void walk(const QString& root, F&& fn, int maxDepth = 1 << 20)
+    {
+        DirWalker w;
+        w.m_path = root.toLocal8Bit().toStdString();
+        while (w.m_path.size() > 1 && w.m_path.back() == '/')
+            w.m_path.pop_back();
+        const int fd = open(w.m_path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (fd < 0)
+            return;
+        w.m_maxDepth = maxDepth;
+        w.walkDir(fd, 1, fn);
+        close(fd);
+    }
+
+private:
+    struct Level {
+        std::vector<char> buffer;
+    };
+
+    std::string m_path;
+    std::vector<Level> m_levels;
+    int m_maxDepth = 0;
+    bool m_stop = false;
+
+    // Reads all entries of fd into the level's buffer; returns the byte count.
+    size_t readAll(int fd, std::vector<char>& buf)
+    {
+        if (buf.size() < 32768)
+            buf.resize(32768);
+        size_t used = 0;
+        for (;;) {
+            if (buf.size() - used < 4096)
+                buf.resize(buf.size() * 2);
+            const long n = syscall(SYS_getdents64, fd, buf.data() + used, buf.size() - used);
+            if (n <= 0)
+                break;
+            used += size_t(n);
+        }
+        return used;
+    }
+
+    template <typename F>
+    void walkDir(int fd, int depth, F& fn)
+    {
+        if (m_levels.size() < size_t(depth))
+            m_levels.resize(size_t(depth));
+        // The level's buffer must survive the recursion below, so take it out of
+        // the vector (which may grow) for the duration of this call.
+        std::vector<char> buf = std::move(m_levels[size_t(depth - 1)].buffer);
+        const size_t used = readAll(fd, buf);
+        const size_t base = m_path.size();
+
+        struct linux_dirent64 {
+            ino64_t d_ino;
+            off64_t d_off;
+            unsigned short d_reclen;
+            unsigned char d_type;
+            char d_name[];
+        };
+
+        for (size_t off = 0; off < used && !m_stop;) {
+            auto* d = reinterpret_cast<linux_dirent64*>(buf.data() + off);
+            off += d->d_reclen;
+            const char* name = d->d_name;
+            if (name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0)))
+                continue;
+            m_path.resize(base);
+            if (m_path.empty() || m_path.back() != '/')
+                m_path.push_back('/');
+            const size_t nameOffset = m_path.size();
+            m_path.append(name);
+
+            Entry e;
+            e.m_path = &m_path;
+            e.m_nameOffset = nameOffset;
+            e.m_parentFd = fd;
+            e.m_depth = depth;
+            e.m_type = d->d_type;
+            const Action a = fn(e);
+            if (a == Action::Stop) {
+                m_stop = true;
+                break;
+            }
+            if (a == Action::SkipChildren || depth >= m_maxDepth || e.type() != DT_DIR)
+                continue;
+            const int child = openat(fd, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+            if (child < 0)
+                continue;
+            walkDir(child, depth + 1, fn);
+            close(child);
+        }
+        m_path.resize(base);
+        m_levels[size_t(depth - 1)].buffer = std::move(buf);
+    }
+};

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QDateTime>
+#include <QString>
+
+#include <cstdint>
+#include <optional>
+
+// Metadata of one file-system item, read without following a final symbolic link
+// unless asked to.
+struct FileInfo {
+    bool ok = false;          // false when the item's values could not be read
+    bool isDir = false;
+    bool isFile = false;
+    bool isSymlink = false;
+    qint64 size = 0;          // logical length in bytes
+    qint64 allocated = 0;     // blocks × 512
+    std::optional<QDateTime> birth;     // absent where the file system keeps none
+    std::optional<QDateTime> modified;
+    std::uint64_t device = 0;
+    std::uint64_t inode = 0;
+    unsigned mode = 0;
+    unsigned uid = 0;
+
+    static FileInfo read(const QString& path, bool followLinks = false);
+
+    // A directory the system shows as one file: an application or other bundle.
+    bool isPackage(const QString& path) const { return isDir && hasPackageExtension(path); }
+
+    static bool hasPackageExtension(const QString& path);
+    static bool isHiddenName(const QString& name) { return name.startsWith(u'.'); }
+};
+
+// (device, inode): the identity of a file, the same for every hard link to it.
+struct FileIdentity {
+    std::uint64_t device = 0;
+    std::uint64_t inode = 0;
+    friend bool operator==(const FileIdentity&, const FileIdentity&) = default;
+};
+
+struct FileIdentityHash {
+    size_t operator()(const FileIdentity& id) const noexcept
+    {
+        return std::hash<std::uint64_t>()(id.inode * 0x9E3779B97F4A7C15ull ^ id.device);
+    }
+};

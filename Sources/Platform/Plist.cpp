@@ -1,0 +1,229 @@
+#include "Plist.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+#include <plist/plist.h>
+
+#include <cstdlib>
+#include <memory>
+
+namespace Plist {
+
+namespace {
+
+constexpr int maxDepth = 128;
+// Seconds between the Unix epoch and the property-list epoch (2001-01-01 UTC).
+constexpr qint64 plistEpoch = 978307200;
+
+struct NodeDeleter {
+    void operator()(plist_t p) const { if (p) plist_free(p); }
+};
+using Node = std::unique_ptr<void, NodeDeleter>;
+
+QString takeString(char* s)
+{
+    QString out = s ? QString::fromUtf8(s) : QString();
+    std::free(s);
+    return out;
+}
+
+std::optional<QVariant> toVariant(plist_t node, int depth)
+{
+    if (!node || depth > maxDepth)
+        return std::nullopt;
+    switch (plist_get_node_type(node)) {
+    case PLIST_BOOLEAN: {
+        uint8_t b = 0;
+        plist_get_bool_val(node, &b);
+        return QVariant(b != 0);
+    }
+    case PLIST_UINT: {
+        uint64_t v = 0;
+        plist_get_uint_val(node, &v);
+        return QVariant(qint64(v));
+    }
+    case PLIST_UID: {
+        uint64_t v = 0;
+        plist_get_uid_val(node, &v);
+        return QVariant(qint64(v));
+    }
+    case PLIST_REAL: {
+        double d = 0;
+        plist_get_real_val(node, &d);
+        return QVariant(d);
+    }
+    case PLIST_STRING: {
+        char* s = nullptr;
+        plist_get_string_val(node, &s);
+        return QVariant(takeString(s));
+    }
+    case PLIST_KEY: {
+        char* s = nullptr;
+        plist_get_key_val(node, &s);
+        return QVariant(takeString(s));
+    }
+    case PLIST_DATA: {
+        char* d = nullptr;
+        uint64_t len = 0;
+        plist_get_data_val(node, &d, &len);
+        QByteArray out(d, qsizetype(len));
+        std::free(d);
+        return QVariant(out);
+    }
+    case PLIST_DATE: {
+        int32_t sec = 0, usec = 0;
+        plist_get_date_val(node, &sec, &usec);
+        return QVariant(QDateTime::fromMSecsSinceEpoch((plistEpoch + sec) * 1000 + usec / 1000, Qt::UTC));
+    }
+    case PLIST_ARRAY: {
+        QVariantList list;
+        const uint32_t n = plist_array_get_size(node);
+        list.reserve(n);
+        for (uint32_t i = 0; i < n; ++i) {
+            auto item = toVariant(plist_array_get_item(node, i), depth + 1);
+            if (!item)
+                return std::nullopt;
+            list.append(*item);
+        }
+        return QVariant(list);
+    }
+    case PLIST_DICT: {
+        QVariantMap map;
+        plist_dict_iter it = nullptr;
+        plist_dict_new_iter(node, &it);
+        for (;;) {
+            char* key = nullptr;
+            plist_t value = nullptr;
+            plist_dict_next_item(node, it, &key, &value);
+            if (!value) {
+                std::free(key);
+                break;
+            }
+            const QString k = takeString(key);
+            auto item = toVariant(value, depth + 1);
+            if (!item) {
+                std::free(it);
+                return std::nullopt;
+            }
+            map.insert(k, *item);
+        }
+        std::free(it);
+        return QVariant(map);
+    }
+    default:
+        return std::nullopt;
+    }
+}
+
+plist_t fromVariant(const QVariant& v, int depth)
+{
+    if (depth > maxDepth)
+        return plist_new_string("");
+    switch (v.typeId()) {
+    case QMetaType::Bool:
+        return plist_new_bool(v.toBool());
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+    case QMetaType::Long:
+    case QMetaType::Short:
+    case QMetaType::Char:
+    case QMetaType::SChar:
+        return plist_new_uint(uint64_t(v.toLongLong()));
+    case QMetaType::UInt:
+    case QMetaType::ULongLong:
+    case QMetaType::ULong:
+    case QMetaType::UShort:
+    case QMetaType::UChar:
+        return plist_new_uint(v.toULongLong());
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return plist_new_real(v.toDouble());
+    case QMetaType::QByteArray: {
+        const QByteArray b = v.toByteArray();
+        return plist_new_data(b.constData(), uint64_t(b.size()));
+    }
+    case QMetaType::QDateTime: {
+        const qint64 ms = v.toDateTime().toMSecsSinceEpoch() - plistEpoch * 1000;
+        const qint64 sec = ms >= 0 ? ms / 1000 : -((-ms + 999) / 1000);
+        return plist_new_date(int32_t(sec), int32_t((ms - sec * 1000) * 1000));
+    }
+    case QMetaType::QVariantList:
+    case QMetaType::QStringList: {
+        plist_t arr = plist_new_array();
+        for (const QVariant& item : v.toList())
+            plist_array_append_item(arr, fromVariant(item, depth + 1));
+        return arr;
+    }
+    case QMetaType::QVariantMap:
+    case QMetaType::QVariantHash: {
+        plist_t dict = plist_new_dict();
+        const QVariantMap map = v.toMap();
+        for (auto it = map.begin(); it != map.end(); ++it)
+            plist_dict_set_item(dict, it.key().toUtf8().constData(), fromVariant(it.value(), depth + 1));
+        return dict;
+    }
+    default:
+        return plist_new_string(v.toString().toUtf8().constData());
+    }
+}
+
+} // namespace
+
+std::optional<QVariant> parse(const QByteArray& bytes)
+{
+    if (bytes.isEmpty() || bytes.size() > maxFileBytes)
+        return std::nullopt;
+    plist_t root = nullptr;
+    if (plist_is_binary(bytes.constData(), uint32_t(bytes.size())))
+        plist_from_bin(bytes.constData(), uint32_t(bytes.size()), &root);
+    else
+        plist_from_xml(bytes.constData(), uint32_t(bytes.size()), &root);
+    Node owner(root);
+    return toVariant(root, 0);
+}
+
+std::optional<QVariant> readFile(const QString& path, qint64 maxBytes)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly) || f.size() > maxBytes)
+        return std::nullopt;
+    return parse(f.read(maxBytes));
+}
+
+std::optional<QVariantMap> readDictionary(const QString& path)
+{
+    auto v = readFile(path);
+    if (!v || v->typeId() != QMetaType::QVariantMap)
+        return std::nullopt;
+    return v->toMap();
+}
+
+QByteArray serialize(const QVariant& value, Format format)
+{
+    Node root(fromVariant(value, 0));
+    char* out = nullptr;
+    uint32_t len = 0;
+    if (format == Format::Binary)
+        plist_to_bin(root.get(), &out, &len);
+    else
+        plist_to_xml(root.get(), &out, &len);
+    QByteArray bytes(out, qsizetype(len));
+    std::free(out);
+    return bytes;
+}
+
+bool writeFile(const QString& path, const QVariant& value, Format format)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QSaveFile f(path);
+    if (!f.open(QIODevice::WriteOnly))
+        return false;
+    f.write(serialize(value, format));
+    return f.commit();
+}
+
+} // namespace Plist

@@ -1,0 +1,322 @@
+#include "PreferenceDomain.h"
+
+#include "Plist.h"
+#include "Roots.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QThread>
+
+#include <map>
+#include <memory>
+#include <sys/stat.h>
+
+namespace {
+
+QMutex registryMutex;
+
+std::map<QString, std::unique_ptr<PreferenceDomain>>& registry()
+{
+    static std::map<QString, std::unique_ptr<PreferenceDomain>> domains;
+    return domains;
+}
+
+bool isNumber(const QVariant& v)
+{
+    switch (v.typeId()) {
+    case QMetaType::Int: case QMetaType::UInt: case QMetaType::LongLong: case QMetaType::ULongLong:
+    case QMetaType::Long: case QMetaType::ULong: case QMetaType::Short: case QMetaType::UShort:
+    case QMetaType::Double: case QMetaType::Float: case QMetaType::Bool:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Foundation's reading of a text as a number: leading spaces, an optional sign,
+// digits; anything after them is ignored.
+double leadingNumber(const QString& s)
+{
+    qsizetype i = 0;
+    while (i < s.size() && s[i].isSpace())
+        ++i;
+    qsizetype j = i;
+    if (j < s.size() && (s[j] == u'+' || s[j] == u'-'))
+        ++j;
+    while (j < s.size() && (s[j].isDigit() || s[j] == u'.'))
+        ++j;
+    bool ok = false;
+    const double d = s.mid(i, j - i).toDouble(&ok);
+    return ok ? d : 0.0;
+}
+
+// The form a value has after a write and a re-read of the file, so comparing a new
+// value with the stored one does not depend on which integer or list type it came in.
+QVariant normalized(const QVariant& v)
+{
+    switch (v.typeId()) {
+    case QMetaType::Int: case QMetaType::UInt: case QMetaType::Long: case QMetaType::ULong:
+    case QMetaType::Short: case QMetaType::UShort: case QMetaType::ULongLong:
+        return QVariant(v.toLongLong());
+    case QMetaType::Float:
+        return QVariant(v.toDouble());
+    case QMetaType::QStringList:
+    case QMetaType::QVariantList: {
+        QVariantList out;
+        for (const QVariant& item : v.toList())
+            out.append(normalized(item));
+        return out;
+    }
+    case QMetaType::QVariantMap:
+    case QMetaType::QVariantHash: {
+        QVariantMap out;
+        const QVariantMap in = v.toMap();
+        for (auto it = in.begin(); it != in.end(); ++it)
+            out.insert(it.key(), normalized(it.value()));
+        return out;
+    }
+    default:
+        return v;
+    }
+}
+
+} // namespace
+
+PreferenceDomain& PreferenceDomain::named(const QString& domain)
+{
+    QMutexLocker lock(&registryMutex);
+    auto& map = registry();
+    auto it = map.find(domain);
+    if (it == map.end()) {
+        auto* d = new PreferenceDomain(domain);
+        if (auto* app = QCoreApplication::instance(); app && d->thread() != app->thread())
+            d->moveToThread(app->thread());
+        it = map.emplace(domain, std::unique_ptr<PreferenceDomain>(d)).first;
+    }
+    return *it->second;
+}
+
+PreferenceDomain::PreferenceDomain(const QString& name)
+    : m_name(name)
+{
+}
+
+QString PreferenceDomain::filePath() const
+{
+    const QString file = m_name == QLatin1String(globalDomain) ? QStringLiteral(".GlobalPreferences") : m_name;
+    return Roots::inHome(QStringLiteral("Library/Preferences/") + file + QStringLiteral(".plist"));
+}
+
+void PreferenceDomain::refreshLocked() const
+{
+    const QString path = filePath();
+    struct stat st {};
+    const bool present = stat(path.toLocal8Bit().constData(), &st) == 0;
+    const qint64 stamp[3] = {present ? qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec : -1,
+                             present ? qint64(st.st_size) : -1, present ? qint64(st.st_ino) : -1};
+    if (m_loaded && path == m_loadedPath && std::equal(stamp, stamp + 3, m_stamp))
+        return;
+    m_loaded = true;
+    m_loadedPath = path;
+    std::copy(stamp, stamp + 3, m_stamp);
+    m_values.clear();
+    m_exists = false;
+    m_corrupt = false;
+    if (!present)
+        return;
+    if (auto dict = Plist::readDictionary(path)) {
+        m_values = *dict;
+        m_exists = true;
+    } else {
+        m_corrupt = true;
+    }
+}
+
+bool PreferenceDomain::writeLocked()
+{
+    const QString path = filePath();
+    if (m_corrupt) {
+        const QString aside = path + QStringLiteral(".corrupt");
+        QFile::remove(aside);
+        if (!QFile::copy(path, aside))
+            return false;
+        m_corrupt = false;
+    }
+    const bool ok = Plist::writeFile(path, m_values);
+    m_loaded = false; // pick up the new file's stamp at the next read
+    if (ok)
+        refreshLocked();
+    return ok;
+}
+
+bool PreferenceDomain::exists() const
+{
+    QMutexLocker lock(&m_mutex);
+    refreshLocked();
+    return m_exists;
+}
+
+std::optional<QVariant> PreferenceDomain::object(const QString& key) const
+{
+    QMutexLocker lock(&m_mutex);
+    refreshLocked();
+    if (auto it = m_values.constFind(key); it != m_values.constEnd())
+        return *it;
+    if (auto it = m_registered.constFind(key); it != m_registered.constEnd())
+        return *it;
+    return std::nullopt;
+}
+
+QVariantMap PreferenceDomain::persistentDomain() const
+{
+    QMutexLocker lock(&m_mutex);
+    refreshLocked();
+    return m_values;
+}
+
+bool PreferenceDomain::boolValue(const QString& key) const
+{
+    const auto v = object(key);
+    if (!v)
+        return false;
+    if (v->typeId() == QMetaType::QString) {
+        const QString s = v->toString().trimmed();
+        if (s.compare(QLatin1String("yes"), Qt::CaseInsensitive) == 0
+            || s.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0)
+            return true;
+        return leadingNumber(s) != 0;
+    }
+    return isNumber(*v) && v->toDouble() != 0;
+}
+
+qint64 PreferenceDomain::integer(const QString& key) const
+{
+    const auto v = object(key);
+    if (!v)
+        return 0;
+    if (v->typeId() == QMetaType::QString)
+        return qint64(leadingNumber(v->toString()));
+    if (v->typeId() == QMetaType::Double || v->typeId() == QMetaType::Float)
+        return qint64(v->toDouble());
+    return isNumber(*v) ? v->toLongLong() : 0;
+}
+
+double PreferenceDomain::real(const QString& key) const
+{
+    const auto v = object(key);
+    if (!v)
+        return 0;
+    if (v->typeId() == QMetaType::QString)
+        return leadingNumber(v->toString());
+    return isNumber(*v) ? v->toDouble() : 0;
+}
+
+std::optional<QString> PreferenceDomain::string(const QString& key) const
+{
+    const auto v = object(key);
+    if (!v)
+        return std::nullopt;
+    if (v->typeId() == QMetaType::QString)
+        return v->toString();
+    if (v->typeId() == QMetaType::Bool)
+        return v->toBool() ? QStringLiteral("1") : QStringLiteral("0");
+    if (isNumber(*v))
+        return v->toString();
+    return std::nullopt;
+}
+
+std::optional<QByteArray> PreferenceDomain::data(const QString& key) const
+{
+    const auto v = object(key);
+    if (!v || v->typeId() != QMetaType::QByteArray)
+        return std::nullopt;
+    return v->toByteArray();
+}
+
+std::optional<QVariantList> PreferenceDomain::array(const QString& key) const
+{
+    const auto v = object(key);
+    if (!v || (v->typeId() != QMetaType::QVariantList && v->typeId() != QMetaType::QStringList))
+        return std::nullopt;
+    return v->toList();
+}
+
+std::optional<QStringList> PreferenceDomain::stringArray(const QString& key) const
+{
+    const auto list = array(key);
+    if (!list)
+        return std::nullopt;
+    QStringList out;
+    for (const QVariant& item : *list) {
+        if (item.typeId() != QMetaType::QString)
+            return std::nullopt;
+        out.append(item.toString());
+    }
+    return out;
+}
+
+std::optional<QVariantMap> PreferenceDomain::dictionary(const QString& key) const
+{
+    const auto v = object(key);
+    if (!v || v->typeId() != QMetaType::QVariantMap)
+        return std::nullopt;
+    return v->toMap();
+}
+
+bool PreferenceDomain::isBool(const QString& key) const
+{
+    const auto v = object(key);
+    return v && v->typeId() == QMetaType::Bool;
+}
+
+void PreferenceDomain::set(const QString& key, const QVariant& raw)
+{
+    const QVariant value = normalized(raw);
+    {
+        QMutexLocker lock(&m_mutex);
+        refreshLocked();
+        if (auto it = m_values.constFind(key); it != m_values.constEnd() && *it == value && it->typeId() == value.typeId())
+            return;
+        m_values.insert(key, value);
+        writeLocked();
+    }
+    emit changed();
+}
+
+void PreferenceDomain::remove(const QString& key)
+{
+    {
+        QMutexLocker lock(&m_mutex);
+        refreshLocked();
+        if (!m_values.contains(key))
+            return;
+        m_values.remove(key);
+        writeLocked();
+    }
+    emit changed();
+}
+
+void PreferenceDomain::setPersistentDomain(const QVariantMap& values)
+{
+    {
+        QMutexLocker lock(&m_mutex);
+        refreshLocked();
+        m_values = normalized(values).toMap();
+        writeLocked();
+    }
+    emit changed();
+}
+
+void PreferenceDomain::registerDefaults(const QVariantMap& values)
+{
+    QMutexLocker lock(&m_mutex);
+    for (auto it = values.begin(); it != values.end(); ++it)
+        m_registered.insert(it.key(), it.value());
+}
+
+namespace Defaults {
+PreferenceDomain& standard()
+{
+    return PreferenceDomain::named(QString::fromLatin1(bundleIdentifier));
+}
+} // namespace Defaults

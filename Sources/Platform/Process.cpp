@@ -1,0 +1,162 @@
+#include "Process.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+extern char** environ;
+
+namespace Process {
+
+namespace {
+
+struct Fd {
+    int fd = -1;
+    ~Fd() { reset(); }
+    void reset() { if (fd >= 0) ::close(fd); fd = -1; }
+};
+
+} // namespace
+
+Result run(const QString& program, const QStringList& args, const Options& options)
+{
+    Result result;
+    const std::string path = program.toStdString();
+
+    std::vector<std::string> argStore;
+    argStore.reserve(size_t(args.size()) + 1);
+    argStore.push_back(path);
+    for (const QString& a : args)
+        argStore.push_back(a.toStdString());
+    std::vector<char*> argv;
+    for (auto& a : argStore)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+
+    std::vector<std::string> envStore;
+    std::vector<char*> envp;
+    char** env = environ;
+    if (!options.extraEnv.isEmpty()) {
+        for (char** e = environ; *e; ++e) {
+            const std::string entry(*e);
+            const auto eq = entry.find('=');
+            const QString key = QString::fromStdString(entry.substr(0, eq));
+            if (!options.extraEnv.contains(key))
+                envStore.push_back(entry);
+        }
+        for (auto it = options.extraEnv.begin(); it != options.extraEnv.end(); ++it)
+            envStore.push_back((it.key() + u'=' + it.value()).toStdString());
+        for (auto& e : envStore)
+            envp.push_back(e.data());
+        envp.push_back(nullptr);
+        env = envp.data();
+    }
+
+    int outPipe[2], errPipe[2] = {-1, -1}, inPipe[2] = {-1, -1};
+    if (pipe2(outPipe, O_CLOEXEC) != 0)
+        return result;
+    Fd outRead{outPipe[0]}, outWrite{outPipe[1]}, errRead, errWrite, inRead, inWrite;
+    if (options.captureErr) {
+        if (pipe2(errPipe, O_CLOEXEC) != 0)
+            return result;
+        errRead.fd = errPipe[0];
+        errWrite.fd = errPipe[1];
+    }
+    if (!options.input.isEmpty()) {
+        if (pipe2(inPipe, O_CLOEXEC) != 0)
+            return result;
+        inRead.fd = inPipe[0];
+        inWrite.fd = inPipe[1];
+    }
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    if (inRead.fd >= 0)
+        posix_spawn_file_actions_adddup2(&actions, inRead.fd, 0);
+    else
+        posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_adddup2(&actions, outWrite.fd, 1);
+    if (errWrite.fd >= 0)
+        posix_spawn_file_actions_adddup2(&actions, errWrite.fd, 2);
+    else
+        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    const std::string cwd = options.workingDirectory.toStdString();
+    if (!cwd.empty())
+        posix_spawn_file_actions_addchdir_np(&actions, cwd.c_str());
+
+    posix_spawnattr_t attr;
+    posix_spawnattr_init(&attr);
+    sigset_t defaults;
+    sigemptyset(&defaults);
+    sigaddset(&defaults, SIGPIPE);
+    posix_spawnattr_setsigdefault(&attr, &defaults);
+    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGDEF);
+
+    pid_t pid = -1;
+    const int rc = posix_spawn(&pid, path.c_str(), &actions, &attr, argv.data(), env);
+    posix_spawn_file_actions_destroy(&actions);
+    posix_spawnattr_destroy(&attr);
+    outWrite.reset();
+    errWrite.reset();
+    inRead.reset();
+    if (rc != 0)
+        return result;
+    result.started = true;
+
+    // Feed standard input and drain both outputs together, so a child that writes
+    // much to one stream while we wait on another never blocks.
+    qsizetype inputOffset = 0;
+    if (inWrite.fd >= 0)
+        fcntl(inWrite.fd, F_SETFL, O_NONBLOCK);
+    char chunk[65536];
+    while (outRead.fd >= 0 || errRead.fd >= 0 || inWrite.fd >= 0) {
+        pollfd fds[3];
+        int n = 0;
+        int outIdx = -1, errIdx = -1, inIdx = -1;
+        if (outRead.fd >= 0) { outIdx = n; fds[n++] = {outRead.fd, POLLIN, 0}; }
+        if (errRead.fd >= 0) { errIdx = n; fds[n++] = {errRead.fd, POLLIN, 0}; }
+        if (inWrite.fd >= 0) { inIdx = n; fds[n++] = {inWrite.fd, POLLOUT, 0}; }
+        if (poll(fds, nfds_t(n), -1) < 0) {
+            if (errno == EINTR)
+                continue;
+            break;
+        }
+        auto drain = [&](int idx, Fd& fd, QByteArray& sink) {
+            if (idx < 0 || !(fds[idx].revents & (POLLIN | POLLHUP | POLLERR)))
+                return;
+            const ssize_t got = ::read(fd.fd, chunk, sizeof chunk);
+            if (got > 0)
+                sink.append(chunk, got);
+            else if (got == 0 || errno != EINTR)
+                fd.reset();
+        };
+        drain(outIdx, outRead, result.out);
+        drain(errIdx, errRead, result.err);
+        if (inIdx >= 0 && (fds[inIdx].revents & (POLLOUT | POLLERR | POLLHUP))) {
+            const ssize_t put = ::write(inWrite.fd, options.input.constData() + inputOffset,
+                                        size_t(options.input.size() - inputOffset));
+            if (put > 0)
+                inputOffset += put;
+            if ((put < 0 && errno != EAGAIN && errno != EINTR) || inputOffset >= options.input.size())
+                inWrite.reset();
+        }
+    }
+
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    if (WIFEXITED(status))
+        result.exitStatus = WEXITSTATUS(status);
+    else if (WIFSIGNALED(status))
+        result.exitStatus = 128 + WTERMSIG(status);
+    return result;
+}
+
+} // namespace Process

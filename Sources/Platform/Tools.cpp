@@ -1,0 +1,139 @@
+#include "Tools.h"
+
+#include "Roots.h"
+
+#include <QHash>
+#include <QMutex>
+
+#include <unistd.h>
+
+namespace Tools {
+
+namespace {
+
+QMutex tableMutex;
+QStringList requests;
+
+Entry same() { return {Entry::Kind::Same, {}, {}, {}}; }
+Entry program(const QString& p, const QStringList& prefix = {}) { return {Entry::Kind::Program, p, prefix, {}}; }
+Entry missing() { return {Entry::Kind::Missing, {}, {}, {}}; }
+
+// A tool that only records what it was asked to do and succeeds.
+Entry recorder(const QString& name)
+{
+    return {Entry::Kind::Emulated, {}, {}, [name](const QStringList& args, const Process::Options&) {
+                recordRequest(name + u' ' + args.join(u' '));
+                Process::Result r;
+                r.started = true;
+                r.exitStatus = 0;
+                return r;
+            }};
+}
+
+QHash<QString, Entry>& table()
+{
+    static QHash<QString, Entry> t = [] {
+        QHash<QString, Entry> rows;
+        // Shells and POSIX tools that behave alike on both systems.
+        for (const char* p : {"/bin/sh", "/bin/bash", "/bin/ls", "/bin/cat", "/bin/mkdir", "/bin/rm", "/bin/mv",
+                              "/bin/cp", "/bin/chmod", "/usr/bin/env", "/usr/bin/pgrep", "/usr/bin/zip",
+                              "/usr/bin/unzip", "/usr/bin/bsdtar", "/usr/bin/gzip", "/usr/bin/gunzip",
+                              "/usr/bin/bzip2", "/usr/bin/bunzip2", "/usr/bin/uname", "/usr/bin/whoami",
+                              "/usr/bin/id"})
+            rows.insert(QString::fromLatin1(p), same());
+        rows.insert(QStringLiteral("/usr/bin/tar"), program(QStringLiteral("/usr/bin/bsdtar")));
+        // Never let these reach a Linux process: they only record the request.
+        rows.insert(QStringLiteral("/usr/bin/killall"), recorder(QStringLiteral("killall")));
+        // macOS services without a counterpart here.
+        rows.insert(QStringLiteral("/usr/bin/mdfind"), missing());
+        rows.insert(QStringLiteral("/usr/bin/osascript"), missing());
+        return rows;
+    }();
+    return t;
+}
+
+bool isExecutableFile(const QString& path)
+{
+    return !path.isEmpty() && access(path.toLocal8Bit().constData(), X_OK) == 0;
+}
+
+bool insideHome(const QString& path)
+{
+    const QString home = Roots::home();
+    return path.startsWith(home + u'/');
+}
+
+} // namespace
+
+void set(const QString& toolPath, Entry entry)
+{
+    QMutexLocker lock(&tableMutex);
+    table().insert(toolPath, std::move(entry));
+}
+
+Entry lookup(const QString& toolPath)
+{
+    QMutexLocker lock(&tableMutex);
+    return table().value(toolPath, missing());
+}
+
+bool available(const QString& toolPath)
+{
+    const QString logical = Roots::logical(toolPath);
+    if (!Roots::systemRoot().isEmpty() && isExecutableFile(Roots::system(logical)))
+        return true;
+    if (insideHome(logical))
+        return isExecutableFile(logical);
+    const Entry e = lookup(logical);
+    switch (e.kind) {
+    case Entry::Kind::Same: return isExecutableFile(logical);
+    case Entry::Kind::Program: return isExecutableFile(e.program);
+    case Entry::Kind::Emulated: return true;
+    case Entry::Kind::Missing: return false;
+    }
+    return false;
+}
+
+Process::Result run(const QString& toolPath, const QStringList& args, const Process::Options& options)
+{
+    const QString logical = Roots::logical(toolPath);
+    if (!Roots::systemRoot().isEmpty()) {
+        const QString fixture = Roots::system(logical);
+        if (isExecutableFile(fixture))
+            return Process::run(fixture, args, options);
+    }
+    if (insideHome(logical))
+        return Process::run(logical, args, options);
+    const Entry e = lookup(logical);
+    switch (e.kind) {
+    case Entry::Kind::Same:
+        return Process::run(logical, args, options);
+    case Entry::Kind::Program:
+        return Process::run(e.program, e.prefixArgs + args, options);
+    case Entry::Kind::Emulated:
+        return e.emulation(args, options);
+    case Entry::Kind::Missing:
+        break;
+    }
+    return {};
+}
+
+QStringList recordedRequests()
+{
+    QMutexLocker lock(&tableMutex);
+    return requests;
+}
+
+void clearRecordedRequests()
+{
+    QMutexLocker lock(&tableMutex);
+    requests.clear();
+}
+
+void recordRequest(const QString& request)
+{
+    QMutexLocker lock(&tableMutex);
+    requests.append(request);
+}
+
+} // namespace Tools

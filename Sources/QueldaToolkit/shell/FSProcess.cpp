@@ -1,0 +1,77 @@
+// The process and privilege helpers of FS: running tools, administrator scripts,
+// Finder deletion and relaunching.
+
+#include "FS.h"
+
+#include "AppleScript.h"
+#include "Localization.h"
+#include "Tools.h"
+
+#include <QCoreApplication>
+#include <QProcess>
+
+namespace FS {
+
+QString run(const QString& path, const QStringList& args)
+{
+    const Process::Result r = Tools::run(path, args);
+    return r.started ? QString::fromUtf8(r.out) : QString();
+}
+
+QString adminScriptSource(const QString& command)
+{
+    return QStringLiteral("do shell script \"") + AppleScript::escape(command)
+        + QStringLiteral("\" with administrator privileges");
+}
+
+QString finderTrashSource(const QStringList& paths)
+{
+    QStringList terms;
+    terms.reserve(paths.size());
+    for (const QString& p : paths)
+        terms.append(QStringLiteral("(POSIX file \"") + AppleScript::escape(p) + QStringLiteral("\") as alias"));
+    return QStringLiteral("set targets to {") + terms.join(QStringLiteral(", "))
+        + QStringLiteral("}\ntell application \"Finder\" to delete targets");
+}
+
+std::optional<QString> runAsAdmin(const QString& command)
+{
+    const auto error = AppleScript::execute(adminScriptSource(command));
+    if (!error)
+        return std::nullopt;
+    if (error->number == -128)
+        return L("已取消");
+    if (!error->message.isEmpty())
+        return error->message;
+    return L("操作失败");
+}
+
+std::optional<QString> finderTrash(const QStringList& paths)
+{
+    const auto error = AppleScript::execute(finderTrashSource(paths));
+    if (!error)
+        return std::nullopt;
+    switch (error->number) {
+    case -1743:
+        return L("需要允许本应用控制“访达”：系统设置 → 隐私与安全性 → 自动化 → Quelda 工具箱 → 打开“访达”");
+    case -128:
+        return L("已取消输入管理员密码，应用未卸载");
+    default:
+        if (!error->message.isEmpty())
+            return error->message;
+        return L("访达未能完成删除");
+    }
+}
+
+void relaunch()
+{
+    // The shell outlives this process, waits a second and starts the program again
+    // with the same arguments.
+    const QString self = QCoreApplication::applicationFilePath();
+    QStringList args{QStringLiteral("-c"), QStringLiteral("sleep 1; exec \"$0\" \"$@\""), self};
+    args += QCoreApplication::arguments().mid(1);
+    QProcess::startDetached(QStringLiteral("/bin/sh"), args);
+    QCoreApplication::quit();
+}
+
+} // namespace FS

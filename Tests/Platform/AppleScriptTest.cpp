@@ -1,0 +1,65 @@
+#include "Admin.h"
+#include "AppleScript.h"
+#include "Fixture.h"
+
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+namespace {
+struct RecorderScope {
+    std::shared_ptr<Admin::RecordingRunner> runner = std::make_shared<Admin::RecordingRunner>();
+    RecorderScope() { Admin::setRunner(runner); }
+    ~RecorderScope() { Admin::setRunner(nullptr); }
+};
+} // namespace
+
+TEST(AppleScript, ShellScriptRunsExactlyTheEscapedCommand)
+{
+    Fixture fx;
+    RecorderScope rec;
+    const QString out = fx.inHome("out.txt");
+    const QString command = QString("printf '%s' \"say \\\"hi\\\" \\\\ bye\" > '%1'").arg(out);
+    const QString source = "do shell script \"" + AppleScript::escape(command) + "\" with administrator privileges";
+    EXPECT_FALSE(AppleScript::execute(source).has_value());
+    ASSERT_EQ(rec.runner->scripts, QStringList{command});
+    QFile f(out);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), QByteArray("say \"hi\" \\ bye"));
+
+    rec.runner->cancel = true;
+    EXPECT_EQ(AppleScript::execute(source)->number, -128);
+    rec.runner->cancel = false;
+    const auto failed = AppleScript::execute("do shell script \"echo oops >&2; exit 2\" with administrator privileges");
+    ASSERT_TRUE(failed.has_value());
+    EXPECT_EQ(failed->message, "oops");
+}
+
+TEST(AppleScript, UnknownOrBrokenSourcesFail)
+{
+    for (const char* source : {"", "beep", "do shell script \"unterminated with administrator privileges",
+                               "do shell script \"x\"", "set targets to {}\ntell application \"Finder\" to delete targets",
+                               "set targets to {(POSIX file \"/a\") as alias,}\ntell application \"Finder\" to delete targets"}) {
+        const auto e = AppleScript::execute(QString::fromUtf8(source));
+        ASSERT_TRUE(e.has_value()) << source;
+        EXPECT_EQ(e->number, -2740) << source;
+    }
+}
+
+TEST(AppleScript, FinderDeletesEveryTargetOrReportsTheMissingOne)
+{
+    Fixture fx;
+    const QString odd = Fixture::write(fx.inHome("Apps/odd \"quoted\" \\ name.app/x"), "1");
+    const QString plain = Fixture::write(fx.inHome("Apps/plain.app"), "2");
+    const QString oddApp = fx.inHome("Apps/odd \"quoted\" \\ name.app");
+    auto term = [](const QString& p) { return "(POSIX file \"" + AppleScript::escape(p) + "\") as alias"; };
+    const QString source = "set targets to {" + term(oddApp) + ", " + term(plain) + "}\ntell application \"Finder\" to delete targets";
+    EXPECT_FALSE(AppleScript::execute(source).has_value());
+    EXPECT_FALSE(QFile::exists(oddApp));
+    EXPECT_FALSE(QFile::exists(plain));
+    EXPECT_TRUE(QFile::exists(fx.inHome(".local/share/Trash/files/odd \"quoted\" \\ name.app/x")));
+
+    const auto missing = AppleScript::execute(source);
+    ASSERT_TRUE(missing.has_value());
+    EXPECT_EQ(missing->number, -43);
+}

@@ -1,0 +1,118 @@
+#include "Fixture.h"
+#include "PreferenceDomain.h"
+#include "Plist.h"
+
+#include <QFile>
+#include <QSignalSpy>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// Each test uses a domain name of its own, since domain objects live for the process.
+PreferenceDomain& fresh(const char* name)
+{
+    return PreferenceDomain::named(QString::fromLatin1(name));
+}
+
+} // namespace
+
+TEST(PreferenceDomain, KeepsTypesAcrossAWriteAndAReread)
+{
+    Fixture fx;
+    auto& d = fresh("test.types");
+    const QDateTime when = QDateTime::fromSecsSinceEpoch(1700000000, Qt::UTC);
+    d.set("flag", true);
+    d.set("count", qint64(42));
+    d.set("negative", qint64(-5));
+    d.set("ratio", 0.25);
+    d.set("name", QStringLiteral("中文"));
+    d.set("blob", QByteArray("\x00\x01\xff", 3));
+    d.set("when", when);
+    d.set("list", QVariantList{QStringLiteral("a"), qint64(2)});
+    d.set("map", QVariantMap{{"k", false}});
+
+    auto reread = Plist::readDictionary(d.filePath());
+    ASSERT_TRUE(reread.has_value());
+    EXPECT_EQ(reread->value("flag").typeId(), QMetaType::Bool);
+    EXPECT_EQ(reread->value("count").toLongLong(), 42);
+    EXPECT_EQ(reread->value("negative").toLongLong(), -5);
+    EXPECT_DOUBLE_EQ(reread->value("ratio").toDouble(), 0.25);
+    EXPECT_EQ(reread->value("name").toString(), QStringLiteral("中文"));
+    EXPECT_EQ(reread->value("blob").toByteArray(), QByteArray("\x00\x01\xff", 3));
+    EXPECT_EQ(reread->value("when").toDateTime(), when);
+    EXPECT_EQ(reread->value("list").toList().at(1).toLongLong(), 2);
+    EXPECT_EQ(reread->value("map").toMap().value("k").typeId(), QMetaType::Bool);
+
+    // The file is binary on write; an XML file of the same values reads the same.
+    QFile f(d.filePath());
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(f.read(8).startsWith("bplist"));
+    f.close();
+    Fixture::writePlist(d.filePath(), QVariantMap{{"flag", true}, {"count", 7}}, /*binary*/ false);
+    EXPECT_TRUE(d.isBool("flag"));
+    EXPECT_EQ(d.integer("count"), 7);
+}
+
+TEST(PreferenceDomain, RegistrationDomainAndCoercingReads)
+{
+    Fixture fx;
+    auto& d = fresh("test.coerce");
+    d.registerDefaults({{"showMenuBar", true}, {"level", 3}});
+    EXPECT_TRUE(d.boolValue("showMenuBar"));
+    EXPECT_TRUE(d.isBool("showMenuBar"));
+    EXPECT_EQ(d.integer("level"), 3);
+    EXPECT_FALSE(d.persistentDomain().contains("showMenuBar"));
+
+    d.set("showMenuBar", false);
+    EXPECT_FALSE(d.boolValue("showMenuBar"));
+    d.remove("showMenuBar");
+    EXPECT_TRUE(d.boolValue("showMenuBar"));
+
+    d.set("text", QStringLiteral("YES"));
+    d.set("number", 1);
+    d.set("numText", QStringLiteral(" 12abc"));
+    d.set("real", 2.9);
+    EXPECT_TRUE(d.boolValue("text"));
+    EXPECT_TRUE(d.boolValue("number"));
+    EXPECT_FALSE(d.isBool("number"));
+    EXPECT_EQ(d.integer("numText"), 12);
+    EXPECT_EQ(d.integer("real"), 2);
+    EXPECT_EQ(d.string("number").value_or(QString()), QStringLiteral("1"));
+    EXPECT_FALSE(d.string("missing").has_value());
+    EXPECT_FALSE(d.array("text").has_value());
+    EXPECT_FALSE(d.boolValue("missing"));
+}
+
+TEST(PreferenceDomain, ACorruptFileReadsEmptyAndIsKeptAside)
+{
+    Fixture fx;
+    auto& d = fresh("test.corrupt");
+    Fixture::write(d.filePath(), "<?xml version=\"1.0\"?><plist><dict><key>a</key>");
+    EXPECT_FALSE(d.exists());
+    EXPECT_TRUE(d.persistentDomain().isEmpty());
+    // Reading never rewrites it.
+    EXPECT_FALSE(QFile::exists(d.filePath() + ".corrupt"));
+
+    QSignalSpy spy(&d, &PreferenceDomain::changed);
+    d.set("fresh", 1);
+    EXPECT_EQ(spy.count(), 1);
+    QFile aside(d.filePath() + ".corrupt");
+    ASSERT_TRUE(aside.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(aside.readAll().contains("<key>a</key>"));
+    EXPECT_EQ(d.integer("fresh"), 1);
+
+    // Setting the same value again changes nothing and says nothing.
+    d.set("fresh", 1);
+    EXPECT_EQ(spy.count(), 1);
+}
+
+TEST(PreferenceDomain, SeesChangesMadeToTheFileByOthers)
+{
+    Fixture fx;
+    auto& d = fresh("test.external");
+    d.set("a", 1);
+    Fixture::writePlist(d.filePath(), QVariantMap{{"a", 2}, {"b", QStringLiteral("x")}});
+    EXPECT_EQ(d.integer("a"), 2);
+    EXPECT_EQ(d.string("b").value_or(QString()), QStringLiteral("x"));
+}

@@ -1,0 +1,145 @@
+#include "FS.h"
+#include "Fixture.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <cerrno>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+qint64 allocated(const QString& path)
+{
+    struct stat st {};
+    lstat(path.toLocal8Bit().constData(), &st);
+    return qint64(st.st_blocks) * 512;
+}
+} // namespace
+
+TEST(FSSize, CountsFilesNotLinksOrFolders)
+{
+    Fixture fx;
+    const QString big = fx.inHome("big");
+    qint64 bigTotal = 0;
+    for (int i = 0; i < 5; ++i)
+        bigTotal += allocated(Fixture::writeSized(big + QString("/f%1").arg(i), 300000));
+    EXPECT_EQ(FS::size(big), bigTotal);
+
+    // A link to a big folder is 0, and links inside a tree count nothing.
+    const QString tree = fx.inHome("tree");
+    const qint64 hidden = allocated(Fixture::writeSized(tree + "/.hidden", 50000));
+    const qint64 inPackage = allocated(Fixture::writeSized(tree + "/Tool.app/Contents/MacOS/Tool", 70000));
+    Fixture::symlink(big, tree + "/link-to-big");
+    Fixture::symlink(big + "/f0", tree + "/link-to-file");
+    Fixture::symlink(big, fx.inHome("alias"));
+    EXPECT_EQ(FS::size(fx.inHome("alias")), 0);
+    EXPECT_EQ(FS::size(tree), hidden + inPackage);
+
+    // Hard links count once per link, as the walk meets each of them.
+    const QString hl = fx.inHome("hard");
+    const qint64 one = allocated(Fixture::writeSized(hl + "/a", 40000));
+    ASSERT_EQ(link((hl + "/a").toLocal8Bit().constData(), (hl + "/b").toLocal8Bit().constData()), 0);
+    EXPECT_EQ(FS::size(hl), 2 * one);
+
+    EXPECT_EQ(FS::size(Fixture::mkdir(fx.inHome("empty"))), 0);
+    EXPECT_EQ(FS::size(fx.inHome("missing")), 0);
+    EXPECT_EQ(FS::size(big + "/f1"), allocated(big + "/f1"));
+}
+
+TEST(FSSize, SkipsUnreadableFoldersAndGoesOn)
+{
+    Fixture fx;
+    const QString tree = fx.inHome("tree");
+    const qint64 readable = allocated(Fixture::writeSized(tree + "/open/a", 20000));
+    Fixture::writeSized(tree + "/closed/b", 20000);
+    QFile::setPermissions(tree + "/closed", QFile::WriteOwner);
+    for (const QString& dir : {fx.base(), fx.base() + "/home", fx.home(), tree, tree + "/open"})
+        chmod(dir.toLocal8Bit().constData(), 0755);
+    chmod((tree + "/open/a").toLocal8Bit().constData(), 0644);
+    const int code = runAsNobody([&] { return FS::size(tree) == readable ? 0 : 1; });
+    if (code < 0)
+        GTEST_SKIP() << "cannot drop rights here";
+    EXPECT_EQ(code, 0);
+}
+
+TEST(FS, ExistsPlainDirAndTilde)
+{
+    Fixture fx;
+    const QString dangling = fx.inHome("dangling");
+    Fixture::symlink(fx.inHome("gone"), dangling);
+    EXPECT_TRUE(FS::exists(dangling));
+    EXPECT_FALSE(FS::exists(fx.inHome("gone")));
+
+    const QString folder = Fixture::mkdir(fx.inHome("Folder"));
+    const QString bundle = Fixture::mkdir(fx.inHome("Some.app"));
+    const QString file = Fixture::write(fx.inHome("file.txt"));
+    Fixture::symlink(folder, fx.inHome("folder-link"));
+    EXPECT_TRUE(FS::isPlainDir(folder));
+    EXPECT_FALSE(FS::isPlainDir(bundle));
+    EXPECT_FALSE(FS::isPlainDir(fx.inHome("folder-link")));
+    EXPECT_FALSE(FS::isPlainDir(file));
+    EXPECT_FALSE(FS::isPlainDir(fx.inHome("missing")));
+
+    EXPECT_EQ(FS::tilde(fx.home()), "~");
+    EXPECT_EQ(FS::tilde(fx.home() + "/Desktop/a"), "~/Desktop/a");
+    EXPECT_EQ(FS::tilde("/Applications/X.app"), "/Applications/X.app");
+    // Only a whole home folder is abbreviated.
+    EXPECT_EQ(FS::tilde(fx.home() + "er/x"), fx.home() + "er/x");
+
+    EXPECT_TRUE(FS::modDate(file).has_value());
+    EXPECT_FALSE(FS::modDate(fx.inHome("missing")).has_value());
+}
+
+TEST(FS, UninstallTarget)
+{
+    Fixture fx;
+    const QString apps = fx.inRoot("/Applications");
+    struct Case {
+        const char* app;
+        QStringList siblings;
+        bool folder;
+    };
+    const Case cases[] = {
+        {"Alone.localized/Alone.app", {}, true},
+        {"Marked.localized/Marked.app", {".localized", ".DS_Store"}, true},
+        {"Two.localized/One.app", {"Two.app"}, false},
+        {"Extra.localized/Extra.app", {"readme.txt"}, false},
+        {"Plain.app", {}, false},
+        {"Vendor/Tool.app", {}, false},
+    };
+    for (const Case& c : cases) {
+        const QString app = Fixture::mkdir(apps + "/" + c.app);
+        const QString parent = app.left(app.lastIndexOf('/'));
+        for (const QString& s : c.siblings)
+            Fixture::write(parent + "/" + s);
+        EXPECT_EQ(FS::uninstallTarget(app), c.folder ? parent : app) << c.app;
+    }
+}
+
+TEST(FS, DescribeNamesPathAndReason)
+{
+    Fixture fx;
+    const QString missing = fx.inHome("Documents/none.txt");
+    EXPECT_EQ(FS::describe(FS::Error::fromErrno(ENOENT), missing), "~/Documents/none.txt：文件不存在");
+
+    const QString container = Fixture::write(fx.inHome("Library/Containers/com.x/data"));
+    const QString plain = Fixture::write(fx.inHome("Library/Caches/x"));
+    EXPECT_EQ(FS::describe(FS::Error::fromErrno(EPERM), container),
+              "~/Library/Containers/com.x/data：没有权限（其他应用的数据容器，需要开启“完全磁盘访问权限”并重新打开本应用）");
+    FS::Error e;
+    e.code = 257;
+    EXPECT_EQ(FS::describe(e, plain), "~/Library/Caches/x：没有权限（需要开启“完全磁盘访问权限”并重新打开本应用）");
+
+    // What the user cannot write belongs to the administrator.
+    const QString rootOwned = Fixture::write(fx.inRoot("/Library/Owned/item"));
+    chmod(rootOwned.toLocal8Bit().constData(), 0444);
+    chmod((fx.inRoot("/Library/Owned")).toLocal8Bit().constData(), 0555);
+    const int code = runAsNobody([&] {
+        return FS::describe(FS::Error::fromErrno(EACCES), rootOwned).endsWith("属于管理员（root），需在访达中删除并输入管理员密码") ? 0 : 1;
+    });
+    if (code < 0)
+        GTEST_SKIP() << "cannot drop rights here";
+    EXPECT_EQ(code, 0);
+}
