@@ -1,0 +1,113 @@
+#pragma once
+
+#include "CleanItem.h"
+
+#include <QList>
+#include <QObject>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+
+#include <chrono>
+#include <functional>
+#include <optional>
+
+// The model behind every cleaning page: runs the page's scanner in the background
+// with a throttled progress line, publishes the items found with a first selection,
+// keeps the user's selection as a set of paths, computes the totals, and moves the
+// selection to the Trash. Every property is read and written on the main thread.
+class ScanModel : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(QList<CleanItem> items READ items WRITE setItems NOTIFY itemsChanged)
+    Q_PROPERTY(QSet<QString> selected READ selected WRITE setSelected NOTIFY selectedChanged)
+    Q_PROPERTY(bool scanning READ scanning NOTIFY scanningChanged)
+    Q_PROPERTY(bool working READ working NOTIFY workingChanged)
+    Q_PROPERTY(bool scanned READ scanned NOTIFY scannedChanged)
+    Q_PROPERTY(QString progress READ progress NOTIFY progressChanged)
+    Q_PROPERTY(std::optional<QString> message READ message NOTIFY messageChanged)
+    Q_PROPERTY(QStringList failures READ failures NOTIFY failuresChanged)
+    Q_PROPERTY(bool protectGroups READ protectGroups CONSTANT)
+    Q_PROPERTY(qint64 totalSize READ totalSize NOTIFY itemsChanged)
+    Q_PROPERTY(qint64 selectedSize READ selectedSize NOTIFY selectionTotalsChanged)
+    Q_PROPERTY(int fullySelectedGroups READ fullySelectedGroups NOTIFY selectionTotalsChanged)
+
+public:
+    // Receives one progress text; called from the scanner's thread.
+    using Reporter = std::function<void(const QString&)>;
+    // Runs synchronously on a background thread and returns the complete list.
+    using Scanner = std::function<QList<CleanItem>(const Reporter& progress)>;
+    // The monotonic time the progress throttle reads; replaceable for tests.
+    using Clock = std::function<std::chrono::steady_clock::time_point()>;
+
+    // Progress texts closer together than this are dropped.
+    static constexpr std::chrono::milliseconds throttleInterval{100};
+
+    explicit ScanModel(bool protectGroups, Scanner scanner = {}, QObject* parent = nullptr);
+    ~ScanModel() override;
+
+    const QList<CleanItem>& items() const { return m_items; }
+    void setItems(const QList<CleanItem>& items);
+    const QSet<QString>& selected() const { return m_selected; }
+    void setSelected(const QSet<QString>& selected);
+    bool scanning() const { return m_scanning; }
+    bool working() const { return m_working; }
+    bool scanned() const { return m_scanned; }
+    QString progress() const { return m_progress; }
+    std::optional<QString> message() const { return m_message; }
+    QStringList failures() const { return m_failures; }
+    bool protectGroups() const { return m_protectGroups; }
+
+    Scanner scanner() const { return m_scanner; }
+    void setScanner(Scanner scanner) { m_scanner = std::move(scanner); }
+    void setClock(Clock clock) { m_clock = std::move(clock); }
+
+    // Sum of the sizes of all items, and of the selected ones.
+    qint64 totalSize() const;
+    qint64 selectedSize() const;
+    // Groups whose every item is selected; 0 without group protection.
+    int fullySelectedGroups() const;
+
+public slots:
+    // Starts a scan unless one is running.
+    void scan();
+    // Selects every unblocked item (with group protection: every unblocked preselected item).
+    void selectAll();
+    // Moves the selected, unblocked items (and their related paths) to the Trash.
+    // Ignored while a move is already running.
+    void trashSelected();
+
+signals:
+    void itemsChanged();
+    void selectedChanged();
+    void scanningChanged();
+    void workingChanged();
+    void scannedChanged();
+    void progressChanged();
+    void messageChanged();
+    void failuresChanged();
+    // The selection or the items changed, so the selection totals may have.
+    void selectionTotalsChanged();
+
+private:
+    struct TrashOutcome;
+    void setScanning(bool value);
+    void setWorking(bool value);
+    void setScanned(bool value);
+    void setProgress(const QString& value);
+    void setMessage(const std::optional<QString>& value);
+    void setFailures(const QStringList& value);
+    void publishScan(const QList<CleanItem>& result);
+    void publishTrash(const TrashOutcome& outcome);
+
+    const bool m_protectGroups;
+    Scanner m_scanner;
+    Clock m_clock;
+    QList<CleanItem> m_items;
+    QSet<QString> m_selected;
+    bool m_scanning = false;
+    bool m_working = false;
+    bool m_scanned = false;
+    QString m_progress;
+    std::optional<QString> m_message;
+    QStringList m_failures;
+};
