@@ -7,7 +7,10 @@
 
 #include <QDir>
 
+#include <atomic>
 #include <cerrno>
+#include <thread>
+#include <vector>
 #include <cstring>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -19,13 +22,11 @@ QString home()
     return Roots::home();
 }
 
-qint64 size(const QString& path)
+namespace {
+
+// Sum of the allocated bytes of every file in a tree, links and folders not counted.
+qint64 sumTree(const QString& path)
 {
-    struct stat st {};
-    if (lstat(path.toLocal8Bit().constData(), &st) != 0 || S_ISLNK(st.st_mode))
-        return 0;
-    if (!S_ISDIR(st.st_mode))
-        return qint64(st.st_blocks) * 512;
     qint64 total = 0;
     DirWalker::walk(path, [&total](const DirWalker::Entry& e) {
         const unsigned char type = e.type();
@@ -35,6 +36,45 @@ qint64 size(const QString& path)
             total += qint64(s->st_blocks) * 512;
         return DirWalker::Action::Continue;
     });
+    return total;
+}
+
+} // namespace
+
+qint64 size(const QString& path)
+{
+    struct stat st {};
+    if (lstat(path.toLocal8Bit().constData(), &st) != 0 || S_ISLNK(st.st_mode))
+        return 0;
+    if (!S_ISDIR(st.st_mode))
+        return qint64(st.st_blocks) * 512;
+
+    // The files of the top level are summed here; its sub-folders are shared out
+    // among a few threads, since a sum does not depend on the order of the walk.
+    std::atomic<qint64> total = 0;
+    QStringList subfolders;
+    DirWalker::walk(path, [&](const DirWalker::Entry& e) {
+        const unsigned char type = e.type();
+        if (type == DT_DIR)
+            subfolders.append(e.qpath());
+        else if (type != DT_LNK)
+            if (const struct stat* s = e.stat())
+                total += qint64(s->st_blocks) * 512;
+        return DirWalker::Action::SkipChildren;
+    }, 1);
+
+    const int threads = int(std::min<qsizetype>(subfolders.size(), std::min(8u, std::max(1u, std::thread::hardware_concurrency()))));
+    std::atomic<qsizetype> next = 0;
+    auto work = [&] {
+        for (qsizetype i; (i = next++) < subfolders.size();)
+            total += sumTree(subfolders[i]);
+    };
+    std::vector<std::thread> pool;
+    for (int i = 1; i < threads; ++i)
+        pool.emplace_back(work);
+    work();
+    for (auto& t : pool)
+        t.join();
     return total;
 }
 
