@@ -1,0 +1,79 @@
+#pragma once
+
+#include <QList>
+#include <QMutex>
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+// Takes one consistent reading of the machine's live figures. Load and throughput
+// are deltas against the previous reading, so one sampler is kept for the life of
+// the monitor. All sources are read through the system root, so tests can point it
+// at a fake /proc and /sys tree.
+class Sampler {
+public:
+    struct Process {
+        qint32 pid = 0;
+        qint32 responsible = 0;
+        quint64 footprint = 0;
+    };
+
+    struct Snapshot {
+        double cpu = 0;
+        quint64 memoryUsed = 0;
+        qint32 pressure = 1;
+        double up = 0;
+        double down = 0;
+        std::optional<double> temperature;
+        std::optional<double> fanRPM;
+        std::optional<double> fanMaxRPM;
+        qint64 diskFree = 0;
+        qint64 diskTotal = 1;
+        bool diskKnown = false;   // false when the volume query failed
+        std::optional<QList<Process>> processes;
+    };
+
+    // Wall-clock seconds since 1970; tests inject their own.
+    using Clock = std::function<double()>;
+
+    explicit Sampler(Clock clock = {});
+    virtual ~Sampler() = default;
+
+    // One reading; any thread; one at a time.
+    virtual Snapshot snapshot(bool includeProcesses);
+
+    // The readers behind the snapshot, each over the system root, exposed for tests.
+    struct Ticks {
+        quint64 busy = 0;
+        quint64 total = 0;
+    };
+    static std::optional<Ticks> readTicks();
+    // Bytes in use and the pressure level (1 normal, 2 warning, 4 critical).
+    static std::pair<quint64, qint32> readMemory();
+    static qint32 pressureLevel(double someAvg10, double fullAvg10);
+    static quint64 readMemoryTotal();
+    struct Interface {
+        QString name;       // the name presented to the program: en0, en1, …
+        QString kernelName; // the Linux name
+        quint64 rx = 0;
+        quint64 tx = 0;
+    };
+    // The machine's physical interfaces in a stable order (by interface index).
+    static QList<Interface> readInterfaces();
+    static QList<Process> readProcesses();
+
+private:
+    double cpuUsage();
+    std::pair<double, double> network();
+
+    QMutex m_lock;
+    Clock m_clock;
+    std::optional<Ticks> m_lastTicks;
+    struct Net {
+        quint64 up = 0;
+        quint64 down = 0;
+        double time = 0;
+    };
+    std::optional<Net> m_lastNet;
+};

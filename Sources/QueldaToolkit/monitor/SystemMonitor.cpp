@@ -1,0 +1,135 @@
+#include "SystemMonitor.h"
+
+#include "PrivacyMonitor.h"
+#include "SmartAlerts.h"
+
+#include <QCoreApplication>
+#include <QHash>
+#include <QPointer>
+#include <QThreadPool>
+#include <QTimer>
+
+#include <algorithm>
+
+SystemMonitor& SystemMonitor::shared()
+{
+    static SystemMonitor* instance = new SystemMonitor();
+    return *instance;
+}
+
+SystemMonitor::SystemMonitor(std::shared_ptr<Sampler> sampler, std::shared_ptr<RunningApps> runningApps,
+                             quint64 memoryTotal, QObject* parent)
+    : QObject(parent)
+    , m_sampler(sampler ? std::move(sampler) : std::make_shared<Sampler>())
+    , m_runningApps(runningApps ? std::move(runningApps) : RunningApps::system())
+    , m_memoryTotal(memoryTotal ? memoryTotal : Sampler::readMemoryTotal())
+{
+}
+
+SystemMonitor::~SystemMonitor() = default;
+
+double SystemMonitor::diskUsedPercent() const
+{
+    return double(m_diskTotal - m_diskFree) / double(std::max<qint64>(m_diskTotal, 1));
+}
+
+void SystemMonitor::start()
+{
+    if (m_timer)
+        return;
+    ++m_tick;
+    refresh();
+    PrivacyMonitor::shared().poll();
+    m_timer = new QTimer(this);
+    m_timer->setInterval(periodMs);
+    connect(m_timer, &QTimer::timeout, this, [this] {
+        ++m_tick;
+        refresh();
+        PrivacyMonitor::shared().poll();
+    });
+    m_timer->start();
+}
+
+void SystemMonitor::refresh()
+{
+    const bool withProcesses = (m_tick % 2) != 0;
+    // The reading and the application list are taken on the pool; the sampler and
+    // the provider are shared pointers so they outlive a monitor that goes away.
+    QPointer<SystemMonitor> self(this);
+    auto sampler = m_sampler;
+    auto provider = m_runningApps;
+    QThreadPool::globalInstance()->start([self, sampler, provider, withProcesses] {
+        Sampler::Snapshot snap = sampler->snapshot(withProcesses);
+        QList<RunningApp> running;
+        if (snap.processes)
+            running = provider->list();
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(), [self, snap = std::move(snap), running = std::move(running)] {
+                if (self)
+                    self->apply(snap, running);
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+void SystemMonitor::apply(const Sampler::Snapshot& s, const QList<RunningApp>& running)
+{
+    m_cpu = s.cpu;
+    m_memoryUsed = s.memoryUsed;
+    m_pressure = s.pressure;
+    m_netUp = s.up;
+    m_netDown = s.down;
+    m_cpuTemperature = s.temperature;
+    m_fanRPM = s.fanRPM;
+    m_fanMaxRPM = s.fanMaxRPM;
+    m_diskFree = s.diskFree;
+    m_diskTotal = s.diskTotal;
+    m_diskKnown = s.diskKnown;
+    emit changed();
+
+    SmartAlerts::shared().check(*this);
+
+    m_history.append(Sample{m_tick, s.cpu, double(m_memoryUsed) / double(std::max<quint64>(m_memoryTotal, 1)), s.up, s.down});
+    while (m_history.size() > historyLimit)
+        m_history.removeFirst();
+    emit historyChanged();
+
+    if (s.processes) {
+        m_apps = buildApps(*s.processes, running);
+        emit appsChanged();
+    }
+}
+
+QList<AppUsage> SystemMonitor::buildApps(const QList<Sampler::Process>& processes, const QList<RunningApp>& running)
+{
+    QHash<qint32, RunningApp> byPid;
+    for (const RunningApp& app : running)
+        byPid.insert(app.pid, app);
+
+    QList<qint32> order;
+    QHash<qint32, quint64> sums;
+    auto add = [&](qint32 pid, quint64 bytes) {
+        auto it = sums.find(pid);
+        if (it == sums.end()) {
+            order.append(pid);
+            sums.insert(pid, bytes);
+        } else {
+            *it += bytes;
+        }
+    };
+    for (const Sampler::Process& p : processes) {
+        if (byPid.contains(p.responsible))
+            add(p.responsible, p.footprint);
+        else if (byPid.contains(p.pid))
+            add(p.pid, p.footprint);
+    }
+
+    QList<AppUsage> apps;
+    for (qint32 pid : order) {
+        AppUsage usage{byPid.value(pid), sums.value(pid)};
+        if (usage.app.policy != RunningApp::Policy::Prohibited || usage.bytes > backgroundListingBytes)
+            apps.append(usage);
+    }
+    std::stable_sort(apps.begin(), apps.end(), [](const AppUsage& a, const AppUsage& b) { return a.bytes > b.bytes; });
+    return apps;
+}
