@@ -1,0 +1,116 @@
+#include "RoundedBox.h"
+
+#include "Style.h"
+
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+
+RoundedBox::RoundedBox(QWidget* parent)
+    : QWidget(parent)
+{
+    setAttribute(Qt::WA_Hover);
+}
+
+void RoundedBox::setFill(Fill fill, qreal opacity, qreal hoverOpacity)
+{
+    m_fill = fill;
+    m_opacity = opacity;
+    m_hoverOpacity = hoverOpacity;
+    update();
+}
+
+void RoundedBox::setRadius(qreal radius)
+{
+    m_radius = radius;
+    update();
+}
+
+void RoundedBox::setCapsule(bool capsule)
+{
+    m_capsule = capsule;
+    update();
+}
+
+void RoundedBox::setPressable(bool pressable)
+{
+    m_pressable = pressable;
+    setCursor(pressable ? Qt::PointingHandCursor : Qt::ArrowCursor);
+    setFocusPolicy(pressable ? Qt::TabFocus : Qt::NoFocus);
+}
+
+void RoundedBox::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF r = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+    const qreal radius = m_capsule ? r.height() / 2 : m_radius;
+    const qreal opacity = (m_hover && m_hoverOpacity >= 0) ? m_hoverOpacity : m_opacity;
+    QColor fill;
+    switch (m_fill) {
+    case Fill::control: fill = Style::controlBackground(palette()); break;
+    case Fill::primary: fill = Style::primary(palette(), opacity); break;
+    case Fill::accent:
+        fill = Style::accent(palette());
+        fill.setAlphaF(float(opacity));
+        break;
+    }
+    QPainterPath path;
+    path.addRoundedRect(r, radius, radius);
+    p.fillPath(path, fill);
+    if (m_fill == Fill::control) {
+        p.setPen(QPen(Style::primary(palette(), 0.06), 1.0));
+        p.drawPath(path);
+    }
+    if (m_pressable && hasFocus()) {
+        p.setPen(QPen(Style::accent(palette()), 1.5));
+        p.drawPath(path);
+    }
+}
+
+void RoundedBox::enterEvent(QEnterEvent* event)
+{
+    m_hover = true;
+    update();
+    QWidget::enterEvent(event);
+}
+
+void RoundedBox::leaveEvent(QEvent* event)
+{
+    m_hover = false;
+    m_pressed = false;
+    update();
+    QWidget::leaveEvent(event);
+}
+
+void RoundedBox::mousePressEvent(QMouseEvent* event)
+{
+    if (m_pressable && event->button() == Qt::LeftButton) {
+        m_pressed = true;
+        event->accept();
+        return;
+    }
+    QWidget::mousePressEvent(event);
+}
+
+void RoundedBox::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (m_pressable && m_pressed && event->button() == Qt::LeftButton) {
+        m_pressed = false;
+        if (rect().contains(event->position().toPoint()))
+            emit clicked();
+        event->accept();
+        return;
+    }
+    QWidget::mouseReleaseEvent(event);
+}
+
+void RoundedBox::keyPressEvent(QKeyEvent* event)
+{
+    if (m_pressable && (event->key() == Qt::Key_Space || event->key() == Qt::Key_Return)) {
+        emit clicked();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QColor>
+#include <QFont>
+#include <QString>
+
+#include <optional>
+
+class QLabel;
+class QPalette;
+class QWidget;
+
+// The one place where the text styles and colours of the pages are decided. Text
+// styles follow the usual desktop scale (title2 17, headline 13 semibold, callout 12,
+// caption 10, …) in device-independent pixels; colours come from the widget's
+// palette, plus a fixed set of named tints for status colours.
+namespace Style {
+
+enum class Text { largeTitle, title, title2, title3, headline, body, callout, subheadline, footnote, caption, caption2 };
+
+// Named status colours (the system's red, orange, green, teal, blue and purple).
+enum class Tint { red, orange, green, teal, blue, purple };
+
+// The font of a text style. `weight` overrides the style's own weight when given.
+QFont font(Text style, std::optional<QFont::Weight> weight = std::nullopt);
+// A font of an explicit size, for the few figures that use one.
+QFont font(int pixelSize, QFont::Weight weight);
+
+QColor tint(Tint tint);
+// The accent colour (the palette's highlight).
+QColor accent(const QPalette& palette);
+// The primary text colour at the given opacity, for the faint fills behind cards and rows.
+QColor primary(const QPalette& palette, qreal opacity = 1.0);
+// Secondary and tertiary text colours: the primary colour faded.
+QColor secondary(const QPalette& palette);
+QColor tertiary(const QPalette& palette);
+// Background colours: behind the sidebar column, behind pages, inside cards.
+QColor underPageBackground(const QPalette& palette);
+QColor windowBackground(const QPalette& palette);
+QColor controlBackground(const QPalette& palette);
+
+// Sets a widget's text colour through its palette.
+void setTextColor(QWidget* widget, const QColor& color);
+// A label in a text style, optionally in the secondary colour.
+QLabel* label(const QString& text, Text style, QWidget* parent = nullptr, bool secondaryColor = false,
+              std::optional<QFont::Weight> weight = std::nullopt);
+
+} // namespace Style

@@ -1,0 +1,164 @@
+#include "Symbols.h"
+
+#include <QHash>
+#include <QPainter>
+
+namespace {
+
+const char* const kFallback = "applications-system-symbolic";
+
+const QHash<QString, QString>& table()
+{
+    static const QHash<QString, QString> map = [] {
+        const std::pair<const char*, const char*> rows[] = {
+            // Pages and groups.
+            {"house", "user-home-symbolic"},
+            {"square.grid.2x2", "view-app-grid-symbolic"},
+            {"trash.circle", "user-trash-full-symbolic"},
+            {"folder.badge.questionmark", "folder-visiting-symbolic"},
+            {"camera.viewfinder", "applets-screenshooter-symbolic"},
+            {"doc.on.doc", "edit-copy-symbolic"},
+            {"hammer", "applications-engineering-symbolic"},
+            {"photo.on.rectangle.angled", "folder-pictures-symbolic"},
+            {"gauge.with.dots.needle.33percent", "utilities-system-monitor-symbolic"},
+            {"gauge.with.dots.needle.50percent", "utilities-system-monitor-symbolic"},
+            {"list.bullet.rectangle", "view-list-bullet-symbolic"},
+            {"computermouse", "input-mouse-symbolic"},
+            {"battery.75percent", "battery-level-70-symbolic"},
+            {"battery.100.bolt", "battery-level-100-charged-symbolic"},
+            {"power", "system-shutdown-symbolic"},
+            {"lock.shield", "security-high-symbolic"},
+            {"network", "network-workgroup-symbolic"},
+            {"wand.and.stars", "preferences-other-symbolic"},
+            {"doc.on.clipboard", "edit-paste-symbolic"},
+            {"square.grid.3x3.fill", "view-grid-symbolic"},
+            {"archivebox", "package-x-generic-symbolic"},
+            {"smartphone", "phone-symbolic"},
+            {"iphone", "phone-apple-iphone-symbolic"},
+            {"iphone.gen3", "phone-apple-iphone-symbolic"},
+            {"paintpalette", "preferences-desktop-appearance-symbolic"},
+            {"bubble.left.and.exclamationmark.bubble.right", "chat-message-new-symbolic"},
+            {"cpu", "computer-symbolic"},
+            {"chart.pie", "drive-multidisk-symbolic"},
+            {"gearshape", "emblem-system-symbolic"},
+            {"gearshape.2", "preferences-system-symbolic"},
+            {"sparkles", "starred-symbolic"},
+            {"bolt", "thunderbolt-symbolic"},
+            // Sidebar, dashboard and permissions.
+            {"magnifyingglass", "system-search-symbolic"},
+            {"xmark.circle.fill", "edit-clear-symbolic"},
+            {"chevron.right", "go-next-symbolic"},
+            {"chevron.down", "go-down-symbolic"},
+            {"trash", "user-trash-symbolic"},
+            {"internaldrive", "drive-harddisk-symbolic"},
+            {"memorychip", "media-flash-symbolic"},
+            {"bell.badge", "preferences-system-notifications-symbolic"},
+            {"accessibility", "preferences-desktop-accessibility-symbolic"},
+            {"lock", "system-lock-screen-symbolic"},
+            {"checkmark.circle.fill", "emblem-ok-symbolic"},
+            {"arrow.uturn.backward.circle", "edit-undo-symbolic"},
+            {"hand.raised", "preferences-system-privacy-symbolic"},
+            {"info.circle", "dialog-information-symbolic"},
+            // Common symbols of the other pages.
+            {"folder", "folder-symbolic"},
+            {"doc", "text-x-generic-symbolic"},
+            {"photo", "image-x-generic-symbolic"},
+            {"plus", "list-add-symbolic"},
+            {"minus", "list-remove-symbolic"},
+            {"xmark", "window-close-symbolic"},
+            {"checkmark", "object-select-symbolic"},
+            {"arrow.clockwise", "view-refresh-symbolic"},
+            {"exclamationmark.triangle", "dialog-warning-symbolic"},
+            {"exclamationmark.triangle.fill", "dialog-warning-symbolic"},
+            {"play.fill", "media-playback-start-symbolic"},
+            {"pause.fill", "media-playback-pause-symbolic"},
+            {"stop.fill", "media-playback-stop-symbolic"},
+            {"keyboard", "input-keyboard-symbolic"},
+            {"wifi", "network-wireless-symbolic"},
+            {"camera", "camera-photo-symbolic"},
+            {"mic", "audio-input-microphone-symbolic"},
+            {"speaker.wave.2", "audio-speakers-symbolic"},
+            {"sun.max", "display-brightness-symbolic"},
+            {"moon", "weather-clear-night-symbolic"},
+            {"display", "video-display-symbolic"},
+            {"square.and.arrow.up", "send-to-symbolic"},
+            {"square.and.arrow.down", "document-save-symbolic"},
+            {"paperplane", "mail-send-symbolic"},
+            {"link", "insert-link-symbolic"},
+            {"eye", "view-reveal-symbolic"},
+            {"clock", "document-open-recent-symbolic"},
+            {"questionmark.circle", "help-about-symbolic"},
+            {"arrow.down.circle", "software-update-available-symbolic"},
+            {"thermometer", "weather-clear-symbolic"},
+            {"fanblades", "weather-windy-symbolic"},
+            {"externaldrive", "drive-removable-media-symbolic"},
+        };
+        QHash<QString, QString> m;
+        for (const auto& [symbol, name] : rows)
+            m.insert(QString::fromLatin1(symbol), QString::fromLatin1(name));
+        return m;
+    }();
+    return map;
+}
+
+// Desktops without a theme of their own (or the offscreen platform) still find the
+// Adwaita icons through the fallback theme.
+void ensureFallbackTheme()
+{
+    static const bool done = [] {
+        if (QIcon::fallbackThemeName().isEmpty() || QIcon::fallbackThemeName() == u"hicolor")
+            QIcon::setFallbackThemeName(QStringLiteral("Adwaita"));
+        return true;
+    }();
+    Q_UNUSED(done);
+}
+
+} // namespace
+
+namespace Symbols {
+
+QString iconName(const QString& symbol)
+{
+    return table().value(symbol, QString::fromLatin1(kFallback));
+}
+
+bool isKnown(const QString& symbol)
+{
+    return table().contains(symbol);
+}
+
+QIcon icon(const QString& symbol)
+{
+    ensureFallbackTheme();
+    const QString name = iconName(symbol);
+    QIcon result = QIcon::fromTheme(name);
+    if (result.isNull())
+        result = QIcon::fromTheme(QString::fromLatin1(kFallback));
+    return result;
+}
+
+QPixmap pixmap(const QString& symbol, int size, const QColor& color, qreal devicePixelRatio)
+{
+    const int device = qMax(1, qRound(size * devicePixelRatio));
+    QPixmap source = icon(symbol).pixmap(QSize(device, device));
+    QPixmap out(QSize(device, device));
+    out.fill(Qt::transparent);
+    if (!source.isNull()) {
+        QPainter p(&out);
+        p.drawPixmap(QRect(0, 0, device, device), source);
+        p.setCompositionMode(QPainter::CompositionMode_SourceIn);
+        p.fillRect(out.rect(), color);
+    }
+    out.setDevicePixelRatio(devicePixelRatio);
+    return out;
+}
+
+QIcon tinted(const QString& symbol, const QColor& color)
+{
+    QIcon result;
+    for (int size : {16, 24, 32, 48})
+        result.addPixmap(pixmap(symbol, size, color));
+    return result;
+}
+
+} // namespace Symbols
