@@ -1,6 +1,7 @@
 #pragma once
 
 #include "CleanItem.h"
+#include "TrashRun.h"
 
 #include <QList>
 #include <QObject>
@@ -60,6 +61,8 @@ public:
     Scanner scanner() const { return m_scanner; }
     void setScanner(Scanner scanner) { m_scanner = std::move(scanner); }
     void setClock(Clock clock) { m_clock = std::move(clock); }
+    // The Finder batch of administrator items; FS::finderTrash unless replaced (tests).
+    void setFinderTrash(TrashRun::FinderTrash finder) { m_finderTrash = std::move(finder); }
 
     // Sum of the sizes of all items, and of the selected ones.
     qint64 totalSize() const;
@@ -89,7 +92,6 @@ signals:
     void selectionTotalsChanged();
 
 private:
-    struct TrashOutcome;
     void setScanning(bool value);
     void setWorking(bool value);
     void setScanned(bool value);
@@ -97,11 +99,12 @@ private:
     void setMessage(const std::optional<QString>& value);
     void setFailures(const QStringList& value);
     void publishScan(const QList<CleanItem>& result);
-    void publishTrash(const TrashOutcome& outcome);
+    void publishTrash(const TrashRun::Outcome& outcome);
 
     const bool m_protectGroups;
     Scanner m_scanner;
     Clock m_clock;
+    TrashRun::FinderTrash m_finderTrash;
     QList<CleanItem> m_items;
     QSet<QString> m_selected;
     bool m_scanning = false;

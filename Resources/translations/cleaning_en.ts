@@ -1,0 +1,74 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="en" sourcelanguage="zh_CN">
+<context>
+    <name>QueldaToolkit</name>
+    <!-- Engine core: model, move to the Trash, impact rules, junk scanner, Dock repair. -->
+    <message><source>正在扫描…</source><translation>Scanning…</translation></message>
+    <message><source>已将 {0} 项（{1}）移到废纸篓，清空废纸篓后才会释放空间</source><translation>Moved {0} items ({1}) to the Trash; the space is freed when the Trash is emptied</translation></message>
+    <message><source>{0}：{1}</source><translation>{0}: {1}</translation></message>
+    <message><source>访达未能移除</source><translation>Finder could not remove it</translation></message>
+    <message><source>{0}：系统级残留未能移除{1}</source><translation>{0}: system-level leftover could not be removed{1}</translation></message>
+    <message><source>（{0}）</source><translation> ({0})</translation></message>
+    <message><source>删除后网页首次打开会慢一些。不影响已保存的密码、书签、历史记录、Cookie 和登录状态（它们在 Application Support 里，本工具不会动）。建议先退出浏览器再清理。</source><translation> Pages load a little slower the first time afterwards. Saved passwords, bookmarks, history, cookies and logins are not affected (they live in Application Support, which this tool never touches). Quit the browser before cleaning.</translation></message>
+    <message><source>安装包。对应应用已装好的话删除不影响使用，以后重装需要重新下载。</source><translation>Installer. If the app is already installed, deleting it changes nothing; reinstalling later needs a new download.</translation></message>
+    <message><source>对应应用已卸载。删除后如果以后再装回这个应用，原来的设置、登录状态和本地数据都没有了。</source><translation>The app has been uninstalled. If you install it again later, its old settings, logins and local data will be gone.</translation></message>
+    <message><source>空文件夹，删除不会丢任何文件；个别程序可能需要这个目录存在。</source><translation>Empty folder; deleting it loses no files, though a few programs may expect it to exist.</translation></message>
+    <message><source>应用本体和它的设置、登录状态、本地数据会一起移到废纸篓；放在云端的数据不受影响。</source><translation>The app and its settings, logins and local data move to the Trash together; data in the cloud is not affected.</translation></message>
+    <message><source>Chrome 等 Google 软件的网页缓存（图片、脚本、代码缓存）。</source><translation>Web cache of Chrome and other Google software (images, scripts, code cache).</translation></message>
+    <message><source>Google 自动更新程序的临时文件，删除无影响。</source><translation>Temporary files of Google's updater; safe to delete.</translation></message>
+    <message><source>Firefox 网页缓存。</source><translation>Firefox web cache.</translation></message>
+    <message><source>Edge 网页缓存。</source><translation>Edge web cache.</translation></message>
+    <message><source>Brave 网页缓存。</source><translation>Brave web cache.</translation></message>
+    <message><source>Arc 浏览器网页缓存。</source><translation>Arc browser web cache.</translation></message>
+    <message><source>Safari 网页缓存。密码在钥匙串、书签在 ~/Library/Safari，均不受影响。</source><translation>Safari web cache. Passwords are in the keychain and bookmarks in ~/Library/Safari; neither is affected.</translation></message>
+    <message><source>AdsPower 指纹浏览器缓存。各浏览器环境的 Cookie / 登录状态可能缓存在本地，删除后部分环境可能需要重新登录。建议在 AdsPower 里清理，或先确认环境已同步到云端。</source><translation>AdsPower browser cache. Cookies and logins of its profiles may be cached here; some profiles may need to sign in again. Clean it inside AdsPower, or make sure the profiles are synced to the cloud first.</translation></message>
+    <message><source>微信临时缓存（缩略图等）。聊天记录不在这里，不受影响。</source><translation>WeChat temporary cache (thumbnails etc.). Chat history is not stored here and is not affected.</translation></message>
+    <message><source>Telegram 媒体缓存，删除后已看过的图片视频需重新加载；聊天记录在云端。</source><translation>Telegram media cache; viewed photos and videos reload afterwards. Chats are in the cloud.</translation></message>
+    <message><source>聊天软件的媒体缓存，删除后重新加载；消息记录在云端，不需要重新登录。</source><translation>Media cache of chat apps; reloads afterwards. Messages are in the cloud and no new sign-in is needed.</translation></message>
+    <message><source>JetBrains IDE 的索引缓存，删除后重新打开项目会重新建索引（可能要几分钟）。</source><translation>Index cache of JetBrains IDEs; projects are re-indexed when reopened (may take minutes).</translation></message>
+    <message><source>Claude 的临时缓存，删除后自动重建；不影响对话记录和登录。</source><translation>Claude temporary cache, rebuilt automatically; conversations and login are not affected.</translation></message>
+    <message><source>Surge 的临时缓存；配置和订阅不在这里，不受影响。</source><translation>Surge temporary cache; configuration and subscriptions are not stored here and are not affected.</translation></message>
+    <message><source>开发工具的下载/编译缓存，删除后下次安装依赖会重新下载，稍慢一些；不影响已安装的软件和项目。</source><translation>Download/build cache of developer tools; the next dependency install downloads again and is a little slower. Installed software and projects are not affected.</translation></message>
+    <message><source>iCloud 同步缓存。删除后会重新从 iCloud 同步，期间占用网络；不会删掉 iCloud 里的数据。系统会自行管理，一般没必要清。</source><translation>iCloud sync cache. It syncs again from iCloud afterwards, using the network meanwhile; data in iCloud is not deleted. The system manages it; cleaning is rarely needed.</translation></message>
+    <message><source>“地图”的地图瓦片缓存，删除后按需重新下载。</source><translation>Map tile cache of Maps; tiles download again when needed.</translation></message>
+    <message><source>macOS 系统组件的缓存，系统会自动重建，一般没必要手动清。</source><translation>Cache of macOS system components, rebuilt automatically; cleaning by hand is rarely needed.</translation></message>
+    <message><source>Google 软件的使用统计临时文件，删除无影响。</source><translation>Temporary usage statistics of Google software; safe to delete.</translation></message>
+    <message><source>应用自动更新的临时文件，删除无影响。</source><translation>Temporary files of app auto-updates; safe to delete.</translation></message>
+    <message><source>包管理器的下载缓存，删除后下次安装会重新下载；不影响已安装的环境和项目。</source><translation>Download cache of package managers; the next install downloads again. Installed environments and projects are not affected.</translation></message>
+    <message><source>Prisma 引擎文件，下次运行 prisma 时自动重新下载。</source><translation>Prisma engine files, downloaded again the next time prisma runs.</translation></message>
+    <message><source>AI 模型文件，删除后需重新下载，体积可能很大（几 GB 起）。确认不再用这些模型再删。</source><translation>AI model files; they must be downloaded again and can be large (several GB). Delete only if you no longer use these models.</translation></message>
+    <message><source>自动化测试用的浏览器，删除后需重新安装（如 npx playwright install）。</source><translation>Browsers for automated testing; they must be reinstalled afterwards (e.g. npx playwright install).</translation></message>
+    <message><source>系统日志/崩溃报告，只用于排查问题，删除不影响使用。</source><translation>System logs/crash reports, only used for troubleshooting; deleting them changes nothing.</translation></message>
+    <message><source>运行日志，只用于排查问题，删除不影响使用。</source><translation>Run logs, only used for troubleshooting; deleting them changes nothing.</translation></message>
+    <message><source>扫描{0}：{1}</source><translation>Scanning {0}: {1}</translation></message>
+    <message><source>扫描开发者缓存：{0}</source><translation>Scanning developer cache: {0}</translation></message>
+    <message><source>扫描 {0}</source><translation>Scanning {0}</translation></message>
+    <message><source>应用缓存</source><translation>App Caches</translation></message>
+    <message><source>日志文件</source><translation>Log Files</translation></message>
+    <message><source>开发者缓存</source><translation>Developer Caches</translation></message>
+    <message><source>命令行工具缓存（~/.cache）</source><translation>Command-line Tool Caches (~/.cache)</translation></message>
+    <message><source>iOS 设备备份</source><translation>iOS Device Backups</translation></message>
+    <message><source>邮件</source><translation>Mail</translation></message>
+    <message><source>下载的安装包</source><translation>Downloaded Installers</translation></message>
+    <message><source>未知设备</source><translation>Unknown Device</translation></message>
+    <message><source>{0} 的备份</source><translation>Backup of {0}</translation></message>
+    <message><source>iPhone / iPad 的本地完整备份。删除后无法再用这份备份恢复设备；已改用 iCloud 备份或备份已过时的可以删。</source><translation>Full local backup of an iPhone / iPad. Once deleted it cannot restore the device; delete it if you use iCloud backup or the backup is outdated.</translation></message>
+    <message><source>邮件附件下载缓存</source><translation>Mail attachment downloads</translation></message>
+    <message><source>在“邮件”里打开过的附件副本，删除后原邮件里的附件不受影响，再次打开会重新下载。</source><translation>Copies of attachments opened in Mail; the attachments in the messages are not affected and download again when opened.</translation></message>
+    <message><source>Xcode 编译缓存（DerivedData）</source><translation>Xcode build cache (DerivedData)</translation></message>
+    <message><source>Xcode 的编译产物和索引，删除后各项目下次编译会变慢（要完整重新编译）。</source><translation>Xcode build products and indexes; the next build of each project is slower (a full rebuild).</translation></message>
+    <message><source>iOS 设备调试支持文件</source><translation>iOS device support files</translation></message>
+    <message><source>连接 iPhone 真机调试时生成的符号文件。删除后下次连同一台设备调试会重新拷贝（可能要十几分钟）；不用 Xcode 调真机的话可以放心删。</source><translation>Symbol files made when debugging on an iPhone. The next debug session on the same device copies them again (may take over ten minutes); safe to delete if you don't debug on devices with Xcode.</translation></message>
+    <message><source>iOS 模拟器缓存</source><translation>iOS Simulator cache</translation></message>
+    <message><source>模拟器的临时缓存，删除后自动重建。</source><translation>Temporary cache of the simulator, rebuilt automatically.</translation></message>
+    <message><source>npm 缓存</source><translation>npm cache</translation></message>
+    <message><source>npm 的下载缓存，删除后下次 npm install 会重新下载；不影响已有项目。</source><translation>npm download cache; the next npm install downloads again. Existing projects are not affected.</translation></message>
+    <message><source>Gradle 缓存</source><translation>Gradle cache</translation></message>
+    <message><source>Gradle 依赖缓存，删除后下次构建会重新下载依赖。</source><translation>Gradle dependency cache; the next build downloads dependencies again.</translation></message>
+    <message><source>macOS 系统组件的缓存，系统会自动重建；部分正在使用的可能删不掉。一般没必要手动清。</source><translation>Cache of macOS system components, rebuilt automatically; some in use may not be removable. Cleaning by hand is rarely needed.</translation></message>
+    <message><source>该应用的临时缓存。按 macOS 规范这里只放可重新生成的数据，删除后应用会自动重建，通常不影响登录和数据。少数应用不守规范，不认识的应用建议先退出它再清理。</source><translation>Temporary cache of this app. By macOS convention only data that can be regenerated lives here; the app rebuilds it, usually without affecting logins or data. A few apps break the rule, so quit an unfamiliar app before cleaning.</translation></message>
+    <message><source>命令行工具的缓存，通常可重建，但有的工具会在这里保存状态。不确定是什么的话先别删。</source><translation>Cache of command-line tools, usually rebuildable, but some tools keep state here. Leave it if you are not sure what it is.</translation></message>
+    <!-- Engine core end. -->
+</context>
+</TS>
