@@ -1,6 +1,6 @@
 #pragma once
 
-#include "RunningApps.h"
+#include "RunningAppList.h"
 
 #include <QString>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "RunningApps.h"
+#include "RunningAppList.h"
 
 #include <QList>
 #include <QObject>
@@ -24,7 +24,7 @@ class PrivacyMonitor : public QObject {
     Q_PROPERTY(QStringList micApps READ micApps NOTIFY changed)
 public:
     static PrivacyMonitor& shared();
-    explicit PrivacyMonitor(std::shared_ptr<RunningApps> runningApps = nullptr, QObject* parent = nullptr);
+    explicit PrivacyMonitor(std::shared_ptr<RunningAppList> runningApps = nullptr, QObject* parent = nullptr);
 
     bool cameraOn() const { return m_cameraOn; }
     bool micOn() const { return m_micOn; }
@@ -49,7 +49,7 @@ signals:
 private:
     void notify(const QString& title, const QString& body);
 
-    std::shared_ptr<RunningApps> m_runningApps;
+    std::shared_ptr<RunningAppList> m_runningApps;
     bool m_cameraOn = false;
     bool m_micOn = false;
     QStringList m_micApps;

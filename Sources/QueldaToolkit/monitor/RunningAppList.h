@@ -18,11 +18,11 @@ struct RunningApp {
 // the owners of the desktop's windows as regular applications where an X server is
 // reachable, and the user's other top-level processes as background ones. Safe to
 // call from any thread.
-class RunningApps {
+class RunningAppList {
 public:
-    virtual ~RunningApps() = default;
+    virtual ~RunningAppList() = default;
     virtual QList<RunningApp> list() = 0;
 
     // The provider of this machine.
-    static std::shared_ptr<RunningApps> system();
+    static std::shared_ptr<RunningAppList> system();
 };

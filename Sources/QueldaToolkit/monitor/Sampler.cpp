@@ -1,11 +1,282 @@
 #include "Sampler.h"
 
-Sampler::Sampler(Clock clock) : m_clock(std::move(clock)) {}
+#include "DirWalker.h"
+#include "FS.h"
+#include "ProcFiles.h"
+#include "Roots.h"
+#include "sensors.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QHash>
+
+#include <algorithm>
+#include <cmath>
+#include <sys/statvfs.h>
+#include <unistd.h>
+
+namespace {
+
+double wallClock()
+{
+    return double(QDateTime::currentMSecsSinceEpoch()) / 1000.0;
+}
+
+// The fields of one "Key:   value kB" line of /proc/meminfo, in bytes.
+QHash<QByteArray, quint64> meminfo()
+{
+    QHash<QByteArray, quint64> values;
+    const auto data = ProcFiles::read(QStringLiteral("/proc/meminfo"));
+    if (!data)
+        return values;
+    for (const QByteArray& line : data->split('\n')) {
+        const int colon = line.indexOf(':');
+        if (colon <= 0)
+            continue;
+        const QList<QByteArray> parts = line.mid(colon + 1).simplified().split(' ');
+        bool ok = false;
+        const quint64 n = parts.value(0).toULongLong(&ok);
+        if (!ok)
+            continue;
+        const bool kilo = parts.value(1) == "kB";
+        values.insert(line.left(colon), kilo ? n * 1024 : n);
+    }
+    return values;
+}
+
+// A fan or temperature figure is kept only when it is a real, plausible number.
+std::optional<double> plausible(double value, double low, double high)
+{
+    if (!std::isfinite(value) || value < low || value > high)
+        return std::nullopt;
+    return value;
+}
+
+} // namespace
+
+Sampler::Sampler(Clock clock) : m_clock(clock ? std::move(clock) : Clock(wallClock)) {}
+
 Sampler::Snapshot Sampler::snapshot(bool includeProcesses)
 {
+    QMutexLocker locker(&m_lock);
     Snapshot s;
+    s.cpu = cpuUsage();
+    std::tie(s.memoryUsed, s.pressure) = readMemory();
+    std::tie(s.up, s.down) = network();
+
+    s.temperature = plausible(sk_cpu_temperature(), 5, 130);
+    const double fans = sk_smc_value("FNum");
+    if (std::isfinite(fans) && fans > 0) {
+        s.fanRPM = plausible(sk_smc_value("F0Ac"), 0, 1e6);
+        s.fanMaxRPM = plausible(sk_smc_value("F0Mx"), 0, 1e6);
+    }
+
+    struct statvfs vfs {};
+    if (::statvfs(FS::home().toLocal8Bit().constData(), &vfs) == 0) {
+        s.diskFree = qint64(quint64(vfs.f_bavail) * vfs.f_frsize);
+        s.diskTotal = qint64(quint64(vfs.f_blocks) * vfs.f_frsize);
+        s.diskKnown = true;
+    }
+
     if (includeProcesses)
-        s.processes = QList<Process>{};
+        s.processes = readProcesses();
     return s;
 }
-quint64 Sampler::readMemoryTotal() { return 0; }
+
+// The kernel's processor counters, summed over all processors: interrupt and
+// stolen time count as busy, waiting for input as idle.
+std::optional<Sampler::Ticks> Sampler::readTicks()
+{
+    const auto data = ProcFiles::read(QStringLiteral("/proc/stat"), 4096);
+    if (!data || !data->startsWith("cpu "))
+        return std::nullopt;
+    const QList<QByteArray> f = data->left(data->indexOf('\n')).simplified().split(' ');
+    if (f.size() < 5)
+        return std::nullopt;
+    quint64 v[8] = {};
+    for (int i = 0; i < 8 && i + 1 < f.size(); ++i) {
+        bool ok = false;
+        v[i] = f[i + 1].toULongLong(&ok);
+        if (!ok)
+            return std::nullopt;
+    }
+    const quint64 busy = v[0] + v[1] + v[2] + v[5] + v[6] + v[7];
+    return Ticks{busy, busy + v[3] + v[4]};
+}
+
+double Sampler::cpuUsage()
+{
+    const auto ticks = readTicks();
+    if (!ticks)
+        return 0;
+    double load = 0;
+    // A sum below the previous one (a counter reset) never wraps around: load 0.
+    if (m_lastTicks && ticks->total > m_lastTicks->total && ticks->busy >= m_lastTicks->busy)
+        load = double(ticks->busy - m_lastTicks->busy) / double(ticks->total - m_lastTicks->total);
+    m_lastTicks = ticks;
+    return std::clamp(load, 0.0, 1.0);
+}
+
+// Memory-pressure levels from the kernel's stall information (the share of the
+// last 10 seconds in which tasks waited for memory): critical when all tasks
+// stalled at least 10 % of the time or some did 40 %; warning when some did 10 %.
+qint32 Sampler::pressureLevel(double someAvg10, double fullAvg10)
+{
+    if (fullAvg10 >= 10 || someAvg10 >= 40)
+        return 4;
+    if (someAvg10 >= 10)
+        return 2;
+    return 1;
+}
+
+std::pair<quint64, qint32> Sampler::readMemory()
+{
+    qint32 level = 1;
+    if (const auto psi = ProcFiles::read(QStringLiteral("/proc/pressure/memory"), 4096)) {
+        double some = 0, full = 0;
+        for (const QByteArray& line : psi->split('\n')) {
+            const int at = line.indexOf("avg10=");
+            if (at < 0)
+                continue;
+            const double v = line.mid(at + 6, line.indexOf(' ', at) - at - 6).toDouble();
+            (line.startsWith("full") ? full : some) = std::isfinite(v) ? v : 0;
+        }
+        level = pressureLevel(some, full);
+    }
+    const auto m = meminfo();
+    if (!m.contains("MemTotal"))
+        return {0, level};
+    const quint64 total = m.value("MemTotal");
+    const quint64 available = m.contains("MemAvailable")
+        ? m.value("MemAvailable")
+        : m.value("MemFree") + m.value("Buffers") + m.value("Cached");
+    return {total > available ? total - available : 0, level};
+}
+
+quint64 Sampler::readMemoryTotal()
+{
+    return meminfo().value("MemTotal");
+}
+
+// Physical interfaces are those backed by a device (wired or wireless); loopback,
+// bridges, tunnels and other virtual ones have none. They are presented as en0,
+// en1, … in the order of their interface index, which is stable while they exist.
+QList<Sampler::Interface> Sampler::readInterfaces()
+{
+    struct Found {
+        quint64 index;
+        Interface iface;
+    };
+    QList<Found> found;
+    const QString base = QStringLiteral("/sys/class/net/");
+    const QStringList names = QDir(Roots::system(base)).entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::System);
+    for (const QString& name : names) {
+        if (name == QLatin1String("lo") || !QFileInfo::exists(Roots::system(base + name + QStringLiteral("/device"))))
+            continue;
+        Found f;
+        f.index = ProcFiles::number(base + name + QStringLiteral("/ifindex")).value_or(~0ull);
+        f.iface.kernelName = name;
+        f.iface.rx = ProcFiles::number(base + name + QStringLiteral("/statistics/rx_bytes")).value_or(0);
+        f.iface.tx = ProcFiles::number(base + name + QStringLiteral("/statistics/tx_bytes")).value_or(0);
+        found.append(f);
+    }
+    std::stable_sort(found.begin(), found.end(), [](const Found& a, const Found& b) { return a.index < b.index; });
+    QList<Interface> result;
+    for (Found& f : found) {
+        f.iface.name = QStringLiteral("en%1").arg(result.size());
+        result.append(f.iface);
+    }
+    return result;
+}
+
+std::pair<double, double> Sampler::network()
+{
+    quint64 up = 0, down = 0;
+    for (const Interface& i : readInterfaces()) {
+        if (!i.name.startsWith(QLatin1String("en")))
+            continue;
+        down += i.rx;
+        up += i.tx;
+    }
+    const double now = m_clock();
+    std::pair<double, double> rates{0, 0};
+    if (m_lastNet && m_lastNet->time < now && up >= m_lastNet->up && down >= m_lastNet->down) {
+        const double dt = now - m_lastNet->time;
+        rates = {double(up - m_lastNet->up) / dt, double(down - m_lastNet->down) / dt};
+    }
+    m_lastNet = Net{up, down, now};
+    return rates;
+}
+
+// The current user's processes (as the platform only lets a program read its own
+// user's figures) with their footprint (resident memory not shared with others)
+// and the process responsible for each: the topmost ancestor of the same user in
+// the same control group, which for a desktop application's helpers is the
+// application itself.
+QList<Sampler::Process> Sampler::readProcesses()
+{
+    struct Info {
+        qint32 ppid = 0;
+        QByteArray cgroup;
+        quint64 footprint = 0;
+    };
+    const uid_t me = ::getuid();
+    const quint64 page = quint64(::sysconf(_SC_PAGESIZE));
+    QList<qint32> order;
+    QHash<qint32, Info> infos;
+    QByteArray buffer;
+    buffer.reserve(4096);
+    std::string relative;
+
+    DirWalker::walk(Roots::system(QStringLiteral("/proc")), [&](const DirWalker::Entry& e) {
+        const std::string_view name = e.name();
+        if (name.empty() || !std::all_of(name.begin(), name.end(), [](char c) { return c >= '0' && c <= '9'; }))
+            return DirWalker::Action::SkipChildren;
+        const struct stat* st = e.stat();
+        if (!st || !S_ISDIR(st->st_mode) || st->st_uid != me)
+            return DirWalker::Action::SkipChildren;
+        const qint32 pid = QByteArray(name.data(), qsizetype(name.size())).toInt();
+        if (pid <= 0)
+            return DirWalker::Action::SkipChildren;
+        Info info;
+        relative.assign(name).append("/statm");
+        if (!ProcFiles::readAt(e.parentFd(), relative.c_str(), buffer))
+            return DirWalker::Action::SkipChildren;
+        const QList<QByteArray> statm = buffer.simplified().split(' ');
+        const quint64 resident = statm.value(1).toULongLong();
+        const quint64 shared = statm.value(2).toULongLong();
+        info.footprint = (resident > shared ? resident - shared : 0) * page;
+        relative.assign(name).append("/stat");
+        if (ProcFiles::readAt(e.parentFd(), relative.c_str(), buffer)) {
+            const int close = buffer.lastIndexOf(')');
+            if (close > 0) {
+                const QList<QByteArray> f = buffer.mid(close + 2).split(' ');
+                info.ppid = f.value(1).toInt();
+            }
+        }
+        relative.assign(name).append("/cgroup");
+        if (ProcFiles::readAt(e.parentFd(), relative.c_str(), buffer))
+            info.cgroup = buffer.trimmed();
+        order.append(pid);
+        infos.insert(pid, std::move(info));
+        return DirWalker::Action::SkipChildren;
+    }, 1);
+
+    std::sort(order.begin(), order.end());
+    QList<Process> result;
+    result.reserve(order.size());
+    const auto& known = infos;
+    for (qint32 pid : order) {
+        const Info info = known.value(pid);
+        qint32 top = pid;
+        for (int guard = 0; guard < 4096; ++guard) {
+            const Info cur = known.value(top);
+            const auto parent = known.constFind(cur.ppid);
+            if (cur.ppid <= 1 || parent == known.constEnd() || parent->cgroup != cur.cgroup)
+                break;
+            top = cur.ppid;
+        }
+        result.append(Process{pid, top, info.footprint});
+    }
+    return result;
+}

@@ -2,7 +2,7 @@
 #include "SmartAlerts.h"
 #include "SpeedTest.h"
 PrivacyMonitor& PrivacyMonitor::shared() { static auto* p = new PrivacyMonitor(); return *p; }
-PrivacyMonitor::PrivacyMonitor(std::shared_ptr<RunningApps> r, QObject* parent) : QObject(parent), m_runningApps(std::move(r)) {}
+PrivacyMonitor::PrivacyMonitor(std::shared_ptr<RunningAppList> r, QObject* parent) : QObject(parent), m_runningApps(std::move(r)) {}
 void PrivacyMonitor::poll() {}
 void PrivacyMonitor::requestNotificationPermission() {}
 SmartAlerts& SmartAlerts::shared() { static SmartAlerts s; return s; }

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "AppUsage.h"
-#include "RunningApps.h"
+#include "RunningAppList.h"
 #include "Sampler.h"
 
 #include <QList>
@@ -51,7 +51,7 @@ public:
     // A monitor reading through the given sampler and application provider; the
     // shared one uses the machine's own. memoryTotal 0 means "read it now".
     explicit SystemMonitor(std::shared_ptr<Sampler> sampler = nullptr,
-                           std::shared_ptr<RunningApps> runningApps = nullptr,
+                           std::shared_ptr<RunningAppList> runningApps = nullptr,
                            quint64 memoryTotal = 0, QObject* parent = nullptr);
     ~SystemMonitor() override;
 
@@ -102,7 +102,7 @@ private:
     void refresh();
 
     std::shared_ptr<Sampler> m_sampler;
-    std::shared_ptr<RunningApps> m_runningApps;
+    std::shared_ptr<RunningAppList> m_runningApps;
     double m_cpu = 0;
     quint64 m_memoryUsed = 0;
     quint64 m_memoryTotal = 0;

@@ -1,0 +1,62 @@
+#include "ProcFiles.h"
+
+#include "Roots.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace ProcFiles {
+
+static bool readFd(int fd, QByteArray& buffer, qsizetype limit)
+{
+    buffer.resize(0);
+    char chunk[4096];
+    for (;;) {
+        const ssize_t n = ::read(fd, chunk, sizeof chunk);
+        if (n < 0)
+            return false;
+        if (n == 0)
+            return true;
+        buffer.append(chunk, n);
+        if (buffer.size() >= limit)
+            return true;
+    }
+}
+
+std::optional<QByteArray> read(const QString& logicalPath, qsizetype limit)
+{
+    const QByteArray path = Roots::system(logicalPath).toLocal8Bit();
+    const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return std::nullopt;
+    QByteArray data;
+    const bool ok = readFd(fd, data, limit);
+    ::close(fd);
+    if (!ok)
+        return std::nullopt;
+    return data;
+}
+
+bool readAt(int dirFd, const char* relative, QByteArray& buffer)
+{
+    const int fd = ::openat(dirFd, relative, O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool ok = readFd(fd, buffer, 1 << 16);
+    ::close(fd);
+    return ok;
+}
+
+std::optional<quint64> number(const QString& logicalPath)
+{
+    const auto data = read(logicalPath, 64);
+    if (!data)
+        return std::nullopt;
+    bool ok = false;
+    const quint64 value = data->trimmed().toULongLong(&ok);
+    if (!ok)
+        return std::nullopt;
+    return value;
+}
+
+} // namespace ProcFiles
