@@ -1,0 +1,49 @@
+#pragma once
+
+#include "CleanItem.h"
+
+#include <QDateTime>
+#include <QList>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <optional>
+
+// The uninstaller's scanner: the applications installed for the user, each with
+// its leftovers elsewhere on the disk.
+namespace AppScanner {
+
+// This application's own bundle identifier, lower case.
+const QString& ownBundleID();
+
+// Folder names of "/Library" that belong to the system and are never taken for an
+// application's folder.
+const QSet<QString>& systemLibraryNames();
+
+// The application bundles in "/Applications" and "~/Applications", including those
+// one plain folder level down; hidden entries skipped; in the order found.
+QStringList installedApps();
+
+// When the application was last used; absent when unknown.
+std::optional<QDateTime> lastUsed(const QString& bundle);
+
+// True when removing the bundle needs an administrator (the bundle or its folder
+// is not writable by this process).
+bool needsAdmin(const QString& bundle);
+
+// True for a bundle identifier of the usual shape: at least three non-empty parts
+// separated by ".", with no "/" or NUL. Only such keys are matched against the
+// Library folders, so a crafted or empty identifier cannot match unrelated entries.
+bool isIdentifierShaped(const QString& key);
+
+// The files and folders the application left elsewhere, without duplicates, in the
+// order found.
+QStringList leftovers(const QString& bundleID, const QStringList& names, const std::optional<QString>& executable,
+                      const QStringList& helpers);
+
+// One candidate per application, largest first.
+QList<CleanItem> scan(const std::function<void(const QString&)>& report);
+
+} // namespace AppScanner

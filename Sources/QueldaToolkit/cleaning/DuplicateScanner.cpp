@@ -1,0 +1,339 @@
+#include "DuplicateScanner.h"
+
+#include "ByteCount.h"
+#include "DirWalker.h"
+#include "ExternalAppData.h"
+#include "FS.h"
+#include "FileInfo.h"
+#include "InvalidScanner.h"
+#include "Localization.h"
+
+#include <QDir>
+#include <QThread>
+
+#include <openssl/evp.h>
+
+#include <algorithm>
+#include <array>
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <condition_variable>
+#include <cstring>
+#include <fcntl.h>
+#include <map>
+#include <mutex>
+#include <thread>
+#include <unistd.h>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+namespace DuplicateScanner {
+
+namespace {
+
+using Reporter = std::function<void(const QString&)>;
+using Digest = std::array<unsigned char, 32>;
+
+constexpr size_t chunkBytes = 1 << 20;
+
+struct DigestHash {
+    size_t operator()(const Digest& d) const noexcept
+    {
+        size_t h;
+        std::memcpy(&h, d.data(), sizeof h);
+        return h;
+    }
+};
+
+const EVP_MD* sha256Method()
+{
+    static EVP_MD* md = EVP_MD_fetch(nullptr, "SHA256", nullptr);
+    return md;
+}
+
+// One reused context and read buffer per thread keep hashing free of allocations.
+struct HashState {
+    EVP_MD_CTX* ctx = EVP_MD_CTX_new();
+    std::vector<unsigned char> buffer = std::vector<unsigned char>(chunkBytes);
+    ~HashState() { EVP_MD_CTX_free(ctx); }
+};
+
+bool digestFile(const char* path, qint64 limit, Digest& out)
+{
+    const int fd = open(path, O_RDONLY | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0)
+        return false;
+    posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
+    thread_local HashState state;
+    EVP_DigestInit_ex(state.ctx, sha256Method(), nullptr);
+    qint64 done = 0;
+    for (;;) {
+        size_t want = chunkBytes;
+        if (limit >= 0) {
+            const qint64 left = limit - done;
+            if (left <= 0)
+                break;
+            want = size_t(std::min<qint64>(left, qint64(chunkBytes)));
+        }
+        const ssize_t n = read(fd, state.buffer.data(), want);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        EVP_DigestUpdate(state.ctx, state.buffer.data(), size_t(n));
+        done += n;
+    }
+    unsigned int len = 0;
+    EVP_DigestFinal_ex(state.ctx, out.data(), &len);
+    close(fd);
+    return true;
+}
+
+struct FileRef {
+    std::string path;
+    qint64 size = 0;
+};
+
+// Runs work(i) for i in [0, n) on several threads while the calling thread reports
+// each item as it is taken up, in order, so progress texts keep coming from the
+// scanning thread. Small batches run inline; threads are not worth starting.
+void forEachParallel(size_t n, const std::function<void(size_t)>& work, const std::function<void(size_t)>& announce)
+{
+    const size_t threads = std::min<size_t>(size_t(std::max(1, QThread::idealThreadCount())), n);
+    if (n < 16 || threads < 2) {
+        for (size_t i = 0; i < n; ++i) {
+            announce(i);
+            work(i);
+        }
+        return;
+    }
+    std::atomic<size_t> next{0};
+    std::atomic<size_t> finished{0};
+    std::mutex mutex;
+    std::condition_variable wake;
+    std::vector<std::thread> pool;
+    pool.reserve(threads);
+    for (size_t t = 0; t < threads; ++t) {
+        pool.emplace_back([&] {
+            for (size_t i; (i = next.fetch_add(1)) < n;) {
+                work(i);
+                finished.fetch_add(1);
+                wake.notify_one();
+            }
+        });
+    }
+    size_t announced = 0;
+    while (announced < n) {
+        const size_t taken = std::min(next.load(), n);
+        while (announced < taken)
+            announce(announced++);
+        if (announced < n) {
+            std::unique_lock lock(mutex);
+            wake.wait_for(lock, std::chrono::milliseconds(20), [&] { return std::min(next.load(), n) > announced; });
+        }
+    }
+    for (std::thread& t : pool)
+        t.join();
+}
+
+QString nameOf(const std::string& path)
+{
+    const size_t slash = path.rfind('/');
+    return QString::fromLocal8Bit(path.data() + slash + 1, qsizetype(path.size() - slash - 1));
+}
+
+struct Group {
+    qint64 size = 0;
+    std::vector<uint32_t> files;
+};
+
+} // namespace
+
+std::optional<QByteArray> sha256(const QString& path, std::optional<qint64> limit)
+{
+    Digest d;
+    if (!digestFile(path.toLocal8Bit().constData(), limit.value_or(-1), d))
+        return std::nullopt;
+    return QByteArray(reinterpret_cast<const char*>(d.data()), qsizetype(d.size()));
+}
+
+QList<CleanItem> scan(const QStringList& roots, qint64 minSize, const Reporter& report)
+{
+    return scan(roots, minSize, report, [](const QString& path) { return FS::creationDate(path); });
+}
+
+QList<CleanItem> scan(const QStringList& roots, qint64 minSize, const Reporter& report, const DateSource& creationDate)
+{
+    const auto say = [&report](const QString& text) {
+        if (report)
+            report(text);
+    };
+
+    // Stage 1: walk and bucket by exact size; each file identity counts once.
+    std::vector<FileRef> files;
+    std::unordered_map<qint64, std::vector<uint32_t>> buckets;
+    std::vector<qint64> bucketOrder;
+    std::unordered_set<FileIdentity, FileIdentityHash> seen;
+    const QStringList known = ExternalAppData::knownDirs();
+    const QString scannedText = Localization::lookup(QStringLiteral("已扫描 {0} 个文件…"));
+
+    for (const QString& rawRoot : roots) {
+        const QString root = QDir::cleanPath(rawRoot);
+        DirWalker::walk(root, [&](const DirWalker::Entry& e) {
+            if (e.isHidden())
+                return DirWalker::Action::SkipChildren;
+            const unsigned char type = e.type();
+            if (type == DT_DIR) {
+                const QString path = e.qpath();
+                if (FileInfo::hasPackageExtension(path) || ExternalAppData::shouldSkip(path, known)
+                    || InvalidScanner::isProject(path))
+                    return DirWalker::Action::SkipChildren;
+                return DirWalker::Action::Continue;
+            }
+            if (type != DT_REG)
+                return DirWalker::Action::Continue;
+            const struct stat* st = e.stat();
+            if (!st || !S_ISREG(st->st_mode) || st->st_size < minSize)
+                return DirWalker::Action::Continue;
+            if (!seen.insert({std::uint64_t(st->st_dev), std::uint64_t(st->st_ino)}).second)
+                return DirWalker::Action::Continue;
+            auto [it, fresh] = buckets.try_emplace(qint64(st->st_size));
+            if (fresh)
+                bucketOrder.push_back(qint64(st->st_size));
+            it->second.push_back(uint32_t(files.size()));
+            files.push_back({std::string(e.path()), qint64(st->st_size)});
+            say(Localization::fill(scannedText, {QString::number(files.size())}));
+            return DirWalker::Action::Continue;
+        });
+    }
+
+    // Stage 2: head digests of every file that shares its size with another.
+    std::vector<uint32_t> shared;
+    std::vector<qint64> sharedSizes;
+    for (qint64 size : bucketOrder) {
+        const auto& list = buckets[size];
+        if (list.size() < 2)
+            continue;
+        sharedSizes.push_back(size);
+        shared.insert(shared.end(), list.begin(), list.end());
+    }
+    std::vector<Digest> heads(files.size());
+    std::vector<char> headOk(files.size(), 0);
+    const QString compareText = Localization::lookup(QStringLiteral("正在比对内容 {0}/{1}：{2}"));
+    forEachParallel(
+        shared.size(),
+        [&](size_t i) {
+            const uint32_t f = shared[i];
+            headOk[f] = digestFile(files[f].path.c_str(), headBytes, heads[f]);
+        },
+        [&](size_t i) {
+            say(Localization::fill(compareText, {QString::number(i + 1), QString::number(shared.size()),
+                                                 nameOf(files[shared[i]].path)}));
+        });
+
+    // Files whose heads matched: complete groups for small sizes, candidates for a
+    // full digest above the head size.
+    std::vector<Group> groups;
+    std::vector<std::vector<uint32_t>> fullSets;
+    std::vector<qint64> fullSetSizes;
+    for (qint64 size : sharedSizes) {
+        std::vector<std::pair<Digest, std::vector<uint32_t>>> byHead;
+        std::unordered_map<Digest, size_t, DigestHash> index;
+        for (uint32_t f : buckets[size]) {
+            if (!headOk[f])
+                continue;
+            auto [it, fresh] = index.try_emplace(heads[f], byHead.size());
+            if (fresh)
+                byHead.push_back({heads[f], {}});
+            byHead[it->second].second.push_back(f);
+        }
+        for (auto& [digest, list] : byHead) {
+            if (list.size() < 2)
+                continue;
+            if (size <= headBytes) {
+                groups.push_back({size, std::move(list)});
+            } else {
+                fullSets.push_back(std::move(list));
+                fullSetSizes.push_back(size);
+            }
+        }
+    }
+
+    // Stage 3: whole-file digests for the large files whose heads matched.
+    std::vector<uint32_t> fullJobs;
+    for (const auto& set : fullSets)
+        fullJobs.insert(fullJobs.end(), set.begin(), set.end());
+    std::vector<Digest> fulls(files.size());
+    std::vector<char> fullOk(files.size(), 0);
+    const QString fullText = Localization::lookup(QStringLiteral("正在计算完整哈希：{0}"));
+    forEachParallel(
+        fullJobs.size(),
+        [&](size_t i) {
+            const uint32_t f = fullJobs[i];
+            fullOk[f] = digestFile(files[f].path.c_str(), -1, fulls[f]);
+        },
+        [&](size_t i) { say(Localization::fill(fullText, {nameOf(files[fullJobs[i]].path)})); });
+    for (size_t s = 0; s < fullSets.size(); ++s) {
+        std::vector<std::pair<Digest, std::vector<uint32_t>>> byFull;
+        std::unordered_map<Digest, size_t, DigestHash> index;
+        for (uint32_t f : fullSets[s]) {
+            if (!fullOk[f])
+                continue;
+            auto [it, fresh] = index.try_emplace(fulls[f], byFull.size());
+            if (fresh)
+                byFull.push_back({fulls[f], {}});
+            byFull[it->second].second.push_back(f);
+        }
+        for (auto& [digest, list] : byFull)
+            if (list.size() >= 2)
+                groups.push_back({fullSetSizes[s], std::move(list)});
+    }
+
+    // Stage 4: largest reclaimable space first; in each group the earliest-created
+    // copy (then the shorter path) is kept.
+    const auto reclaimable = [](const Group& g) { return g.size * qint64(g.files.size() - 1); };
+    std::stable_sort(groups.begin(), groups.end(),
+                     [&](const Group& a, const Group& b) { return reclaimable(a) > reclaimable(b); });
+
+    QList<CleanItem> items;
+    int number = 0;
+    for (const Group& g : groups) {
+        struct Copy {
+            QString path;
+            std::optional<QDateTime> date;
+        };
+        std::vector<Copy> copies;
+        for (uint32_t f : g.files) {
+            const QString path = QString::fromLocal8Bit(files[f].path.data(), qsizetype(files[f].path.size()));
+            copies.push_back({path, creationDate ? creationDate(path) : std::nullopt});
+        }
+        std::stable_sort(copies.begin(), copies.end(), [](const Copy& a, const Copy& b) {
+            if (a.date.has_value() != b.date.has_value())
+                return a.date.has_value();
+            if (a.date && *a.date != *b.date)
+                return *a.date < *b.date;
+            return a.path.size() < b.path.size();
+        });
+        ++number;
+        const qint64 freed = reclaimable(g);
+        const QString keptName = copies.front().path.mid(copies.front().path.lastIndexOf(u'/') + 1);
+        const QString title = L("#{0}  {1} · {2} 份 · 可释放 {3}", number, keptName, copies.size(), ByteCount::file(freed));
+        for (size_t i = 0; i < copies.size(); ++i) {
+            CleanItem item;
+            item.url = copies[i].path;
+            item.title = copies[i].path.mid(copies[i].path.lastIndexOf(u'/') + 1);
+            item.detail = i == 0 ? L("【保留·最早】") + FS::tilde(copies[i].path) : FS::tilde(copies[i].path);
+            item.size = g.size;
+            item.date = copies[i].date;
+            item.group = title;
+            item.preselected = i != 0;
+            item.risk = Risk::safe;
+            items.append(item);
+        }
+    }
+    return items;
+}
+
+} // namespace DuplicateScanner

@@ -1,0 +1,33 @@
+#pragma once
+
+#include "CleanItem.h"
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <optional>
+
+// Files with identical content under a list of folders, one group per set of
+// identical files; the earliest-created copy of each group is kept, the others are
+// preselected.
+namespace DuplicateScanner {
+
+// Files up to this size are compared by their head digest alone.
+constexpr qint64 headBytes = 65536;
+
+// Where a file's creation date comes from (tests replace it: birth times cannot be set).
+using DateSource = std::function<std::optional<QDateTime>(const QString& path)>;
+
+QList<CleanItem> scan(const QStringList& roots, qint64 minSize, const std::function<void(const QString&)>& report);
+QList<CleanItem> scan(const QStringList& roots, qint64 minSize, const std::function<void(const QString&)>& report,
+                      const DateSource& creationDate);
+
+// SHA-256 of the file's bytes, of the first `limit` bytes when given; absent when the
+// file cannot be opened. A read error ends the input like the end of the file.
+std::optional<QByteArray> sha256(const QString& path, std::optional<qint64> limit = std::nullopt);
+
+} // namespace DuplicateScanner

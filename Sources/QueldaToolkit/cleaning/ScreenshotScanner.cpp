@@ -1,0 +1,145 @@
+#include "ScreenshotScanner.h"
+
+#include "FS.h"
+#include "FileInfo.h"
+#include "FolderList.h"
+#include "Localization.h"
+#include "PreferenceDomain.h"
+
+#include <QLocale>
+#include <QSet>
+
+#include <algorithm>
+
+namespace ScreenshotScanner {
+
+namespace {
+
+using Reporter = std::function<void(const QString&)>;
+
+const QSet<QString>& mediaExtensions()
+{
+    static const QSet<QString> ext = {
+        QStringLiteral("png"),  QStringLiteral("jpg"),  QStringLiteral("jpeg"), QStringLiteral("heic"),
+        QStringLiteral("heif"), QStringLiteral("tif"),  QStringLiteral("tiff"), QStringLiteral("gif"),
+        QStringLiteral("bmp"),  QStringLiteral("webp"), QStringLiteral("mov"),
+        QStringLiteral("mp4"),  QStringLiteral("m4v"),  QStringLiteral("webm"), QStringLiteral("mkv"),
+    };
+    return ext;
+}
+
+// A file found only by its name is chosen for the user only when it is plainly a
+// picture or a recording; a package or another kind of file named like a capture
+// may be something the user keeps.
+bool isMediaFile(const QString& path)
+{
+    const FileInfo info = FileInfo::read(path);
+    return info.ok && info.isFile && mediaExtensions().contains(FolderList::extension(path).toLower());
+}
+
+std::optional<QDateTime> defaultFileDate(const QString& path)
+{
+    if (auto birth = FS::creationDate(path))
+        return birth;
+    return FS::modDate(path);
+}
+
+} // namespace
+
+const QStringList& namePrefixes()
+{
+    static const QStringList prefixes = {
+        QStringLiteral("Screenshot"), QStringLiteral("Screen Shot"), QStringLiteral("Screen Recording"),
+        QStringLiteral("截屏"),        QStringLiteral("屏幕快照"),     QStringLiteral("屏幕录制"),
+        QStringLiteral("录屏"),        QStringLiteral("CleanShot"),
+    };
+    return prefixes;
+}
+
+QList<CleanItem> scan(int olderThanDays, const Reporter& report)
+{
+    return scan(olderThanDays, report, Environment{});
+}
+
+QList<CleanItem> scan(int olderThanDays, const Reporter& report, const Environment& env)
+{
+    const auto say = [&report](const QString& text) {
+        if (report)
+            report(text);
+    };
+    const QString home = FS::home();
+
+    // Paths in the order first found, so equal dates keep a stable order.
+    QStringList paths;
+    QSet<QString> known;
+    QSet<QString> fromIndex;
+    const auto add = [&](const QString& path) {
+        if (!known.contains(path)) {
+            known.insert(path);
+            paths.append(path);
+        }
+    };
+
+    say(L("正在通过 Spotlight 查找截图…"));
+    const QStringList indexed =
+        FS::run(QStringLiteral("/usr/bin/mdfind"), {QStringLiteral("-onlyin"), home, QStringLiteral("kMDItemIsScreenCapture == 1")})
+            .split(u'\n', Qt::SkipEmptyParts);
+    for (const QString& path : indexed) {
+        add(path);
+        fromIndex.insert(path);
+    }
+
+    QStringList folders;
+    for (const char* sub : {"Desktop", "Downloads", "Documents", "Pictures", "Pictures/Screenshots"})
+        folders.append(home + u'/' + QString::fromLatin1(sub));
+    if (auto location = PreferenceDomain::named(QStringLiteral("com.apple.screencapture")).string(QStringLiteral("location"))) {
+        QString folder = *location;
+        if (folder.startsWith(u'~'))
+            folder = home + folder.mid(1);
+        folders.append(folder);
+    }
+
+    for (const QString& folder : folders) {
+        say(L("扫描 {0}", FS::tilde(folder)));
+        for (const QString& name : FolderList::names(folder, false)) {
+            for (const QString& prefix : namePrefixes()) {
+                if (!name.startsWith(prefix))
+                    continue;
+                const QString path = folder + u'/' + name;
+                if (!FS::isPlainDir(path))
+                    add(path);
+                break;
+            }
+        }
+    }
+
+    const QDateTime now = env.now();
+    const QDateTime cutoff = now.addSecs(-qint64(olderThanDays) * 86400);
+    const QDateTime distantPast(QDate(1, 1, 1), QTime(0, 0), Qt::UTC);
+    const QString monthFormat = L("yyyy 年 M 月");
+    const QLocale locale;
+
+    QList<CleanItem> items;
+    for (const QString& path : paths) {
+        if (path.contains(QLatin1String("/Library/")) || path.contains(QLatin1String(".photoslibrary")))
+            continue;
+        if (!FileInfo::read(path, true).ok)
+            continue;
+        const QDateTime date = (env.fileDate ? env.fileDate(path) : defaultFileDate(path)).value_or(distantPast);
+        if (olderThanDays > 0 && date > cutoff)
+            continue;
+        CleanItem item;
+        item.url = path;
+        item.title = FolderList::fileName(path);
+        item.size = FS::size(path);
+        item.date = date;
+        item.group = locale.toString(date.toLocalTime(), monthFormat);
+        item.preselected = fromIndex.contains(path) || isMediaFile(path);
+        item.risk = Risk::safe;
+        items.append(item);
+    }
+    std::stable_sort(items.begin(), items.end(), [](const CleanItem& a, const CleanItem& b) { return *a.date > *b.date; });
+    return items;
+}
+
+} // namespace ScreenshotScanner
