@@ -70,5 +70,65 @@
     <message><source>该应用的临时缓存。按 macOS 规范这里只放可重新生成的数据，删除后应用会自动重建，通常不影响登录和数据。少数应用不守规范，不认识的应用建议先退出它再清理。</source><translation>Temporary cache of this app. By macOS convention only data that can be regenerated lives here; the app rebuilds it, usually without affecting logins or data. A few apps break the rule, so quit an unfamiliar app before cleaning.</translation></message>
     <message><source>命令行工具的缓存，通常可重建，但有的工具会在这里保存状态。不确定是什么的话先别删。</source><translation>Cache of command-line tools, usually rebuildable, but some tools keep state here. Leave it if you are not sure what it is.</translation></message>
     <!-- Engine core end. -->
+    <!-- Installed applications, leftovers and the folder scanners. -->
+    <message><source> · 残留 {0}</source><translation> · leftovers {0}</translation></message>
+    <message><source>正在分析 {0}（{1}/{2}）</source><translation>Analysing {0} ({1}/{2})</translation></message>
+    <message><source>应用属于管理员</source><translation>The app belongs to the administrator</translation></message>
+    <message><source>含系统扩展，经访达卸载系统才会一并移除</source><translation>Contains a system extension; the system removes it too only when Finder uninstalls the app</translation></message>
+    <message><source>有 {0} 项系统级残留（后台程序等）</source><translation>{0} system-level leftovers (background programs and the like)</translation></message>
+    <message><source>正在运行，请先退出后再卸载</source><translation>Running; quit it before uninstalling</translation></message>
+    <message><source>；</source><translation>; </translation></message>
+    <message><source>正在收集已安装应用…</source><translation>Collecting installed apps…</translation></message>
+    <message><source>检查 {0}/{1}</source><translation>Checking {0}/{1}</translation></message>
+    <message><source>检查 {0}</source><translation>Checking {0}</translation></message>
+    <message><source>{0} · 未找到对应的应用</source><translation>{0} · no matching app found</translation></message>
+    <message><source>{0} · 对应的应用已卸载</source><translation>{0} · the app was uninstalled</translation></message>
+    <message><source>已卸载应用的残留数据（请逐项确认）</source><translation>Data left by uninstalled apps (check each item)</translation></message>
+    <message><source>已卸载应用留在用户文件夹里的数据</source><translation>Data uninstalled apps left in your folders</translation></message>
+    <message><source>应用程序文件夹里的空壳</source><translation>Empty shells in the Applications folder</translation></message>
+    <message><source>空文件夹</source><translation>Empty folders</translation></message>
+    <message><source>属于管理员</source><translation>Belongs to the administrator</translation></message>
+    <message><source>这个应用把缓存、特效素材和剪辑草稿放在这里，卸载应用时系统不会删。应用已经不在了，这些基本用不上；如果还想留着以前的草稿或导出的作品，先打开看看再删。</source><translation>This app keeps caches, effect material and editing drafts here, and uninstalling the app does not remove them. The app is gone, so they are of little use; if you want to keep old drafts or exported work, look inside before deleting.</translation></message>
+    <message><source>里面已经没有应用，只剩名称翻译之类的小文件，是只删了 .app 后留下的。</source><translation>No app is left inside, only small files such as name translations, left behind when just the .app was deleted.</translation></message>
+    <message><source>扫描空文件夹：{0}</source><translation>Scanning for empty folders: {0}</translation></message>
+    <message><source>已扫描 {0} 个文件…</source><translation>Scanned {0} files…</translation></message>
+    <message><source>正在比对内容 {0}/{1}：{2}</source><translation>Comparing contents {0}/{1}: {2}</translation></message>
+    <message><source>正在计算完整哈希：{0}</source><translation>Computing full hash: {0}</translation></message>
+    <message><source>#{0}  {1} · {2} 份 · 可释放 {3}</source><translation>#{0}  {1} · {2} copies · {3} reclaimable</translation></message>
+    <message><source>【保留·最早】</source><translation>[Keep · earliest] </translation></message>
+    <message><source>正在通过 Spotlight 查找截图…</source><translation>Finding screenshots through Spotlight…</translation></message>
+    <message><source>yyyy 年 M 月</source><translation>MMMM yyyy</translation></message>
+    <message><source>node_modules（npm/yarn/pnpm 依赖）</source><translation>node_modules (npm/yarn/pnpm dependencies)</translation></message>
+    <message><source>在项目里运行 npm install（或 yarn / pnpm install）即可恢复。</source><translation>Run npm install (or yarn / pnpm install) in the project to restore it.</translation></message>
+    <message><source>Python 虚拟环境</source><translation>Python virtual environments</translation></message>
+    <message><source>需要重新创建虚拟环境并安装依赖（如 pip install -r requirements.txt）。</source><translation>You will need to recreate the virtual environment and install its dependencies (for example pip install -r requirements.txt).</translation></message>
+    <message><source>Rust 编译产物（target）</source><translation>Rust build output (target)</translation></message>
+    <message><source>下次 cargo build 会重新编译，第一次会比较慢。</source><translation>The next cargo build recompiles everything, so the first build is slower.</translation></message>
+    <message><source>{0} · 项目最后修改于 {1}</source><translation>{0} · project last modified {1}</translation></message>
+    <message><source>这个项目超过 90 天没动过。</source><translation>This project has not been touched for over 90 days. </translation></message>
+    <message><source>开发工具</source><translation>Developer tools</translation></message>
+    <message><source>Xcode 归档（Archives）</source><translation>Xcode archives</translation></message>
+    <message><source>打包上架时生成的归档，里面有分析崩溃报告需要的符号文件。已上架版本的归档建议保留。</source><translation>Archives made when publishing builds; they hold the symbols needed to analyse crash reports. Keep the archives of released versions.</translation></message>
+    <message><source>连接 iPhone 真机调试时生成的符号文件。删除后下次连同一台设备调试会重新拷贝（可能要十几分钟）。</source><translation>Symbol files made when debugging on a connected iPhone. After deleting them, debugging on the same device copies them again (this may take over ten minutes).</translation></message>
+    <message><source>Android 系统镜像</source><translation>Android system images</translation></message>
+    <message><source>模拟器用的系统镜像，删除后需要在 Android Studio 里重新下载。</source><translation>System images for the emulator; after deleting them, download them again in Android Studio.</translation></message>
+    <message><source>Android 模拟器</source><translation>Android emulators</translation></message>
+    <message><source>模拟器及其中的数据（装的应用、登录状态等）都会删除。</source><translation>The emulators and their data (installed apps, logins and so on) are deleted.</translation></message>
+    <message><source>Yarn 缓存</source><translation>Yarn cache</translation></message>
+    <message><source>Yarn 的下载缓存，删除后重新下载。</source><translation>Yarn's download cache; it is downloaded again.</translation></message>
+    <message><source>pnpm 依赖仓库</source><translation>pnpm store</translation></message>
+    <message><source>pnpm 全局依赖仓库，删除后各项目需重新 pnpm install。</source><translation>pnpm's global dependency store; each project needs pnpm install again.</translation></message>
+    <message><source>Go 模块缓存</source><translation>Go module cache</translation></message>
+    <message><source>Go 依赖缓存，删除后构建时重新下载。</source><translation>Go's dependency cache; builds download it again.</translation></message>
+    <message><source>Cargo 依赖缓存</source><translation>Cargo registry cache</translation></message>
+    <message><source>Rust 依赖源码缓存，删除后构建时重新下载。</source><translation>Rust dependency source cache; builds download it again.</translation></message>
+    <message><source>CocoaPods 缓存</source><translation>CocoaPods cache</translation></message>
+    <message><source>pod install 的下载缓存，删除后重新下载。</source><translation>pod install's download cache; it is downloaded again.</translation></message>
+    <message><source>可释放：{0}</source><translation>Can free: {0}</translation></message>
+    <message><source>没有可清理的旧版本</source><translation>No old versions to clean</translation></message>
+    <message><source>Docker 没有运行</source><translation>Docker is not running</translation></message>
+    <message><source>无法启动 {0}</source><translation>Could not start {0}</translation></message>
+    <message><source>命令失败（退出状态 {0}）</source><translation>The command failed (exit status {0})</translation></message>
+    <!-- Installed applications, leftovers and the folder scanners end. -->
 </context>
 </TS>
