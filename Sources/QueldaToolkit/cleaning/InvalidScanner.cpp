@@ -79,8 +79,13 @@ public:
             const QString path = folder + u'/' + name;
             if (!FS::isPlainDir(path) || isProject(path))
                 continue;
-            if (isEmptyTree(path))
-                result.append(path);
+            if (isEmptyTree(path)) {
+                // Overlapping roots meet the same empty folder again; it is one item.
+                if (!m_found.contains(path)) {
+                    m_found.insert(path);
+                    result.append(path);
+                }
+            }
             else
                 collect(path);
         }
@@ -113,6 +118,7 @@ private:
 
     const Reporter& m_report;
     QHash<QString, bool> m_memo;
+    QSet<QString> m_found;
 };
 
 } // namespace
