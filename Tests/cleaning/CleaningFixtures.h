@@ -7,6 +7,13 @@
 #include <QVariantMap>
 
 #include <functional>
+#include <ostream>
+
+// Readable QString values in failure messages.
+inline void PrintTo(const QString& s, std::ostream* os)
+{
+    *os << '"' << s.toStdString() << '"';
+}
 
 // Small builders shared by the cleaning engine tests.
 namespace CleaningFixtures {

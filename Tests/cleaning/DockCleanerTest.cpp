@@ -1,0 +1,120 @@
+#include "CleaningFixtures.h"
+#include "DockCleaner.h"
+#include "Plist.h"
+#include "Tools.h"
+
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+using CleaningFixtures::pathTile;
+using CleaningFixtures::urlTile;
+
+namespace {
+
+QStringList ids(const QList<DockCleaner::Tile>& tiles)
+{
+    QStringList out;
+    for (const auto& t : tiles)
+        out << t.id() + "=" + t.label;
+    return out;
+}
+
+QVariantList section(const Fixture& fx, const QString& key)
+{
+    return Plist::readDictionary(CleaningFixtures::dockFile(fx)).value_or(QVariantMap()).value(key).toList();
+}
+
+} // namespace
+
+TEST(DockCleaner, FindsBrokenFileTilesOnly)
+{
+    Fixture fx;
+    Fixture::mkdir(fx.inRoot("/Applications/Here.app"));
+    Fixture::mkdir(fx.inHome("Applications/Mine.app"));
+    CleaningFixtures::writeDock(fx, {
+        {"persistent-apps", QVariantList{pathTile("/Applications/Here.app", "Here"), pathTile("/Applications/Gone.app"),
+                                         urlTile("file:///Applications/Gone2.app/", "Gone Two"),
+                                         urlTile("https://example.com/Applications/Web.app", "Web"),
+                                         pathTile(fx.inHome("Applications/Mine.app"), "Mine")}},
+        {"persistent-others", QVariantList{pathTile("/Volumes/Disk/Tool.app", "Tool"), QVariantMap{{"tile-data", 5}}}},
+        {"recent-apps", QVariantList{urlTile("not a url at all ::", "Bad"), urlTile("file:///Applications/Old.app")}},
+    });
+    EXPECT_EQ(ids(DockCleaner::broken()), (QStringList{
+                                              "persistent-apps/Applications/Gone.app=Gone",
+                                              "persistent-apps/Applications/Gone2.app=Gone Two",
+                                              "persistent-others/Volumes/Disk/Tool.app=Tool",
+                                              "recent-apps/Applications/Old.app=Old",
+                                          }));
+}
+
+TEST(DockCleaner, RemoveTakesOutGivenTilesAndKeepsEverythingElse)
+{
+    Fixture fx;
+    Tools::clearRecordedRequests();
+    const QVariantList apps{pathTile("/Applications/Gone.app", "Gone"), pathTile("/Applications/Keep.app", "Keep"),
+                            urlTile("file:///Applications/Gone2.app/"), urlTile("https://x.org/Applications/Gone.app")};
+    const QVariantList others{pathTile("/Users/Shared/doc")};
+    const QVariantList recent{pathTile("/Applications/Gone.app")};
+    CleaningFixtures::writeDock(fx, {{"persistent-apps", apps}, {"persistent-others", others}, {"recent-apps", recent}});
+    const QByteArray before = [&] { QFile f(CleaningFixtures::dockFile(fx)); f.open(QIODevice::ReadOnly); return f.readAll(); }();
+
+    EXPECT_EQ(DockCleaner::remove({}), 0);
+    EXPECT_EQ(DockCleaner::remove({"/Applications/Nothing.app"}), 0);
+    const QByteArray after = [&] { QFile f(CleaningFixtures::dockFile(fx)); f.open(QIODevice::ReadOnly); return f.readAll(); }();
+    EXPECT_EQ(after, before);
+    EXPECT_TRUE(Tools::recordedRequests().isEmpty());
+
+    EXPECT_EQ(DockCleaner::remove({"/Applications/./Gone.app", "/Applications/Gone2.app"}), 3);
+    EXPECT_EQ(section(fx, "persistent-apps"), (QVariantList{apps[1], apps[3]}));  // web tile and unknown keys kept
+    EXPECT_EQ(section(fx, "persistent-others"), others);
+    EXPECT_TRUE(section(fx, "recent-apps").isEmpty());
+    const QVariantMap domain = Plist::readDictionary(CleaningFixtures::dockFile(fx)).value();
+    EXPECT_EQ(domain.value("tilesize").toLongLong(), 48);
+    EXPECT_EQ(domain.value("wvous-tl-corner"), (QVariantMap{{"keep", "me"}}));
+    EXPECT_EQ(Tools::recordedRequests(), QStringList{"killall Dock"});
+}
+
+TEST(DockCleaner, UnreadableDomainOrSectionIsNeverRewritten)
+{
+    Fixture fx;
+    Tools::clearRecordedRequests();
+    Fixture::write(CleaningFixtures::dockFile(fx), "<?xml garbage");
+    EXPECT_TRUE(DockCleaner::broken().isEmpty());
+    EXPECT_EQ(DockCleaner::remove({"/Applications/Gone.app"}), 0);
+    QFile f(CleaningFixtures::dockFile(fx));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), QByteArray("<?xml garbage"));
+
+    // A list holding something that is not a tile dictionary is left as it is.
+    const QVariantList mixed{pathTile("/Applications/Gone.app"), QString("odd")};
+    CleaningFixtures::writeDock(fx, {{"persistent-apps", mixed}});
+    EXPECT_EQ(DockCleaner::remove({"/Applications/Gone.app"}), 0);
+    EXPECT_EQ(section(fx, "persistent-apps"), mixed);
+    EXPECT_TRUE(Tools::recordedRequests().isEmpty());
+}
+
+TEST(DockCleaner, ConcurrentRemovalsKeepEachOthersChanges)
+{
+    Fixture fx;
+    QVariantList apps;
+    QStringList paths;
+    for (int i = 0; i < 40; ++i) {
+        paths << QString("/Applications/App%1.app").arg(i);
+        apps << pathTile(paths.last());
+    }
+    CleaningFixtures::writeDock(fx, {{"persistent-apps", apps}});
+    std::vector<std::thread> threads;
+    std::atomic<int> total{0};
+    for (int t = 0; t < 4; ++t)
+        threads.emplace_back([&, t] {
+            for (int i = t; i < 40; i += 4)
+                total += DockCleaner::remove({paths[i]});
+        });
+    for (auto& th : threads)
+        th.join();
+    EXPECT_EQ(total, 40);
+    EXPECT_TRUE(section(fx, "persistent-apps").isEmpty());
+}
