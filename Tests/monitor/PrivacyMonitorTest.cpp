@@ -1,0 +1,82 @@
+#include "Fixture.h"
+#include "PreferenceDomain.h"
+#include "PrivacyMonitor.h"
+
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+namespace {
+
+class Apps : public RunningAppList {
+public:
+    QList<RunningApp> list() override
+    {
+        return {{41, "Recorder", {}, RunningApp::Policy::Regular}, {42, "Call", {}, RunningApp::Policy::Regular},
+                {43, {}, {}, RunningApp::Policy::Prohibited}};
+    }
+};
+
+void capture(const Fixture& fx, int sub, const char* state, int owner)
+{
+    Fixture::write(fx.inRoot(QStringLiteral("/proc/asound/card0/pcm0c/sub%1/status").arg(sub)),
+                   QByteArray("state: ") + state + "\nowner_pid   : " + QByteArray::number(owner) + "\ntrigger_time: 1\n");
+}
+
+} // namespace
+
+TEST(PrivacyMonitor, CameraIsAVideoDeviceHeldByThisUser)
+{
+    Fixture fx;
+    Fixture::mkdir(fx.inRoot("/proc/50/fd"));
+    Fixture::symlink("/dev/null", fx.inRoot("/proc/50/fd/0"));
+    EXPECT_FALSE(PrivacyMonitor::cameraInUse());
+    Fixture::mkdir(fx.inRoot("/proc/60/fd"));
+    Fixture::symlink("/dev/video0", fx.inRoot("/proc/60/fd/7"));
+    ASSERT_EQ(::chown(fx.inRoot("/proc/60").toLocal8Bit().constData(), 65534, 65534), 0);
+    EXPECT_FALSE(PrivacyMonitor::cameraInUse()); // another user's process
+    Fixture::symlink("/dev/video2", fx.inRoot("/proc/50/fd/9"));
+    EXPECT_TRUE(PrivacyMonitor::cameraInUse());
+}
+
+TEST(PrivacyMonitor, NotifiesOnSwitchOnWhenAsked)
+{
+    Fixture fx;
+    PrivacyMonitor m(std::make_shared<Apps>());
+    QList<std::pair<QString, QString>> posted;
+    m.setPoster([&](const QString& t, const QString& b) { posted.append({t, b}); });
+
+    capture(fx, 0, "RUNNING", 41);
+    capture(fx, 1, "RUNNING", 43);
+    capture(fx, 2, "RUNNING", 42);
+    capture(fx, 3, "SETUP", 44);
+    m.poll(); // watchMic off: published, not posted
+    EXPECT_TRUE(m.micOn());
+    EXPECT_EQ(m.micApps(), (QStringList{"Recorder", "Call"}));
+    EXPECT_TRUE(posted.isEmpty());
+    Defaults::standard().set("watchMic", true);
+    m.poll(); // still on: not reported until seen off
+    EXPECT_TRUE(posted.isEmpty());
+
+    QFile::remove(fx.inRoot("/proc/asound/card0/pcm0c/sub0/status"));
+    QFile::remove(fx.inRoot("/proc/asound/card0/pcm0c/sub1/status"));
+    QFile::remove(fx.inRoot("/proc/asound/card0/pcm0c/sub2/status"));
+    m.poll();
+    EXPECT_FALSE(m.micOn());
+    capture(fx, 0, "RUNNING", 41);
+    capture(fx, 2, "RUNNING", 42);
+    m.poll();
+    ASSERT_EQ(posted.size(), 1);
+    EXPECT_EQ(posted[0].first, "麦克风已开启");
+    EXPECT_EQ(posted[0].second, "正在使用：Recorder、Call");
+
+    capture(fx, 0, "XRUN", 41);
+    capture(fx, 2, "PAUSED", 42);
+    m.poll();
+    capture(fx, 0, "RUNNING", 43); // a daemon without a name
+    m.poll();
+    ASSERT_EQ(posted.size(), 2);
+    EXPECT_EQ(posted[1].second, "有应用正在使用麦克风。");
+}
