@@ -1,0 +1,190 @@
+#include "ByteCount.h"
+#include "DuplicateScanner.h"
+#include "FS.h"
+#include "Fixture.h"
+
+#include <QFile>
+#include <QMap>
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+namespace {
+
+void flipLastByte(const QString& path)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+    f.seek(f.size() - 1);
+    char c = 0;
+    f.getChar(&c);
+    f.seek(f.size() - 1);
+    f.putChar(char(c ^ 1));
+}
+
+// Each group as "kept,other,…" with paths relative to the root.
+QStringList groupsOf(const QList<CleanItem>& items, const QString& root)
+{
+    QStringList out;
+    QString current;
+    QString title;
+    for (const CleanItem& i : items) {
+        const QString rel = i.url.mid(root.size() + 1);
+        if (i.groupTitle() != title) {
+            if (!current.isEmpty())
+                out << current;
+            current = rel;
+            title = i.groupTitle();
+        } else {
+            current += "," + rel;
+        }
+    }
+    if (!current.isEmpty())
+        out << current;
+    return out;
+}
+
+} // namespace
+
+TEST(DuplicateScanner, Sha256OfWholeFilesAndHeads)
+{
+    Fixture fx;
+    const QString abc = Fixture::write(fx.inHome("abc"), "abc");
+    EXPECT_EQ(DuplicateScanner::sha256(abc)->toHex(), "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
+    EXPECT_EQ(DuplicateScanner::sha256(abc, 0)->toHex(), "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855");
+    EXPECT_EQ(DuplicateScanner::sha256(abc, 2), DuplicateScanner::sha256(Fixture::write(fx.inHome("ab"), "ab")));
+    const QString big = Fixture::writeSized(fx.inHome("big"), 3 * 1048576 + 5);
+    const QString head = Fixture::writeSized(fx.inHome("head"), 65536);
+    EXPECT_EQ(DuplicateScanner::sha256(big, 65536), DuplicateScanner::sha256(head));
+    EXPECT_NE(DuplicateScanner::sha256(big), DuplicateScanner::sha256(head));
+    EXPECT_FALSE(DuplicateScanner::sha256(fx.inHome("missing")).has_value());
+}
+
+TEST(DuplicateScanner, WhichFilesGroupTogether)
+{
+    Fixture fx;
+    const QString r = fx.inHome("Scan");
+    // Small files compare by their head digest alone.
+    Fixture::writeSized(r + "/small/a", 5000, 'a');
+    Fixture::writeSized(r + "/small/b", 5000, 'a');
+    Fixture::writeSized(r + "/small/c", 5000, 'b');
+    // Large files equal at the head but not at the tail are no duplicates.
+    Fixture::writeSized(r + "/tail/a", 200001, 'c');
+    flipLastByte(Fixture::writeSized(r + "/tail/b", 200001, 'c'));
+    Fixture::writeSized(r + "/whole/a", 200002, 'd');
+    Fixture::writeSized(r + "/whole/b", 200002, 'd');
+    // A hard link is the same file; with one real copy it makes a pair, not three.
+    Fixture::writeSized(r + "/link/a", 7001, 'e');
+    ASSERT_EQ(link((r + "/link/a").toLocal8Bit(), (r + "/link/hard").toLocal8Bit()), 0);
+    Fixture::writeSized(r + "/link/z", 7001, 'e');
+    Fixture::writeSized(r + "/alone/lonely", 7002, 'e');
+    Fixture::symlink(r + "/small/a", r + "/symlink-to-a");
+    // The minimum size: exactly minSize counts, one byte less does not.
+    Fixture::writeSized(r + "/min/a", 1000, 'f');
+    Fixture::writeSized(r + "/min/b", 1000, 'f');
+    Fixture::writeSized(r + "/min/c", 999, 'f');
+    Fixture::writeSized(r + "/min/d", 999, 'f');
+    // Never considered: hidden items, packages, skipped names, known data, projects.
+    for (const char* p : {".hidden", "dir/.hiddenfile", ".hiddendir/x", "Bundle.app/Contents/x", "node_modules/x",
+                          "Caches/x", "DerivedData/x", "proj/src/x"})
+        Fixture::writeSized(r + "/excluded/" + p, 6000, 'g');
+    Fixture::writeSized(fx.inHome("Movies/CapCut/x"), 6000, 'g');
+    Fixture::write(r + "/excluded/proj/package.json", "{}");
+    Fixture::writeSized(r + "/excluded/one", 6000, 'g');
+
+    const QList<CleanItem> items = DuplicateScanner::scan({r, r + "/whole", fx.inHome("Movies")}, 1000, {},
+                                                          [](const QString&) { return std::nullopt; });
+    QStringList groups = groupsOf(items, r);
+    for (QString& g : groups) {
+        // Whichever name of the hard-linked file the walk meets first stands for it.
+        QStringList parts = g.replace("link/hard", "link/a").split(",");
+        parts.sort();
+        g = parts.join(",");
+    }
+    groups.sort();
+    EXPECT_EQ(groups, QStringList({"link/a,link/z", "min/a,min/b", "small/a,small/b", "whole/a,whole/b"}))
+        << groups.join(" ").toStdString();
+
+    // A root that is itself a project is walked; with no minimum, empty files group.
+    const QString proj = r + "/excluded/proj";
+    Fixture::writeSized(proj + "/copy", 6000, 'g');
+    Fixture::write(proj + "/e1");
+    Fixture::write(proj + "/e2");
+    QStringList projGroups = groupsOf(DuplicateScanner::scan({proj}, 0, {}), proj);
+    projGroups.sort();
+    EXPECT_EQ(projGroups.size(), 2);
+    EXPECT_TRUE(projGroups.contains("e1,e2") || projGroups.contains("e2,e1")) << projGroups.join(" ").toStdString();
+}
+
+TEST(DuplicateScanner, OrderTitlesKeptCopyAndProgress)
+{
+    Fixture fx;
+    const QString r = fx.inHome("Scan");
+    Fixture::writeSized(r + "/three/late", 1000000, 'a');
+    Fixture::writeSized(r + "/three/early", 1000000, 'a');
+    Fixture::writeSized(r + "/three/unknown", 1000000, 'a');
+    Fixture::writeSized(r + "/two/x/longer-name", 1500000, 'b');
+    Fixture::writeSized(r + "/two/short", 1500000, 'b');
+    // Enough pairs that the digests are spread over several threads.
+    for (int i = 0; i < 24; ++i) {
+        Fixture::writeSized(r + QString("/many/%1-a").arg(i), 70000 + i, char('a' + i % 20));
+        Fixture::writeSized(r + QString("/many/%1-b").arg(i), 70000 + i, char('a' + i % 20));
+    }
+    const QDateTime t0(QDate(2024, 1, 1), QTime(0, 0), Qt::UTC);
+    const QMap<QString, QDateTime> dates = {
+        {"late", t0.addDays(3)}, {"early", t0}, {"longer-name", t0}, {"short", t0},
+    };
+    const auto dateOf = [&](const QString& path) -> std::optional<QDateTime> {
+        const QString name = path.mid(path.lastIndexOf('/') + 1);
+        if (dates.contains(name))
+            return dates[name];
+        if (name.contains('-'))
+            return t0;
+        return std::nullopt;
+    };
+    QStringList progress;
+    const QList<CleanItem> items = DuplicateScanner::scan({r}, 1, [&](const QString& t) { progress << t; }, dateOf);
+
+    ASSERT_EQ(items.size(), 5 + 48);
+    EXPECT_EQ(items[0].group.value_or(""), "#1  early · 3 份 · 可释放 " + ByteCount::file(2000000));
+    EXPECT_EQ(items[0].title, "early");
+    EXPECT_EQ(items[0].detail, "【保留·最早】~/Scan/three/early");
+    EXPECT_FALSE(items[0].preselected);
+    EXPECT_EQ(items[1].title, "late");
+    EXPECT_TRUE(items[1].preselected);
+    EXPECT_EQ(items[1].detail, "~/Scan/three/late");
+    EXPECT_EQ(items[2].title, "unknown");
+    EXPECT_FALSE(items[2].date.has_value());
+    EXPECT_EQ(items[2].size, 1000000);
+    EXPECT_EQ(items[3].group.value_or(""), "#2  short · 2 份 · 可释放 " + ByteCount::file(1500000));
+    EXPECT_EQ(items[3].title, "short");
+    EXPECT_EQ(items[4].title, "longer-name");
+    EXPECT_TRUE(items[5].group->startsWith("#3  "));
+    EXPECT_TRUE(items.last().group->startsWith("#26  "));
+    for (int i = 5; i + 2 < items.size(); i += 2)
+        EXPECT_GE(items[i].size, items[i + 2].size);
+    for (const CleanItem& i : items) {
+        EXPECT_EQ(i.risk, Risk::safe);
+        EXPECT_TRUE(i.related.isEmpty());
+    }
+
+    // One text per file taken, one per head digest, one per full digest.
+    EXPECT_EQ(progress.filter("已扫描").size(), 53);
+    EXPECT_EQ(progress[52], "已扫描 53 个文件…");
+    const QStringList compares = progress.filter("正在比对内容");
+    ASSERT_EQ(compares.size(), 53);
+    for (int i = 0; i < compares.size(); ++i)
+        EXPECT_TRUE(compares[i].startsWith(QString("正在比对内容 %1/53：").arg(i + 1)));
+    EXPECT_EQ(progress.filter("正在计算完整哈希：").size(), 53);
+}
+
+TEST(DuplicateScanner, NothingSharesASize)
+{
+    Fixture fx;
+    Fixture::writeSized(fx.inHome("a"), 10);
+    Fixture::writeSized(fx.inHome("b"), 11);
+    QStringList progress;
+    EXPECT_TRUE(DuplicateScanner::scan({fx.home(), fx.inHome("missing")}, 1, [&](const QString& t) { progress << t; }).isEmpty());
+    EXPECT_TRUE(progress.filter("正在比对内容").isEmpty());
+}
