@@ -1,0 +1,491 @@
+#include "CleanListView.h"
+
+#include "ByteCount.h"
+#include "CleanListDelegate.h"
+#include "CleanListModel.h"
+#include "FS.h"
+#include "FileActions.h"
+#include "ListSymbols.h"
+#include "Localization.h"
+#include "PageHeader.h"
+#include "ReviewTexts.h"
+#include "ScanModel.h"
+#include "Style.h"
+#include "Thumb.h"
+#include "TintedBox.h"
+
+#include <QDesktopServices>
+#include <QFrame>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QMessageBox>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTextDocument>
+#include <QTreeView>
+#include <QUrl>
+#include <QVBoxLayout>
+
+namespace {
+
+// The list itself: rows are laid out again when the width changes (their notes
+// wrap), and the space bar toggles the current item's checkbox.
+class CleanTree : public QTreeView {
+public:
+    using QTreeView::QTreeView;
+
+protected:
+    void resizeEvent(QResizeEvent* event) override
+    {
+        const int before = viewport()->width();
+        QTreeView::resizeEvent(event);
+        if (viewport()->width() != before)
+            scheduleDelayedItemsLayout();
+    }
+
+    void keyPressEvent(QKeyEvent* event) override
+    {
+        const QModelIndex current = currentIndex();
+        if (event->key() == Qt::Key_Space && current.isValid() && (current.flags() & Qt::ItemIsUserCheckable)) {
+            const bool on = current.data(Qt::CheckStateRole).toInt() == Qt::Checked;
+            model()->setData(current, on ? Qt::Unchecked : Qt::Checked, Qt::CheckStateRole);
+            return;
+        }
+        QTreeView::keyPressEvent(event);
+    }
+};
+
+QFrame* divider(QWidget* parent)
+{
+    auto* line = new QFrame(parent);
+    line->setFrameShape(QFrame::HLine);
+    line->setFrameShadow(QFrame::Plain);
+    line->setFixedHeight(1);
+    line->setStyleSheet(QStringLiteral("color: rgba(128,128,128,60);"));
+    return line;
+}
+
+QLabel* plainLabel(QWidget* parent, const QFont& font)
+{
+    auto* label = new QLabel(parent);
+    label->setTextFormat(Qt::PlainText);
+    label->setFont(font);
+    return label;
+}
+
+constexpr int progressWidth = 520;
+
+// Empties the model's failure lines once the alert has been seen. Models that do not
+// let the page write them keep their lines; the alert then shows each clean-up's
+// failures once, when they arrive.
+template <typename Model>
+constexpr bool canClearFailures = requires(Model& m) { m.setFailures(QStringList()); };
+
+template <typename Model>
+void clearFailures(Model& model)
+{
+    if constexpr (canClearFailures<Model>)
+        model.setFailures(QStringList());
+}
+
+// Outside texts (names, paths, reasons) shown in a dialog's detail: escaped, so
+// nothing in them is taken for markup.
+QString plainDetail(const QString& text)
+{
+    return Qt::convertFromPlainText(text, Qt::WhiteSpaceNormal);
+}
+
+} // namespace
+
+CleanListView::CleanListView(ScanModel& model, Options options, QWidget* parent)
+    : QWidget(parent)
+    , m_model(model)
+    , m_options(std::move(options))
+    , m_hasFDA(FS::hasFullDiskAccess())
+    , m_thumb(new Thumb(this))
+    , m_listModel(new CleanListModel(model, this))
+{
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(buildHeader());
+    layout->addWidget(buildBanner());
+    if (m_options.header) {
+        auto* holder = new QWidget(this);
+        auto* h = new QVBoxLayout(holder);
+        h->setContentsMargins(20, 0, 20, 12);
+        h->addWidget(m_options.header);
+        layout->addWidget(holder);
+    }
+    layout->addWidget(divider(this));
+    layout->addWidget(buildContent(), 1);
+    layout->addWidget(divider(this));
+    layout->addWidget(buildFooter());
+
+    connect(&m_model, &ScanModel::scanningChanged, this, &CleanListView::updateState);
+    connect(&m_model, &ScanModel::scannedChanged, this, &CleanListView::updateState);
+    connect(&m_model, &ScanModel::workingChanged, this, &CleanListView::updateState);
+    connect(&m_model, &ScanModel::itemsChanged, this, &CleanListView::updateState);
+    connect(&m_model, &ScanModel::selectedChanged, this, &CleanListView::updateFooter);
+    connect(&m_model, &ScanModel::progressChanged, this, &CleanListView::updateProgress);
+    connect(&m_model, &ScanModel::messageChanged, this, &CleanListView::updateMessage);
+    connect(&m_model, &ScanModel::failuresChanged, this, &CleanListView::showFailures);
+    connect(m_listModel, &QAbstractItemModel::modelReset, this, &CleanListView::itemsReset);
+    connect(m_listModel, &CleanListModel::selectionRepaint, m_list->viewport(), qOverload<>(&QWidget::update));
+    connect(m_thumb, &Thumb::ready, m_list->viewport(), qOverload<>(&QWidget::update));
+    connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
+        if (state == Qt::ApplicationActive)
+            refreshFullDiskAccess();
+    });
+
+    itemsReset();
+    updateState();
+    updateProgress();
+    updateMessage();
+    if constexpr (canClearFailures<ScanModel>)
+        QMetaObject::invokeMethod(this, &CleanListView::showFailures, Qt::QueuedConnection);
+}
+
+CleanListView::~CleanListView() = default;
+
+QWidget* CleanListView::buildHeader()
+{
+    auto* row = new QWidget(this);
+    auto* h = new QHBoxLayout(row);
+    h->setContentsMargins(20, 16, 20, 12);
+    h->setSpacing(16);
+    h->addWidget(new PageHeader(m_options.title, m_options.subtitle, row), 1, Qt::AlignTop);
+    m_scanButton = new QPushButton(ListSymbols::icon(QStringLiteral("magnifyingglass")), QString(), row);
+    m_scanButton->setObjectName(QStringLiteral("scanButton"));
+    m_scanButton->setDefault(true);
+    m_scanButton->setMinimumHeight(32);
+    m_scanButton->setStyleSheet(QStringLiteral(
+        "QPushButton { background: palette(highlight); color: palette(highlighted-text); border: none;"
+        " border-radius: 6px; padding: 6px 16px; font-weight: 600; }"
+        "QPushButton:disabled { background: rgba(128,128,128,90); }"));
+    connect(m_scanButton, &QPushButton::clicked, this, &CleanListView::startScan);
+    h->addWidget(m_scanButton, 0, Qt::AlignTop);
+    return row;
+}
+
+QWidget* CleanListView::buildBanner()
+{
+    m_banner = new QWidget(this);
+    m_banner->setObjectName(QStringLiteral("fdaBanner"));
+    auto* outer = new QVBoxLayout(m_banner);
+    outer->setContentsMargins(20, 0, 20, 12);
+    auto* box = new TintedBox(Style::tint(Style::Tint::orange), 0.12, 8, m_banner);
+    outer->addWidget(box);
+    auto* h = new QHBoxLayout(box);
+    h->setContentsMargins(10, 10, 10, 10);
+    h->setSpacing(10);
+    auto* icon = new QLabel(box);
+    const int edge = QFontMetrics(Style::font(Style::Text::title3)).height() + 4;
+    icon->setPixmap(ListSymbols::pixmap(QStringLiteral("lock.shield"), edge, Style::tint(Style::Tint::orange),
+                                        devicePixelRatioF()));
+    h->addWidget(icon);
+    auto* texts = new QVBoxLayout;
+    texts->setSpacing(2);
+    auto* title = plainLabel(box, Style::font(Style::Text::body, QFont::Medium));
+    title->setText(L("未开启“完全磁盘访问权限”"));
+    auto* detail = plainLabel(box, Style::font(Style::Text::caption));
+    detail->setText(L("没有这个权限，~/Library/Containers 等受保护位置里的数据无法清理。在设置里打开开关后，点“重新打开”才会生效。"));
+    detail->setWordWrap(true);
+    Style::setTextColor(detail, Style::secondary(palette()));
+    texts->addWidget(title);
+    texts->addWidget(detail);
+    h->addLayout(texts, 1);
+    auto* open = new QPushButton(L("去开启"), box);
+    open->setObjectName(QStringLiteral("openSettingsButton"));
+    connect(open, &QPushButton::clicked, this, &CleanListView::openFullDiskAccessSettings);
+    auto* relaunch = new QPushButton(L("重新打开"), box);
+    relaunch->setObjectName(QStringLiteral("relaunchButton"));
+    connect(relaunch, &QPushButton::clicked, this, [] { FS::relaunch(); });
+    h->addWidget(open);
+    h->addWidget(relaunch);
+    m_banner->setVisible(!m_hasFDA);
+    return m_banner;
+}
+
+QWidget* CleanListView::buildContent()
+{
+    m_content = new QStackedWidget(this);
+    m_content->setObjectName(QStringLiteral("content"));
+
+    // Progress.
+    auto* progressPage = new QWidget(m_content);
+    auto* pv = new QVBoxLayout(progressPage);
+    pv->setSpacing(12);
+    pv->addStretch();
+    auto* spinner = new QProgressBar(progressPage);
+    spinner->setRange(0, 0);
+    spinner->setTextVisible(false);
+    spinner->setFixedWidth(160);
+    pv->addWidget(spinner, 0, Qt::AlignHCenter);
+    m_progress = plainLabel(progressPage, Style::font(Style::Text::callout));
+    m_progress->setObjectName(QStringLiteral("progress"));
+    m_progress->setAlignment(Qt::AlignCenter);
+    m_progress->setMaximumWidth(progressWidth);
+    Style::setTextColor(m_progress, Style::secondary(palette()));
+    pv->addWidget(m_progress, 0, Qt::AlignHCenter);
+    pv->addStretch();
+    m_content->addWidget(progressPage);
+
+    // Placeholder.
+    auto* placeholder = new QWidget(m_content);
+    auto* ph = new QVBoxLayout(placeholder);
+    ph->setSpacing(10);
+    ph->addStretch();
+    m_placeholderIcon = new QLabel(placeholder);
+    m_placeholderIcon->setAlignment(Qt::AlignCenter);
+    ph->addWidget(m_placeholderIcon);
+    m_placeholderText = plainLabel(placeholder, Style::font(Style::Text::body));
+    m_placeholderText->setObjectName(QStringLiteral("placeholder"));
+    m_placeholderText->setAlignment(Qt::AlignCenter);
+    Style::setTextColor(m_placeholderText, Style::secondary(palette()));
+    ph->addWidget(m_placeholderText);
+    ph->addStretch();
+    m_content->addWidget(placeholder);
+
+    // The list.
+    m_list = new CleanTree(m_content);
+    m_list->setObjectName(QStringLiteral("list"));
+    m_list->setModel(m_listModel);
+    m_list->header()->hide();
+    m_list->setRootIsDecorated(false);
+    m_list->setIndentation(0);
+    m_list->setItemsExpandable(false);
+    m_list->setExpandsOnDoubleClick(false);
+    m_list->setSelectionMode(QAbstractItemView::NoSelection);
+    m_list->setFocusPolicy(Qt::StrongFocus);
+    m_list->setFrameShape(QFrame::NoFrame);
+    m_list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    m_list->setContextMenuPolicy(Qt::CustomContextMenu);
+    m_delegate = new CleanListDelegate(*m_listModel, *m_list, *m_thumb,
+                                       ItemRow::Options{m_options.thumbnails, m_options.dateCaption}, m_list);
+    m_list->setItemDelegate(m_delegate);
+    connect(m_delegate, &CleanListDelegate::expandRequested, this, [this](const QModelIndex& index) {
+        m_list->setExpanded(index, !m_list->isExpanded(index));
+    });
+    connect(m_list, &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
+        const QModelIndex index = m_list->indexAt(pos);
+        if (!index.isValid() || m_listModel->kind(index) == CleanListModel::Kind::group)
+            return;
+        const int row = m_listModel->itemRow(index);
+        const QString path = m_model.items()[row].url;
+        QMenu menu(this);
+        menu.addAction(L("在访达中显示"), this, [path] { FileActions::reveal(path); });
+        menu.addAction(L("打开"), this, [path] { FileActions::open(path); });
+        menu.exec(m_list->viewport()->mapToGlobal(pos));
+    });
+    m_content->addWidget(m_list);
+    return m_content;
+}
+
+QWidget* CleanListView::buildFooter()
+{
+    auto* row = new QWidget(this);
+    auto* h = new QHBoxLayout(row);
+    h->setContentsMargins(20, 10, 20, 10);
+    h->setSpacing(12);
+
+    m_totals = plainLabel(row, Style::font(Style::Text::body));
+    m_totals->setObjectName(QStringLiteral("totals"));
+    Style::setTextColor(m_totals, Style::secondary(palette()));
+    h->addWidget(m_totals);
+    m_selectAll = new QPushButton(m_model.protectGroups() ? L("智能选择") : L("全选"), row);
+    m_selectAll->setObjectName(QStringLiteral("selectAllButton"));
+    connect(m_selectAll, &QPushButton::clicked, &m_model, &ScanModel::selectAll);
+    h->addWidget(m_selectAll);
+    m_selectNone = new QPushButton(L("全不选"), row);
+    m_selectNone->setObjectName(QStringLiteral("selectNoneButton"));
+    connect(m_selectNone, &QPushButton::clicked, this, [this] { m_model.setSelected({}); });
+    h->addWidget(m_selectNone);
+
+    m_message = new QWidget(row);
+    m_message->setObjectName(QStringLiteral("message"));
+    auto* mh = new QHBoxLayout(m_message);
+    mh->setContentsMargins(0, 0, 0, 0);
+    mh->setSpacing(4);
+    auto* check = new QLabel(m_message);
+    const QColor green = Style::tint(Style::Tint::green);
+    check->setPixmap(ListSymbols::pixmap(QStringLiteral("checkmark.circle"), 14, green, devicePixelRatioF()));
+    mh->addWidget(check);
+    m_messageText = plainLabel(m_message, Style::font(Style::Text::body));
+    m_messageText->setObjectName(QStringLiteral("messageText"));
+    Style::setTextColor(m_messageText, green);
+    m_messageText->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    mh->addWidget(m_messageText, 1);
+    h->addWidget(m_message, 1);
+    h->addStretch();
+
+    m_working = new QProgressBar(row);
+    m_working->setObjectName(QStringLiteral("working"));
+    m_working->setRange(0, 0);
+    m_working->setTextVisible(false);
+    m_working->setFixedWidth(60);
+    m_working->setMaximumHeight(10);
+    h->addWidget(m_working);
+
+    QFont selectedFont = Style::font(Style::Text::body, QFont::Medium);
+    m_selectedLabel = plainLabel(row, selectedFont);
+    m_selectedLabel->setObjectName(QStringLiteral("selectedLabel"));
+    h->addWidget(m_selectedLabel);
+
+    m_action = new QPushButton(ListSymbols::icon(QStringLiteral("trash")), m_options.actionTitle, row);
+    m_action->setObjectName(QStringLiteral("actionButton"));
+    m_action->setMinimumHeight(32);
+    m_action->setStyleSheet(QStringLiteral(
+        "QPushButton { color: #e0342b; font-weight: 600; padding: 6px 14px; }"
+        "QPushButton:disabled { color: rgba(128,128,128,160); }"));
+    connect(m_action, &QPushButton::clicked, this, &CleanListView::confirmTrash);
+    h->addWidget(m_action);
+    return row;
+}
+
+void CleanListView::startScan()
+{
+    if (m_model.scanning() || m_model.working())
+        return;
+    if (m_options.onScan)
+        m_options.onScan();
+    else
+        m_model.scan();
+}
+
+void CleanListView::itemsReset()
+{
+    // Sections are always open; only items fold their related paths.
+    if (!m_listModel->flat())
+        m_list->expandToDepth(0);
+}
+
+void CleanListView::updateState()
+{
+    m_scanButton->setText(m_model.scanned() ? L("重新扫描") : L("开始扫描"));
+    m_scanButton->setEnabled(!m_model.scanning() && !m_model.working());
+
+    if (m_model.scanning()) {
+        m_content->setCurrentIndex(0);
+    } else if (!m_model.scanned() || m_model.items().isEmpty()) {
+        const bool before = !m_model.scanned();
+        const int edge = 40;
+        m_placeholderIcon->setPixmap(ListSymbols::pixmap(
+            before ? QStringLiteral("doc.text.magnifyingglass") : QStringLiteral("checkmark.seal"), edge,
+            Style::tertiary(palette()), devicePixelRatioF()));
+        m_placeholderText->setText(before ? L("点击“开始扫描”") : L("没有发现需要清理的项目"));
+        m_content->setCurrentIndex(1);
+    } else {
+        m_content->setCurrentIndex(2);
+    }
+    m_working->setVisible(m_model.working());
+    updateFooter();
+}
+
+void CleanListView::updateProgress()
+{
+    const QFontMetrics fm(m_progress->font());
+    m_progress->setText(fm.elidedText(m_model.progress(), Qt::ElideMiddle, progressWidth));
+}
+
+void CleanListView::updateFooter()
+{
+    // The totals and selection buttons stay from the last result while a new scan runs.
+    const bool results = m_model.scanned() && !m_model.items().isEmpty();
+    m_totals->setVisible(results);
+    m_selectAll->setVisible(results);
+    m_selectNone->setVisible(results);
+    if (results)
+        m_totals->setText(L("共 {0} 项 · {1}", m_model.items().size(), ByteCount::file(m_model.totalSize())));
+    m_selectedLabel->setText(L("已选 {0} 项 · {1}", m_model.selected().size(), ByteCount::file(m_model.selectedSize())));
+    m_action->setEnabled(!m_model.selected().isEmpty() && !m_model.working() && !m_model.scanning());
+}
+
+void CleanListView::updateMessage()
+{
+    const std::optional<QString> message = m_model.message();
+    m_message->setVisible(message.has_value());
+    m_messageText->setText(message.value_or(QString()));
+}
+
+QString CleanListView::confirmMessage() const
+{
+    return ReviewTexts::confirmMessage(m_model.items(), m_model.selected(), m_model.selectedSize(),
+                                       m_model.fullySelectedGroups());
+}
+
+QString CleanListView::failureText() const
+{
+    return ReviewTexts::failureText(m_model.failures(), m_hasFDA);
+}
+
+void CleanListView::confirmTrash()
+{
+    if (m_confirm || m_model.selected().isEmpty() || m_model.working() || m_model.scanning())
+        return;
+    auto* box = new QMessageBox(this);
+    box->setObjectName(QStringLiteral("confirmDialog"));
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setIcon(QMessageBox::Warning);
+    box->setWindowTitle(L("{0}？", m_options.actionTitle));
+    box->setTextFormat(Qt::PlainText);
+    box->setText(L("{0}？", m_options.actionTitle));
+    box->setInformativeText(plainDetail(confirmMessage()));
+    QPushButton* go = box->addButton(m_options.actionTitle, QMessageBox::DestructiveRole);
+    go->setObjectName(QStringLiteral("confirmButton"));
+    QPushButton* cancel = box->addButton(L("取消"), QMessageBox::RejectRole);
+    cancel->setObjectName(QStringLiteral("cancelButton"));
+    box->setDefaultButton(cancel);
+    connect(box, &QMessageBox::buttonClicked, this, [this, go](QAbstractButton* button) {
+        if (button == go)
+            m_model.trashSelected();
+    });
+    m_confirm = box;
+    box->open();
+}
+
+void CleanListView::showFailures()
+{
+    if (m_model.failures().isEmpty() || m_alert)
+        return;
+    auto* box = new QMessageBox(this);
+    box->setObjectName(QStringLiteral("failureAlert"));
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setIcon(QMessageBox::Warning);
+    box->setWindowTitle(L("部分项目未能移除"));
+    box->setTextFormat(Qt::PlainText);
+    box->setText(L("部分项目未能移除"));
+    box->setInformativeText(plainDetail(failureText()));
+    QPushButton* grant = nullptr;
+    if (!m_hasFDA) {
+        grant = box->addButton(L("去开启权限"), QMessageBox::AcceptRole);
+        grant->setObjectName(QStringLiteral("grantButton"));
+    }
+    QPushButton* ok = box->addButton(L("好"), QMessageBox::RejectRole);
+    ok->setObjectName(QStringLiteral("okButton"));
+    connect(box, &QMessageBox::finished, this, [this, box, grant] {
+        const bool toSettings = grant && box->clickedButton() == grant;
+        clearFailures(m_model);
+        if (toSettings)
+            openFullDiskAccessSettings();
+    });
+    m_alert = box;
+    box->open();
+}
+
+void CleanListView::refreshFullDiskAccess()
+{
+    m_hasFDA = FS::hasFullDiskAccess();
+    m_banner->setVisible(!m_hasFDA);
+}
+
+void CleanListView::openFullDiskAccessSettings()
+{
+    QDesktopServices::openUrl(
+        QUrl(QStringLiteral("x-apple.systempreferences:com.apple.preference.security?Privacy_AllFiles")));
+}

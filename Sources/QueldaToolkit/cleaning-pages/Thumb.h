@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QCache>
+#include <QHash>
+#include <QIcon>
+#include <QObject>
+#include <QPixmap>
+#include <QSet>
+#include <QString>
+#include <QThreadPool>
+
+// The picture of a row: the icon theme's icon for the file's type, upgraded to a
+// thumbnail of the file itself where the page asks for one. Thumbnails are decoded
+// at the displayed size on worker threads, only for rows that are painted, and
+// kept in a bounded cache. Main thread only, apart from its own workers.
+class Thumb : public QObject {
+    Q_OBJECT
+public:
+    explicit Thumb(QObject* parent = nullptr);
+    ~Thumb() override;
+
+    // The picture to paint now, `edge` logical pixels square. With `thumbnail` set
+    // and no decoded picture yet, a decode is started and ready() follows.
+    QPixmap picture(const QString& path, int edge, qreal dpr, bool thumbnail);
+
+    // The icon of the file's type from the icon theme; reads no file contents.
+    static QIcon icon(const QString& path);
+
+    // Decodes an image file scaled to fit `pixels` square; a null image when the
+    // file is not an image this system can read.
+    static QImage decode(const QString& path, int pixels);
+
+    // Waits for the decodes in flight (tests and shutdown).
+    void waitForDone();
+
+signals:
+    // A thumbnail for the path has been decoded, or found undecodable.
+    void ready(const QString& path);
+
+private:
+    void finished(const QString& key, const QString& path, const QImage& image);
+
+    QThreadPool m_pool;
+    QCache<QString, QPixmap> m_cache;
+    QSet<QString> m_pending;
+    QSet<QString> m_failed;
+};

@@ -1,0 +1,71 @@
+#include "WrappedText.h"
+
+#include <QFontMetrics>
+#include <QList>
+#include <QPainter>
+#include <QTextLayout>
+
+namespace WrappedText {
+
+namespace {
+
+struct Span {
+    int start;
+    int length;
+};
+
+// The visible lines; `truncated` when text remains after the last one.
+QList<Span> lines(const QString& text, const QFont& font, int width, int maxLines, bool* truncated)
+{
+    QList<Span> result;
+    QTextLayout layout(text, font);
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    *truncated = false;
+    for (;;) {
+        QTextLine line = layout.createLine();
+        if (!line.isValid())
+            break;
+        if (result.size() == maxLines) {
+            *truncated = true;
+            break;
+        }
+        line.setLineWidth(qMax(1, width));
+        result.append({line.textStart(), line.textLength()});
+    }
+    layout.endLayout();
+    return result;
+}
+
+} // namespace
+
+int height(const QString& text, const QFont& font, int width, int maxLines)
+{
+    bool truncated = false;
+    const int count = int(lines(text, font, width, maxLines, &truncated).size());
+    return qMax(1, count) * QFontMetrics(font).lineSpacing();
+}
+
+void draw(QPainter* painter, const QRect& rect, const QString& text, const QFont& font, int maxLines)
+{
+    bool truncated = false;
+    const QList<Span> parts = lines(text, font, rect.width(), maxLines, &truncated);
+    const QFontMetrics fm(font);
+    painter->save();
+    painter->setFont(font);
+    int y = rect.top();
+    for (qsizetype i = 0; i < parts.size(); ++i) {
+        QString piece = text.mid(parts[i].start, parts[i].length);
+        if (i == parts.size() - 1 && truncated)
+            piece = fm.elidedText(text.mid(parts[i].start).simplified(), Qt::ElideRight, rect.width());
+        piece.replace(u'\n', u' ');
+        painter->drawText(QRect(rect.left(), y, rect.width(), fm.lineSpacing()),
+                          Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, piece.trimmed());
+        y += fm.lineSpacing();
+    }
+    painter->restore();
+}
+
+} // namespace WrappedText
