@@ -1,19 +1,60 @@
+#include "AppDelegate.h"
+#include "AppState.h"
 #include "Localization.h"
+#include "MainWindow.h"
+#include "MenuBarItem.h"
+#include "PreferenceDomain.h"
+#include "SingleInstance.h"
 
 #include <QApplication>
-#include <QMainWindow>
+#include <QDir>
+#include <QFileInfo>
+#include <QIcon>
 
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("QueldaToolkit"));
     QApplication::setOrganizationDomain(QStringLiteral("quelda.com"));
+    QApplication::setDesktopFileName(QStringLiteral("com.quelda.toolkit"));
 
-    QMainWindow window;
-    window.setObjectName(QStringLiteral("main"));
-    window.setWindowTitle(L("Quelda 工具箱"));
-    window.setMinimumSize(960, 600);
+    // Files named on the command line are what the system asks the application to open.
+    QStringList files;
+    for (const QString& arg : QApplication::arguments().mid(1)) {
+        if (!arg.startsWith(u'-'))
+            files.append(QFileInfo(arg).absoluteFilePath());
+    }
+
+    SingleInstance instance;
+    if (instance.handOff(files))
+        return 0;
+    instance.listen();
+
+    AppDelegate::initialise();
+    AppDelegate delegate;
+
+    // The application stays alive without windows while the menu-bar item or the
+    // floating panel keeps it reachable; the main window's close applies the rule.
+    QApplication::setQuitOnLastWindowClosed(false);
+    MainWindow window(AppState::shared());
+    QObject::connect(&window, &MainWindow::closed, &app, [] {
+        if (AppDelegate::shouldTerminateAfterLastWindowClosed(Defaults::standard()))
+            QApplication::quit();
+    });
     window.resize(1200, 760);
     window.show();
+
+    MenuBarItem menuBarItem;
+    delegate.applicationDidFinishLaunching();
+    QObject::connect(&instance, &SingleInstance::received, &delegate, [&delegate](const QStringList& paths) {
+        if (paths.isEmpty())
+            AppState::shared().showMain();
+        else
+            delegate.open(paths);
+    });
+    if (!files.isEmpty())
+        delegate.open(files);
+
+    QObject::connect(&app, &QApplication::aboutToQuit, &delegate, &AppDelegate::applicationWillTerminate);
     return app.exec();
 }

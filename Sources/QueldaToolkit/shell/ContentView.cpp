@@ -1,0 +1,88 @@
+#include "ContentView.h"
+
+#include "AppState.h"
+#include "DiskInfo.h"
+#include "OnboardingView.h"
+#include "PageRouter.h"
+#include "SidebarView.h"
+#include "Style.h"
+
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QPointer>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace {
+
+// The sidebar column's background.
+class Column : public QWidget {
+public:
+    using QWidget::QWidget;
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter(this).fillRect(rect(), Style::underPageBackground(palette()));
+    }
+};
+
+} // namespace
+
+ContentView::ContentView(AppState& state, QWidget* parent)
+    : QWidget(parent)
+    , m_state(state)
+{
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+
+    auto* column = new Column(this);
+    column->setFixedWidth(210);
+    auto* columnLayout = new QVBoxLayout(column);
+    columnLayout->setContentsMargins(10, 12, 10, 0);
+    columnLayout->setSpacing(2);
+    m_sidebar = new SidebarView(state, column);
+    m_diskInfo = new DiskInfo(DiskInfo::readHomeVolume, column);
+    columnLayout->addWidget(m_sidebar, 1);
+    columnLayout->addWidget(m_diskInfo);
+    row->addWidget(column);
+
+    auto* divider = new QFrame(this);
+    divider->setFrameShape(QFrame::VLine);
+    divider->setFrameShadow(QFrame::Plain);
+    divider->setFixedWidth(1);
+    Style::setTextColor(divider, Style::primary(palette(), 0.12));
+    row->addWidget(divider);
+
+    m_router = new PageRouter(state, this);
+    m_router->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    row->addWidget(m_router, 1);
+}
+
+void ContentView::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    QPointer<QWidget> window = this->window();
+    m_state.openMainWindow = [window] {
+        if (!window)
+            return;
+        window->show();
+        window->setWindowState(window->windowState() & ~Qt::WindowMinimized);
+        window->raise();
+        window->activateWindow();
+    };
+    if (!m_onboardingShown && OnboardingView::isDue()) {
+        m_onboardingShown = true;
+        // Presented once the window itself is on screen, so the sheet sits on it.
+        QTimer::singleShot(0, this, &ContentView::presentOnboarding);
+    }
+}
+
+void ContentView::presentOnboarding()
+{
+    auto* sheet = new OnboardingView(window());
+    sheet->setAttribute(Qt::WA_DeleteOnClose);
+    sheet->open();
+}

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QWidget>
+
+class AppState;
+class DiskInfo;
+class PageRouter;
+class SidebarView;
+
+// The main window's content: the 210-wide sidebar column (sidebar and free-space
+// figure) on the under-page background, a divider, and the page router. When first
+// shown it publishes how to reopen the window and, until the user has finished it,
+// presents the onboarding sheet.
+class ContentView : public QWidget {
+    Q_OBJECT
+public:
+    explicit ContentView(AppState& state, QWidget* parent = nullptr);
+
+    SidebarView* sidebar() const { return m_sidebar; }
+    PageRouter* router() const { return m_router; }
+    DiskInfo* diskInfo() const { return m_diskInfo; }
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void presentOnboarding();
+
+    AppState& m_state;
+    SidebarView* m_sidebar;
+    DiskInfo* m_diskInfo;
+    PageRouter* m_router;
+    bool m_onboardingShown = false;
+};

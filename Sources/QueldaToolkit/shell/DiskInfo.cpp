@@ -1,0 +1,84 @@
+#include "DiskInfo.h"
+
+#include "ByteCount.h"
+#include "FS.h"
+#include "Localization.h"
+#include "Style.h"
+#include "Symbols.h"
+#include "Trash.h"
+
+#include <QDesktopServices>
+#include <QDir>
+#include <QLabel>
+#include "ProgressLine.h"
+#include <QPushButton>
+#include <QStorageInfo>
+#include <QTimer>
+#include <QUrl>
+#include <QVBoxLayout>
+
+DiskInfo::Capacity DiskInfo::readHomeVolume()
+{
+    const QStorageInfo info(FS::home());
+    Capacity c;
+    if (info.isValid() && info.isReady()) {
+        c.free = qMax<qint64>(0, info.bytesAvailable());
+        c.total = info.bytesTotal() > 0 ? info.bytesTotal() : 1;
+    }
+    return c;
+}
+
+DiskInfo::DiskInfo(Reader reader, QWidget* parent)
+    : QWidget(parent)
+    , m_reader(std::move(reader))
+{
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(12, 12, 12, 12);
+    layout->setSpacing(6);
+    layout->addWidget(Style::label(L("磁盘空间"), Style::Text::caption, this, true));
+    m_bar = new ProgressLine(this);
+    layout->addWidget(m_bar);
+    m_figure = Style::label(QString(), Style::Text::caption, this);
+    layout->addWidget(m_figure);
+    auto* trash = new QPushButton(Symbols::tinted(QStringLiteral("trash"), Style::accent(palette())), L("打开废纸篓"), this);
+    trash->setFlat(true);
+    trash->setFont(Style::font(Style::Text::caption));
+    trash->setCursor(Qt::PointingHandCursor);
+    trash->setIconSize(QSize(12, 12));
+    trash->setStyleSheet(QStringLiteral("QPushButton { border: none; padding: 0; text-align: left; }"));
+    Style::setTextColor(trash, Style::accent(palette()));
+    connect(trash, &QPushButton::clicked, this, [] {
+        // The Trash's file list; when the user has no Trash yet there is nothing to open.
+        const QString files = Trash::homeTrash() + QStringLiteral("/files");
+        if (QDir(files).exists())
+            QDesktopServices::openUrl(QUrl::fromLocalFile(files));
+    });
+    layout->addWidget(trash, 0, Qt::AlignLeft);
+
+    m_timer = new QTimer(this);
+    m_timer->setInterval(10000);
+    connect(m_timer, &QTimer::timeout, this, &DiskInfo::refresh);
+    m_timer->start();
+    refresh();
+}
+
+QString DiskInfo::figureText() const
+{
+    return L("可用 {0} / 共 {1}", ByteCount::file(m_free), ByteCount::file(m_total));
+}
+
+void DiskInfo::refresh()
+{
+    const Capacity c = m_reader ? m_reader() : Capacity{};
+    m_free = c.free;
+    m_total = c.total;
+    const double used = double(m_total - m_free) / double(qMax<qint64>(m_total, 1));
+    m_bar->setValue(used);
+    m_figure->setText(figureText());
+}
+
+void DiskInfo::showEvent(QShowEvent* event)
+{
+    refresh();
+    QWidget::showEvent(event);
+}

@@ -1,0 +1,65 @@
+#pragma once
+
+#include <QHash>
+#include <QObject>
+#include <QString>
+
+#include <array>
+#include <functional>
+#include <optional>
+
+// The five system permissions the application cares about, whether each is
+// granted, and how to ask for it. On this desktop the tests stand in for the
+// system's own: Full Disk Access is FS::hasFullDiskAccess, notifications are a
+// notification service on the session bus, Accessibility is a writable
+// /dev/uinput and Input Monitoring a readable /dev/input/event* device. Main thread.
+class Permissions : public QObject {
+    Q_OBJECT
+public:
+    enum class Kind { fullDisk, notifications, accessibility, inputMonitoring, automation };
+    enum class Status { granted, missing, unknown };
+    static constexpr std::array<Kind, 5> allKinds{Kind::fullDisk, Kind::notifications, Kind::accessibility,
+                                                  Kind::inputMonitoring, Kind::automation};
+
+    // The checks, replaceable for tests. `notifications` runs on a worker thread.
+    struct Probes {
+        std::function<bool()> fullDisk;
+        std::function<bool()> accessibility;
+        std::function<bool()> inputMonitoring;
+        std::function<bool()> notifications;
+        std::function<bool()> hasBundleIdentifier;
+    };
+    static Probes systemProbes();
+
+    static Permissions& shared();
+    explicit Permissions(Probes probes = systemProbes(), QObject* parent = nullptr);
+
+    // Empty until the first refresh; a kind is absent until it has been tested.
+    const QHash<Kind, Status>& status() const { return m_status; }
+    std::optional<Status> status(Kind kind) const;
+
+    // Re-tests every permission. The notification entry arrives a moment later.
+    void refresh();
+    // Asks for one permission, or opens its pane of the system settings.
+    void request(Kind kind);
+
+    static QString title(Kind kind);
+    static QString purpose(Kind kind);
+    static const QHash<Kind, QString>& icons();
+    // The text forms written by the diagnostics: "fullDisk", "granted", …
+    static QString name(Kind kind);
+    static QString name(Status status);
+
+signals:
+    void statusChanged();
+
+private:
+    void set(Kind kind, Status status);
+    void open(const QString& anchor);
+    // Checks the notification service in the background; `then` runs on the main
+    // thread with the answer.
+    void checkNotifications(std::function<void(bool)> then);
+
+    Probes m_probes;
+    QHash<Kind, Status> m_status;
+};

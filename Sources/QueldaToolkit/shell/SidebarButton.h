@@ -1,0 +1,27 @@
+#pragma once
+
+#include "Page.h"
+
+#include <QAbstractButton>
+
+// One page row of the sidebar: the page's symbol and localised title, white on the
+// accent colour when selected, the primary colour on a clear background otherwise.
+// The whole row takes the click.
+class SidebarButton : public QAbstractButton {
+    Q_OBJECT
+public:
+    SidebarButton(Page page, bool selected, QWidget* parent = nullptr);
+
+    Page page() const { return m_page; }
+    bool selected() const { return m_selected; }
+    void setSelected(bool selected);
+
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    Page m_page;
+    bool m_selected;
+};

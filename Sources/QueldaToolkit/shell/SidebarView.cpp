@@ -1,0 +1,262 @@
+#include "SidebarView.h"
+
+#include "AppState.h"
+#include "Localization.h"
+#include "PageGroup.h"
+#include "PreferenceDomain.h"
+#include "SidebarButton.h"
+#include "SidebarState.h"
+#include "Style.h"
+#include "Symbols.h"
+
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+// The search field's rounded, faintly tinted background.
+class SearchBox : public QWidget {
+public:
+    using QWidget::QWidget;
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        p.setBrush(Style::primary(palette(), 0.06));
+        p.drawRoundedRect(QRectF(rect()), 7, 7);
+    }
+};
+
+// A group heading: its title, and a chevron pointing right when collapsed, down
+// when expanded.
+class GroupHeading : public QPushButton {
+public:
+    GroupHeading(const QString& title, bool collapsed, QWidget* parent)
+        : QPushButton(parent)
+        , m_title(title)
+        , m_collapsed(collapsed)
+    {
+        setFlat(true);
+        setCursor(Qt::PointingHandCursor);
+        setAccessibleName(title);
+        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    }
+    QSize sizeHint() const override
+    {
+        return {100, QFontMetrics(Style::font(Style::Text::caption, QFont::Medium)).height() + 4};
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const QRect r = rect().adjusted(10, 0, -10, -2);
+        p.setFont(Style::font(Style::Text::caption, QFont::Medium));
+        p.setPen(Style::secondary(palette()));
+        p.drawText(r, Qt::AlignLeft | Qt::AlignVCenter, m_title);
+        const int size = 10;
+        const QPixmap chevron = Symbols::pixmap(QStringLiteral("chevron.right"), size, Style::tertiary(palette()),
+                                                devicePixelRatioF());
+        p.translate(r.right() - size / 2.0, r.center().y() + 0.5);
+        if (!m_collapsed)
+            p.rotate(90);
+        p.drawPixmap(QPointF(-size / 2.0, -size / 2.0), chevron);
+    }
+
+private:
+    QString m_title;
+    bool m_collapsed;
+};
+
+} // namespace
+
+SidebarView::SidebarView(AppState& state, QWidget* parent)
+    : QWidget(parent)
+    , m_state(state)
+    , m_defaults(Defaults::standard())
+{
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(8);
+
+    auto* box = new SearchBox(this);
+    auto* row = new QHBoxLayout(box);
+    row->setContentsMargins(8, 6, 8, 6);
+    row->setSpacing(6);
+    auto* glass = new QLabel(box);
+    glass->setPixmap(Symbols::pixmap(QStringLiteral("magnifyingglass"), 14, Style::secondary(palette()), devicePixelRatioF()));
+    m_search = new QLineEdit(box);
+    m_search->setFrame(false);
+    m_search->setPlaceholderText(L("搜索功能"));
+    m_search->setAttribute(Qt::WA_MacShowFocusRect, false);
+    m_search->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; }"));
+    m_clear = new QToolButton(box);
+    m_clear->setAutoRaise(true);
+    m_clear->setIcon(Symbols::tinted(QStringLiteral("xmark.circle.fill"), Style::secondary(palette())));
+    m_clear->setIconSize(QSize(14, 14));
+    m_clear->setCursor(Qt::PointingHandCursor);
+    m_clear->setVisible(false);
+    row->addWidget(glass);
+    row->addWidget(m_search, 1);
+    row->addWidget(m_clear);
+    layout->addWidget(box);
+
+    m_scroll = new QScrollArea(this);
+    m_scroll->setWidgetResizable(true);
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_scroll->viewport()->setAutoFillBackground(false);
+    layout->addWidget(m_scroll, 1);
+
+    connect(m_search, &QLineEdit::textChanged, this, [this](const QString& text) {
+        m_clear->setVisible(!text.isEmpty());
+        rebuild();
+    });
+    connect(m_clear, &QToolButton::clicked, this, [this] { m_search->clear(); });
+    connect(&m_state, &AppState::pageChanged, this, [this] {
+        remember(m_state.page());
+        rebuild();
+    });
+    // Another window or a test may change the stored collapse state.
+    connect(&m_defaults, &PreferenceDomain::changed, this, [this] {
+        const QString raw = m_defaults.string(QString::fromLatin1(SidebarState::collapsedKey)).value_or(QString());
+        if (raw != property("collapsedShown").toString())
+            rebuild();
+    });
+    rebuild();
+}
+
+QString SidebarView::query() const { return m_search->text(); }
+void SidebarView::setQuery(const QString& query) { m_search->setText(query); }
+
+QList<Page> SidebarView::visiblePages() const
+{
+    QList<Page> pages;
+    for (const SidebarButton* b : m_buttons)
+        pages.append(b->page());
+    return pages;
+}
+
+SidebarButton* SidebarView::button(Page page) const
+{
+    for (SidebarButton* b : m_buttons) {
+        if (b->page() == page)
+            return b;
+    }
+    return nullptr;
+}
+
+void SidebarView::toggleGroup(const QString& groupId)
+{
+    const QString key = QString::fromLatin1(SidebarState::collapsedKey);
+    m_defaults.set(key, SidebarState::toggled(m_defaults.string(key).value_or(QString()), groupId));
+    rebuild();
+}
+
+void SidebarView::rebuild()
+{
+    const int scrollPos = m_scroll->verticalScrollBar()->value();
+    m_buttons.clear();
+    auto* list = new QWidget;
+    m_list = list;
+    list->setAutoFillBackground(false);
+    auto* layout = new QVBoxLayout(list);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(2);
+
+    const QString query = m_search->text();
+    if (query.isEmpty()) {
+        const QString raw = m_defaults.string(QString::fromLatin1(SidebarState::collapsedKey)).value_or(QString());
+        setProperty("collapsedShown", raw);
+        const QSet<QString> collapsed = SidebarState::collapsed(raw);
+        addButton(layout, Page::home);
+        for (const PageGroup& group : PageGroup::all()) {
+            layout->addSpacing(8);
+            addGroup(layout, group, collapsed);
+        }
+        layout->addSpacing(8);
+        auto* line = new QFrame(list);
+        line->setFrameShape(QFrame::HLine);
+        line->setFrameShadow(QFrame::Plain);
+        Style::setTextColor(line, Style::primary(palette(), 0.12));
+        line->setFixedHeight(1);
+        layout->addWidget(line);
+        layout->addSpacing(8);
+        for (Page page : Pages::otherPages())
+            addButton(layout, page);
+    } else {
+        QList<Page> results;
+        for (Page page : Pages::all()) {
+            if (Pages::matches(page, query))
+                results.append(page);
+        }
+        if (results.isEmpty()) {
+            auto* none = Style::label(L("没有找到相关功能"), Style::Text::callout, list, true);
+            none->setObjectName(QStringLiteral("noResults"));
+            none->setContentsMargins(10, 10, 10, 10);
+            none->setWordWrap(true);
+            layout->addWidget(none);
+        }
+        for (Page page : results)
+            addButton(layout, page);
+    }
+    layout->addStretch(1);
+    m_scroll->setWidget(list); // deletes the previous list
+    m_list = list;
+    m_scroll->verticalScrollBar()->setValue(scrollPos);
+}
+
+void SidebarView::addGroup(QVBoxLayout* layout, const PageGroup& group, const QSet<QString>& collapsed)
+{
+    const bool isCollapsed = collapsed.contains(group.id);
+    auto* heading = new GroupHeading(group.title, isCollapsed, m_list);
+    heading->setObjectName(QStringLiteral("group-") + group.id);
+    const QString id = group.id;
+    // Rebuilding deletes the heading, so the toggle runs after its click returns.
+    connect(heading, &QPushButton::clicked, this, [this, id] {
+        QMetaObject::invokeMethod(this, [this, id] { toggleGroup(id); }, Qt::QueuedConnection);
+    });
+    layout->addWidget(heading);
+    for (Page page : group.pages) {
+        if (!isCollapsed || page == m_state.page())
+            addButton(layout, page);
+    }
+}
+
+void SidebarView::addButton(QVBoxLayout* layout, Page page)
+{
+    auto* b = new SidebarButton(page, page == m_state.page());
+    connect(b, &SidebarButton::clicked, this, [this, page] {
+        QMetaObject::invokeMethod(this, [this, page] { select(page); }, Qt::QueuedConnection);
+    });
+    layout->addWidget(b);
+    m_buttons.append(b);
+}
+
+void SidebarView::select(Page page)
+{
+    m_state.setPage(page);
+    m_search->clear();
+}
+
+void SidebarView::remember(Page page)
+{
+    const QString key = QString::fromLatin1(SidebarState::recentKey);
+    const QString raw = m_defaults.string(key).value_or(QString());
+    const QString updated = SidebarState::remembered(raw, page);
+    if (updated != raw)
+        m_defaults.set(key, updated);
+}

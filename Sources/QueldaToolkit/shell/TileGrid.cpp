@@ -1,0 +1,67 @@
+#include "TileGrid.h"
+
+#include <QGridLayout>
+#include <QResizeEvent>
+
+TileGrid::TileGrid(int minColumnWidth, int spacing, QWidget* parent)
+    : QWidget(parent)
+    , m_minColumnWidth(minColumnWidth)
+    , m_spacing(spacing)
+{
+    m_grid = new QGridLayout(this);
+    m_grid->setContentsMargins(0, 0, 0, 0);
+    m_grid->setHorizontalSpacing(spacing);
+    m_grid->setVerticalSpacing(spacing);
+    QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
+}
+
+void TileGrid::addTile(QWidget* tile)
+{
+    tile->setParent(this);
+    m_tiles.append(tile);
+    relayout(qMax(1, m_columns));
+}
+
+int TileGrid::columnsFor(int width) const
+{
+    return qMax(1, (width + m_spacing) / (m_minColumnWidth + m_spacing));
+}
+
+int TileGrid::heightForWidth(int width) const
+{
+    const int columns = columnsFor(width);
+    const int rows = int((m_tiles.size() + columns - 1) / columns);
+    int rowHeight = 0;
+    for (const QWidget* t : m_tiles)
+        rowHeight = qMax(rowHeight, t->sizeHint().height());
+    return rows == 0 ? 0 : rows * rowHeight + (rows - 1) * m_spacing;
+}
+
+QSize TileGrid::sizeHint() const
+{
+    return {m_minColumnWidth, heightForWidth(m_minColumnWidth)};
+}
+
+void TileGrid::resizeEvent(QResizeEvent* event)
+{
+    const int columns = columnsFor(event->size().width());
+    if (columns != m_columns)
+        relayout(columns);
+    QWidget::resizeEvent(event);
+}
+
+void TileGrid::relayout(int columns)
+{
+    m_columns = columns;
+    for (QWidget* t : m_tiles)
+        m_grid->removeWidget(t);
+    for (int c = 0; c < m_grid->columnCount(); ++c)
+        m_grid->setColumnStretch(c, 0);
+    for (int i = 0; i < m_tiles.size(); ++i)
+        m_grid->addWidget(m_tiles[i], int(i / columns), int(i % columns));
+    for (int c = 0; c < columns; ++c)
+        m_grid->setColumnStretch(c, 1);
+    updateGeometry();
+}
