@@ -5,6 +5,7 @@
 #include "Ditto.h"
 #include "FS.h"
 #include "HostInfo.h"
+#include "Permissions.h"
 #include "PreferenceDomain.h"
 #include "Tools.h"
 
@@ -40,13 +41,17 @@ QString languageTag(QString locale)
 
 QString permissionsLine()
 {
-    static const char* const kinds[] = {"fullDisk", "notifications", "accessibility", "inputMonitoring", "automation"};
     QList<QPair<QString, std::optional<QString>>> states;
-    if (installed().permissions)
+    if (installed().permissions) {
         states = installed().permissions();
-    else
-        for (const char* k : kinds)
-            states.append({QString::fromLatin1(k), std::nullopt});
+    } else {
+        Permissions& model = Permissions::shared();
+        model.refresh();
+        for (Permissions::Kind kind : Permissions::allKinds) {
+            const auto status = model.status(kind);
+            states.append({Permissions::name(kind), status ? std::optional(Permissions::name(*status)) : std::nullopt});
+        }
+    }
     QStringList entries;
     for (const auto& [kind, status] : states)
         entries.append(kind + u'=' + orQuestionMark(status));

@@ -15,10 +15,11 @@
 namespace Diagnostics {
 
 // Readings that belong to models of other parts of the program. Whoever links
-// those models installs them; until then permissions read "?" and the sensors "n/a".
+// the system monitor installs its readings; until then the sensors read "n/a".
+// The permissions come from the shared permissions model unless replaced here.
 struct Sources {
-    // Refreshes the permissions model, then returns every kind in its declared order
-    // with the name of its status, absent while the model has not tested the kind.
+    // Every permission kind in its declared order with the name of its status,
+    // absent while the model has not tested the kind.
     std::function<QList<QPair<QString, std::optional<QString>>>()> permissions;
     // The system monitor's last readings.
     std::function<std::optional<double>()> cpuTemperature;

@@ -5,6 +5,8 @@
 #include "DiagnosticsSources.h"
 #include "FS.h"
 #include "Localization.h"
+#include "PermissionList.h"
+#include "Permissions.h"
 #include "PreferenceDomain.h"
 #include "RoundedBox.h"
 #include "SettingsRow.h"
@@ -91,7 +93,7 @@ SettingsView::SettingsView(QWidget* parent)
     m_sections->setSpacing(6);
 
     // Permissions.
-    addSection(L("权限"));
+    addSection(L("权限"))->addWidget(new PermissionList(Permissions::shared(), true));
 
     // How the application stays present.
     QVBoxLayout* presence = addSection(L("显示方式"),

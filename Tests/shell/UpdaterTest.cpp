@@ -1,0 +1,91 @@
+#include "BundleInfo.h"
+#include "CheckForUpdatesCommand.h"
+#include "Updater.h"
+#include "UpdateSettings.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QPushButton>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct FakeController : UpdateController {
+    bool started = false, can = false, automatic = true;
+    int checks = 0;
+    std::function<void(bool)> observer;
+    void start() override { started = true; }
+    bool canCheckForUpdates() const override { return can; }
+    void onCanCheckChanged(std::function<void(bool)> o) override { observer = std::move(o); }
+    void checkForUpdates() override { ++checks; }
+    bool automaticallyChecksForUpdates() const override { return automatic; }
+    void setAutomaticallyChecksForUpdates(bool on) override { automatic = on; }
+};
+
+struct BundleScope {
+    explicit BundleScope(const QVariantMap& d) { BundleInfo::setOverride(d); }
+    ~BundleScope() { BundleInfo::setOverride(std::nullopt); }
+};
+
+} // namespace
+
+TEST(Updater, WithoutFeedNothingStartsAndTheControlsSaySo)
+{
+    for (const QVariant& feed : {QVariant(), QVariant(QString()), QVariant(7)}) {
+        BundleScope bundle(feed.isValid() ? QVariantMap{{Updater::feedKey, feed}} : QVariantMap{});
+        bool built = false;
+        Updater updater([&] { built = true; return std::make_unique<FakeController>(); });
+        EXPECT_FALSE(Updater::configured());
+        EXPECT_FALSE(built);
+        EXPECT_FALSE(updater.canCheck());
+        EXPECT_FALSE(updater.automaticallyChecks());
+        updater.checkForUpdates();
+
+        CheckForUpdatesCommand command(updater);
+        EXPECT_EQ(command.text(), "检查更新…");
+        EXPECT_FALSE(command.isEnabled());
+        UpdateSettings settings(updater);
+        EXPECT_TRUE(settings.findChildren<QCheckBox*>().isEmpty());
+        EXPECT_TRUE(settings.findChildren<QPushButton*>().isEmpty());
+        QStringList texts;
+        for (QLabel* l : settings.findChildren<QLabel*>())
+            texts.append(l->text());
+        EXPECT_EQ(texts, (QStringList{"更新", "开发版本，未配置更新地址"}));
+    }
+}
+
+TEST(Updater, FollowsTheFrameworkOnceConfigured)
+{
+    BundleScope bundle({{Updater::feedKey, "https://updates.example.com/feed.xml"}});
+    FakeController* fake = nullptr;
+    Updater updater([&] {
+        auto c = std::make_unique<FakeController>();
+        fake = c.get();
+        return c;
+    });
+    ASSERT_TRUE(fake);
+    EXPECT_TRUE(fake->started);
+    CheckForUpdatesCommand command(updater);
+    UpdateSettings settings(updater);
+    auto* check = settings.findChild<QPushButton*>();
+    auto* automatic = settings.findChild<QCheckBox*>();
+    ASSERT_TRUE(check && automatic);
+    EXPECT_FALSE(command.isEnabled());
+    EXPECT_FALSE(check->isEnabled());
+    EXPECT_TRUE(automatic->isChecked());
+
+    fake->observer(true);
+    EXPECT_TRUE(updater.canCheck());
+    EXPECT_TRUE(command.isEnabled());
+    EXPECT_TRUE(check->isEnabled());
+    command.trigger();
+    check->click();
+    EXPECT_EQ(fake->checks, 2);
+
+    automatic->click();
+    EXPECT_FALSE(fake->automatic);
+    EXPECT_FALSE(automatic->isChecked());
+    fake->observer(false);
+    EXPECT_FALSE(command.isEnabled());
+}
