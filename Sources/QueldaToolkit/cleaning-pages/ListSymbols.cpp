@@ -16,6 +16,7 @@ QString extraName(const QString& symbol)
         {QStringLiteral("checkmark.seal"), QStringLiteral("emblem-ok-symbolic")},
         {QStringLiteral("checkmark.circle"), QStringLiteral("emblem-ok-symbolic")},
         {QStringLiteral("doc.text.magnifyingglass"), QStringLiteral("edit-find-symbolic")},
+        {QStringLiteral("questionmark.app.dashed"), QStringLiteral("dialog-question-symbolic")},
     };
     return extras.value(symbol);
 }
