@@ -24,6 +24,7 @@
 #include <map>
 #include <mutex>
 #include <thread>
+#include <sys/mman.h>
 #include <unistd.h>
 #include <unordered_map>
 #include <unordered_set>
@@ -53,43 +54,118 @@ const EVP_MD* sha256Method()
     return md;
 }
 
-// One reused context and read buffer per thread keep hashing free of allocations.
-struct HashState {
-    EVP_MD_CTX* ctx = EVP_MD_CTX_new();
-    std::vector<unsigned char> buffer = std::vector<unsigned char>(chunkBytes);
-    ~HashState() { EVP_MD_CTX_free(ctx); }
+// Read buffers outlive the threads that use them: a fresh 1 MiB buffer costs 256
+// page faults on first use, which on a busy or virtual machine is more than the
+// hashing of a small file. Each is taken by one thread at a time and given back.
+class BufferPool {
+public:
+    static unsigned char* take()
+    {
+        {
+            std::lock_guard lock(mutex());
+            if (!free().empty()) {
+                unsigned char* b = free().back();
+                free().pop_back();
+                return b;
+            }
+        }
+        void* p = mmap(nullptr, chunkBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
+        return p == MAP_FAILED ? nullptr : static_cast<unsigned char*>(p);
+    }
+    static void give(unsigned char* b)
+    {
+        if (!b)
+            return;
+        std::lock_guard lock(mutex());
+        free().push_back(b);
+    }
+
+private:
+    static std::mutex& mutex()
+    {
+        static std::mutex m;
+        return m;
+    }
+    static std::vector<unsigned char*>& free()
+    {
+        static std::vector<unsigned char*> list;
+        return list;
+    }
 };
 
-bool digestFile(const char* path, qint64 limit, Digest& out)
-{
-    const int fd = open(path, O_RDONLY | O_CLOEXEC | O_NOCTTY);
-    if (fd < 0)
-        return false;
-    posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
-    thread_local HashState state;
-    EVP_DigestInit_ex(state.ctx, sha256Method(), nullptr);
-    qint64 done = 0;
-    for (;;) {
-        size_t want = chunkBytes;
-        if (limit >= 0) {
-            const qint64 left = limit - done;
-            if (left <= 0)
-                break;
-            want = size_t(std::min<qint64>(left, qint64(chunkBytes)));
-        }
-        const ssize_t n = read(fd, state.buffer.data(), want);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            break;
-        EVP_DigestUpdate(state.ctx, state.buffer.data(), size_t(n));
-        done += n;
+// One hashing thread's tools: a reused digest context and a pooled read buffer.
+struct Hasher {
+    EVP_MD_CTX* ctx = EVP_MD_CTX_new();
+    unsigned char* buffer = BufferPool::take();
+    Hasher() = default;
+    Hasher(const Hasher&) = delete;
+    Hasher& operator=(const Hasher&) = delete;
+    ~Hasher()
+    {
+        EVP_MD_CTX_free(ctx);
+        BufferPool::give(buffer);
     }
-    unsigned int len = 0;
-    EVP_DigestFinal_ex(state.ctx, out.data(), &len);
-    close(fd);
-    return true;
-}
+
+    // Feeds the file from `offset` into ctx until `limit` bytes in all were read (a
+    // negative limit reads to the end), a read error, or the end of the file.
+    void feed(int fd, EVP_MD_CTX* into, qint64 offset, qint64 limit)
+    {
+        qint64 done = offset;
+        for (;;) {
+            size_t want = chunkBytes;
+            if (limit >= 0) {
+                const qint64 left = limit - done;
+                if (left <= 0)
+                    break;
+                want = size_t(std::min<qint64>(left, qint64(chunkBytes)));
+            }
+            const ssize_t n = pread(fd, buffer, want, done);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0)
+                break;
+            EVP_DigestUpdate(into, buffer, size_t(n));
+            done += n;
+        }
+    }
+
+    // The digest of the file's first `limit` bytes (all of it for a negative limit).
+    // When `resume` is given, it receives the state after the first `limit` bytes so
+    // a later whole-file digest can go on from there instead of reading them again.
+    bool digest(const char* path, qint64 limit, Digest& out, EVP_MD_CTX* resume = nullptr)
+    {
+        if (!buffer || !ctx)
+            return false;
+        const int fd = open(path, O_RDONLY | O_CLOEXEC | O_NOCTTY);
+        if (fd < 0)
+            return false;
+        posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
+        EVP_DigestInit_ex(ctx, sha256Method(), nullptr);
+        feed(fd, ctx, 0, limit);
+        if (resume)
+            EVP_MD_CTX_copy_ex(resume, ctx);
+        unsigned int len = 0;
+        EVP_DigestFinal_ex(ctx, out.data(), &len);
+        close(fd);
+        return true;
+    }
+
+    // Completes a digest started by digest(…, resume) from byte `offset` on.
+    bool finish(const char* path, EVP_MD_CTX* resumed, qint64 offset, Digest& out)
+    {
+        if (!buffer)
+            return false;
+        const int fd = open(path, O_RDONLY | O_CLOEXEC | O_NOCTTY);
+        if (fd < 0)
+            return false;
+        posix_fadvise(fd, offset, 0, POSIX_FADV_SEQUENTIAL);
+        feed(fd, resumed, offset, -1);
+        unsigned int len = 0;
+        EVP_DigestFinal_ex(resumed, out.data(), &len);
+        close(fd);
+        return true;
+    }
+};
 
 struct FileRef {
     std::string path;
@@ -99,13 +175,15 @@ struct FileRef {
 // Runs work(i) for i in [0, n) on several threads while the calling thread reports
 // each item as it is taken up, in order, so progress texts keep coming from the
 // scanning thread. Small batches run inline; threads are not worth starting.
-void forEachParallel(size_t n, const std::function<void(size_t)>& work, const std::function<void(size_t)>& announce)
+void forEachParallel(size_t n, const std::function<void(size_t, Hasher&)>& work,
+                     const std::function<void(size_t)>& announce)
 {
-    const size_t threads = std::min<size_t>(size_t(std::max(1, QThread::idealThreadCount())), n);
+    const size_t threads = std::min<size_t>(size_t(std::max(1, QThread::idealThreadCount())), n / 4);
     if (n < 16 || threads < 2) {
+        Hasher hasher;
         for (size_t i = 0; i < n; ++i) {
             announce(i);
-            work(i);
+            work(i, hasher);
         }
         return;
     }
@@ -117,8 +195,9 @@ void forEachParallel(size_t n, const std::function<void(size_t)>& work, const st
     pool.reserve(threads);
     for (size_t t = 0; t < threads; ++t) {
         pool.emplace_back([&] {
+            Hasher hasher;
             for (size_t i; (i = next.fetch_add(1)) < n;) {
-                work(i);
+                work(i, hasher);
                 finished.fetch_add(1);
                 wake.notify_one();
             }
@@ -154,7 +233,8 @@ struct Group {
 std::optional<QByteArray> sha256(const QString& path, std::optional<qint64> limit)
 {
     Digest d;
-    if (!digestFile(path.toLocal8Bit().constData(), limit.value_or(-1), d))
+    Hasher hasher;
+    if (!hasher.digest(path.toLocal8Bit().constData(), limit.value_or(-1), d))
         return std::nullopt;
     return QByteArray(reinterpret_cast<const char*>(d.data()), qsizetype(d.size()));
 }
@@ -221,12 +301,27 @@ QList<CleanItem> scan(const QStringList& roots, qint64 minSize, const Reporter& 
     }
     std::vector<Digest> heads(files.size());
     std::vector<char> headOk(files.size(), 0);
+    // Files above the head size keep the digest state after their head, so their
+    // whole-file digest reads only the rest.
+    std::unordered_map<uint32_t, EVP_MD_CTX*> resume;
+    for (uint32_t f : shared)
+        if (files[f].size > headBytes)
+            resume.emplace(f, EVP_MD_CTX_new());
+    struct ContextsGuard {
+        std::unordered_map<uint32_t, EVP_MD_CTX*>& map;
+        ~ContextsGuard()
+        {
+            for (auto& [f, ctx] : map)
+                EVP_MD_CTX_free(ctx);
+        }
+    } contextsGuard{resume};
     const QString compareText = Localization::lookup(QStringLiteral("正在比对内容 {0}/{1}：{2}"));
     forEachParallel(
         shared.size(),
-        [&](size_t i) {
+        [&](size_t i, Hasher& hasher) {
             const uint32_t f = shared[i];
-            headOk[f] = digestFile(files[f].path.c_str(), headBytes, heads[f]);
+            const auto r = resume.find(f);
+            headOk[f] = hasher.digest(files[f].path.c_str(), headBytes, heads[f], r == resume.end() ? nullptr : r->second);
         },
         [&](size_t i) {
             say(Localization::fill(compareText, {QString::number(i + 1), QString::number(shared.size()),
@@ -270,9 +365,9 @@ QList<CleanItem> scan(const QStringList& roots, qint64 minSize, const Reporter& 
     const QString fullText = Localization::lookup(QStringLiteral("正在计算完整哈希：{0}"));
     forEachParallel(
         fullJobs.size(),
-        [&](size_t i) {
+        [&](size_t i, Hasher& hasher) {
             const uint32_t f = fullJobs[i];
-            fullOk[f] = digestFile(files[f].path.c_str(), -1, fulls[f]);
+            fullOk[f] = hasher.finish(files[f].path.c_str(), resume.at(f), headBytes, fulls[f]);
         },
         [&](size_t i) { say(Localization::fill(fullText, {nameOf(files[fullJobs[i]].path)})); });
     for (size_t s = 0; s < fullSets.size(); ++s) {
