@@ -87,8 +87,8 @@ std::optional<QString> registerItem()
     if (exe.isEmpty())
         return QString::fromLocal8Bit(std::strerror(ENOENT));
     const QString path = entryPath();
-    if (!QDir().mkpath(QFileInfo(path).absolutePath()))
-        return QString::fromLocal8Bit(std::strerror(EACCES));
+    // A folder that cannot be made shows up as the write's own failure below.
+    QDir().mkpath(QFileInfo(path).absolutePath());
     QSaveFile f(path);
     if (!f.open(QIODevice::WriteOnly))
         return f.errorString();
