@@ -1,11 +1,13 @@
 #include "BundleInfo.h"
 #include "CheckForUpdatesCommand.h"
+#include "FeedbackSender.h"
 #include "Updater.h"
 #include "UpdateSettings.h"
 
 #include <QCheckBox>
 #include <QLabel>
 #include <QPushButton>
+#include <QTranslator>
 
 #include <gtest/gtest.h>
 
@@ -88,4 +90,18 @@ TEST(Updater, FollowsTheFrameworkOnceConfigured)
     EXPECT_FALSE(automatic->isChecked());
     fake->observer(false);
     EXPECT_FALSE(command.isEnabled());
+}
+
+TEST(BundleInfo, ShippedDictionaryLeavesEndpointsUnsetAndTextsTranslate)
+{
+    EXPECT_EQ(BundleInfo::string("CFBundleShortVersionString").value_or(""), "1.0");
+    EXPECT_EQ(BundleInfo::string("CFBundleIdentifier").value_or(""), "com.quelda.toolkit");
+    EXPECT_FALSE(Updater::configured());
+    EXPECT_FALSE(FeedbackSender::endpoint());
+    EXPECT_FALSE(FeedbackSender::webURL());
+
+    QTranslator english;
+    ASSERT_TRUE(english.load(":/i18n/settings_en.qm"));
+    EXPECT_EQ(english.translate("QueldaToolkit", "检查更新…"), "Check for Updates…");
+    EXPECT_EQ(english.translate("QueldaToolkit", "设置失败：{0}"), "Could not change the setting: {0}");
 }
