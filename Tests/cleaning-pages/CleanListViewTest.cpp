@@ -1,0 +1,279 @@
+#include "CleanListDelegate.h"
+#include "CleanListModel.h"
+#include "CleanListView.h"
+#include "Fixture.h"
+#include "PageTestSupport.h"
+#include "ScanModel.h"
+
+#include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTest>
+#include <QTreeView>
+
+#include <gtest/gtest.h>
+
+#include <semaphore>
+
+using PageTestSupport::child;
+using PageTestSupport::item;
+using PageTestSupport::waitFor;
+
+namespace {
+
+CleanListView::Options options()
+{
+    CleanListView::Options o;
+    o.title = "垃圾与缓存";
+    o.subtitle = "说明";
+    o.actionTitle = "移到废纸篓";
+    return o;
+}
+
+QString text(const QWidget* view, const char* name)
+{
+    const QLabel* label = child<QLabel>(view, name);
+    return label ? label->text() : QString("<missing %1>").arg(name);
+}
+
+QPushButton* button(const QWidget* view, const char* name)
+{
+    return child<QPushButton>(view, name);
+}
+
+bool shown(const QWidget* view, const char* name)
+{
+    const QWidget* w = child<QWidget>(view, name);
+    return w && w->isVisibleTo(const_cast<QWidget*>(view));
+}
+
+void scanWith(ScanModel& model, QList<CleanItem> items)
+{
+    model.setScanner([items](const ScanModel::Reporter&) { return items; });
+    model.scan();
+    ASSERT_TRUE(waitFor([&] { return !model.scanning(); }));
+}
+
+QStringList topLevelTitles(QTreeView* list)
+{
+    QStringList titles;
+    for (int r = 0; r < list->model()->rowCount(); ++r)
+        titles << list->model()->index(r, 0).data().toString();
+    return titles;
+}
+
+QMessageBox* dialog(const QWidget* view, const char* name)
+{
+    QMessageBox* box = nullptr;
+    waitFor([&] { return (box = child<QMessageBox>(view, name)) && box->isVisible(); }, 2000);
+    return box;
+}
+
+} // namespace
+
+TEST(CleanListView, FollowsTheScanFromPlaceholderThroughProgressToGroupedResults)
+{
+    Fixture fx;
+    ScanModel model(false);
+    // A clock that never moves: only the first progress text may pass the throttle.
+    model.setClock([] { return std::chrono::steady_clock::time_point(std::chrono::seconds(100)); });
+    CleanListView view(model, options());
+
+    EXPECT_EQ(button(&view, "scanButton")->text(), "开始扫描");
+    EXPECT_EQ(text(&view, "placeholder"), "点击“开始扫描”");
+    EXPECT_FALSE(button(&view, "actionButton")->isEnabled());
+    EXPECT_FALSE(shown(&view, "totals"));
+    EXPECT_EQ(text(&view, "selectedLabel"), "已选 0 项 · 零 KB");
+
+    std::binary_semaphore release(0);
+    std::binary_semaphore reported(0);
+    model.setScanner([&](const ScanModel::Reporter& report) {
+        report("正在查看 ~/Library/Caches");
+        for (int i = 0; i < 100; ++i)
+            report(QString("later %1").arg(i));
+        reported.release();
+        release.acquire();
+        QList<CleanItem> items{item("/h/b1", 1000, "B"), item("/h/a1", 2000, "A"), item("/h/b2", 3000, "B", false)};
+        items[1].blocked = QString("正在运行");
+        return items;
+    });
+    button(&view, "scanButton")->click();
+    reported.acquire();
+    ASSERT_TRUE(waitFor([&] { return text(&view, "progress") == "正在查看 ~/Library/Caches"; }));
+    QTest::qWait(50);
+    EXPECT_EQ(text(&view, "progress"), "正在查看 ~/Library/Caches");
+    EXPECT_FALSE(button(&view, "scanButton")->isEnabled());
+    EXPECT_EQ(child<QStackedWidget>(&view, "content")->currentIndex(), 0);
+    release.release();
+    ASSERT_TRUE(waitFor([&] { return model.scanned(); }));
+
+    EXPECT_EQ(button(&view, "scanButton")->text(), "重新扫描");
+    EXPECT_TRUE(button(&view, "scanButton")->isEnabled());
+    auto* list = child<QTreeView>(&view, "list");
+    EXPECT_EQ(child<QStackedWidget>(&view, "content")->currentWidget(), list);
+    EXPECT_EQ(topLevelTitles(list), (QStringList{"B", "A"}));
+    EXPECT_EQ(list->model()->rowCount(list->model()->index(0, 0)), 2);
+    EXPECT_EQ(text(&view, "totals"), "共 3 项 · 6 KB");
+    EXPECT_EQ(button(&view, "selectAllButton")->text(), "全选");
+    // Preselected and unblocked: only b1.
+    EXPECT_EQ(text(&view, "selectedLabel"), "已选 1 项 · 1 KB");
+    EXPECT_TRUE(button(&view, "actionButton")->isEnabled());
+
+    button(&view, "selectAllButton")->click();
+    EXPECT_EQ(model.selected(), (QSet<QString>{"/h/b1", "/h/b2"}));
+    button(&view, "selectNoneButton")->click();
+    EXPECT_TRUE(model.selected().isEmpty());
+    EXPECT_FALSE(button(&view, "actionButton")->isEnabled());
+
+    scanWith(model, {});
+    EXPECT_EQ(text(&view, "placeholder"), "没有发现需要清理的项目");
+    EXPECT_FALSE(shown(&view, "totals"));
+    EXPECT_FALSE(shown(&view, "selectAllButton"));
+    EXPECT_FALSE(button(&view, "actionButton")->isEnabled());
+}
+
+TEST(CleanListView, UntitledItemsFormAFlatList)
+{
+    Fixture fx;
+    ScanModel model(false);
+    CleanListView view(model, options());
+    scanWith(model, {item("/h/x", 1), item("/h/y", 2)});
+    auto* list = child<QTreeView>(&view, "list");
+    EXPECT_EQ(topLevelTitles(list), (QStringList{"x", "y"}));
+}
+
+TEST(CleanListView, GroupButtonsAndSmartSelectionFollowGroupProtection)
+{
+    Fixture fx;
+    for (bool protect : {false, true}) {
+        ScanModel model(protect);
+        CleanListView view(model, options());
+        view.resize(900, 600);
+        view.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+        scanWith(model, {item("/h/g1", 10, "G", false), item("/h/g2", 10, "G", true), item("/h/k", 10, "K", false)});
+        EXPECT_EQ(button(&view, "selectAllButton")->text(), protect ? "智能选择" : "全选");
+
+        auto* list = child<QTreeView>(&view, "list");
+        auto* delegate = qobject_cast<CleanListDelegate*>(list->itemDelegate());
+        const QModelIndex group = list->model()->index(0, 0);
+        const QRect rect = list->visualRect(group);
+        const QRect buttonRect = delegate->groupButtonRect(group, QRect(0, rect.top(), list->viewport()->width(), rect.height()));
+        EXPECT_EQ(buttonRect.isNull(), protect);
+        if (!protect) {
+            QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, buttonRect.center());
+            EXPECT_EQ(model.selected(), (QSet<QString>{"/h/g1", "/h/g2"}));
+            QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, buttonRect.center());
+            EXPECT_TRUE(model.selected().isEmpty());
+        }
+        button(&view, "selectAllButton")->click();
+        EXPECT_EQ(model.selected(), protect ? QSet<QString>{"/h/g2"} : (QSet<QString>{"/h/g1", "/h/g2", "/h/k"}));
+    }
+}
+
+TEST(CleanListView, ConfirmationWarnsThenMovesToTheTrashAndShowsTheSummary)
+{
+    Fixture fx;
+    ScanModel model(true);
+    CleanListView view(model, options());
+    view.show();
+    const QString a = Fixture::writeSized(fx.inHome("Pictures/a.jpg"), 3000);
+    const QString b = Fixture::writeSized(fx.inHome("Pictures/b.jpg"), 3000);
+    scanWith(model, {item(a, 4096, "a.jpg", false), item(b, 4096, "a.jpg", true)});
+    model.setSelected({a, b});
+    EXPECT_TRUE(view.confirmMessage().contains("⚠️ 有 1 组重复文件的所有副本都被选中"));
+
+    // Cancel changes nothing.
+    button(&view, "actionButton")->click();
+    QMessageBox* box = dialog(&view, "confirmDialog");
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->windowTitle(), "移到废纸篓？");
+    child<QPushButton>(box, "cancelButton")->click();
+    ASSERT_TRUE(waitFor([&] { return !child<QMessageBox>(&view, "confirmDialog"); }));
+    EXPECT_EQ(model.items().size(), 2);
+
+    model.setSelected({b});
+    button(&view, "actionButton")->click();
+    box = dialog(&view, "confirmDialog");
+    ASSERT_NE(box, nullptr);
+    EXPECT_FALSE(box->informativeText().contains("⚠️"));
+    child<QPushButton>(box, "confirmButton")->click();
+    ASSERT_TRUE(waitFor([&] { return model.message().has_value() && !model.working(); }));
+    EXPECT_FALSE(QFile::exists(b));
+    EXPECT_TRUE(QFile::exists(a));
+    EXPECT_EQ(text(&view, "messageText"), "已将 1 项（4 KB）移到废纸篓，清空废纸篓后才会释放空间");
+    EXPECT_TRUE(shown(&view, "message"));
+}
+
+TEST(CleanListView, FailureAlertListsEightAndOffersThePermissionWithoutFullDiskAccess)
+{
+    Fixture fx;
+    for (bool fda : {false, true}) {
+        if (fda)
+            Fixture::write(fx.inRoot("/Library/Application Support/com.apple.TCC/TCC.db"));
+        ScanModel model(false);
+        CleanListView view(model, options());
+        view.show();
+        EXPECT_EQ(view.hasFullDiskAccess(), fda);
+        EXPECT_EQ(shown(&view, "fdaBanner"), !fda);
+
+        QList<CleanItem> missing;
+        for (int i = 0; i < 10; ++i)
+            missing << item(fx.inHome(QString("gone%1").arg(i)), 1);
+        scanWith(model, missing);
+        model.trashSelected();
+        QMessageBox* box = dialog(&view, "failureAlert");
+        ASSERT_NE(box, nullptr);
+        EXPECT_EQ(model.failures().size(), 10);
+        EXPECT_EQ(box->windowTitle(), "部分项目未能移除");
+        EXPECT_EQ(view.failureText().count('\n'), 10);
+        EXPECT_TRUE(view.failureText().contains("…等共 10 项"));
+        EXPECT_EQ(child<QPushButton>(box, "grantButton") != nullptr, !fda);
+        child<QPushButton>(box, "okButton")->click();
+        EXPECT_TRUE(waitFor([&] { return !child<QMessageBox>(&view, "failureAlert"); }));
+    }
+}
+
+TEST(CleanListView, BannerGoesAwayWhenAccessIsGrantedAndTheAppComesBack)
+{
+    Fixture fx;
+    ScanModel model(false);
+    CleanListView view(model, options());
+    view.show();
+    EXPECT_TRUE(shown(&view, "fdaBanner"));
+    Fixture::write(fx.inRoot("/Library/Application Support/com.apple.TCC/TCC.db"));
+    view.refreshFullDiskAccess();
+    EXPECT_FALSE(shown(&view, "fdaBanner"));
+}
+
+TEST(CleanListView, FiftyThousandItemsScrollAndSelectWithoutAWidgetPerRow)
+{
+    Fixture fx;
+    ScanModel model(false);
+    CleanListView view(model, options());
+    view.resize(1000, 700);
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    const int widgetsBefore = int(view.findChildren<QWidget*>().size());
+    QList<CleanItem> items;
+    items.reserve(50000);
+    for (int i = 0; i < 50000; ++i)
+        items << item(QString("/h/cache/file%1").arg(i), 100, QString("组%1").arg(i / 1000), false);
+    scanWith(model, items);
+    auto* list = child<QTreeView>(&view, "list");
+    list->scrollToBottom();
+    QCoreApplication::processEvents();
+    EXPECT_LT(view.findChildren<QWidget*>().size(), widgetsBefore + 20);
+
+    // Click the checkbox of the last row.
+    auto* listModel = qobject_cast<CleanListModel*>(list->model());
+    const QModelIndex last = listModel->indexOfItem(49999);
+    const QRect rect = list->visualRect(last);
+    ASSERT_TRUE(list->viewport()->rect().intersects(rect));
+    auto* delegate = qobject_cast<CleanListDelegate*>(list->itemDelegate());
+    const ItemRow::Geometry g = delegate->itemGeometry(last, QRect(0, rect.top(), list->viewport()->width(), rect.height()));
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, g.checkbox.center());
+    EXPECT_EQ(model.selected(), QSet<QString>{"/h/cache/file49999"});
+    EXPECT_EQ(text(&view, "selectedLabel"), "已选 1 项 · 100 字节");
+}
