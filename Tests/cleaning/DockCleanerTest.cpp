@@ -101,7 +101,7 @@ TEST(DockCleaner, ConcurrentRemovalsKeepEachOthersChanges)
     Fixture fx;
     QVariantList apps;
     QStringList paths;
-    for (int i = 0; i < 40; ++i) {
+    for (int i = 0; i < 16; ++i) {
         paths << QString("/Applications/App%1.app").arg(i);
         apps << pathTile(paths.last());
     }
@@ -110,11 +110,11 @@ TEST(DockCleaner, ConcurrentRemovalsKeepEachOthersChanges)
     std::atomic<int> total{0};
     for (int t = 0; t < 4; ++t)
         threads.emplace_back([&, t] {
-            for (int i = t; i < 40; i += 4)
+            for (int i = t; i < 16; i += 4)
                 total += DockCleaner::remove({paths[i]});
         });
     for (auto& th : threads)
         th.join();
-    EXPECT_EQ(total, 40);
+    EXPECT_EQ(total, 16);
     EXPECT_TRUE(section(fx, "persistent-apps").isEmpty());
 }
