@@ -69,6 +69,12 @@
     <message><source>macOS 系统组件的缓存，系统会自动重建；部分正在使用的可能删不掉。一般没必要手动清。</source><translation>Cache of macOS system components, rebuilt automatically; some in use may not be removable. Cleaning by hand is rarely needed.</translation></message>
     <message><source>该应用的临时缓存。按 macOS 规范这里只放可重新生成的数据，删除后应用会自动重建，通常不影响登录和数据。少数应用不守规范，不认识的应用建议先退出它再清理。</source><translation>Temporary cache of this app. By macOS convention only data that can be regenerated lives here; the app rebuilds it, usually without affecting logins or data. A few apps break the rule, so quit an unfamiliar app before cleaning.</translation></message>
     <message><source>命令行工具的缓存，通常可重建，但有的工具会在这里保存状态。不确定是什么的话先别删。</source><translation>Cache of command-line tools, usually rebuildable, but some tools keep state here. Leave it if you are not sure what it is.</translation></message>
+    <message><source>程序坞里有 {0} 个失效图标</source><translation>{0} broken icons in the Dock</translation></message>
+    <message><source>它们指向的应用已经不在了（显示成问号）：{0}</source><translation>The apps they point to are gone (shown as question marks): {0}</translation></message>
+    <message><source>、</source><translation>, </translation></message>
+    <message><source>外接磁盘上的 {0} 只是磁盘没连接，不会移除。</source><translation>{0} on external disks are only disconnected and will not be removed.</translation></message>
+    <message><source>从程序坞移除</source><translation>Remove from Dock</translation></message>
+    <message><source>已从程序坞移除 {0} 个失效图标</source><translation>Removed {0} broken icons from the Dock</translation></message>
     <!-- Engine core end. -->
     <!-- Installed applications, leftovers and the folder scanners. -->
     <message><source> · 残留 {0}</source><translation> · leftovers {0}</translation></message>

@@ -1,4 +1,5 @@
 #include "CleaningFixtures.h"
+#include "DockBannerModel.h"
 #include "DockCleaner.h"
 #include "Plist.h"
 #include "Tools.h"
@@ -117,4 +118,34 @@ TEST(DockCleaner, ConcurrentRemovalsKeepEachOthersChanges)
         th.join();
     EXPECT_EQ(total, 16);
     EXPECT_TRUE(section(fx, "persistent-apps").isEmpty());
+}
+
+TEST(DockBanner, ListsRemovableAndExternalTilesAndRemovesOnlyTheFirst)
+{
+    Fixture fx;
+    Tools::clearRecordedRequests();
+    CleaningFixtures::writeDock(fx, {
+        {"persistent-apps", QVariantList{pathTile("/Applications/Gone.app", "Gone"), pathTile("/Volumes/Disk/Tool.app", "Tool")}},
+        {"recent-apps", QVariantList{pathTile("/Applications/Old.app")}},
+    });
+    DockBannerModel banner;
+    banner.setRefreshDelay(10);
+    banner.refresh();
+    ASSERT_TRUE(banner.hasRow());
+    EXPECT_EQ(banner.headline(), "程序坞里有 2 个失效图标");
+    EXPECT_EQ(banner.detail(), "它们指向的应用已经不在了（显示成问号）：Gone、Old");
+    EXPECT_EQ(banner.externalNote(), "外接磁盘上的 Tool 只是磁盘没连接，不会移除。");
+
+    banner.removeBroken();
+    EXPECT_EQ(banner.done(), QString("已从程序坞移除 2 个失效图标"));
+    EXPECT_TRUE(banner.hasRow());  // until the Dock is read again
+    ASSERT_TRUE(CleaningFixtures::waitFor([&] { return !banner.hasRow(); }));
+    EXPECT_EQ(banner.tiles().size(), 1);  // the external tile stays, and no row is shown for it
+    EXPECT_EQ(section(fx, "persistent-apps").size(), 1);
+    EXPECT_EQ(Tools::recordedRequests(), QStringList{"killall Dock"});
+
+    // Nothing left to take out: the count is 0 and the Dock is not restarted again.
+    banner.removeBroken();
+    EXPECT_EQ(banner.done(), QString("已从程序坞移除 0 个失效图标"));
+    EXPECT_EQ(Tools::recordedRequests().size(), 1);
 }
