@@ -7,6 +7,7 @@
 #include "SegmentedPicker.h"
 
 #include <QCollator>
+#include <QLocale>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -56,7 +57,12 @@ QList<CleanItem> AppsView::sorted(QList<CleanItem> items, int sort)
     }
     case byName: {
         // The file manager's order: case-insensitive, digits by their numeric value.
-        QCollator collator;
+        // The plain "C" locale compares code points and ignores numeric runs; such a
+        // process sorts names as an English-speaking user would.
+        QLocale locale;
+        if (locale.language() == QLocale::C)
+            locale = QLocale(QLocale::English, QLocale::UnitedStates);
+        QCollator collator(locale);
         collator.setNumericMode(true);
         collator.setCaseSensitivity(Qt::CaseInsensitive);
         std::stable_sort(items.begin(), items.end(), [&](const CleanItem& a, const CleanItem& b) {

@@ -1,0 +1,166 @@
+#include "AppsView.h"
+#include "CleanListView.h"
+#include "DuplicatesView.h"
+#include "Fixture.h"
+#include "FolderChips.h"
+#include "InvalidView.h"
+#include "PageTestSupport.h"
+#include "Prefs.h"
+#include "ScanModel.h"
+#include "ScreenshotsView.h"
+#include "SegmentedPicker.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+using PageTestSupport::child;
+using PageTestSupport::item;
+using PageTestSupport::waitFor;
+
+namespace {
+
+CleanItem app(const QString& title, qint64 size, std::optional<QDateTime> used = std::nullopt)
+{
+    CleanItem i = item("/Applications/" + title + ".app", size);
+    i.title = title;
+    i.date = used;
+    return i;
+}
+
+QStringList titles(const QList<CleanItem>& items)
+{
+    QStringList out;
+    for (const auto& i : items)
+        out << i.title;
+    return out;
+}
+
+QStringList visibleChips(const FolderChips& chips)
+{
+    QStringList out;
+    for (auto* label : chips.findChildren<QLabel*>("chipPath"))
+        if (label->parentWidget()->isVisibleTo(const_cast<FolderChips*>(&chips)))
+            out << label->text();
+    return out;
+}
+
+} // namespace
+
+TEST(AppsView, SortsBySizeNameOrLastUseKeepingTiesInOrder)
+{
+    const QDateTime old = QDateTime(QDate(2020, 1, 1), QTime(0, 0), Qt::UTC);
+    const QDateTime recent = QDateTime(QDate(2024, 1, 1), QTime(0, 0), Qt::UTC);
+    const QList<CleanItem> items{app("app 10", 5, recent), app("App 2", 5), app("Zed", 9, old), app("beta", 1),
+                                 app("Alpha", 5, recent)};
+    const struct {
+        int sort;
+        QStringList expected;
+    } cases[] = {
+        {AppsView::bySize, {"Zed", "app 10", "App 2", "Alpha", "beta"}},
+        {AppsView::byName, {"Alpha", "App 2", "app 10", "beta", "Zed"}},
+        {AppsView::leastRecentlyUsed, {"App 2", "beta", "Zed", "app 10", "Alpha"}},
+        {7, {"Zed", "app 10", "App 2", "Alpha", "beta"}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(titles(AppsView::sorted(items, c.sort)), c.expected) << c.sort;
+}
+
+TEST(AppsView, ShowsAFreshScanInTheChosenOrderAndResortsOnAChoice)
+{
+    Fixture fx;
+    Prefs prefs;
+    prefs.setAppSort(AppsView::byName);
+    ScanModel model(false, [](const ScanModel::Reporter&) {
+        return QList<CleanItem>{app("b", 1), app("App 10", 3), app("App 2", 2)};
+    });
+    AppsView view(model, prefs);
+    view.list().startScan();
+    ASSERT_TRUE(waitFor([&] { return model.scanned(); }));
+    EXPECT_EQ(titles(model.items()), (QStringList{"App 2", "App 10", "b"}));
+
+    child<SegmentedPicker>(&view, "sortPicker")->choose(0);
+    EXPECT_EQ(prefs.appSort(), 0);
+    EXPECT_EQ(titles(model.items()), (QStringList{"App 10", "App 2", "b"}));
+}
+
+TEST(ScreenshotsView, AgeChangeRescansOnlyAfterAScanWithTheNewAge)
+{
+    Fixture fx;
+    Prefs prefs;
+    ScanModel model(false);
+    ScreenshotsView view(model, prefs);
+    auto* picker = child<SegmentedPicker>(&view, "agePicker");
+
+    picker->choose(1);  // 7 days, before any scan: nothing starts
+    EXPECT_EQ(prefs.shotDays(), 7);
+    EXPECT_FALSE(model.scanning());
+
+    view.list().startScan();
+    ASSERT_TRUE(waitFor([&] { return model.scanned() && !model.scanning(); }));
+    // The scanner now installed is bound to the age of that moment; a new age rebinds and scans.
+    picker->choose(2);
+    EXPECT_EQ(prefs.shotDays(), 30);
+    EXPECT_TRUE(model.scanning());
+    ASSERT_TRUE(waitFor([&] { return !model.scanning(); }));
+}
+
+TEST(FolderPages, ScanUsesTheFoldersListedWhenItStarts)
+{
+    Fixture fx;
+    Prefs prefs;
+    const QString a = Fixture::mkdir(fx.inHome("Desktop/a"));
+    Fixture::mkdir(fx.inHome("Documents/b"));
+    prefs.setInvalidRoots({fx.inHome("Desktop")});
+    ScanModel model(false);
+    InvalidView view(model, prefs);
+    view.scan();
+    ASSERT_TRUE(waitFor([&] { return model.scanned() && !model.scanning(); }));
+    QStringList found;
+    for (const auto& i : model.items())
+        found << i.url;
+    EXPECT_TRUE(found.contains(a)) << found.join(", ").toStdString();
+    EXPECT_FALSE(found.contains(fx.inHome("Documents/b")));
+
+    // The duplicates page binds its folders and size the same way.
+    prefs.setDupRoots({fx.inHome("Desktop")});
+    prefs.setDupMinSize(1);
+    Fixture::writeSized(fx.inHome("Desktop/one.bin"), 2000, 'x');
+    Fixture::writeSized(fx.inHome("Desktop/two.bin"), 2000, 'x');
+    ScanModel dups(true);
+    DuplicatesView dupView(dups, prefs);
+    dupView.scan();
+    ASSERT_TRUE(waitFor([&] { return dups.scanned() && !dups.scanning(); }));
+    EXPECT_EQ(dups.items().size(), 2);
+}
+
+TEST(FolderChips, AppendsNewFoldersInOrderAndRemovesEveryEqualEntry)
+{
+    EXPECT_EQ(FolderChips::appended({"/a", "/b"}, {"/c", "/a", "/d"}), (QStringList{"/a", "/b", "/c", "/d"}));
+    EXPECT_EQ(FolderChips::removed({"/a", "/b", "/a", "/c"}, "/a"), (QStringList{"/b", "/c"}));
+
+    Fixture fx;
+    QStringList list{fx.inHome("Pictures"), "/srv/data"};
+    FolderChips chips([&] { return list; }, [&](const QStringList& l) { list = l; });
+    EXPECT_EQ(visibleChips(chips), (QStringList{"~/Pictures", "/srv/data"}));
+
+    chips.setPicker([](QWidget*) { return std::optional<QStringList>(std::nullopt); });
+    chips.pick();
+    EXPECT_EQ(list.size(), 2);
+    chips.setPicker([&](QWidget*) { return std::optional<QStringList>({"/srv/data", fx.inHome("Music"), "/opt/x"}); });
+    chips.pick();
+    EXPECT_EQ(list, (QStringList{fx.inHome("Pictures"), "/srv/data", fx.inHome("Music"), "/opt/x"}));
+    EXPECT_EQ(visibleChips(chips).size(), 4);
+
+    // Remove the second chip by its button.
+    QToolButton* remove = nullptr;
+    for (auto* b : chips.findChildren<QToolButton*>("removeChip"))
+        if (b->parentWidget()->findChild<QLabel*>("chipPath")->text() == "/srv/data")
+            remove = b;
+    ASSERT_NE(remove, nullptr);
+    remove->click();
+    EXPECT_EQ(list, (QStringList{fx.inHome("Pictures"), fx.inHome("Music"), "/opt/x"}));
+    EXPECT_EQ(visibleChips(chips), (QStringList{"~/Pictures", "~/Music", "/opt/x"}));
+}
