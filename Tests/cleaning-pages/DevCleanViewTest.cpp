@@ -10,6 +10,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
+#include <QThreadPool>
 
 #include <gtest/gtest.h>
 
@@ -94,6 +95,10 @@ TEST(DevCleanView, CommandsRunOnlyAfterConfirmationOneAtATimeAndShowTheirFailure
     ASSERT_TRUE(waitFor([&] { return cmds.failure().has_value() && !cmds.running(); }));
     EXPECT_TRUE(shown(&view, "commandFailure"));
     EXPECT_EQ(child<QLabel>(&view, "commandFailure")->text(), "命令失败（退出状态 3）\ndaemon not reachable");
+
+    // The check that follows every run hands its figures to `cmds`: let it finish first.
+    QThreadPool::globalInstance()->waitForDone();
+    QCoreApplication::processEvents();
 }
 
 TEST(DevCleanView, WithoutTheToolsOnlyTheFolderChipsShow)
