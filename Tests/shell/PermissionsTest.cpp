@@ -1,0 +1,96 @@
+#include "Permissions.h"
+#include "SettingsPanes.h"
+
+#include <QSignalSpy>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct Answers {
+    bool fullDisk = false;
+    bool accessibility = false;
+    bool input = false;
+    bool notifications = false;
+    bool bundle = true;
+};
+
+Permissions::Probes probes(const Answers* a)
+{
+    return {[a] { return a->fullDisk; }, [a] { return a->accessibility; }, [a] { return a->input; },
+            [a] { return a->notifications; }, [a] { return a->bundle; }};
+}
+
+using K = Permissions::Kind;
+using S = Permissions::Status;
+
+} // namespace
+
+TEST(Permissions, RefreshFillsStatuses)
+{
+    Answers answers{true, false, false, true, true};
+    Permissions perms(probes(&answers));
+    EXPECT_TRUE(perms.status().isEmpty());
+
+    perms.refresh();
+    EXPECT_EQ(perms.status(K::fullDisk), S::granted);
+    EXPECT_EQ(perms.status(K::accessibility), S::missing);
+    EXPECT_EQ(perms.status(K::inputMonitoring), S::missing);
+    EXPECT_EQ(perms.status(K::automation), S::unknown);
+    // The notification answer arrives later, on the main thread.
+    EXPECT_FALSE(perms.status(K::notifications).has_value());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return perms.status(K::notifications).has_value(); }));
+    EXPECT_EQ(perms.status(K::notifications), S::granted);
+
+    answers.accessibility = true;
+    answers.notifications = false;
+    perms.refresh();
+    EXPECT_EQ(perms.status(K::accessibility), S::granted);
+    EXPECT_EQ(perms.status(K::automation), S::unknown);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return perms.status(K::notifications) == S::missing; }));
+}
+
+TEST(Permissions, WithoutBundleIdentifierNotificationsStayAbsent)
+{
+    Answers answers;
+    answers.bundle = false;
+    answers.notifications = true;
+    Permissions perms(probes(&answers));
+    perms.refresh();
+    QTest::qWait(50);
+    EXPECT_FALSE(perms.status(K::notifications).has_value());
+    EXPECT_EQ(perms.status().size(), 4);
+}
+
+TEST(Permissions, RequestsOpenTheRightPanes)
+{
+    Answers answers;
+    answers.accessibility = true;
+    Permissions perms(probes(&answers));
+    SettingsPanes::clear();
+
+    perms.request(K::fullDisk);
+    perms.request(K::automation);
+    perms.request(K::accessibility); // already trusted: nothing opens
+    perms.request(K::inputMonitoring);
+    EXPECT_EQ(SettingsPanes::opened(),
+              (QStringList{"x-apple.systempreferences:com.apple.preference.security?Privacy_AllFiles",
+                           "x-apple.systempreferences:com.apple.preference.security?Privacy_Automation",
+                           "x-apple.systempreferences:com.apple.preference.security?Privacy_ListenEvent"}));
+
+    // A refused notification request refreshes, then opens the notifications page.
+    SettingsPanes::clear();
+    perms.request(K::notifications);
+    EXPECT_TRUE(QTest::qWaitFor([] { return !SettingsPanes::opened().isEmpty(); }));
+    EXPECT_EQ(SettingsPanes::opened(), QStringList{SettingsPanes::notificationsURL});
+    EXPECT_EQ(perms.status(K::fullDisk), S::missing);
+
+    // An accepted one only refreshes.
+    SettingsPanes::clear();
+    answers.notifications = true;
+    perms.request(K::notifications);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return perms.status(K::notifications) == S::granted; }));
+    QTest::qWait(20);
+    EXPECT_TRUE(SettingsPanes::opened().isEmpty());
+}
