@@ -3,6 +3,105 @@
 <TS version="2.1" language="en" sourcelanguage="zh_CN">
 <context>
     <name>QueldaToolkit</name>
+    <message><source>排序</source><translation>Sort</translation></message>
+    <message><source>按大小</source><translation>By Size</translation></message>
+    <message><source>按名称</source><translation>By Name</translation></message>
+    <message><source>久未使用优先</source><translation>Least Recently Used</translation></message>
+    <message><source>应用管理</source><translation>Applications</translation></message>
+    <message><source>列出 /Applications 和 ~/Applications 中的第三方应用。卸载时会把应用连同偏好设置、缓存、容器等残留文件一起移到废纸篓，可点“查看残留”逐项核对。</source><translation>Lists third-party apps in /Applications and ~/Applications. Uninstalling moves an app to the Trash together with its preferences, caches, containers and other leftovers; click "Show Leftovers" to check them one by one.</translation></message>
+    <message><source>卸载所选应用</source><translation>Uninstall Selected Apps</translation></message>
+    <message><source>上次使用</source><translation>Last Used</translation></message>
+    <message><source>取消本组</source><translation>Deselect Group</translation></message>
+    <message><source>全选本组</source><translation>Select Group</translation></message>
+    <message><source>未开启“完全磁盘访问权限”</source><translation>Full Disk Access is off</translation></message>
+    <message><source>没有这个权限，~/Library/Containers 等受保护位置里的数据无法清理。在设置里打开开关后，点“重新打开”才会生效。</source><translation>Without this permission, data in protected places such as ~/Library/Containers cannot be cleaned. After turning it on in Settings, click "Reopen" for it to take effect.</translation></message>
+    <message><source>去开启</source><translation>Turn On</translation></message>
+    <message><source>重新打开</source><translation>Reopen</translation></message>
+    <message><source>在访达中显示</source><translation>Show in File Manager</translation></message>
+    <message><source>打开</source><translation>Open</translation></message>
+    <message><source>智能选择</source><translation>Smart Select</translation></message>
+    <message><source>全选</source><translation>Select All</translation></message>
+    <message><source>全不选</source><translation>Select None</translation></message>
+    <message><source>重新扫描</source><translation>Scan Again</translation></message>
     <message><source>开始扫描</source><translation>Start Scan</translation></message>
+    <message><source>点击“开始扫描”</source><translation>Click "Start Scan"</translation></message>
+    <message><source>没有发现需要清理的项目</source><translation>Nothing to clean was found</translation></message>
+    <message><source>共 {0} 项 · {1}</source><translation>{0} items · {1}</translation></message>
+    <message><source>已选 {0} 项 · {1}</source><translation>{0} selected · {1}</translation></message>
+    <message><source>{0}？</source><translation>{0}?</translation></message>
+    <message><source>取消</source><translation>Cancel</translation></message>
+    <message><source>部分项目未能移除</source><translation>Some items could not be removed</translation></message>
+    <message><source>去开启权限</source><translation>Grant Permission</translation></message>
+    <message><source>好</source><translation>OK</translation></message>
+    <message><source>运行 brew cleanup：删除旧版本软件包和下载缓存，已安装的最新版本不受影响。</source><translation>Runs brew cleanup: deletes old package versions and the download cache. The latest installed versions are not affected.</translation></message>
+    <message><source>运行 docker system prune：删除已停止的容器、未使用的网络和悬空镜像。正在运行的容器不受影响。</source><translation>Runs docker system prune: deletes stopped containers, unused networks and dangling images. Running containers are not affected.</translation></message>
+    <message><source>清理旧版本</source><translation>Clean Old Versions</translation></message>
+    <message><source>查看占用</source><translation>Show Usage</translation></message>
+    <message><source>清理未使用的数据</source><translation>Clean Unused Data</translation></message>
+    <message><source>开发者清理</source><translation>Developer Clean-up</translation></message>
+    <message><source>项目里可以重新生成的依赖和编译产物（超过 90 天没动的项目默认勾选），以及 Xcode、Android、各种包管理器的大目录。</source><translation>Dependencies and build output in projects that can be regenerated (projects untouched for over 90 days are selected by default), and the large folders of Xcode, Android and package managers.</translation></message>
+    <message><source>移到废纸篓</source><translation>Move to Trash</translation></message>
+    <message><source>确认执行？</source><translation>Run this command?</translation></message>
+    <message><source>执行</source><translation>Run</translation></message>
+    <message><source>、</source><translation>, </translation></message>
+    <message><source>从程序坞移除</source><translation>Remove from Dock</translation></message>
+    <message><source>已从程序坞移除 {0} 个失效图标</source><translation>Removed {0} broken icons from the Dock</translation></message>
+    <message><source>程序坞里有 {0} 个失效图标</source><translation>The Dock has {0} broken icons</translation></message>
+    <message><source>它们指向的应用已经不在了（显示成问号）：{0}</source><translation>The apps they point to are gone (shown as question marks): {0}</translation></message>
+    <message><source>外接磁盘上的 {0} 只是磁盘没连接，不会移除。</source><translation>{0} on external disks are only disconnected and will not be removed.</translation></message>
+    <message><source>最小文件</source><translation>Minimum Size</translation></message>
+    <message><source>全部</source><translation>All</translation></message>
+    <message><source>&gt; 100 KB</source><translation>&gt; 100 KB</translation></message>
+    <message><source>&gt; 1 MB</source><translation>&gt; 1 MB</translation></message>
+    <message><source>&gt; 10 MB</source><translation>&gt; 10 MB</translation></message>
+    <message><source>重复文件</source><translation>Duplicate Files</translation></message>
+    <message><source>按内容（SHA-256）比对，文件名不同也能找出，代码项目目录会跳过。每组默认保留创建时间最早的一份，其余勾选；如果整组都被勾选会在删除前提醒。</source><translation>Compares contents (SHA-256), so copies with different names are found too; code project folders are skipped. Each group keeps the earliest created copy and selects the rest; you are warned before deleting if a whole group is selected.</translation></message>
+    <message><source>扫描位置</source><translation>Scan Locations</translation></message>
+    <message><source>添加文件夹</source><translation>Add Folder</translation></message>
+    <message><source>添加</source><translation>Add</translation></message>
+    <message><source>无效文件夹</source><translation>Invalid Folders</translation></message>
+    <message><source>① ~/Library 中找不到对应应用的残留数据（可能误判命令行工具或插件的数据，默认不勾选）；② 下列位置中的空文件夹（只含 .DS_Store 的也算空，代码项目目录会跳过）。两类都默认不勾选。</source><translation>① Leftover data in ~/Library whose app cannot be found (data of command-line tools or plug-ins may be misjudged; not selected by default); ② empty folders in the locations below (folders holding only .DS_Store count as empty; code project folders are skipped). Neither kind is selected by default.</translation></message>
+    <message><source>需要管理员密码（{0}）：卸载时访达会弹出密码框</source><translation>Administrator password needed ({0}): Finder will ask for it when uninstalling</translation></message>
+    <message><source>收起残留</source><translation>Hide Leftovers</translation></message>
+    <message><source>查看残留（{0}）</source><translation>Show Leftovers ({0})</translation></message>
+    <message><source>系统级</source><translation>System</translation></message>
+    <message><source>用户文件夹 · 可能含草稿或作品</source><translation>User folder · may hold drafts or work</translation></message>
+    <message><source>垃圾与缓存</source><translation>Junk &amp; Caches</translation></message>
+    <message><source>每项下方都注明了删除后的影响：绿色＝可放心删（默认勾选），橙色＝会丢登录/设置或要大量重下（默认不勾），灰色＝系统缓存（默认不勾）。浏览器的密码、书签、Cookie 不在缓存里，不会被清。</source><translation>Each item notes what deleting it changes: green = safe to delete (selected by default), orange = loses sign-ins or settings or needs a large download again (not selected), grey = system cache (not selected). Browser passwords, bookmarks and cookies are not in caches and are never cleaned.</translation></message>
+    <message><source>将把 {0} 项（{1}）移到废纸篓，需要时可以从废纸篓中恢复。</source><translation>{0} items ({1}) will be moved to the Trash; you can restore them from the Trash if needed.</translation></message>
+    <message><source>
+
+其中 {0} 个应用需要管理员权限（属于管理员、含系统扩展或有系统级后台程序），会交给“访达”删除：访达会弹出密码框，请输入一个管理员账户的用户名和密码（你当前的账户不是管理员）。第一次使用时系统还会询问是否允许本应用控制“访达”，请点“好”。已删除的后台程序在下次重启后才会彻底停止。</source><translation>
+
+{0} of them need administrator rights (owned by the administrator, containing a system extension or a system-wide background program) and are handed to Finder for deletion: Finder will ask for the user name and password of an administrator account (your current account is not an administrator). The first time, the system also asks whether this app may control Finder; click "OK". Deleted background programs stop completely after the next restart.</translation></message>
+    <message><source>
+
+以下 {0} 项删除后会有影响：</source><translation>
+
+Deleting these {0} items has effects:</translation></message>
+    <message><source>
+• {0}：{1}</source><translation>
+• {0}: {1}</translation></message>
+    <message><source>
+…等共 {0} 项，详见列表中每项下方的说明</source><translation>
+…{0} items in all; see the note under each item in the list</translation></message>
+    <message><source>
+
+⚠️ 有 {0} 组重复文件的所有副本都被选中，这些文件将一份都不保留！</source><translation>
+
+⚠️ Every copy is selected in {0} groups of duplicates; not a single copy of those files will be kept!</translation></message>
+    <message><source>…等共 {0} 项</source><translation>…{0} items in all</translation></message>
+    <message><source>
+这些项目仍留在原处，没有被删除。App Store 安装的应用可能需要在访达中手动删除。</source><translation>
+These items are still in place and were not deleted. Apps installed from the App Store may need to be deleted by hand in Finder.</translation></message>
+    <message><source>
+这些项目仍留在原处，没有被删除。标着“属于管理员”的，请在访达中删除；其余的点“去开启权限”，打开“Quelda 工具箱”的开关后，点橙色提示条上的“重新打开”再试。</source><translation>
+These items are still in place and were not deleted. Delete those marked "owned by the administrator" in Finder; for the rest, click "Grant Permission", turn on the switch for "Quelda Toolkit", then click "Reopen" on the orange banner and try again.</translation></message>
+    <message><source>只显示</source><translation>Show</translation></message>
+    <message><source>7 天前</source><translation>Older than 7 days</translation></message>
+    <message><source>30 天前</source><translation>Older than 30 days</translation></message>
+    <message><source>90 天前</source><translation>Older than 90 days</translation></message>
+    <message><source>截图清理</source><translation>Screenshots</translation></message>
+    <message><source>通过 Spotlight 和文件名找出屏幕截图与录屏（桌面、下载、文稿、图片及系统截图保存位置），按月份分组。右键可预览或在访达中显示。</source><translation>Finds screenshots and screen recordings by Spotlight and by file name (Desktop, Downloads, Documents, Pictures and the system screenshot location), grouped by month. Right-click to preview or show in the file manager.</translation></message>
 </context>
 </TS>
