@@ -215,6 +215,8 @@ void SidebarView::rebuild()
     }
     layout->addStretch(1);
     m_scroll->setWidget(list); // deletes the previous list
+    // The column's own background shows through the list.
+    list->setAutoFillBackground(false);
     m_list = list;
     m_scroll->verticalScrollBar()->setValue(scrollPos);
 }

@@ -36,7 +36,7 @@ const QHash<QString, QString>& table()
             {"smartphone", "phone-symbolic"},
             {"iphone", "phone-apple-iphone-symbolic"},
             {"iphone.gen3", "phone-apple-iphone-symbolic"},
-            {"paintpalette", "preferences-desktop-appearance-symbolic"},
+            {"paintpalette", "color-select-symbolic"},
             {"bubble.left.and.exclamationmark.bubble.right", "chat-message-new-symbolic"},
             {"cpu", "computer-symbolic"},
             {"chart.pie", "drive-multidisk-symbolic"},

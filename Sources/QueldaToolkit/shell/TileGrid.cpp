@@ -57,10 +57,21 @@ void TileGrid::relayout(int columns)
     m_columns = columns;
     for (QWidget* t : m_tiles)
         m_grid->removeWidget(t);
+    // Empty cells of the last row keep their share of the width, so a short group
+    // has tiles as wide as a full one.
+    for (QWidget* filler : m_fillers)
+        delete filler;
+    m_fillers.clear();
     for (int c = 0; c < m_grid->columnCount(); ++c)
         m_grid->setColumnStretch(c, 0);
     for (int i = 0; i < m_tiles.size(); ++i)
         m_grid->addWidget(m_tiles[i], int(i / columns), int(i % columns));
+    for (qsizetype i = m_tiles.size(); i % columns != 0; ++i) {
+        auto* filler = new QWidget(this);
+        filler->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+        m_grid->addWidget(filler, int(i / columns), int(i % columns));
+        m_fillers.append(filler);
+    }
     for (int c = 0; c < columns; ++c)
         m_grid->setColumnStretch(c, 1);
     updateGeometry();

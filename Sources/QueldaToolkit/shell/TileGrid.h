@@ -31,4 +31,5 @@ private:
     int m_columns = 0;
     QGridLayout* m_grid;
     QList<QWidget*> m_tiles;
+    QList<QWidget*> m_fillers;
 };
