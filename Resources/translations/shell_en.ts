@@ -22,5 +22,99 @@
     <message><source>只读文件系统</source><translation>Read-only file system</translation></message>
     <message><source>文件正在使用</source><translation>The file is in use</translation></message>
     <message><source>可用 {0} / 共 {1}</source><translation>{0} available of {1}</translation></message>
+    <message><source>首页</source><translation>Home</translation></message>
+    <message><source>应用管理</source><translation>Apps</translation></message>
+    <message><source>垃圾与缓存</source><translation>Junk &amp; Caches</translation></message>
+    <message><source>无效文件夹</source><translation>Leftover Folders</translation></message>
+    <message><source>截图清理</source><translation>Screenshots</translation></message>
+    <message><source>重复文件</source><translation>Duplicates</translation></message>
+    <message><source>开发者清理</source><translation>Developer Cleanup</translation></message>
+    <message><source>相似照片</source><translation>Similar Photos</translation></message>
+    <message><source>系统监控</source><translation>System Monitor</translation></message>
+    <message><source>进程与端口</source><translation>Processes &amp; Ports</translation></message>
+    <message><source>鼠标与键盘</source><translation>Mouse &amp; Keyboard</translation></message>
+    <message><source>电池</source><translation>Battery</translation></message>
+    <message><source>启动项与后台</source><translation>Startup &amp; Background</translation></message>
+    <message><source>隐私与安全</source><translation>Privacy &amp; Security</translation></message>
+    <message><source>网络工具</source><translation>Network Tools</translation></message>
+    <message><source>常用开关</source><translation>Quick Toggles</translation></message>
+    <message><source>剪贴板历史</source><translation>Clipboard History</translation></message>
+    <message><source>启动台</source><translation>Launchpad</translation></message>
+    <message><source>解压缩</source><translation>Archives</translation></message>
+    <message><source>安卓手机</source><translation>Android Phone</translation></message>
+    <message><source>iPhone</source><translation>iPhone</translation></message>
+    <message><source>壁纸与外观</source><translation>Wallpaper &amp; Appearance</translation></message>
+    <message><source>反馈与建议</source><translation>Feedback</translation></message>
+    <message><source>硬件信息</source><translation>Hardware</translation></message>
+    <message><source>磁盘分析</source><translation>Disk Analysis</translation></message>
+    <message><source>设置</source><translation>Settings</translation></message>
+    <message><source>常用功能和电脑状态一览</source><translation>Common tools and your computer at a glance</translation></message>
+    <message><source>卸载应用，连同残留文件一起清掉</source><translation>Uninstall apps together with their leftover files</translation></message>
+    <message><source>清理缓存、日志等可安全删除的文件</source><translation>Clean caches, logs and other files that are safe to delete</translation></message>
+    <message><source>已卸载应用的残留数据和空文件夹</source><translation>Data left by removed apps, and empty folders</translation></message>
+    <message><source>按月份整理并清理截图和录屏</source><translation>Sort screenshots and recordings by month and clean them up</translation></message>
+    <message><source>找出内容完全相同的文件</source><translation>Find files with identical contents</translation></message>
+    <message><source>项目依赖、编译产物、Xcode 缓存</source><translation>Project dependencies, build products, Xcode caches</translation></message>
+    <message><source>找出连拍、重复保存的相似照片</source><translation>Find burst shots and similar photos saved twice</translation></message>
+    <message><source>CPU、内存、网速、温度实时查看</source><translation>Live CPU, memory, network speed and temperature</translation></message>
+    <message><source>运行中的程序、占用的端口</source><translation>Running programs and the ports they use</translation></message>
+    <message><source>鼠标速度、滚动方向、按键设置</source><translation>Mouse speed, scroll direction, button settings</translation></message>
+    <message><source>电池健康度、循环次数、外设电量</source><translation>Battery health, cycle count, peripheral battery levels</translation></message>
+    <message><source>开机自动运行的程序和后台项</source><translation>Programs that start at login and background items</translation></message>
+    <message><source>敏感权限、远程控制软件、安全设置</source><translation>Sensitive permissions, remote-control software, security settings</translation></message>
+    <message><source>IP、Wi‑Fi、DNS、测速、hosts</source><translation>IP, Wi‑Fi, DNS, speed test, hosts</translation></message>
+    <message><source>防休眠、系统开关、亮度、窗口分屏</source><translation>Keep awake, system toggles, brightness, window snapping</translation></message>
+    <message><source>按 ⇧⌘V 找回最近复制的内容</source><translation>Press ⇧⌘V to find what you copied recently</translation></message>
+    <message><source>全屏显示所有应用，补回启动台</source><translation>All apps full screen: Launchpad is back</translation></message>
+    <message><source>解压 zip、rar、7z，压缩文件</source><translation>Extract zip, rar, 7z; compress files</translation></message>
+    <message><source>传文件、导照片、装应用、换壁纸和主题</source><translation>Transfer files, import photos, install apps, change wallpaper and themes</translation></message>
+    <message><source>导入照片视频、管理备份、发送壁纸</source><translation>Import photos and videos, manage backups, send wallpapers</translation></message>
+    <message><source>桌面壁纸、屏保、深色模式、程序坞</source><translation>Desktop wallpaper, screen saver, dark mode, Dock</translation></message>
+    <message><source>遇到问题或想要新功能，告诉我们</source><translation>Found a problem or want a feature? Tell us</translation></message>
+    <message><source>型号、芯片、内存、序列号等配置</source><translation>Model, chip, memory, serial number and more</translation></message>
+    <message><source>看看空间都被哪些文件夹占了</source><translation>See which folders take up your space</translation></message>
+    <message><source>菜单栏、悬浮窗、语言等设置</source><translation>Menu bar, floating window, language and more</translation></message>
+    <message><source>清理空间</source><translation>Free Up Space</translation></message>
+    <message><source>手机与外设</source><translation>Phones &amp; Devices</translation></message>
+    <message><source>桌面与效率</source><translation>Desktop &amp; Productivity</translation></message>
+    <message><source>系统状态</source><translation>System Status</translation></message>
+    <message><source>搜索功能</source><translation>Search features</translation></message>
+    <message><source>没有找到相关功能</source><translation>No matching features</translation></message>
+    <message><source>磁盘空间</source><translation>Disk Space</translation></message>
+    <message><source>打开废纸篓</source><translation>Open Trash</translation></message>
+    <message><source>电脑状态一览，点任意卡片直接进入对应功能。</source><translation>Your computer at a glance. Click any card to open its feature.</translation></message>
+    <message><source>最近使用</source><translation>Recently Used</translation></message>
+    <message><source>磁盘可用</source><translation>Disk Free</translation></message>
+    <message><source>共 {0}</source><translation>of {0}</translation></message>
+    <message><source>可安全清理</source><translation>Safe to Clean</translation></message>
+    <message><source>缓存、日志等</source><translation>Caches, logs and more</translation></message>
+    <message><source>内存</source><translation>Memory</translation></message>
+    <message><source>{0} / {1}</source><translation>{0} / {1}</translation></message>
+    <message><source>健康度 {0}%</source><translation>Health {0}%</translation></message>
+    <message><source>实时占用</source><translation>Live usage</translation></message>
+    <message><source>完全磁盘访问权限</source><translation>Full Disk Access</translation></message>
+    <message><source>通知</source><translation>Notifications</translation></message>
+    <message><source>辅助功能</source><translation>Accessibility</translation></message>
+    <message><source>输入监控</source><translation>Input Monitoring</translation></message>
+    <message><source>控制“访达”</source><translation>Control Finder</translation></message>
+    <message><source>清理缓存、卸载应用时需要读取和移动其他应用的数据。没有它，部分受保护位置无法清理。</source><translation>Cleaning caches and uninstalling apps needs to read and move other apps' data. Without it, some protected locations cannot be cleaned.</translation></message>
+    <message><source>摄像头/麦克风被打开、外设电量低、磁盘快满时提醒你。</source><translation>Alerts you when the camera or microphone turns on, a peripheral's battery is low, or the disk is nearly full.</translation></message>
+    <message><source>鼠标和键盘增强功能需要：按设备调整滚动、侧键映射、窗口管理。</source><translation>Needed by the mouse and keyboard features: per-device scrolling, side-button mapping, window management.</translation></message>
+    <message><source>鼠标增强功能需要：识别外接鼠标的滚轮和侧键。</source><translation>Needed by the mouse features: recognising an external mouse's wheel and side buttons.</translation></message>
+    <message><source>卸载属于管理员的应用时，请“访达”代为删除。用到时系统会询问，点“好”即可。</source><translation>Finder deletes apps owned by the administrator for you. The system asks when needed; just click OK.</translation></message>
+    <message><source>建议开启</source><translation>Recommended</translation></message>
+    <message><source>可选</source><translation>Optional</translation></message>
+    <message><source>已开启</source><translation>On</translation></message>
+    <message><source>去开启</source><translation>Turn On</translation></message>
+    <message><source>用到时询问</source><translation>Asked when needed</translation></message>
+    <message><source>“完全磁盘访问权限”“输入监控”在系统设置里打开后，需要重新打开本应用才生效。</source><translation>After turning on Full Disk Access or Input Monitoring in System Settings, reopen this app for it to take effect.</translation></message>
+    <message><source>欢迎使用 Quelda 工具箱</source><translation>Welcome to Quelda Toolkit</translation></message>
+    <message><source>清理、卸载、系统监控、外设管理，一个应用就够了。</source><translation>Cleaning, uninstalling, system monitoring and device management, all in one app.</translation></message>
+    <message><source>所有删除都先移到废纸篓，随时可以恢复。</source><translation>Everything deleted goes to the Trash first, so you can always restore it.</translation></message>
+    <message><source>不收集任何数据，只有你点击网速测试、查询公网 IP 等按钮时才会联网。</source><translation>No data is collected. The app goes online only when you click buttons such as the speed test or the public IP lookup.</translation></message>
+    <message><source>每个要删除的项目都会说明删除后的影响。</source><translation>Every item to be deleted explains what deleting it will affect.</translation></message>
+    <message><source>下面这些系统权限会让功能更完整，可以现在开启，也可以以后在“设置 → 权限”里开启。</source><translation>These system permissions make the features more complete. Turn them on now, or later in Settings → Permissions.</translation></message>
+    <message><source>开始使用</source><translation>Get Started</translation></message>
+    <message><source>退出</source><translation>Quit</translation></message>
 </context>
 </TS>
