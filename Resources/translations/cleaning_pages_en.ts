@@ -43,12 +43,6 @@
     <message><source>移到废纸篓</source><translation>Move to Trash</translation></message>
     <message><source>确认执行？</source><translation>Run this command?</translation></message>
     <message><source>执行</source><translation>Run</translation></message>
-    <message><source>、</source><translation>, </translation></message>
-    <message><source>从程序坞移除</source><translation>Remove from Dock</translation></message>
-    <message><source>已从程序坞移除 {0} 个失效图标</source><translation>Removed {0} broken icons from the Dock</translation></message>
-    <message><source>程序坞里有 {0} 个失效图标</source><translation>The Dock has {0} broken icons</translation></message>
-    <message><source>它们指向的应用已经不在了（显示成问号）：{0}</source><translation>The apps they point to are gone (shown as question marks): {0}</translation></message>
-    <message><source>外接磁盘上的 {0} 只是磁盘没连接，不会移除。</source><translation>{0} on external disks are only disconnected and will not be removed.</translation></message>
     <message><source>最小文件</source><translation>Minimum Size</translation></message>
     <message><source>全部</source><translation>All</translation></message>
     <message><source>&gt; 100 KB</source><translation>&gt; 100 KB</translation></message>

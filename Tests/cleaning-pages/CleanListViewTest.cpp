@@ -4,6 +4,7 @@
 #include "Fixture.h"
 #include "PageTestSupport.h"
 #include "ScanModel.h"
+#include "SettingsPanes.h"
 
 #include <QLabel>
 #include <QMessageBox>
@@ -230,8 +231,10 @@ TEST(CleanListView, FailureAlertListsEightAndOffersThePermissionWithoutFullDiskA
         EXPECT_EQ(view.failureText().count('\n'), 10);
         EXPECT_TRUE(view.failureText().contains("…等共 10 项"));
         EXPECT_EQ(child<QPushButton>(box, "grantButton") != nullptr, !fda);
-        child<QPushButton>(box, "okButton")->click();
+        SettingsPanes::clear();
+        child<QPushButton>(box, fda ? "okButton" : "grantButton")->click();
         EXPECT_TRUE(waitFor([&] { return !child<QMessageBox>(&view, "failureAlert"); }));
+        EXPECT_EQ(SettingsPanes::opened().size(), fda ? 0 : 1);
     }
 }
 

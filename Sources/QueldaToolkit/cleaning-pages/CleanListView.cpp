@@ -10,11 +10,11 @@
 #include "PageHeader.h"
 #include "ReviewTexts.h"
 #include "ScanModel.h"
+#include "SettingsPanes.h"
 #include "Style.h"
 #include "Thumb.h"
 #include "TintedBox.h"
 
-#include <QDesktopServices>
 #include <QFrame>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -28,7 +28,6 @@
 #include <QStackedWidget>
 #include <QTextDocument>
 #include <QTreeView>
-#include <QUrl>
 #include <QVBoxLayout>
 
 namespace {
@@ -486,6 +485,5 @@ void CleanListView::refreshFullDiskAccess()
 
 void CleanListView::openFullDiskAccessSettings()
 {
-    QDesktopServices::openUrl(
-        QUrl(QStringLiteral("x-apple.systempreferences:com.apple.preference.security?Privacy_AllFiles")));
+    SettingsPanes::open(SettingsPanes::securityPaneURL(QStringLiteral("Privacy_AllFiles")));
 }

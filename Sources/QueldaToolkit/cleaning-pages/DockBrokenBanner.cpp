@@ -1,31 +1,17 @@
 #include "DockBrokenBanner.h"
 
+#include "DockBannerModel.h"
 #include "ListSymbols.h"
-#include "Localization.h"
 #include "Style.h"
 #include "TintedBox.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
-#include <QSet>
-#include <QTimer>
+#include <QShowEvent>
 #include <QVBoxLayout>
 
 namespace {
-
-bool onExternalDisk(const DockCleaner::Tile& tile)
-{
-    return tile.url.startsWith(QLatin1String("/Volumes/"));
-}
-
-QString labels(const QList<DockCleaner::Tile>& tiles)
-{
-    QStringList names;
-    for (const auto& tile : tiles)
-        names.append(tile.label);
-    return names.join(L("、"));
-}
 
 QLabel* plainLabel(QWidget* parent, const QFont& font)
 {
@@ -39,6 +25,7 @@ QLabel* plainLabel(QWidget* parent, const QFont& font)
 
 DockBrokenBanner::DockBrokenBanner(QWidget* parent)
     : QWidget(parent)
+    , m_model(new DockBannerModel(this))
 {
     auto* stack = new QVBoxLayout(this);
     stack->setContentsMargins(0, 0, 0, 0);
@@ -71,9 +58,9 @@ DockBrokenBanner::DockBrokenBanner(QWidget* parent)
     texts->addWidget(m_labels);
     texts->addWidget(m_external);
     h->addLayout(texts, 1);
-    auto* button = new QPushButton(L("从程序坞移除"), row);
+    auto* button = new QPushButton(DockBannerModel::buttonTitle(), row);
     button->setObjectName(QStringLiteral("dockRemoveButton"));
-    connect(button, &QPushButton::clicked, this, &DockBrokenBanner::removeTiles);
+    connect(button, &QPushButton::clicked, m_model, &DockBannerModel::removeBroken);
     h->addWidget(button);
     stack->addWidget(row);
 
@@ -91,66 +78,31 @@ DockBrokenBanner::DockBrokenBanner(QWidget* parent)
     dh->addWidget(m_doneText, 1);
     stack->addWidget(m_doneRow);
 
+    connect(m_model, &DockBannerModel::tilesChanged, this, &DockBrokenBanner::render);
+    connect(m_model, &DockBannerModel::doneChanged, this, &DockBrokenBanner::render);
     render();
-}
-
-QList<DockCleaner::Tile> DockBrokenBanner::removable() const
-{
-    QList<DockCleaner::Tile> out;
-    for (const auto& tile : m_tiles) {
-        if (!onExternalDisk(tile))
-            out.append(tile);
-    }
-    return out;
-}
-
-QList<DockCleaner::Tile> DockBrokenBanner::external() const
-{
-    QList<DockCleaner::Tile> out;
-    for (const auto& tile : m_tiles) {
-        if (onExternalDisk(tile))
-            out.append(tile);
-    }
-    return out;
 }
 
 void DockBrokenBanner::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
-    reload();
-}
-
-void DockBrokenBanner::reload()
-{
-    m_tiles = DockCleaner::broken();
-    render();
-}
-
-void DockBrokenBanner::removeTiles()
-{
-    QSet<QString> paths;
-    for (const auto& tile : removable())
-        paths.insert(tile.url);
-    const int count = DockCleaner::remove(paths);
-    m_done = L("已从程序坞移除 {0} 个失效图标", count);
-    render();
-    // The Dock rewrites its list as it restarts; read it again once it has.
-    QTimer::singleShot(1500, this, &DockBrokenBanner::reload);
+    if (!event->spontaneous())
+        m_model->refresh();
 }
 
 void DockBrokenBanner::render()
 {
-    const QList<DockCleaner::Tile> list = removable();
-    const QList<DockCleaner::Tile> outside = external();
-    m_row->setVisible(!list.isEmpty());
-    if (!list.isEmpty()) {
-        m_title->setText(L("程序坞里有 {0} 个失效图标", list.size()));
-        m_labels->setText(L("它们指向的应用已经不在了（显示成问号）：{0}", labels(list)));
-        m_external->setVisible(!outside.isEmpty());
-        m_external->setText(outside.isEmpty() ? QString() : L("外接磁盘上的 {0} 只是磁盘没连接，不会移除。", labels(outside)));
+    const bool row = m_model->hasRow();
+    m_row->setVisible(row);
+    if (row) {
+        m_title->setText(m_model->headline());
+        m_labels->setText(m_model->detail());
+        const QString note = m_model->externalNote();
+        m_external->setVisible(!note.isEmpty());
+        m_external->setText(note);
     }
-    m_doneRow->setVisible(list.isEmpty() && m_done.has_value());
-    m_doneText->setText(m_done.value_or(QString()));
     // The banner itself stays shown (with nothing in it) so that it notices each
     // time the page brings it on screen.
+    m_doneRow->setVisible(!row && m_model->done().has_value());
+    m_doneText->setText(m_model->done().value_or(QString()));
 }
