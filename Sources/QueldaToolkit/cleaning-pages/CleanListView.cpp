@@ -41,10 +41,11 @@ public:
 protected:
     void resizeEvent(QResizeEvent* event) override
     {
-        const int before = viewport()->width();
         QTreeView::resizeEvent(event);
-        if (viewport()->width() != before)
+        if (viewport()->width() != m_laidOutWidth) {
+            m_laidOutWidth = viewport()->width();
             scheduleDelayedItemsLayout();
+        }
     }
 
     void keyPressEvent(QKeyEvent* event) override
@@ -57,6 +58,9 @@ protected:
         }
         QTreeView::keyPressEvent(event);
     }
+
+private:
+    int m_laidOutWidth = -1;
 };
 
 QFrame* divider(QWidget* parent)
