@@ -12,10 +12,16 @@ QWidget* control(const QString& label, QWidget* control, QWidget* parent)
     auto* row = new QWidget(parent);
     auto* layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 2, 0, 2);
-    layout->addWidget(Style::label(label, Style::Text::body, row));
-    layout->addStretch(1);
+    layout->addWidget(Style::label(label, Style::Text::body, row), 0, Qt::AlignLeft | Qt::AlignVCenter);
     control->setParent(row);
-    layout->addWidget(control);
+    // A value text takes the rest of the row, so a long one wraps over the width
+    // left of it instead of in a narrow column; a control keeps its own size.
+    if (qobject_cast<QLabel*>(control)) {
+        layout->addWidget(control, 1);
+    } else {
+        layout->addStretch(1);
+        layout->addWidget(control);
+    }
     return row;
 }
 
