@@ -203,6 +203,7 @@ TEST(HomeView, RecentChipsAndTiles)
     std::unique_ptr<AppState> state(makeState());
     auto* source = new FakeSource;
     HomeView home(*state, source);
+    source->setParent(&home);
     EXPECT_TRUE(home.recentShown().isEmpty());
     Defaults::standard().set(SidebarState::recentKey, QStringLiteral("电池,未知页面,截图清理"));
     EXPECT_EQ(home.recentShown(), (QList<Page>{Page::battery, Page::shots}));
