@@ -23,10 +23,18 @@ Interface choose(const QString& overrideCode, const QStringList& systemLanguages
     return Interface::Chinese;
 }
 
+namespace {
+Interface value = Interface::Chinese;
+std::once_flag once;
+} // namespace
+
+void pin(Interface language)
+{
+    std::call_once(once, [language] { value = language; });
+}
+
 Interface current()
 {
-    static Interface value;
-    static std::once_flag once;
     std::call_once(once, [] {
         QString overrideCode;
         if (auto list = Defaults::standard().persistentDomain().value(QStringLiteral("AppleLanguages")).toStringList();

@@ -36,7 +36,8 @@ ours=$(best "$BIN" scan "$TREE" 1)
 jd=$(best jdupes -r -q "$TREE")
 jdupes -r -q "$TREE" >"$WORK/jdupes.txt"
 fd=$(best fdupes -r -q "$TREE")
-rl=$(best rmlint -T df -o fdupes:/dev/null "$TREE")
+# rmlint replaces its output file by renaming; never point it at /dev/null.
+rl=$(best rmlint -T df -o fdupes:"$WORK/rmlint.out" "$TREE")
 
 "$BIN" canon "$WORK/ours.txt" >"$WORK/ours.canon"
 "$BIN" canon "$WORK/jdupes.txt" >"$WORK/jdupes.canon"

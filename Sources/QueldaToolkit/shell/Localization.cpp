@@ -16,7 +16,8 @@ namespace {
 // them are loaded once, on first use, and only read afterwards.
 const std::vector<QTranslator*>& translators()
 {
-    static std::vector<QTranslator*> list;
+    // Kept for the life of the process.
+    static auto& list = *new std::vector<QTranslator*>;
     static std::once_flag once;
     std::call_once(once, [] {
         if (Language::current() != Language::Interface::English)
