@@ -116,5 +116,7 @@
     <message><source>下面这些系统权限会让功能更完整，可以现在开启，也可以以后在“设置 → 权限”里开启。</source><translation>These system permissions make the features more complete. Turn them on now, or later in Settings → Permissions.</translation></message>
     <message><source>开始使用</source><translation>Get Started</translation></message>
     <message><source>退出</source><translation>Quit</translation></message>
+    <message><source>关于 Quelda 工具箱</source><translation>About Quelda Toolkit</translation></message>
+    <message><source>Quelda 工具箱 {0}</source><translation>Quelda Toolkit {0}</translation></message>
 </context>
 </TS>

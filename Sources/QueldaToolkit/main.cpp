@@ -1,5 +1,7 @@
 #include "AppDelegate.h"
 #include "AppState.h"
+#include "BundleInfo.h"
+#include "CleaningPages.h"
 #include "Localization.h"
 #include "MainWindow.h"
 #include "MenuBarItem.h"
@@ -16,6 +18,7 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("QueldaToolkit"));
     QApplication::setOrganizationDomain(QStringLiteral("quelda.com"));
+    QApplication::setApplicationVersion(BundleInfo::string(QStringLiteral("CFBundleShortVersionString")).value_or(QString()));
     QApplication::setDesktopFileName(QStringLiteral("com.quelda.toolkit"));
 
     // Files named on the command line are what the system asks the application to open.
@@ -31,6 +34,7 @@ int main(int argc, char** argv)
     instance.listen();
 
     AppDelegate::initialise();
+    CleaningPages::registerPages();
     AppDelegate delegate;
 
     // The application stays alive without windows while the menu-bar item or the

@@ -1,9 +1,14 @@
 #include "MainWindow.h"
 
+#include "CheckForUpdatesCommand.h"
 #include "ContentView.h"
 #include "Localization.h"
+#include "Updater.h"
 
+#include <QApplication>
 #include <QCloseEvent>
+#include <QMenuBar>
+#include <QMessageBox>
 
 MainWindow::MainWindow(AppState& state, QWidget* parent)
     : QMainWindow(parent)
@@ -13,6 +18,16 @@ MainWindow::MainWindow(AppState& state, QWidget* parent)
     setMinimumSize(960, 600);
     m_content = new ContentView(state, this);
     setCentralWidget(m_content);
+
+    // The application menu: About, then "检查更新…", then Quit.
+    QMenu* menu = menuBar()->addMenu(L("Quelda 工具箱"));
+    menu->addAction(L("关于 Quelda 工具箱"), this, [this] {
+        QMessageBox::about(this, L("关于 Quelda 工具箱"),
+                           L("Quelda 工具箱 {0}", QApplication::applicationVersion()).toHtmlEscaped());
+    });
+    menu->addAction(new CheckForUpdatesCommand(Updater::shared(), menu));
+    menu->addSeparator();
+    menu->addAction(L("退出"), QKeySequence(QKeySequence::Quit), qApp, &QApplication::quit);
 }
 
 void MainWindow::closeEvent(QCloseEvent* event)
