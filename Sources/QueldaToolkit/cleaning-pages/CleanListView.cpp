@@ -5,7 +5,7 @@
 #include "CleanListModel.h"
 #include "FS.h"
 #include "FileActions.h"
-#include "ListSymbols.h"
+#include "Symbols.h"
 #include "Localization.h"
 #include "PageHeader.h"
 #include "ReviewTexts.h"
@@ -163,7 +163,7 @@ QWidget* CleanListView::buildHeader()
     h->setContentsMargins(20, 16, 20, 12);
     h->setSpacing(16);
     h->addWidget(new PageHeader(m_options.title, m_options.subtitle, row), 1, Qt::AlignTop);
-    m_scanButton = new QPushButton(ListSymbols::icon(QStringLiteral("magnifyingglass")), QString(), row);
+    m_scanButton = new QPushButton(Symbols::icon(QStringLiteral("magnifyingglass")), QString(), row);
     m_scanButton->setObjectName(QStringLiteral("scanButton"));
     m_scanButton->setDefault(true);
     m_scanButton->setMinimumHeight(32);
@@ -189,7 +189,7 @@ QWidget* CleanListView::buildBanner()
     h->setSpacing(10);
     auto* icon = new QLabel(box);
     const int edge = QFontMetrics(Style::font(Style::Text::title3)).height() + 4;
-    icon->setPixmap(ListSymbols::pixmap(QStringLiteral("lock.shield"), edge, Style::tint(Style::Tint::orange),
+    icon->setPixmap(Symbols::pixmap(QStringLiteral("lock.shield"), edge, Style::tint(Style::Tint::orange),
                                         devicePixelRatioF()));
     h->addWidget(icon);
     auto* texts = new QVBoxLayout;
@@ -317,7 +317,7 @@ QWidget* CleanListView::buildFooter()
     mh->setSpacing(4);
     auto* check = new QLabel(m_message);
     const QColor green = Style::tint(Style::Tint::green);
-    check->setPixmap(ListSymbols::pixmap(QStringLiteral("checkmark.circle"), 14, green, devicePixelRatioF()));
+    check->setPixmap(Symbols::pixmap(QStringLiteral("checkmark.circle"), 14, green, devicePixelRatioF()));
     mh->addWidget(check);
     m_messageText = plainLabel(m_message, Style::font(Style::Text::body));
     m_messageText->setObjectName(QStringLiteral("messageText"));
@@ -340,7 +340,7 @@ QWidget* CleanListView::buildFooter()
     m_selectedLabel->setObjectName(QStringLiteral("selectedLabel"));
     h->addWidget(m_selectedLabel);
 
-    m_action = new QPushButton(ListSymbols::icon(QStringLiteral("trash")), m_options.actionTitle, row);
+    m_action = new QPushButton(Symbols::icon(QStringLiteral("trash")), m_options.actionTitle, row);
     m_action->setObjectName(QStringLiteral("actionButton"));
     m_action->setMinimumHeight(32);
     m_action->setStyleSheet(QStringLiteral(
@@ -378,7 +378,7 @@ void CleanListView::updateState()
     } else if (!m_model.scanned() || m_model.items().isEmpty()) {
         const bool before = !m_model.scanned();
         const int edge = 40;
-        m_placeholderIcon->setPixmap(ListSymbols::pixmap(
+        m_placeholderIcon->setPixmap(Symbols::pixmap(
             before ? QStringLiteral("doc.text.magnifyingglass") : QStringLiteral("checkmark.seal"), edge,
             Style::tertiary(palette()), devicePixelRatioF()));
         m_placeholderText->setText(before ? L("点击“开始扫描”") : L("没有发现需要清理的项目"));

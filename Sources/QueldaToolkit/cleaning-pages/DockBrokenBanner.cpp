@@ -1,7 +1,7 @@
 #include "DockBrokenBanner.h"
 
 #include "DockBannerModel.h"
-#include "ListSymbols.h"
+#include "Symbols.h"
 #include "Style.h"
 #include "TintedBox.h"
 
@@ -39,7 +39,7 @@ DockBrokenBanner::DockBrokenBanner(QWidget* parent)
     h->setSpacing(10);
     auto* icon = new QLabel(row);
     const int edge = QFontMetrics(Style::font(Style::Text::title2)).height();
-    icon->setPixmap(ListSymbols::pixmap(QStringLiteral("questionmark.app.dashed"), edge,
+    icon->setPixmap(Symbols::pixmap(QStringLiteral("questionmark.app.dashed"), edge,
                                         Style::tint(Style::Tint::orange), devicePixelRatioF()));
     h->addWidget(icon);
     auto* texts = new QVBoxLayout;
@@ -70,7 +70,7 @@ DockBrokenBanner::DockBrokenBanner(QWidget* parent)
     dh->setSpacing(4);
     const QColor green = Style::tint(Style::Tint::green);
     auto* check = new QLabel(m_doneRow);
-    check->setPixmap(ListSymbols::pixmap(QStringLiteral("checkmark.circle"), 14, green, devicePixelRatioF()));
+    check->setPixmap(Symbols::pixmap(QStringLiteral("checkmark.circle"), 14, green, devicePixelRatioF()));
     dh->addWidget(check);
     m_doneText = plainLabel(m_doneRow, Style::font(Style::Text::callout));
     m_doneText->setObjectName(QStringLiteral("dockDone"));

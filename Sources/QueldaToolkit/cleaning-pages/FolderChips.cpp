@@ -1,7 +1,7 @@
 #include "FolderChips.h"
 
 #include "FS.h"
-#include "ListSymbols.h"
+#include "Symbols.h"
 #include "Localization.h"
 #include "Style.h"
 #include "TintedBox.h"
@@ -50,7 +50,7 @@ FolderChips::FolderChips(Getter get, Setter set, QWidget* parent)
     m_scroll->setWidget(m_strip);
     line->addWidget(m_scroll, 1);
 
-    auto* add = new QPushButton(ListSymbols::icon(QStringLiteral("plus")), L("添加文件夹"), this);
+    auto* add = new QPushButton(Symbols::icon(QStringLiteral("plus")), L("添加文件夹"), this);
     add->setObjectName(QStringLiteral("addFolderButton"));
     connect(add, &QPushButton::clicked, this, &FolderChips::pick);
     line->addWidget(add);
@@ -141,7 +141,7 @@ QWidget* FolderChips::makeChip(const QString& folder)
     h->setContentsMargins(8, 4, 8, 4);
     h->setSpacing(4);
     auto* icon = new QLabel(chip);
-    icon->setPixmap(ListSymbols::pixmap(QStringLiteral("folder"), 14, Style::secondary(palette()), devicePixelRatioF()));
+    icon->setPixmap(Symbols::pixmap(QStringLiteral("folder"), 14, Style::secondary(palette()), devicePixelRatioF()));
     h->addWidget(icon);
     auto* path = new QLabel(chip);
     path->setObjectName(QStringLiteral("chipPath"));
@@ -151,7 +151,7 @@ QWidget* FolderChips::makeChip(const QString& folder)
     auto* remove = new QToolButton(chip);
     remove->setObjectName(QStringLiteral("removeChip"));
     remove->setAutoRaise(true);
-    remove->setIcon(QIcon(ListSymbols::pixmap(QStringLiteral("xmark.circle.fill"), 14, Style::secondary(palette()),
+    remove->setIcon(QIcon(Symbols::pixmap(QStringLiteral("xmark.circle.fill"), 14, Style::secondary(palette()),
                                               devicePixelRatioF())));
     remove->setIconSize(QSize(14, 14));
     remove->setStyleSheet(QStringLiteral("QToolButton { border: none; padding: 0; }"));

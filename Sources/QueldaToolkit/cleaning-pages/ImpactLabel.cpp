@@ -1,7 +1,7 @@
 #include "ImpactLabel.h"
 
 #include "Style.h"
-#include "ListSymbols.h"
+#include "Symbols.h"
 #include "WrappedText.h"
 
 #include <QFontMetrics>
@@ -55,7 +55,7 @@ void paint(QPainter* painter, const QRect& rect, const QString& text, Risk risk,
     const int edge = iconEdge();
     const QColor tint = color(risk, palette);
     painter->save();
-    const QPixmap icon = ListSymbols::pixmap(symbol(risk), edge, tint, painter->device()->devicePixelRatioF());
+    const QPixmap icon = Symbols::pixmap(symbol(risk), edge, tint, painter->device()->devicePixelRatioF());
     painter->drawPixmap(QRect(rect.left(), rect.top() + 1, edge, edge), icon);
     painter->setPen(tint);
     WrappedText::draw(painter, rect.adjusted(edge + gap, 0, 0, 0), text, Style::font(Style::Text::caption), maxLines);

@@ -5,7 +5,7 @@
 #include "FS.h"
 #include "ImpactLabel.h"
 #include "Language.h"
-#include "ListSymbols.h"
+#include "Symbols.h"
 #include "Localization.h"
 #include "Style.h"
 #include "Thumb.h"
@@ -230,7 +230,7 @@ void paint(QPainter* painter, const QRect& rect, const CleanItem& item, const Op
             const int edge = QFontMetrics(captionFont()).height();
             const QColor secondary = Style::secondary(palette);
             painter->drawPixmap(QRect(g.note.left(), g.note.top() + 1, edge, edge),
-                                ListSymbols::pixmap(QStringLiteral("lock"), edge, secondary,
+                                Symbols::pixmap(QStringLiteral("lock"), edge, secondary,
                                                     painter->device()->devicePixelRatioF()));
             painter->setPen(secondary);
             WrappedText::draw(painter, g.note.adjusted(edge + 4, 0, 0, 0), *note, captionFont(), noteLines);

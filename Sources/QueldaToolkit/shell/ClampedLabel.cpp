@@ -1,5 +1,7 @@
 #include "ClampedLabel.h"
 
+#include "WrappedText.h"
+
 #include <QEvent>
 #include <QPainter>
 #include <QTextLayout>
@@ -25,30 +27,9 @@ void ClampedLabel::setText(const QString& text)
 
 QStringList ClampedLabel::visibleLines(int width) const
 {
-    QStringList lines;
     if (m_text.isEmpty() || width <= 0)
-        return lines;
-    const QFontMetrics fm(font());
-    QTextLayout layout(m_text, font());
-    QTextOption option;
-    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    layout.setTextOption(option);
-    layout.beginLayout();
-    for (;;) {
-        QTextLine line = layout.createLine();
-        if (!line.isValid())
-            break;
-        line.setLineWidth(width);
-        if (lines.size() == m_maxLines - 1) {
-            // The last allowed line takes the rest of the text, elided when it does not fit.
-            const QString rest = m_text.mid(line.textStart()).simplified();
-            lines.append(fm.elidedText(rest, Qt::ElideRight, width));
-            break;
-        }
-        lines.append(m_text.mid(line.textStart(), line.textLength()).trimmed());
-    }
-    layout.endLayout();
-    return lines;
+        return {};
+    return WrappedText::lines(m_text, font(), width, m_maxLines);
 }
 
 int ClampedLabel::heightForWidth(int width) const

@@ -13,6 +13,13 @@ const QHash<QString, QString>& table()
         const std::pair<const char*, const char*> rows[] = {
             // Pages and groups.
             {"house", "user-home-symbolic"},
+            // Review lists, banners and the feedback page.
+            {"checkmark.shield", "security-high-symbolic"},
+            {"checkmark.seal", "emblem-ok-symbolic"},
+            {"checkmark.circle", "emblem-ok-symbolic"},
+            {"doc.text.magnifyingglass", "edit-find-symbolic"},
+            {"questionmark.app.dashed", "dialog-question-symbolic"},
+            {"photo.badge.plus", "insert-image-symbolic"},
             {"square.grid.2x2", "view-app-grid-symbolic"},
             {"trash.circle", "user-trash-full-symbolic"},
             {"folder.badge.questionmark", "folder-visiting-symbolic"},

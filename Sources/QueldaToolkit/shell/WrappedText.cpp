@@ -15,7 +15,7 @@ struct Span {
 };
 
 // The visible lines; `truncated` when text remains after the last one.
-QList<Span> lines(const QString& text, const QFont& font, int width, int maxLines, bool* truncated)
+QList<Span> spans(const QString& text, const QFont& font, int width, int maxLines, bool* truncated)
 {
     QList<Span> result;
     QTextLayout layout(text, font);
@@ -44,26 +44,36 @@ QList<Span> lines(const QString& text, const QFont& font, int width, int maxLine
 int height(const QString& text, const QFont& font, int width, int maxLines)
 {
     bool truncated = false;
-    const int count = int(lines(text, font, width, maxLines, &truncated).size());
+    const int count = int(spans(text, font, width, maxLines, &truncated).size());
     return qMax(1, count) * QFontMetrics(font).lineSpacing();
+}
+
+QStringList lines(const QString& text, const QFont& font, int width, int maxLines)
+{
+    bool truncated = false;
+    const QList<Span> parts = spans(text, font, width, maxLines, &truncated);
+    const QFontMetrics fm(font);
+    QStringList out;
+    for (qsizetype i = 0; i < parts.size(); ++i) {
+        QString piece = text.mid(parts[i].start, parts[i].length);
+        if (i == parts.size() - 1 && truncated)
+            piece = fm.elidedText(text.mid(parts[i].start).simplified(), Qt::ElideRight, width);
+        piece.replace(u'\n', u' ');
+        out.append(piece.trimmed());
+    }
+    return out;
 }
 
 void draw(QPainter* painter, const QRect& rect, const QString& text, const QFont& font, int maxLines)
 {
-    bool truncated = false;
-    const QList<Span> parts = lines(text, font, rect.width(), maxLines, &truncated);
-    const QFontMetrics fm(font);
+    const int spacing = QFontMetrics(font).lineSpacing();
     painter->save();
     painter->setFont(font);
     int y = rect.top();
-    for (qsizetype i = 0; i < parts.size(); ++i) {
-        QString piece = text.mid(parts[i].start, parts[i].length);
-        if (i == parts.size() - 1 && truncated)
-            piece = fm.elidedText(text.mid(parts[i].start).simplified(), Qt::ElideRight, rect.width());
-        piece.replace(u'\n', u' ');
-        painter->drawText(QRect(rect.left(), y, rect.width(), fm.lineSpacing()),
-                          Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, piece.trimmed());
-        y += fm.lineSpacing();
+    for (const QString& piece : lines(text, font, rect.width(), maxLines)) {
+        painter->drawText(QRect(rect.left(), y, rect.width(), spacing),
+                          Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, piece);
+        y += spacing;
     }
     painter->restore();
 }
