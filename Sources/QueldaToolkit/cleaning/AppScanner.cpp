@@ -153,4 +153,18 @@ QList<CleanItem> scan(const std::function<void(const QString&)>& report)
     return items;
 }
 
+QSet<QString> bundleIdentifiers(const QSet<QString>& bundles)
+{
+    QSet<QString> ids;
+    for (const QString& bundle : bundles) {
+        const auto info = Plist::readDictionary(bundle + QStringLiteral("/Contents/Info.plist"));
+        if (!info)
+            continue;
+        const QVariant id = info->value(QStringLiteral("CFBundleIdentifier"));
+        if (id.typeId() == QMetaType::QString)
+            ids.insert(id.toString().toLower());
+    }
+    return ids;
+}
+
 } // namespace AppScanner

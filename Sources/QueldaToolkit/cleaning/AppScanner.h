@@ -26,6 +26,10 @@ const QSet<QString>& systemLibraryNames();
 // one plain folder level down; hidden entries skipped; in the order found.
 QStringList installedApps();
 
+// The bundle identifiers, in lower case, of those of the bundles whose Info.plist
+// names one; unreadable or malformed files are skipped.
+QSet<QString> bundleIdentifiers(const QSet<QString>& bundles);
+
 // When the application was last used; absent when unknown.
 std::optional<QDateTime> lastUsed(const QString& bundle);
 

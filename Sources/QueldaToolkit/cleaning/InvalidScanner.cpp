@@ -210,18 +210,12 @@ QSet<QString> installedBundleIDs()
         for (const QString& name : FolderList::names(dir))
             candidates.append(dir + u'/' + name);
     }
-    QSet<QString> ids;
+    QSet<QString> apps;
     for (const QString& path : candidates) {
-        if (FolderList::extension(path) != QLatin1String("app"))
-            continue;
-        const auto info = Plist::readDictionary(path + QStringLiteral("/Contents/Info.plist"));
-        if (!info)
-            continue;
-        const QVariant id = info->value(QStringLiteral("CFBundleIdentifier"));
-        if (id.typeId() == QMetaType::QString)
-            ids.insert(id.toString().toLower());
+        if (FolderList::extension(path) == QLatin1String("app"))
+            apps.insert(path);
     }
-    return ids;
+    return AppScanner::bundleIdentifiers(apps);
 }
 
 QStringList emptyFolders(const QStringList& roots, const Reporter& report)

@@ -1,6 +1,6 @@
 #include "RunningApps.h"
 
-#include "Plist.h"
+#include "AppScanner.h"
 
 #include <QDir>
 #include <QMutex>
@@ -72,16 +72,7 @@ QSet<QString> identifiers()
         if (!bundle.isEmpty())
             bundles.insert(bundle);
     }
-    QSet<QString> ids;
-    for (const QString& bundle : bundles) {
-        const auto info = Plist::readDictionary(bundle + QStringLiteral("/Contents/Info.plist"));
-        if (!info)
-            continue;
-        const QVariant id = info->value(QStringLiteral("CFBundleIdentifier"));
-        if (id.typeId() == QMetaType::QString)
-            ids.insert(id.toString().toLower());
-    }
-    return ids;
+    return AppScanner::bundleIdentifiers(bundles);
 }
 
 } // namespace RunningApps
