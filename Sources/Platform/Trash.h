@@ -16,7 +16,7 @@ QString homeTrash();
 // On success *trashedPath (when given) receives the item's new location.
 int moveToTrash(const QString& path, QString* trashedPath = nullptr);
 
-// The trash-info text the specification of the Trash asks for.
+// The "[Trash Info]" text written beside a trashed item: its original path and the deletion time.
 QByteArray infoText(const QString& originalPath, const QDateTime& when);
 
 } // namespace Trash

@@ -7,12 +7,12 @@
 
 namespace {
 
-struct TextSpec {
+struct TextLook {
     int pixels;
     QFont::Weight weight;
 };
 
-TextSpec spec(Style::Text style)
+TextLook lookOf(Style::Text style)
 {
     using T = Style::Text;
     switch (style) {
@@ -46,7 +46,7 @@ namespace Style {
 
 QFont font(Text style, std::optional<QFont::Weight> weight)
 {
-    const TextSpec s = spec(style);
+    const TextLook s = lookOf(style);
     return font(s.pixels, weight.value_or(s.weight));
 }
 
