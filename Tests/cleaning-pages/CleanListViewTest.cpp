@@ -234,6 +234,7 @@ TEST(CleanListView, FailureAlertListsEightAndOffersThePermissionWithoutFullDiskA
         SettingsPanes::clear();
         child<QPushButton>(box, fda ? "okButton" : "grantButton")->click();
         EXPECT_TRUE(waitFor([&] { return !child<QMessageBox>(&view, "failureAlert"); }));
+        EXPECT_TRUE(model.failures().isEmpty());
         EXPECT_EQ(SettingsPanes::opened().size(), fda ? 0 : 1);
     }
 }

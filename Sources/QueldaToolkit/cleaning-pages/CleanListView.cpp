@@ -83,19 +83,6 @@ QLabel* plainLabel(QWidget* parent, const QFont& font)
 
 constexpr int progressWidth = 520;
 
-// Empties the model's failure lines once the alert has been seen. Models that do not
-// let the page write them keep their lines; the alert then shows each clean-up's
-// failures once, when they arrive.
-template <typename Model>
-constexpr bool canClearFailures = requires(Model& m) { m.setFailures(QStringList()); };
-
-template <typename Model>
-void clearFailures(Model& model)
-{
-    if constexpr (canClearFailures<Model>)
-        model.setFailures(QStringList());
-}
-
 // Outside texts (names, paths, reasons) shown in a dialog's detail: escaped, so
 // nothing in them is taken for markup.
 QString plainDetail(const QString& text)
@@ -150,8 +137,8 @@ CleanListView::CleanListView(ScanModel& model, Options options, QWidget* parent)
     updateState();
     updateProgress();
     updateMessage();
-    if constexpr (canClearFailures<ScanModel>)
-        QMetaObject::invokeMethod(this, &CleanListView::showFailures, Qt::QueuedConnection);
+    // Failures of a clean-up that ended while the page was away are shown on return.
+    QMetaObject::invokeMethod(this, &CleanListView::showFailures, Qt::QueuedConnection);
 }
 
 CleanListView::~CleanListView() = default;
@@ -473,7 +460,7 @@ void CleanListView::showFailures()
     ok->setObjectName(QStringLiteral("okButton"));
     connect(box, &QMessageBox::finished, this, [this, box, grant] {
         const bool toSettings = grant && box->clickedButton() == grant;
-        clearFailures(m_model);
+        m_model.clearFailures();
         if (toSettings)
             openFullDiskAccessSettings();
     });

@@ -56,6 +56,8 @@ public:
     QString progress() const { return m_progress; }
     std::optional<QString> message() const { return m_message; }
     QStringList failures() const { return m_failures; }
+    // The review list empties the failure lines once the user has seen them.
+    void clearFailures() { setFailures({}); }
     bool protectGroups() const { return m_protectGroups; }
 
     Scanner scanner() const { return m_scanner; }
