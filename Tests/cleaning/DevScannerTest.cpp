@@ -4,7 +4,9 @@
 #include "FS.h"
 #include "Fixture.h"
 
+#include <QCoreApplication>
 #include <QFile>
+#include <QThreadPool>
 
 #include <sys/time.h>
 
@@ -127,5 +129,20 @@ TEST(DevCommands, FiguresRunsAndFailures)
     EXPECT_TRUE(none.run("/usr/local/bin/missing", {}));
     ASSERT_TRUE(CleaningFixtures::waitFor([&] { return !none.running(); }));
     EXPECT_EQ(none.failure().value_or(""), "无法启动 /usr/local/bin/missing");
-    CleaningFixtures::waitFor([] { return false; }, 300);
+}
+
+TEST(DevCommands, ModelGoneBeforeItsToolFinishes)
+{
+    Fixture fx;
+    // The tool waits until the model is gone, then answers; the answer must find
+    // nothing to write to.
+    fx.fakeTool("/usr/local/bin/docker", "while [ ! -e \"$HOME/go\" ]; do sleep 0.01; done; echo late");
+    auto* cmds = new DevCommands(std::nullopt, QString("/usr/local/bin/docker"));
+    cmds->check();
+    EXPECT_TRUE(cmds->run("/usr/local/bin/docker", {"system", "prune", "-f"}));
+    delete cmds;
+    Fixture::write(fx.inHome("go"), "x");
+    QThreadPool::globalInstance()->waitForDone();
+    // Under the sanitizers a late write to the deleted model fails here.
+    QCoreApplication::processEvents();
 }

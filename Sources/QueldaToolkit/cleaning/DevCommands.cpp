@@ -2,9 +2,11 @@
 
 #include "FS.h"
 #include "Localization.h"
+#include "MainThread.h"
 #include "Roots.h"
 #include "Tools.h"
 
+#include <QPointer>
 #include <QThreadPool>
 
 #include <sys/stat.h>
@@ -100,7 +102,8 @@ void DevCommands::check()
 {
     const auto brewTool = m_brewTool;
     const auto dockerTool = m_dockerTool;
-    QThreadPool::globalInstance()->start([this, brewTool, dockerTool] {
+    const QPointer<DevCommands> self(this);
+    QThreadPool::globalInstance()->start([self, brewTool, dockerTool] {
         std::optional<QString> brew;
         std::optional<QString> docker;
         if (brewTool)
@@ -109,7 +112,7 @@ void DevCommands::check()
             const QString report = FS::run(*dockerTool, {QStringLiteral("system"), QStringLiteral("df")});
             docker = report.isEmpty() ? L("Docker 没有运行") : report;
         }
-        QMetaObject::invokeMethod(this, [this, brew, docker] { setFigures(brew, docker); }, Qt::QueuedConnection);
+        MainThread::post(self, [brew, docker](DevCommands* m) { m->setFigures(brew, docker); });
     }, QThread::LowPriority);
 }
 
@@ -121,7 +124,8 @@ bool DevCommands::run(const QString& tool, const QStringList& args)
     setRunning(true);
     setOutput(QString());
     setFailure(std::nullopt);
-    QThreadPool::globalInstance()->start([this, tool, args] {
+    const QPointer<DevCommands> self(this);
+    QThreadPool::globalInstance()->start([self, tool, args] {
         Process::Options options;
         options.captureErr = true;
         const Process::Result r = Tools::run(tool, args, options);
@@ -135,12 +139,12 @@ bool DevCommands::run(const QString& tool, const QStringList& args)
                 *failure += u'\n' + err;
         }
         const QString out = tail(QString::fromUtf8(r.out), outputLimit);
-        QMetaObject::invokeMethod(this, [this, out, failure] {
-            setOutput(out);
-            setFailure(failure);
-            setRunning(false);
-            check();
-        }, Qt::QueuedConnection);
+        MainThread::post(self, [out, failure](DevCommands* m) {
+            m->setOutput(out);
+            m->setFailure(failure);
+            m->setRunning(false);
+            m->check();
+        });
     });
     return true;
 }

@@ -3,8 +3,8 @@
 #include "ByteCount.h"
 #include "FS.h"
 #include "Localization.h"
+#include "MainThread.h"
 
-#include <QCoreApplication>
 #include <QHash>
 #include <QPointer>
 #include <QThreadPool>
@@ -21,20 +21,6 @@ bool sameItem(const CleanItem& a, const CleanItem& b)
 bool sameItems(const QList<CleanItem>& a, const QList<CleanItem>& b)
 {
     return std::equal(a.begin(), a.end(), b.begin(), b.end(), sameItem);
-}
-
-// Runs fn on the main thread later, unless the model is gone by then. The guard is
-// only read on the main thread; the worker merely carries it.
-template <typename Fn>
-void postToModel(const QPointer<ScanModel>& model, Fn fn)
-{
-    QMetaObject::invokeMethod(
-        QCoreApplication::instance(),
-        [model, fn = std::move(fn)]() {
-            if (model)
-                fn(model.data());
-        },
-        Qt::QueuedConnection);
 }
 
 } // namespace
@@ -182,10 +168,10 @@ void ScanModel::scan()
             if (last && now - *last <= throttleInterval)
                 return;
             last = now;
-            postToModel(self, [text](ScanModel* m) { m->setProgress(text); });
+            MainThread::post(self, [text](ScanModel* m) { m->setProgress(text); });
         };
         QList<CleanItem> result = scanner ? scanner(report) : QList<CleanItem>();
-        postToModel(self, [result = std::move(result)](ScanModel* m) { m->publishScan(result); });
+        MainThread::post(self, [result = std::move(result)](ScanModel* m) { m->publishScan(result); });
     });
 }
 
@@ -222,7 +208,7 @@ void ScanModel::trashSelected()
     const TrashRun::FinderTrash finder = m_finderTrash;
     QThreadPool::globalInstance()->start([self, targets, finder] {
         TrashRun::Outcome outcome = TrashRun::perform(targets, finder);
-        postToModel(self, [outcome = std::move(outcome)](ScanModel* m) { m->publishTrash(outcome); });
+        MainThread::post(self, [outcome = std::move(outcome)](ScanModel* m) { m->publishTrash(outcome); });
     });
 }
 
