@@ -7,8 +7,11 @@
 #include "ProcFiles.h"
 #include "Roots.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QHash>
+#include <QPointer>
+#include <QThreadPool>
 
 #include <algorithm>
 #include <unistd.h>
@@ -98,32 +101,58 @@ PrivacyMonitor::Microphone PrivacyMonitor::microphoneInUse()
     return mic;
 }
 
-void PrivacyMonitor::poll()
+PrivacyMonitor::Reading PrivacyMonitor::read(RunningAppList& runningApps)
 {
-    const bool camera = cameraInUse();
+    Reading r;
+    r.camera = cameraInUse();
     const Microphone mic = microphoneInUse();
-    QStringList names;
+    r.mic = mic.inUse;
     if (!mic.pids.isEmpty()) {
         QHash<qint32, QString> byPid;
-        for (const RunningApp& app : m_runningApps->list())
+        for (const RunningApp& app : runningApps.list())
             byPid.insert(app.pid, app.name);
         for (qint32 pid : mic.pids) {
             const QString name = byPid.value(pid);
             if (!name.isEmpty())
-                names.append(name);
+                r.micApps.append(name);
         }
     }
+    return r;
+}
+
+void PrivacyMonitor::poll()
+{
+    if (m_reading)
+        return;
+    m_reading = true;
+    QPointer<PrivacyMonitor> self(this);
+    auto apps = m_runningApps;
+    QThreadPool::globalInstance()->start([self, apps] {
+        Reading reading = read(*apps);
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(), [self, reading = std::move(reading)] {
+                if (!self)
+                    return;
+                self->m_reading = false;
+                self->publish(reading);
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+void PrivacyMonitor::publish(const Reading& r)
+{
     PreferenceDomain& defaults = Defaults::standard();
-    if (camera && !m_cameraOn && defaults.boolValue(QStringLiteral("watchCamera")))
+    if (r.camera && !m_cameraOn && defaults.boolValue(QStringLiteral("watchCamera")))
         notify(L("摄像头已开启"), L("有应用正在使用摄像头。如果不是你主动打开的，请检查正在运行的应用。"));
-    if (mic.inUse && !m_micOn && defaults.boolValue(QStringLiteral("watchMic"))) {
-        const QString body = names.isEmpty() ? L("有应用正在使用麦克风。") : L("正在使用：{0}", names.join(L("、")));
+    if (r.mic && !m_micOn && defaults.boolValue(QStringLiteral("watchMic"))) {
+        const QString body = r.micApps.isEmpty() ? L("有应用正在使用麦克风。") : L("正在使用：{0}", r.micApps.join(L("、")));
         notify(L("麦克风已开启"), body);
     }
-    const bool differs = m_cameraOn != camera || m_micOn != mic.inUse || m_micApps != names;
-    m_cameraOn = camera;
-    m_micOn = mic.inUse;
-    m_micApps = names;
+    const bool differs = m_cameraOn != r.camera || m_micOn != r.mic || m_micApps != r.micApps;
+    m_cameraOn = r.camera;
+    m_micOn = r.mic;
+    m_micApps = r.micApps;
     if (differs)
         emit changed();
 }
