@@ -30,13 +30,16 @@ TEST(ScreenshotScanner, FindsByIndexAndPrefixesFiltersByAgeAndGroupsByMonth)
     Fixture::write(fx.inHome("Library/Screenshot lib.png"), "p");
     Fixture::write(fx.inHome("Pictures/P.photoslibrary/originals/a.png"), "p");
     Fixture::write(fx.inHome("Pictures/Screenshots/old.png"), "p");
+    Fixture::write(fx.base() + "/outside.png", "p");
     PreferenceDomain::named("com.apple.screencapture").set("location", fx.base() + "/shots");
     fx.fakeTool("/usr/bin/mdfind",
                 QString("[ \"$1\" = -onlyin ] && [ \"$2\" = '%1' ] && [ \"$3\" = 'kMDItemIsScreenCapture == 1' ] || exit 1\n"
                         "echo '%4screenshot lower.png'; echo '%2Screen Shot 2024-03-02.png'; echo;"
                         "echo '%3/Library/Screenshot lib.png'; echo '%3/Pictures/P.photoslibrary/originals/a.png';"
-                        "echo '%3/gone.png'; echo '%3/Pictures/Screenshots/old.png'")
-                    .arg(fx.home(), fx.inHome("Downloads/"), fx.home(), d)
+                        "echo '%3/gone.png'; echo '%3/Pictures/Screenshots/old.png';"
+                        // Answers outside the folder the index was asked about.
+                        "echo '%5/outside.png'; echo '%3/../outside.png'; echo '%3/Desktop/../../outside.png'; echo 'outside.png'")
+                    .arg(fx.home(), fx.inHome("Downloads/"), fx.home(), d, fx.base())
                     .toUtf8());
     Fixture::write(fx.inHome("Downloads/Screen Shot 2024-03-02.png"), "p");
 

@@ -6,6 +6,7 @@
 #include "Localization.h"
 #include "PreferenceDomain.h"
 
+#include <QDir>
 #include <QLocale>
 #include <QSet>
 
@@ -35,6 +36,13 @@ bool isMediaFile(const QString& path)
 {
     const FileInfo info = FileInfo::read(path);
     return info.ok && info.isFile && mediaExtensions().contains(FolderList::extension(path).toLower());
+}
+
+// The index was asked about the home folder only. A line that is not a plain path
+// inside it is no answer to that question, and is never offered for the Trash.
+bool isInsideHome(const QString& path, const QString& home)
+{
+    return path.startsWith(home + u'/') && QDir::cleanPath(path) == path;
 }
 
 std::optional<QDateTime> defaultFileDate(const QString& path)
@@ -85,6 +93,8 @@ QList<CleanItem> scan(int olderThanDays, const Reporter& report, const Environme
         FS::run(QStringLiteral("/usr/bin/mdfind"), {QStringLiteral("-onlyin"), home, QStringLiteral("kMDItemIsScreenCapture == 1")})
             .split(u'\n', Qt::SkipEmptyParts);
     for (const QString& path : indexed) {
+        if (!isInsideHome(path, home))
+            continue;
         add(path);
         fromIndex.insert(path);
     }
