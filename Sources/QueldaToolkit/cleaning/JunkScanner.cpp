@@ -1,8 +1,8 @@
 #include "JunkScanner.h"
 
-#include "DirWalker.h"
 #include "FS.h"
 #include "FileInfo.h"
+#include "FolderList.h"
 #include "Localization.h"
 #include "Plist.h"
 
@@ -12,7 +12,6 @@
 #include <atomic>
 #include <condition_variable>
 #include <mutex>
-#include <string>
 #include <thread>
 #include <vector>
 
@@ -23,26 +22,14 @@ namespace {
 using Reporter = std::function<void(const QString&)>;
 using Grading = std::function<Impact::Note(const QString&)>;
 
-// The names of a folder's direct children, hidden ones included, in byte order so
-// that items of equal size always come out in the same order. An unreadable folder
-// has none.
+// The names of a folder's direct children, hidden ones included unless skipped,
+// sorted so that items of equal size always come out in the same order. An
+// unreadable folder has none.
 QStringList childNames(const QString& folder, bool skipHidden = false)
 {
-    std::vector<std::string> names;
-    DirWalker::walk(
-        folder,
-        [&](const DirWalker::Entry& e) {
-            if (!(skipHidden && e.isHidden()))
-                names.emplace_back(e.name());
-            return DirWalker::Action::SkipChildren;
-        },
-        1);
-    std::sort(names.begin(), names.end());
-    QStringList out;
-    out.reserve(qsizetype(names.size()));
-    for (const std::string& n : names)
-        out.append(QString::fromLocal8Bit(n.data(), qsizetype(n.size())));
-    return out;
+    QStringList names = FolderList::names(folder, !skipHidden);
+    names.sort();
+    return names;
 }
 
 // Measures FS::size of every path, several at a time. before(i) runs on the
