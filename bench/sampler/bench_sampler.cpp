@@ -56,14 +56,16 @@ int main(int argc, char** argv)
     const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 20;
     Sampler sampler;
     auto apps = RunningAppList::system();
-    sampler.snapshot(true); // the first reading sets the counters and warms the caches
-    apps->list();
+    // The first reading sets the counters and warms the caches.
+    apps->listFrom(*sampler.snapshot(true).processes);
 
     const double before = selfCpu();
     size_t processes = 0, listed = 0;
+    // As the monitor's cycle does: the application list reuses the reading's processes.
     for (int i = 0; i < rounds; ++i) {
-        processes += sampler.snapshot(true).processes->size();
-        listed += size_t(apps->list().size());
+        const Sampler::Snapshot s = sampler.snapshot(true);
+        processes += s.processes->size();
+        listed += size_t(apps->listFrom(*s.processes).size());
     }
     const double cycle = (selfCpu() - before) / rounds;
 

@@ -78,12 +78,14 @@ private:
 
 class SystemApps : public RunningAppList {
 public:
-    QList<RunningApp> list() override
+    QList<RunningApp> list() override { return listFrom(Sampler::readProcesses()); }
+
+    QList<RunningApp> listFrom(const QList<Sampler::Process>& processes) override
     {
         QMutexLocker locker(&m_mutex);
         const QHash<qint32, QString> windows = m_windows.read();
         QList<RunningApp> apps;
-        for (const Sampler::Process& p : Sampler::readProcesses()) {
+        for (const Sampler::Process& p : processes) {
             const bool ownsWindow = windows.contains(p.pid);
             if (p.responsible != p.pid && !ownsWindow)
                 continue;

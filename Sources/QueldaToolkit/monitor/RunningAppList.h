@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Sampler.h"
+
 #include <QList>
 #include <QString>
 
@@ -22,6 +24,13 @@ class RunningAppList {
 public:
     virtual ~RunningAppList() = default;
     virtual QList<RunningApp> list() = 0;
+    // The same from a process reading the caller has just taken, so the monitor's
+    // cycle walks /proc once; providers that do not read processes ignore it.
+    virtual QList<RunningApp> listFrom(const QList<Sampler::Process>& processes)
+    {
+        Q_UNUSED(processes);
+        return list();
+    }
 
     // The provider of this machine.
     static std::shared_ptr<RunningAppList> system();

@@ -62,7 +62,7 @@ void SystemMonitor::refresh()
         Sampler::Snapshot snap = sampler->snapshot(withProcesses);
         QList<RunningApp> running;
         if (snap.processes)
-            running = provider->list();
+            running = provider->listFrom(*snap.processes);
         QMetaObject::invokeMethod(
             QCoreApplication::instance(), [self, snap = std::move(snap), running = std::move(running)] {
                 if (self)
