@@ -150,7 +150,7 @@ TEST(FeedbackView, SuccessClearsTextAndImagesOnly)
 {
     Fixture fx;
     LoopbackHttpServer server;
-    server.replyBody = R"({"ok":false,"error":"稍后再试"})";
+    server.replyBody = R"({"ok":false,"error":"<b>稍后</b>再试"})";
     BundleScope bundle({{"QueldaFeedbackURL", server.url()}});
     Diagnostics::Sources quiet;
     quiet.permissions = [] { return QList<QPair<QString, std::optional<QString>>>{}; };
@@ -167,7 +167,7 @@ TEST(FeedbackView, SuccessClearsTextAndImagesOnly)
     view.addImage(picture());
     FeedbackSender& sender = FeedbackSender::shared();
 
-    // A refusal keeps everything and shows the server's words.
+    // A refusal keeps everything and shows the server's words as they are, markup included.
     button(view, "发送")->click();
     EXPECT_TRUE(button(view, "发送中…"));
     EXPECT_FALSE(button(view, "发送中…")->isEnabled());
@@ -176,7 +176,7 @@ TEST(FeedbackView, SuccessClearsTextAndImagesOnly)
     EXPECT_EQ(view.images().size(), 1);
     bool refusalShown = false;
     for (QLabel* l : view.findChildren<QLabel*>())
-        refusalShown = refusalShown || l->text() == "稍后再试";
+        refusalShown = refusalShown || (l->text() == "<b>稍后</b>再试" && l->textFormat() == Qt::PlainText);
     EXPECT_TRUE(refusalShown);
     EXPECT_TRUE(server.requestBody.contains("name=\"images[]\"; filename=\"screenshot1.jpg\""));
     EXPECT_TRUE(server.requestBody.contains("name=\"type\"\r\n\r\nsuggestion\r\n"));
@@ -204,7 +204,8 @@ TEST(FeedbackView, DiagnosticsCanBeViewedWithoutBeingSent)
     EXPECT_EQ(show->text(), "收起");
     bool summaryShown = false;
     for (QLabel* l : view.findChildren<QLabel*>())
-        summaryShown = summaryShown || (l->text().startsWith("Quelda Toolkit ") && !l->isHidden());
+        summaryShown = summaryShown
+            || (l->text().startsWith("Quelda Toolkit ") && !l->isHidden() && l->textFormat() == Qt::PlainText);
     EXPECT_TRUE(summaryShown);
     EXPECT_FALSE(button(view, "在网页上反馈"));
     EXPECT_TRUE(button(view, "导出诊断信息"));

@@ -202,7 +202,10 @@ FeedbackView::FeedbackView(QWidget* parent)
         updateDiagnostics();
     });
 
+    // The summary carries texts read from the system, and the outcome line may be
+    // the server's own words; both are shown as they are, never as markup.
     m_summary = new QLabel(form);
+    m_summary->setTextFormat(Qt::PlainText);
     QFont mono = Style::font(Style::Text::caption);
     mono.setStyleHint(QFont::Monospace);
     mono.setFamily(QStringLiteral("monospace"));
@@ -228,6 +231,7 @@ FeedbackView::FeedbackView(QWidget* parent)
     m_sendButton->setDefault(true);
     m_resultIcon = new QLabel(sendRow);
     m_resultText = new QLabel(sendRow);
+    m_resultText->setTextFormat(Qt::PlainText);
     m_resultText->setWordWrap(true);
     sendLayout->addWidget(m_sendButton);
     sendLayout->addWidget(m_resultIcon);
