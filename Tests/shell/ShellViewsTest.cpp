@@ -251,6 +251,38 @@ TEST(Onboarding, ShownUntilDismissedOnce)
     EXPECT_TRUE(OnboardingView::isDue());
 }
 
+TEST(ContentView, OnboardingSheetWhileDueAndNeverTwice)
+{
+    Fixture fx;
+    std::unique_ptr<AppState> state(makeState());
+    // The dashboard would start the live monitors; this test is about the sheet.
+    PageRegistry::add(Page::home, [](AppState&) { return new QWidget; });
+    ContentView content(*state);
+    auto sheets = [&] { return content.findChildren<OnboardingView*>().size(); };
+    auto showAgain = [&] {
+        content.hide();
+        content.show();
+        QCoreApplication::processEvents();
+    };
+
+    content.show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return sheets() == 1; }));
+    showAgain(); // shown again while the sheet is up
+    EXPECT_EQ(sheets(), 1);
+
+    content.findChild<OnboardingView*>()->reject();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return sheets() == 0; }));
+    EXPECT_FALSE(OnboardingView::isDue());
+    showAgain();
+    EXPECT_EQ(sheets(), 0);
+
+    // With the stored answer removed, the next showing presents the sheet again.
+    Defaults::standard().remove(OnboardingView::onboardedKey);
+    showAgain();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return sheets() == 1; }));
+    PageRegistry::remove(Page::home);
+}
+
 TEST(Symbols, EveryPageAndGroupSymbolHasAnIcon)
 {
     QStringList symbols;

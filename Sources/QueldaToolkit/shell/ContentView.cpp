@@ -10,7 +10,6 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QPainter>
-#include <QPointer>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -73,16 +72,17 @@ void ContentView::showEvent(QShowEvent* event)
         window->raise();
         window->activateWindow();
     };
-    if (!m_onboardingShown && OnboardingView::isDue()) {
-        m_onboardingShown = true;
-        // Presented once the window itself is on screen, so the sheet sits on it.
+    // Presented once the window itself is on screen, so the sheet sits on it.
+    if (!m_onboarding && OnboardingView::isDue())
         QTimer::singleShot(0, this, &ContentView::presentOnboarding);
-    }
 }
 
 void ContentView::presentOnboarding()
 {
-    auto* sheet = new OnboardingView(window());
-    sheet->setAttribute(Qt::WA_DeleteOnClose);
-    sheet->open();
+    // The window may have been shown again before this ran, and the sheet may be up.
+    if (m_onboarding || !OnboardingView::isDue())
+        return;
+    m_onboarding = new OnboardingView(window());
+    m_onboarding->setAttribute(Qt::WA_DeleteOnClose);
+    m_onboarding->open();
 }

@@ -1,16 +1,18 @@
 #pragma once
 
+#include <QPointer>
 #include <QWidget>
 
 class AppState;
 class DiskInfo;
+class OnboardingView;
 class PageRouter;
 class SidebarView;
 
 // The main window's content: the 210-wide sidebar column (sidebar and free-space
-// figure) on the under-page background, a divider, and the page router. When first
-// shown it publishes how to reopen the window and, until the user has finished it,
-// presents the onboarding sheet.
+// figure) on the under-page background, a divider, and the page router. Each time
+// it is shown it publishes how to reopen the window and, while onboarding is due,
+// presents the onboarding sheet (never two at once).
 class ContentView : public QWidget {
     Q_OBJECT
 public:
@@ -30,5 +32,5 @@ private:
     SidebarView* m_sidebar;
     DiskInfo* m_diskInfo;
     PageRouter* m_router;
-    bool m_onboardingShown = false;
+    QPointer<OnboardingView> m_onboarding;
 };
