@@ -3,23 +3,27 @@
 
 #include <QSignalSpy>
 #include <QTest>
+#include <QThreadPool>
+
+#include <atomic>
 
 #include <gtest/gtest.h>
 
 namespace {
 
+// The notification probe runs on a worker while the test changes the answers.
 struct Answers {
-    bool fullDisk = false;
-    bool accessibility = false;
-    bool input = false;
-    bool notifications = false;
-    bool bundle = true;
+    std::atomic<bool> fullDisk = false;
+    std::atomic<bool> accessibility = false;
+    std::atomic<bool> input = false;
+    std::atomic<bool> notifications = false;
+    std::atomic<bool> bundle = true;
 };
 
 Permissions::Probes probes(const Answers* a)
 {
-    return {[a] { return a->fullDisk; }, [a] { return a->accessibility; }, [a] { return a->input; },
-            [a] { return a->notifications; }, [a] { return a->bundle; }};
+    return {[a] { return a->fullDisk.load(); }, [a] { return a->accessibility.load(); }, [a] { return a->input.load(); },
+            [a] { return a->notifications.load(); }, [a] { return a->bundle.load(); }};
 }
 
 using K = Permissions::Kind;
@@ -91,6 +95,8 @@ TEST(Permissions, RequestsOpenTheRightPanes)
     answers.notifications = true;
     perms.request(K::notifications);
     EXPECT_TRUE(QTest::qWaitFor([&] { return perms.status(K::notifications) == S::granted; }));
-    QTest::qWait(20);
+    // The refresh that answer started still reads the answers on a worker.
+    QThreadPool::globalInstance()->waitForDone();
+    QCoreApplication::processEvents();
     EXPECT_TRUE(SettingsPanes::opened().isEmpty());
 }
