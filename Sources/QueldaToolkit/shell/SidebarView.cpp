@@ -4,6 +4,7 @@
 #include "Localization.h"
 #include "PageGroup.h"
 #include "PreferenceDomain.h"
+#include "RoundedBox.h"
 #include "SidebarButton.h"
 #include "SidebarState.h"
 #include "Style.h"
@@ -21,22 +22,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-// The search field's rounded, faintly tinted background.
-class SearchBox : public QWidget {
-public:
-    using QWidget::QWidget;
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(Qt::NoPen);
-        p.setBrush(Style::primary(palette(), 0.06));
-        p.drawRoundedRect(QRectF(rect()), 7, 7);
-    }
-};
 
 // A group heading: its title, and a chevron pointing right when collapsed, down
 // when expanded.
@@ -91,7 +76,10 @@ SidebarView::SidebarView(AppState& state, QWidget* parent)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(8);
 
-    auto* box = new SearchBox(this);
+    // The search field sits on a rounded, faintly tinted background.
+    auto* box = new RoundedBox(this);
+    box->setFill(RoundedBox::Fill::primary, 0.06);
+    box->setRadius(7);
     auto* row = new QHBoxLayout(box);
     row->setContentsMargins(8, 6, 8, 6);
     row->setSpacing(6);
