@@ -47,6 +47,13 @@ TEST(Permissions, RefreshFillsStatuses)
     EXPECT_TRUE(QTest::qWaitFor([&] { return perms.status(K::notifications).has_value(); }));
     EXPECT_EQ(perms.status(K::notifications), S::granted);
 
+    // The same answers again publish nothing.
+    QSignalSpy changes(&perms, &Permissions::statusChanged);
+    perms.refresh();
+    QThreadPool::globalInstance()->waitForDone();
+    QTest::qWait(20); // the notification answer is handed back
+    EXPECT_EQ(changes.count(), 0);
+
     answers.accessibility = true;
     answers.notifications = false;
     perms.refresh();

@@ -81,6 +81,11 @@ std::optional<Permissions::Status> Permissions::status(Kind kind) const
 
 void Permissions::set(Kind kind, Status status)
 {
+    // Every activation of the application refreshes; an unchanged answer must not
+    // rebuild the rows under the pointer (a press on "去开启" would be lost).
+    const auto it = m_status.constFind(kind);
+    if (it != m_status.constEnd() && *it == status)
+        return;
     m_status.insert(kind, status);
     emit statusChanged();
 }

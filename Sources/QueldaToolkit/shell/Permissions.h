@@ -51,6 +51,7 @@ public:
     static QString name(Status status);
 
 signals:
+    // An entry was added or its status changed.
     void statusChanged();
 
 private:
