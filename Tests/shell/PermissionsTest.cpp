@@ -107,3 +107,34 @@ TEST(Permissions, RequestsOpenTheRightPanes)
     QCoreApplication::processEvents();
     EXPECT_TRUE(SettingsPanes::opened().isEmpty());
 }
+
+TEST(SettingsPanes, EveryRequestReachesTheUser)
+{
+    using P = Permissions;
+    for (K kind : P::allKinds) {
+        const QString url = kind == K::notifications ? QString(SettingsPanes::notificationsURL)
+            : SettingsPanes::securityPaneURL(kind == K::fullDisk            ? "Privacy_AllFiles"
+                                             : kind == K::accessibility     ? "Privacy_Accessibility"
+                                             : kind == K::inputMonitoring   ? "Privacy_ListenEvent"
+                                                                            : "Privacy_Automation");
+        EXPECT_EQ(P::kindForPane(url), kind) << url.toStdString();
+    }
+    EXPECT_FALSE(P::kindForPane(SettingsPanes::securityPaneURL("Privacy_Camera")).has_value());
+
+    // A presenter whose view is gone hands the request to the fallback.
+    QStringList shown, fallback;
+    bool alive = true;
+    SettingsPanes::setPresenter([&](const QString& url) {
+        if (alive)
+            shown << url;
+        return alive;
+    });
+    SettingsPanes::setFallbackPresenter([&](const QString& url) { fallback << url; });
+    SettingsPanes::open("a");
+    alive = false;
+    SettingsPanes::open("b");
+    EXPECT_EQ(shown, QStringList{"a"});
+    EXPECT_EQ(fallback, QStringList{"b"});
+    SettingsPanes::setPresenter({});
+    SettingsPanes::setFallbackPresenter({});
+}

@@ -3,6 +3,8 @@
 #include "CheckForUpdatesCommand.h"
 #include "ContentView.h"
 #include "Localization.h"
+#include "Permissions.h"
+#include "SettingsPanes.h"
 #include "Updater.h"
 
 #include <QApplication>
@@ -28,6 +30,14 @@ MainWindow::MainWindow(AppState& state, QWidget* parent)
     menu->addAction(new CheckForUpdatesCommand(Updater::shared(), menu));
     menu->addSeparator();
     menu->addAction(L("退出"), QKeySequence(QKeySequence::Quit), qApp, &QApplication::quit);
+
+    // This desktop has no settings panes: a request made where no permission list
+    // is on screen says which permission it was about and what it is for.
+    SettingsPanes::setFallbackPresenter([this](const QString& url) {
+        if (const auto kind = Permissions::kindForPane(url))
+            QMessageBox::information(QApplication::activeWindow() ? QApplication::activeWindow() : this,
+                                     Permissions::title(*kind), Permissions::purpose(*kind));
+    });
 }
 
 void MainWindow::closeEvent(QCloseEvent* event)

@@ -113,21 +113,12 @@ PermissionList::PermissionList(Permissions& perms, bool relaunchHint, QWidget* p
     // There are no settings panes to open on this desktop: the row's title and
     // purpose tell the user what the request was for.
     SettingsPanes::setPresenter([note = QPointer<QLabel>(m_note)](const QString& url) {
-        if (!note)
-            return;
-        for (Permissions::Kind kind : Permissions::allKinds) {
-            const QString anchor = url.section(u'?', 1);
-            const bool matches = (kind == Permissions::Kind::fullDisk && anchor == u"Privacy_AllFiles")
-                || (kind == Permissions::Kind::accessibility && anchor == u"Privacy_Accessibility")
-                || (kind == Permissions::Kind::inputMonitoring && anchor == u"Privacy_ListenEvent")
-                || (kind == Permissions::Kind::automation && anchor == u"Privacy_Automation")
-                || (kind == Permissions::Kind::notifications && url == QLatin1String(SettingsPanes::notificationsURL));
-            if (matches) {
-                note->setText(L("{0}：{1}", Permissions::title(kind), Permissions::purpose(kind)));
-                note->setVisible(true);
-                return;
-            }
-        }
+        const auto kind = Permissions::kindForPane(url);
+        if (!note || !kind)
+            return false;
+        note->setText(L("{0}：{1}", Permissions::title(*kind), Permissions::purpose(*kind)));
+        note->setVisible(true);
+        return true;
     });
     rebuildStates();
 }

@@ -148,6 +148,22 @@ void Permissions::open(const QString& anchor)
     SettingsPanes::open(SettingsPanes::securityPaneURL(anchor));
 }
 
+std::optional<Permissions::Kind> Permissions::kindForPane(const QString& url)
+{
+    if (url == QLatin1String(SettingsPanes::notificationsURL))
+        return Kind::notifications;
+    const QString anchor = url.section(u'?', 1);
+    if (anchor == u"Privacy_AllFiles")
+        return Kind::fullDisk;
+    if (anchor == u"Privacy_Accessibility")
+        return Kind::accessibility;
+    if (anchor == u"Privacy_ListenEvent")
+        return Kind::inputMonitoring;
+    if (anchor == u"Privacy_Automation")
+        return Kind::automation;
+    return std::nullopt;
+}
+
 QString Permissions::title(Kind kind)
 {
     switch (kind) {

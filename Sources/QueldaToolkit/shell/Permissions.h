@@ -43,6 +43,8 @@ public:
     // Asks for one permission, or opens its pane of the system settings.
     void request(Kind kind);
 
+    // The permission a settings-pane URL opened by request() or open() is about.
+    static std::optional<Kind> kindForPane(const QString& url);
     static QString title(Kind kind);
     static QString purpose(Kind kind);
     static const QHash<Kind, QString>& icons();

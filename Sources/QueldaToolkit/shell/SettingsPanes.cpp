@@ -4,7 +4,8 @@ namespace {
 
 struct State {
     QStringList opened;
-    std::function<void(const QString&)> presenter;
+    std::function<bool(const QString&)> presenter;
+    std::function<void(const QString&)> fallback;
 };
 
 State& state()
@@ -25,16 +26,23 @@ QString securityPaneURL(const QString& anchor)
 void open(const QString& url)
 {
     state().opened.append(url);
-    if (state().presenter)
-        state().presenter(url);
+    if (state().presenter && state().presenter(url))
+        return;
+    if (state().fallback)
+        state().fallback(url);
 }
 
 QStringList opened() { return state().opened; }
 void clear() { state().opened.clear(); }
 
-void setPresenter(std::function<void(const QString&)> presenter)
+void setPresenter(std::function<bool(const QString&)> presenter)
 {
     state().presenter = std::move(presenter);
+}
+
+void setFallbackPresenter(std::function<void(const QString&)> presenter)
+{
+    state().fallback = std::move(presenter);
 }
 
 } // namespace SettingsPanes

@@ -19,7 +19,11 @@ void open(const QString& url);
 QStringList opened();
 void clear();
 
-// Called with each opened URL; replaces the previous presenter.
-void setPresenter(std::function<void(const QString& url)> presenter);
+// Called with each opened URL; returns false when it could not show the request
+// (its view is gone), and the fallback presenter shows it instead. Replaces the
+// previous presenter.
+void setPresenter(std::function<bool(const QString& url)> presenter);
+// Shows a request that no presenter took (the main window installs one).
+void setFallbackPresenter(std::function<void(const QString& url)> presenter);
 
 } // namespace SettingsPanes
