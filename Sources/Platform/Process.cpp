@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <poll.h>
+#include <pthread.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -22,6 +23,30 @@ struct Fd {
     ~Fd() { reset(); }
     void reset() { if (fd >= 0) ::close(fd); fd = -1; }
 };
+
+// A child that exits without reading all its input must not take this process down
+// with SIGPIPE: the signal is held back for this thread while writing, and the one
+// a closed pipe raises is taken off again, so the write simply fails with EPIPE.
+ssize_t writeWithoutSigpipe(int fd, const char* data, size_t size)
+{
+    sigset_t pipeOnly, previous;
+    sigemptyset(&pipeOnly);
+    sigaddset(&pipeOnly, SIGPIPE);
+    sigset_t pending;
+    sigpending(&pending);
+    const bool alreadyPending = sigismember(&pending, SIGPIPE);
+    pthread_sigmask(SIG_BLOCK, &pipeOnly, &previous);
+    const ssize_t put = ::write(fd, data, size);
+    const int err = errno;
+    if (put < 0 && err == EPIPE && !alreadyPending) {
+        const timespec now{0, 0};
+        while (sigtimedwait(&pipeOnly, nullptr, &now) < 0 && errno == EINTR) {
+        }
+    }
+    pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+    errno = err;
+    return put;
+}
 
 } // namespace
 
@@ -140,8 +165,8 @@ Result run(const QString& program, const QStringList& args, const Options& optio
         drain(outIdx, outRead, result.out);
         drain(errIdx, errRead, result.err);
         if (inIdx >= 0 && (fds[inIdx].revents & (POLLOUT | POLLERR | POLLHUP))) {
-            const ssize_t put = ::write(inWrite.fd, options.input.constData() + inputOffset,
-                                        size_t(options.input.size() - inputOffset));
+            const ssize_t put = writeWithoutSigpipe(inWrite.fd, options.input.constData() + inputOffset,
+                                                    size_t(options.input.size() - inputOffset));
             if (put > 0)
                 inputOffset += put;
             if ((put < 0 && errno != EAGAIN && errno != EINTR) || inputOffset >= options.input.size())

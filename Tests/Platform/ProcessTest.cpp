@@ -26,6 +26,10 @@ TEST(Process, RunsWithoutShellAndDrainsBothStreams)
     Process::Options in;
     in.input = QByteArray(200000, 'x');
     EXPECT_EQ(Process::run("/bin/cat", {}, in).out.size(), 200000);
+    // A child that leaves its input unread ends the run, not this process.
+    in.input = QByteArray(4 << 20, 'x');
+    const Process::Result unread = Process::run("/bin/sh", {"-c", "exit 3"}, in);
+    EXPECT_EQ(unread.exitStatus, 3);
 
     Process::Options env;
     env.extraEnv.insert("QUELDA_PROBE", "yes");
