@@ -21,6 +21,7 @@
     <message><source>磁盘空间不足</source><translation>Not enough disk space</translation></message>
     <message><source>只读文件系统</source><translation>Read-only file system</translation></message>
     <message><source>文件正在使用</source><translation>The file is in use</translation></message>
+    <message><source>所在的卷没有可用的废纸篓</source><translation>The item's volume has no Trash that can be used</translation></message>
     <message><source>可用 {0} / 共 {1}</source><translation>{0} available of {1}</translation></message>
     <message><source>首页</source><translation>Home</translation></message>
     <message><source>应用管理</source><translation>Apps</translation></message>

@@ -1,24 +1,144 @@
 #include "Trash.h"
 
+#include "FileInfo.h"
 #include "Roots.h"
 
 #include <QDateTime>
+#include <QFileInfo>
 #include <QUrl>
 
 #include <cerrno>
+#include <cstdio>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 namespace Trash {
 
 namespace {
 
-int ensureDir(const QByteArray& path, mode_t mode)
+// An open folder, closed when it goes.
+class Dir {
+public:
+    Dir() = default;
+    explicit Dir(int fd) : m_fd(fd) {}
+    ~Dir() { reset(); }
+    Dir(Dir&& other) noexcept : m_fd(std::exchange(other.m_fd, -1)) {}
+    Dir& operator=(Dir&& other) noexcept
+    {
+        if (this != &other) {
+            reset();
+            m_fd = std::exchange(other.m_fd, -1);
+        }
+        return *this;
+    }
+    int fd() const { return m_fd; }
+    int take() { return std::exchange(m_fd, -1); }
+
+private:
+    void reset()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+        m_fd = -1;
+    }
+    int m_fd = -1;
+};
+
+// A Trash folder with its two parts open.
+struct Folder {
+    QString path;
+    Dir files;
+    Dir info;
+};
+
+int openDir(int at, const QByteArray& name, bool followLinks, Dir* out)
 {
-    if (mkdir(path.constData(), mode) == 0 || errno == EEXIST)
+    const int fd = openat(at, name.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | (followLinks ? 0 : O_NOFOLLOW));
+    if (fd < 0)
+        return errno;
+    *out = Dir(fd);
+    return 0;
+}
+
+// files/ and info/ inside an open Trash folder, created when missing, never through a link.
+int openParts(const Dir& trash, Folder* folder)
+{
+    for (const auto& [name, part] : {std::pair{"files", &folder->files}, std::pair{"info", &folder->info}}) {
+        if (mkdirat(trash.fd(), name, 0700) != 0 && errno != EEXIST)
+            return errno;
+        if (int err = openDir(trash.fd(), name, false, part))
+            return err;
+    }
+    return 0;
+}
+
+// The folder `name` inside `at`, created when missing, provided it is a real folder
+// owned by us that nobody else may enter: then nobody else can put or swap anything in it.
+int openPrivate(const Dir& at, const QByteArray& name, Dir* out)
+{
+    if (mkdirat(at.fd(), name.constData(), 0700) != 0 && errno != EEXIST)
+        return errno;
+    Dir dir;
+    if (int err = openDir(at.fd(), name, false, &dir))
+        return err;
+    struct stat st {};
+    if (fstat(dir.fd(), &st) != 0)
+        return errno;
+    if (!S_ISDIR(st.st_mode) || st.st_uid != geteuid() || (st.st_mode & 07777) != 0700)
+        return EPERM;
+    *out = std::move(dir);
+    return 0;
+}
+
+int openVolumeTrash(const QString& topdir, Folder* folder)
+{
+    Dir top;
+    if (openDir(AT_FDCWD, topdir.toLocal8Bit(), true, &top) != 0)
+        return ENOTSUP;
+    const QByteArray uid = QByteArray::number(geteuid());
+    const QString prefix = topdir == QLatin1String("/") ? QString() : topdir;
+
+    // The administrator's shared Trash counts only as a real folder with the sticky
+    // bit, which keeps every user from removing or replacing another's folder in it.
+    Dir shared;
+    struct stat st {};
+    if (openDir(top.fd(), ".Trash", false, &shared) == 0 && fstat(shared.fd(), &st) == 0 && (st.st_mode & S_ISVTX)) {
+        Dir mine;
+        if (openPrivate(shared, uid, &mine) == 0 && openParts(mine, folder) == 0) {
+            folder->path = prefix + QStringLiteral("/.Trash/") + QString::fromLatin1(uid);
+            return 0;
+        }
+    }
+    Dir mine;
+    if (openPrivate(top, ".Trash-" + uid, &mine) == 0 && openParts(mine, folder) == 0) {
+        folder->path = prefix + QStringLiteral("/.Trash-") + QString::fromLatin1(uid);
         return 0;
-    return errno;
+    }
+    // The rules let us refuse here rather than copy the item across volumes into the
+    // home Trash, which would not be a move.
+    return ENOTSUP;
+}
+
+int openHomeTrash(Folder* folder)
+{
+    const QString path = homeTrash();
+    const QByteArray native = path.toLocal8Bit();
+    // The home Trash may be the first thing ever put under ~/.local/share.
+    for (qsizetype i = 1; (i = native.indexOf('/', i)) > 0; ++i) {
+        if (mkdir(native.left(i).constData(), 0700) != 0 && errno != EEXIST)
+            return errno;
+    }
+    if (mkdir(native.constData(), 0700) != 0 && errno != EEXIST)
+        return errno;
+    Dir trash;
+    if (int err = openDir(AT_FDCWD, native, true, &trash))
+        return err;
+    if (int err = openParts(trash, folder))
+        return err;
+    folder->path = path;
+    return 0;
 }
 
 // The mount point of the volume holding path: the highest ancestor on the same device.
@@ -37,24 +157,68 @@ QString topDirectory(const QString& path, dev_t device)
     }
 }
 
-// The Trash folder to use for an item on device: the home Trash when the home is on
-// the same volume, else "$topdir/.Trash-$uid".
-QString trashFor(const QString& path, dev_t device)
+// The Trash for an item on device: the home Trash when it is on the same volume,
+// else the volume's own.
+int openTrashFor(const QString& path, dev_t device, Folder* folder)
 {
-    const QString home = homeTrash();
     struct stat st {};
-    QString probe = home;
+    QString probe = homeTrash();
     // The home Trash may not exist yet: look at its nearest existing ancestor.
-    while (lstat(probe.toLocal8Bit().constData(), &st) != 0) {
+    while (stat(probe.toLocal8Bit().constData(), &st) != 0) {
         const qsizetype slash = probe.lastIndexOf(u'/');
         if (slash <= 0)
             break;
         probe = probe.left(slash);
     }
     if (st.st_dev == device)
-        return home;
-    const QString top = topDirectory(path, device);
-    return (top == QLatin1String("/") ? QString() : top) + QStringLiteral("/.Trash-") + QString::number(getuid());
+        return openHomeTrash(folder);
+    return openVolumeTrash(topDirectory(path, device), folder);
+}
+
+// Takes the first free name for the item in the Trash by creating its info file
+// exclusively and without following a link: atomic across threads and processes,
+// and nothing planted at that name is written through.
+int takeName(const Folder& folder, const QString& path, bool isDirectory, QString* taken)
+{
+    const QString name = path.mid(path.lastIndexOf(u'/') + 1);
+    const QByteArray info = infoText(path, QDateTime::currentDateTime());
+    for (int n = 1; n < 100000; ++n) {
+        const QString candidate = numberedName(name, isDirectory, n);
+        const QByteArray native = candidate.toLocal8Bit();
+        const QByteArray infoName = native + ".trashinfo";
+        const int fd = openat(folder.info.fd(), infoName.constData(),
+                              O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (fd < 0) {
+            if (errno == EEXIST)
+                continue;
+            return errno;
+        }
+        struct stat existing {};
+        if (fstatat(folder.files.fd(), native.constData(), &existing, AT_SYMLINK_NOFOLLOW) == 0) {
+            // Taken by a stray item without info.
+            ::close(fd);
+            unlinkat(folder.info.fd(), infoName.constData(), 0);
+            continue;
+        }
+        errno = 0;
+        const bool written = write(fd, info.constData(), size_t(info.size())) == info.size();
+        const int err = errno ? errno : EIO;
+        ::close(fd);
+        if (!written) {
+            unlinkat(folder.info.fd(), infoName.constData(), 0);
+            return err;
+        }
+        *taken = candidate;
+        return 0;
+    }
+    return EEXIST;
+}
+
+QString withoutTrailingSlashes(QString path)
+{
+    while (path.size() > 1 && path.endsWith(u'/'))
+        path.chop(1);
+    return path;
 }
 
 } // namespace
@@ -77,11 +241,36 @@ QByteArray infoText(const QString& originalPath, const QDateTime& when)
     return out;
 }
 
+QString numberedName(const QString& name, bool isDirectory, int n)
+{
+    if (n <= 1)
+        return name;
+    const QString number = u' ' + QString::number(n);
+    // A leading dot starts a hidden name, not an extension; "1. Intro" has none either.
+    const qsizetype dot = name.lastIndexOf(u'.');
+    const bool extension = dot > 0 && dot + 1 < name.size() && !name.mid(dot + 1).contains(u' ')
+        && (!isDirectory || FileInfo::hasPackageExtension(name));
+    if (!extension)
+        return name + number;
+    return name.left(dot) + number + name.mid(dot);
+}
+
+int renameNoReplace(int fromDir, const char* from, int toDir, const char* to)
+{
+    if (renameat2(fromDir, from, toDir, to, RENAME_NOREPLACE) == 0)
+        return 0;
+    if (errno != EINVAL && errno != ENOSYS)
+        return errno;
+    // File systems without the flag: the check and the move are two steps there.
+    struct stat st {};
+    if (fstatat(toDir, to, &st, AT_SYMLINK_NOFOLLOW) == 0)
+        return EEXIST;
+    return renameat(fromDir, from, toDir, to) == 0 ? 0 : errno;
+}
+
 int moveToTrash(const QString& rawPath, QString* trashedPath)
 {
-    QString path = rawPath;
-    while (path.size() > 1 && path.endsWith(u'/'))
-        path.chop(1);
+    const QString path = withoutTrailingSlashes(rawPath);
     const QByteArray native = path.toLocal8Bit();
     struct stat st {};
     if (lstat(native.constData(), &st) != 0)
@@ -94,62 +283,93 @@ int moveToTrash(const QString& rawPath, QString* trashedPath)
     if (access(parent.toLocal8Bit().constData(), W_OK | X_OK) != 0)
         return errno;
 
-    const QString trash = trashFor(path, st.st_dev);
-    const QByteArray trashNative = trash.toLocal8Bit();
-    // The home Trash may be the first thing ever put under ~/.local/share.
-    if (trash == homeTrash()) {
-        for (qsizetype i = 1; (i = trashNative.indexOf('/', i)) > 0; ++i)
-            if (int err = ensureDir(trashNative.left(i), 0700))
-                return err;
+    Folder folder;
+    if (int err = openTrashFor(path, st.st_dev, &folder))
+        return err;
+    QString name;
+    if (int err = takeName(folder, path, S_ISDIR(st.st_mode), &name))
+        return err;
+    const QByteArray target = name.toLocal8Bit();
+    if (int err = renameNoReplace(AT_FDCWD, native.constData(), folder.files.fd(), target.constData())) {
+        unlinkat(folder.info.fd(), (target + ".trashinfo").constData(), 0);
+        return err;
     }
-    if (int err = ensureDir(trashNative, 0700))
-        return err;
-    if (int err = ensureDir(trashNative + "/files", 0700))
-        return err;
-    if (int err = ensureDir(trashNative + "/info", 0700))
-        return err;
+    if (trashedPath)
+        *trashedPath = folder.path + QStringLiteral("/files/") + name;
+    return 0;
+}
 
-    const QString name = path.mid(slash + 1);
-    const qsizetype dot = name.indexOf(u'.', 1);
-    const QString stem = dot > 0 ? name.left(dot) : name;
-    const QString ext = dot > 0 ? name.mid(dot) : QString();
-    const QByteArray info = infoText(path, QDateTime::currentDateTime());
+int volumeTrash(const QString& topdir, QString* path)
+{
+    Folder folder;
+    if (int err = openVolumeTrash(topdir, &folder))
+        return err;
+    *path = folder.path;
+    return 0;
+}
 
-    // Reserve a name by creating its info file exclusively; that is atomic across
-    // threads and processes. Then move the item into files/ under that name.
-    for (int n = 1; n < 100000; ++n) {
-        const QString candidate = n == 1 ? name : QStringLiteral("%1 %2%3").arg(stem).arg(n).arg(ext);
-        const QByteArray infoPath = trashNative + "/info/" + candidate.toLocal8Bit() + ".trashinfo";
-        const QByteArray target = trashNative + "/files/" + candidate.toLocal8Bit();
-        const int fd = open(infoPath.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-        if (fd < 0) {
-            if (errno == EEXIST)
-                continue;
-            return errno;
-        }
-        struct stat existing {};
-        if (lstat(target.constData(), &existing) == 0) { // taken by a stray file without info
-            close(fd);
-            unlink(infoPath.constData());
-            continue;
-        }
-        const bool written = write(fd, info.constData(), size_t(info.size())) == info.size();
-        close(fd);
-        if (!written) {
-            const int err = errno ? errno : EIO;
-            unlink(infoPath.constData());
-            return err;
-        }
-        if (rename(native.constData(), target.constData()) != 0) {
-            const int err = errno;
-            unlink(infoPath.constData());
-            return err;
-        }
-        if (trashedPath)
-            *trashedPath = QString::fromLocal8Bit(target);
-        return 0;
-    }
-    return EEXIST;
+Slot::~Slot()
+{
+    if (m_files >= 0)
+        ::close(m_files);
+    if (m_info >= 0)
+        ::close(m_info);
+}
+
+Slot::Slot(Slot&& other) noexcept
+{
+    *this = std::move(other);
+}
+
+// Swapping hands this slot's folders to the other one, which closes them when it goes.
+Slot& Slot::operator=(Slot&& other) noexcept
+{
+    std::swap(m_files, other.m_files);
+    std::swap(m_info, other.m_info);
+    std::swap(m_filesPath, other.m_filesPath);
+    std::swap(m_name, other.m_name);
+    std::swap(m_device, other.m_device);
+    std::swap(m_inode, other.m_inode);
+    return *this;
+}
+
+bool Slot::arrived() const
+{
+    struct stat st {};
+    return m_files >= 0 && fstatat(m_files, m_name.toLocal8Bit().constData(), &st, AT_SYMLINK_NOFOLLOW) == 0
+        && st.st_dev == m_device && st.st_ino == m_inode;
+}
+
+void Slot::release()
+{
+    if (m_info >= 0)
+        unlinkat(m_info, (m_name.toLocal8Bit() + ".trashinfo").constData(), 0);
+}
+
+int reserve(const QString& rawPath, Slot* slot)
+{
+    const QString path = withoutTrailingSlashes(rawPath);
+    struct stat st {};
+    if (lstat(path.toLocal8Bit().constData(), &st) != 0)
+        return errno;
+    Folder folder;
+    if (int err = openTrashFor(path, st.st_dev, &folder))
+        return err;
+    const QString files = QFileInfo(folder.path + QStringLiteral("/files")).canonicalFilePath();
+    if (files.isEmpty())
+        return ENOENT;
+    QString name;
+    if (int err = takeName(folder, path, S_ISDIR(st.st_mode), &name))
+        return err;
+    Slot taken;
+    taken.m_files = folder.files.take();
+    taken.m_info = folder.info.take();
+    taken.m_filesPath = files;
+    taken.m_name = name;
+    taken.m_device = st.st_dev;
+    taken.m_inode = st.st_ino;
+    *slot = std::move(taken);
+    return 0;
 }
 
 } // namespace Trash

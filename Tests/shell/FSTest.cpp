@@ -123,6 +123,8 @@ TEST(FS, DescribeNamesPathAndReason)
     Fixture fx;
     const QString missing = fx.inHome("Documents/none.txt");
     EXPECT_EQ(FS::describe(FS::Error::fromErrno(ENOENT), missing), "~/Documents/none.txt：文件不存在");
+    // What the Trash answers when the item's volume offers no Trash it may use.
+    EXPECT_EQ(FS::describe(FS::Error::fromErrno(ENOTSUP), missing), "~/Documents/none.txt：所在的卷没有可用的废纸篓");
 
     const QString container = Fixture::write(fx.inHome("Library/Containers/com.x/data"));
     const QString plain = Fixture::write(fx.inHome("Library/Caches/x"));

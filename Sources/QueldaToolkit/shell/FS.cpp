@@ -176,6 +176,7 @@ Error Error::fromErrno(int err)
     case ENOSPC: e.description = L("磁盘空间不足"); break;
     case EROFS: e.description = L("只读文件系统"); break;
     case EBUSY: e.description = L("文件正在使用"); break;
+    case ENOTSUP: e.description = L("所在的卷没有可用的废纸篓"); break;
     default: e.description = QString::fromLocal8Bit(strerror(err)); break;
     }
     return e;
