@@ -28,14 +28,27 @@ Result fromProcess(const Process::Result& p)
     return r;
 }
 
-} // namespace
-
-Result PkexecRunner::run(const QString& script)
+Process::Options scriptOn(const QString& script)
 {
     Process::Options options;
     options.captureErr = true;
-    const auto p = Process::run(QStringLiteral("/usr/bin/pkexec"), {QStringLiteral("/bin/sh"), QStringLiteral("-c"), script},
-                                options);
+    options.input = script.toUtf8();
+    return options;
+}
+
+} // namespace
+
+QStringList shellArguments()
+{
+    // The outer shell reads the whole script before running any of it, so a step
+    // that reads standard input can never swallow the steps after it.
+    return {QStringLiteral("-ec"), QStringLiteral("eval \"$(cat)\" </dev/null")};
+}
+
+Result PkexecRunner::run(const QString& script)
+{
+    const auto p = Process::run(QStringLiteral("/usr/bin/pkexec"), QStringList{QStringLiteral("/bin/sh")} + shellArguments(),
+                                scriptOn(script));
     if (p.started && p.exitStatus == 126) {
         Result r;
         r.cancelled = true;
@@ -52,9 +65,7 @@ Result RecordingRunner::run(const QString& script)
         r.cancelled = true;
         return r;
     }
-    Process::Options options;
-    options.captureErr = true;
-    return fromProcess(Process::run(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), script}, options));
+    return fromProcess(Process::run(QStringLiteral("/bin/sh"), shellArguments(), scriptOn(script)));
 }
 
 Runner& runner()

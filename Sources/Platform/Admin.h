@@ -5,9 +5,12 @@
 
 #include <memory>
 
-// Running a shell script with administrator rights. On this system that is
-// "pkexec /bin/sh -c SCRIPT", which shows the desktop's password prompt; tests
-// install a recorder instead.
+// Running a shell script with administrator rights. On this system that is pkexec
+// starting /bin/sh, which shows the desktop's password prompt; tests install a
+// recorder instead. The script reaches the shell on standard input, never in an
+// argument vector (every user can read those in /proc); the shell stops at the
+// first step that fails, so the script succeeds only when every step does; and the
+// steps read standard input from the null device.
 namespace Admin {
 
 struct Result {
@@ -22,14 +25,17 @@ public:
     virtual Result run(const QString& script) = 0;
 };
 
+// The shell's arguments that make it run the script on its standard input as described above.
+QStringList shellArguments();
+
 // pkexec: exit status 126 means the prompt was dismissed, 127 that authorisation failed.
 class PkexecRunner : public Runner {
 public:
     Result run(const QString& script) override;
 };
 
-// For tests: records every script and runs it without privileges with /bin/sh,
-// or answers as if the user cancelled.
+// For tests: records every script and runs it with /bin/sh as the caller, as pkexec
+// would run it as root, or answers as if the user cancelled.
 class RecordingRunner : public Runner {
 public:
     Result run(const QString& script) override;

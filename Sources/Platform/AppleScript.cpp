@@ -1,11 +1,9 @@
 #include "AppleScript.h"
 
 #include "Admin.h"
+#include "AdminTrash.h"
 #include "Trash.h"
 
-#include <QDateTime>
-#include <QFileInfo>
-#include <QRegularExpression>
 
 #include <cerrno>
 #include <cstring>
@@ -38,9 +36,8 @@ qsizetype readLiteral(const QString& s, qsizetype i, QString* out)
     return -1;
 }
 
-std::optional<Error> runShell(const QString& command)
+std::optional<Error> fromAdmin(const Admin::Result& r)
 {
-    const Admin::Result r = Admin::runner().run(command);
     if (r.ok)
         return std::nullopt;
     if (r.cancelled)
@@ -65,27 +62,7 @@ std::optional<Error> finderDelete(const QStringList& paths)
     }
     if (needAdmin.isEmpty())
         return std::nullopt;
-
-    // One administrator script moves the rest into the user's Trash, each under a
-    // name that is free there, with its trash information beside it.
-    const QString trash = Trash::homeTrash();
-    QStringList steps{QStringLiteral("mkdir -p %1 %2").arg(Admin::shellQuote(trash + QStringLiteral("/files")),
-                                                           Admin::shellQuote(trash + QStringLiteral("/info")))};
-    QStringList taken;
-    for (const QString& p : needAdmin) {
-        const QString base = p.mid(p.lastIndexOf(u'/') + 1);
-        QString name = base;
-        for (int n = 2; taken.contains(name) || QFileInfo::exists(trash + QStringLiteral("/files/") + name)
-                        || QFileInfo::exists(trash + QStringLiteral("/info/") + name + QStringLiteral(".trashinfo"));
-             ++n)
-            name = base + u' ' + QString::number(n);
-        taken.append(name);
-        const QString info = QString::fromUtf8(Trash::infoText(p, QDateTime::currentDateTime()));
-        steps.append(QStringLiteral("printf '%s' %1 > %2").arg(Admin::shellQuote(info),
-                                                              Admin::shellQuote(trash + QStringLiteral("/info/") + name + QStringLiteral(".trashinfo"))));
-        steps.append(QStringLiteral("mv -- %1 %2").arg(Admin::shellQuote(p), Admin::shellQuote(trash + QStringLiteral("/files/") + name)));
-    }
-    return runShell(steps.join(QStringLiteral(" && ")));
+    return fromAdmin(AdminTrash::move(needAdmin));
 }
 
 } // namespace
@@ -119,7 +96,7 @@ std::optional<Error> execute(const QString& source)
         const qsizetype end = readLiteral(source, shellPrefix.size(), &command);
         if (end < 0 || source.mid(end) != shellSuffix)
             return Error{syntaxError, QStringLiteral("Syntax error.")};
-        return runShell(command);
+        return fromAdmin(Admin::runner().run(command));
     }
 
     static const QString targetsPrefix = QStringLiteral("set targets to {");

@@ -7,8 +7,8 @@
 
 // Runs the two kinds of script the application composes: "do shell script … with
 // administrator privileges" (through the administrator runner) and a Finder
-// "delete" of a list of POSIX files (moved to the user's Trash, with the
-// administrator runner for the items the user may not move). Any other source is
+// "delete" of a list of POSIX files (moved to the Trash, with one administrator
+// prompt for the items the user may not move: AdminTrash). Any other source is
 // a compile error, which is a failure.
 namespace AppleScript {
 

@@ -1,3 +1,4 @@
+#include "AdminTrash.h"
 #include "AppDelegate.h"
 #include "AppState.h"
 #include "BundleInfo.h"
@@ -13,8 +14,15 @@
 #include <QFileInfo>
 #include <QIcon>
 
+#include <cstring>
+
 int main(int argc, char** argv)
 {
+    // Started by an administrator script to move items into the user's Trash: no
+    // application, no windows, nothing but that step.
+    if (argc == 2 && std::strcmp(argv[1], AdminTrash::helperArgument) == 0)
+        return AdminTrash::helperMain();
+
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("QueldaToolkit"));
     QApplication::setOrganizationDomain(QStringLiteral("quelda.com"));

@@ -35,6 +35,27 @@ TEST(AppleScript, ShellScriptRunsExactlyTheEscapedCommand)
     EXPECT_EQ(failed->message, "oops");
 }
 
+TEST(AdminScript, StaysOutOfArgumentVectorsAndNeedsEveryStep)
+{
+    Fixture fx;
+    RecorderScope rec;
+    // The shell notes what every user of the machine could read about it.
+    const QString seen = fx.inHome("seen");
+    ASSERT_TRUE(rec.runner->run("tr '\\0' ' ' </proc/$$/cmdline > " + Admin::shellQuote(seen) + " # private-7f3a").ok);
+    QFile file(seen);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray arguments = file.readAll();
+    EXPECT_TRUE(arguments.contains("sh")) << arguments.constData();
+    EXPECT_FALSE(arguments.contains("private-7f3a")) << arguments.constData();
+
+    // A failing step fails the script, and a step that reads input leaves the rest alone.
+    const QString after = fx.inHome("after");
+    EXPECT_FALSE(rec.runner->run("false; touch " + Admin::shellQuote(after)).ok);
+    EXPECT_FALSE(QFile::exists(after));
+    EXPECT_TRUE(rec.runner->run("cat\ntouch " + Admin::shellQuote(after)).ok);
+    EXPECT_TRUE(QFile::exists(after));
+}
+
 TEST(AppleScript, UnknownOrBrokenSourcesFail)
 {
     for (const char* source : {"", "beep", "do shell script \"unterminated with administrator privileges",
