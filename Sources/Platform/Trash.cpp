@@ -231,6 +231,12 @@ QString homeTrash()
     return data + QStringLiteral("/Trash");
 }
 
+int makeHomeTrash()
+{
+    Folder folder;
+    return openHomeTrash(&folder);
+}
+
 QByteArray infoText(const QString& originalPath, const QDateTime& when)
 {
     QByteArray out = "[Trash Info]\nPath=";

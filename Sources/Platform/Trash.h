@@ -19,6 +19,10 @@ namespace Trash {
 // The user's home Trash ($XDG_DATA_HOME/Trash, by default ~/.local/share/Trash).
 QString homeTrash();
 
+// Creates the home Trash and its folders where missing, private to the user.
+// Returns 0 or the errno of the step that failed.
+int makeHomeTrash();
+
 // Moves path to the Trash of its volume. Returns 0 on success, else the errno of
 // the step that failed (EACCES / EPERM when the item or its folder is not ours to
 // move, ENOTSUP when the item's volume has no Trash we may use).

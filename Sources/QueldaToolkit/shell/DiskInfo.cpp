@@ -5,16 +5,13 @@
 #include "Localization.h"
 #include "Style.h"
 #include "Symbols.h"
-#include "Trash.h"
+#include "TrashOpener.h"
 
-#include <QDesktopServices>
-#include <QDir>
 #include <QLabel>
 #include "ProgressLine.h"
 #include <QPushButton>
 #include <QStorageInfo>
 #include <QTimer>
-#include <QUrl>
 #include <QVBoxLayout>
 
 DiskInfo::Capacity DiskInfo::readHomeVolume()
@@ -47,12 +44,7 @@ DiskInfo::DiskInfo(Reader reader, QWidget* parent)
     trash->setIconSize(QSize(12, 12));
     trash->setStyleSheet(QStringLiteral("QPushButton { border: none; padding: 0; text-align: left; }"));
     Style::setTextColor(trash, Style::accent(palette()));
-    connect(trash, &QPushButton::clicked, this, [] {
-        // The Trash's file list; when the user has no Trash yet there is nothing to open.
-        const QString files = Trash::homeTrash() + QStringLiteral("/files");
-        if (QDir(files).exists())
-            QDesktopServices::openUrl(QUrl::fromLocalFile(files));
-    });
+    connect(trash, &QPushButton::clicked, this, [] { TrashOpener::open(); });
     layout->addWidget(trash, 0, Qt::AlignLeft);
 
     m_timer = new QTimer(this);
