@@ -20,5 +20,11 @@
     <message><source>正在使用：{0}</source><translation>In use by: {0}</translation></message>
     <message><source>、</source><translation>, </translation></message>
     <message><source>有应用正在使用麦克风。</source><translation>An app is using the microphone.</translation></message>
+    <message><source>只检测设备“是否正在被使用”，本应用不会打开摄像头或麦克风。macOS 自身也会在菜单栏显示绿色/橙色圆点。</source><translation>Only detects whether a device is in use; this app never turns on the camera or microphone. macOS itself also shows a green/orange dot in the menu bar.</translation></message>
+    <message><source>摄像头被打开时通知我</source><translation>Notify me when the camera turns on</translation></message>
+    <message><source>智能提醒</source><translation>Smart Alerts</translation></message>
+    <message><source>磁盘可用空间低于 10 GB、内存压力持续偏高、CPU 超过 95°C、某个程序连续 5 分钟占满 CPU 时提醒，同类提醒 30 分钟内不重复。</source><translation>Alerts when free disk space drops below 10 GB, memory pressure stays high, the CPU exceeds 95°C, or a program keeps the CPU busy for 5 minutes. The same alert is not repeated within 30 minutes.</translation></message>
+    <message><source>隐私监控</source><translation>Privacy Watch</translation></message>
+    <message><source>麦克风被打开时通知我（并显示是哪个应用）</source><translation>Notify me when the microphone turns on (and show which app)</translation></message>
 </context>
 </TS>

@@ -19,7 +19,6 @@
 
 using PageTestSupport::child;
 using PageTestSupport::item;
-using PageTestSupport::waitFor;
 
 namespace {
 

@@ -15,7 +15,6 @@
 #include <gtest/gtest.h>
 
 using PageTestSupport::child;
-using PageTestSupport::waitFor;
 
 namespace {
 

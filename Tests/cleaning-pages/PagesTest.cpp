@@ -18,7 +18,6 @@
 
 using PageTestSupport::child;
 using PageTestSupport::item;
-using PageTestSupport::waitFor;
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include "FS.h"
 #include "Fixture.h"
 #include "Plist.h"
-#include "RunningApps.h"
+#include "FakeRunningApps.h"
 #include "SpotlightStore.h"
 
 #include <QDir>
@@ -49,9 +49,13 @@ QStringList relativeTo(const Fixture& fx, const QStringList& paths)
     return out;
 }
 
-struct ProcessTable {
-    explicit ProcessTable(const QStringList& exes) { RunningApps::setProvider([exes] { return exes; }); }
-    ~ProcessTable() { RunningApps::setProvider(nullptr); }
+// The running processes, by executable, for the rest of one test.
+struct RunningProcesses {
+    explicit RunningProcesses(const QStringList& exes)
+    {
+        RunningAppList::setSystem(std::make_shared<FakeRunningApps>(FakeRunningApps::fromExecutables(exes)));
+    }
+    ~RunningProcesses() { RunningAppList::setSystem(nullptr); }
 };
 
 } // namespace
@@ -207,7 +211,7 @@ TEST(AppScan, CandidatesInOrderWithDetailsReasonsAndRunningState)
 
     Plist::writeFile(SpotlightStore::storePath(),
                      QVariantMap{{"/Applications/Editor.app", QDateTime(QDate(2024, 3, 1), QTime(9, 0), Qt::UTC)}});
-    ProcessTable table({"/usr/bin/true", running + "/Contents/MacOS/main"});
+    RunningProcesses table({"/usr/bin/true", running + "/Contents/MacOS/main"});
 
     QStringList progress;
     const QList<CleanItem> items = AppScanner::scan([&](const QString& t) { progress << t; });

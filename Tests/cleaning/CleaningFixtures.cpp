@@ -111,16 +111,4 @@ CleanItem candidate(const QString& url, qint64 size, const QString& group, bool 
     return item;
 }
 
-bool waitFor(const std::function<bool()>& pred, int timeoutMs)
-{
-    QDeadlineTimer deadline(timeoutMs);
-    while (!pred()) {
-        if (deadline.hasExpired())
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        QThread::msleep(1);
-    }
-    return true;
-}
-
 } // namespace CleaningFixtures

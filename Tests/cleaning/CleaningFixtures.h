@@ -9,12 +9,6 @@
 #include <functional>
 #include <ostream>
 
-// Readable QString values in failure messages.
-inline void PrintTo(const QString& s, std::ostream* os)
-{
-    *os << '"' << s.toStdString() << '"';
-}
-
 // Small builders shared by the cleaning engine tests.
 namespace CleaningFixtures {
 
@@ -35,8 +29,5 @@ QString dockFile(const Fixture& fx);
 
 // A candidate with the fields the model cares about.
 CleanItem candidate(const QString& url, qint64 size = 1, const QString& group = {}, bool preselected = true);
-
-// Processes events until pred holds or the time runs out; returns pred().
-bool waitFor(const std::function<bool()>& pred, int timeoutMs = 5000);
 
 } // namespace CleaningFixtures

@@ -102,18 +102,18 @@ TEST(DevCommands, FiguresRunsAndFailures)
     EXPECT_EQ(DevCommands::brewFigure("nothing\n"), "没有可清理的旧版本");
     DevCommands cmds(QString("/usr/local/bin/brew"), QString("/usr/local/bin/docker"));
     cmds.check();
-    ASSERT_TRUE(CleaningFixtures::waitFor([&] { return cmds.docker().has_value(); }));
+    ASSERT_TRUE(waitFor([&] { return cmds.docker().has_value(); }));
     EXPECT_EQ(cmds.brew().value_or(""), "可释放：>> 2.5GB of disk space (and more)");
     EXPECT_EQ(cmds.docker().value_or(""), "TYPE  SIZE\nImages  1GB\n");
 
     EXPECT_TRUE(cmds.run("/usr/local/bin/brew", {"cleanup", "--prune=all"}));
     EXPECT_TRUE(cmds.running());
     EXPECT_FALSE(cmds.run("/usr/local/bin/brew", {"cleanup", "--prune=all"}));
-    ASSERT_TRUE(CleaningFixtures::waitFor([&] { return !cmds.running(); }));
+    ASSERT_TRUE(waitFor([&] { return !cmds.running(); }));
     EXPECT_EQ(cmds.output(), QString(2000, 'a'));
     EXPECT_EQ(cmds.failure().value_or(""), "命令失败（退出状态 3）\nbroken");
     // The run refreshes the figures by itself: one more dry run follows the clean-up.
-    ASSERT_TRUE(CleaningFixtures::waitFor([&] {
+    ASSERT_TRUE(waitFor([&] {
         QFile log(fx.inHome("brew.log"));
         return log.open(QIODevice::ReadOnly) && log.readAll().count('\n') == 3;
     }));
@@ -123,11 +123,11 @@ TEST(DevCommands, FiguresRunsAndFailures)
 
     DevCommands none(std::nullopt, QString("/usr/local/bin/missing"));
     none.check();
-    ASSERT_TRUE(CleaningFixtures::waitFor([&] { return none.docker().has_value(); }));
+    ASSERT_TRUE(waitFor([&] { return none.docker().has_value(); }));
     EXPECT_FALSE(none.brew().has_value());
     EXPECT_EQ(none.docker().value_or(""), "Docker 没有运行");
     EXPECT_TRUE(none.run("/usr/local/bin/missing", {}));
-    ASSERT_TRUE(CleaningFixtures::waitFor([&] { return !none.running(); }));
+    ASSERT_TRUE(waitFor([&] { return !none.running(); }));
     EXPECT_EQ(none.failure().value_or(""), "无法启动 /usr/local/bin/missing");
 }
 

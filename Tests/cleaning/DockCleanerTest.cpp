@@ -139,7 +139,7 @@ TEST(DockBanner, ListsRemovableAndExternalTilesAndRemovesOnlyTheFirst)
     banner.removeBroken();
     EXPECT_EQ(banner.done(), QString("已从程序坞移除 2 个失效图标"));
     EXPECT_TRUE(banner.hasRow());  // until the Dock is read again
-    ASSERT_TRUE(CleaningFixtures::waitFor([&] { return !banner.hasRow(); }));
+    ASSERT_TRUE(waitFor([&] { return !banner.hasRow(); }));
     EXPECT_EQ(banner.tiles().size(), 1);  // the external tile stays, and no row is shown for it
     EXPECT_EQ(section(fx, "persistent-apps").size(), 1);
     EXPECT_EQ(Tools::recordedRequests(), QStringList{"killall Dock"});

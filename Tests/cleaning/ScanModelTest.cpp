@@ -7,7 +7,6 @@
 #include <semaphore>
 
 using CleaningFixtures::candidate;
-using CleaningFixtures::waitFor;
 using namespace std::chrono_literals;
 
 namespace {

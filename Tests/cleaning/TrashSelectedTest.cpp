@@ -17,7 +17,6 @@
 #include <semaphore>
 
 using CleaningFixtures::candidate;
-using CleaningFixtures::waitFor;
 
 namespace {
 

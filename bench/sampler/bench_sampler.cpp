@@ -3,6 +3,7 @@
 // machine's real /proc and /sys, against the CPU time of one `top -b -n 1` run.
 #include "RunningAppList.h"
 #include "Sampler.h"
+#include "WindowList.h"
 
 #include <QCoreApplication>
 
@@ -55,6 +56,8 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 20;
     Sampler sampler;
+    // As in the application: window owners are the regular applications.
+    RunningAppList::setWindowOwners(&WindowList::owners);
     auto apps = RunningAppList::system();
     // The first reading sets the counters and warms the caches.
     apps->listFrom(*sampler.snapshot(true).processes);

@@ -1,6 +1,5 @@
 #include "CleaningPages.h"
 
-#include "AppState.h"
 #include "AppsView.h"
 #include "DevCleanView.h"
 #include "DevCommands.h"
@@ -10,16 +9,13 @@
 #include "PageRegistry.h"
 #include "ScreenshotsView.h"
 
-namespace CleaningPages {
-
-void registerPages()
+void registerCleaningPages(const CleaningPages::Models& models, Prefs& prefs)
 {
-    PageRegistry::add(Page::apps, [](AppState& s) { return new AppsView(s.apps(), s.prefs()); });
-    PageRegistry::add(Page::junk, [](AppState& s) { return new JunkView(s.junk()); });
-    PageRegistry::add(Page::invalid, [](AppState& s) { return new InvalidView(s.invalid(), s.prefs()); });
-    PageRegistry::add(Page::shots, [](AppState& s) { return new ScreenshotsView(s.shots(), s.prefs()); });
-    PageRegistry::add(Page::dups, [](AppState& s) { return new DuplicatesView(s.dups(), s.prefs()); });
-    PageRegistry::add(Page::dev, [](AppState& s) { return new DevCleanView(s.dev(), s.prefs(), DevCommands::shared()); });
+    const CleaningPages::Models m = models;
+    PageRegistry::add(Page::apps, [m, &prefs] { return new AppsView(m.apps, prefs); });
+    PageRegistry::add(Page::junk, [m] { return new JunkView(m.junk); });
+    PageRegistry::add(Page::invalid, [m, &prefs] { return new InvalidView(m.invalid, prefs); });
+    PageRegistry::add(Page::shots, [m, &prefs] { return new ScreenshotsView(m.shots, prefs); });
+    PageRegistry::add(Page::dups, [m, &prefs] { return new DuplicatesView(m.dups, prefs); });
+    PageRegistry::add(Page::dev, [m, &prefs] { return new DevCleanView(m.dev, prefs, DevCommands::shared()); });
 }
-
-} // namespace CleaningPages

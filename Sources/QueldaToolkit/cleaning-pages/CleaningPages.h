@@ -1,6 +1,22 @@
 #pragma once
 
-// Registers the cleaning pages with the main window's router.
+class Prefs;
+class ScanModel;
+
 namespace CleaningPages {
-void registerPages();
-}
+
+// The scan models the cleaning pages show, one per page, owned by the
+// application's shared state.
+struct Models {
+    ScanModel& apps;
+    ScanModel& junk;
+    ScanModel& invalid;
+    ScanModel& shots;
+    ScanModel& dups;
+    ScanModel& dev;
+};
+
+} // namespace CleaningPages
+
+// Registers the cleaning pages, each over its model and the scan settings.
+void registerCleaningPages(const CleaningPages::Models& models, Prefs& prefs);

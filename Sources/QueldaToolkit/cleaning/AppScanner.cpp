@@ -9,7 +9,7 @@
 #include "Plist.h"
 #include "PreferenceDomain.h"
 #include "Roots.h"
-#include "RunningApps.h"
+#include "RunningAppList.h"
 #include "SpotlightStore.h"
 
 #include <QVariantMap>
@@ -81,7 +81,7 @@ bool needsAdmin(const QString& bundle)
 QList<CleanItem> scan(const std::function<void(const QString&)>& report)
 {
     const QStringList apps = installedApps();
-    const QSet<QString> running = RunningApps::identifiers();
+    const QSet<QString> running = runningIdentifiers();
     const QString homePrefix = FS::home() + u'/';
     QList<CleanItem> items;
 
@@ -165,6 +165,16 @@ QSet<QString> bundleIdentifiers(const QSet<QString>& bundles)
             ids.insert(id.toString().toLower());
     }
     return ids;
+}
+
+QSet<QString> runningIdentifiers()
+{
+    QSet<QString> bundles;
+    for (const RunningApp& app : RunningAppList::system()->list()) {
+        if (app.bundlePath.endsWith(QLatin1String(".app")))
+            bundles.insert(app.bundlePath);
+    }
+    return bundleIdentifiers(bundles);
 }
 
 } // namespace AppScanner

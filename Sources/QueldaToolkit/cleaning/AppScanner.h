@@ -30,6 +30,9 @@ QStringList installedApps();
 // names one; unreadable or malformed files are skipped.
 QSet<QString> bundleIdentifiers(const QSet<QString>& bundles);
 
+// One snapshot: the lower-cased identifiers of the running applications.
+QSet<QString> runningIdentifiers();
+
 // When the application was last used; absent when unknown.
 std::optional<QDateTime> lastUsed(const QString& bundle);
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ProcessTable.h"
+
 #include <QList>
 #include <QMutex>
 #include <QString>
@@ -13,11 +15,7 @@
 // at a fake /proc and /sys tree.
 class Sampler {
 public:
-    struct Process {
-        qint32 pid = 0;
-        qint32 responsible = 0;
-        quint64 footprint = 0;
-    };
+    using Process = ProcessInfo;
 
     struct Snapshot {
         double cpu = 0;

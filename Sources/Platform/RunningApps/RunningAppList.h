@@ -1,0 +1,55 @@
+#pragma once
+
+#include "ProcessTable.h"
+
+#include <QHash>
+#include <QList>
+#include <QString>
+
+#include <functional>
+#include <memory>
+
+// One running application as the desktop sees it.
+struct RunningApp {
+    enum class Policy { Regular, Accessory, Prohibited };
+    qint32 pid = 0;
+    QString name;        // the displayed name; may be empty
+    // The application bundle (".app") its executable lies in, else the executable
+    // itself; may be empty.
+    QString bundlePath;
+    Policy policy = Policy::Prohibited;
+};
+
+// Lists the running applications of the current user. The machine's provider
+// counts as an application every process of the user that owns a window of the
+// desktop (a regular application), is the topmost process of its group, or runs
+// an executable inside an application bundle ("X.app/Contents/MacOS/…"); those
+// without a window are background ones. Safe to call from any thread.
+class RunningAppList {
+public:
+    virtual ~RunningAppList() = default;
+    virtual QList<RunningApp> list() = 0;
+    // The same from a process table the caller has just read, so the monitor's
+    // cycle walks /proc once; providers that do not read processes ignore it.
+    virtual QList<RunningApp> listFrom(const QList<ProcessInfo>& processes)
+    {
+        Q_UNUSED(processes);
+        return list();
+    }
+
+    // The provider of this machine, or the one installed with setSystem().
+    static std::shared_ptr<RunningAppList> system();
+    // Replaces the provider system() returns (tests install a fake list); nullptr
+    // restores the machine's own.
+    static void setSystem(std::shared_ptr<RunningAppList> provider);
+
+    // Where the machine's provider learns which processes own a window: process id
+    // → the window's class name. The application installs the desktop's window
+    // list; until then no process counts as owning a window.
+    using WindowOwners = std::function<QHash<qint32, QString>()>;
+    static void setWindowOwners(WindowOwners owners);
+
+    // The bundle an executable belongs to: the path before "/Contents/MacOS/" when
+    // that ends in ".app"; empty otherwise.
+    static QString bundleOf(const QString& executable);
+};

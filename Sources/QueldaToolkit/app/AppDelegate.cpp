@@ -1,0 +1,78 @@
+#include "AppDelegate.h"
+
+#include "AppLifecycle.h"
+#include "AppState.h"
+#include "FS.h"
+#include "LaunchLog.h"
+#include "PreferenceDomain.h"
+
+#include <QDateTime>
+#include <QFileInfo>
+
+AppDelegate::AppDelegate(QObject* parent)
+    : QObject(parent)
+{
+}
+
+void AppDelegate::initialise()
+{
+    Defaults::standard().registerDefaults({{QString::fromLatin1(showMenuBarKey), true}});
+    LaunchLog::write(QDateTime::currentDateTimeUtc(), FS::hasFullDiskAccess());
+}
+
+void AppDelegate::applicationDidFinishLaunching()
+{
+    if (m_started)
+        return;
+    m_started = true;
+    // Each subsystem's steps run in their phase of the delegate's order; the
+    // floating panel's setting is applied in its own phase.
+    for (AppLifecycle::Phase phase : AppLifecycle::phases) {
+        if (phase == AppLifecycle::Phase::floatingPanel)
+            applyFloating();
+        AppLifecycle::runStartup(phase);
+    }
+    connect(&Defaults::standard(), &PreferenceDomain::changed, this, &AppDelegate::applyFloating);
+}
+
+void AppDelegate::applyFloating()
+{
+    // The floating panel arrives with the monitor surfaces; until then there is
+    // nothing to show or order out, but the setting is read every time.
+    Defaults::standard().boolValue(QString::fromLatin1(showFloatingKey));
+    ++m_floatingApplied;
+}
+
+void AppDelegate::open(const QStringList& paths)
+{
+    const QStringList selected = archives(paths, archiveExtensions());
+    if (selected.isEmpty())
+        return;
+    AppState::shared().showMain(Page::archive);
+}
+
+void AppDelegate::applicationWillTerminate()
+{
+    AppLifecycle::runTermination();
+}
+
+bool AppDelegate::shouldTerminateAfterLastWindowClosed(const PreferenceDomain& defaults)
+{
+    return !defaults.boolValue(QString::fromLatin1(showMenuBarKey))
+        && !defaults.boolValue(QString::fromLatin1(showFloatingKey));
+}
+
+QStringList AppDelegate::archives(const QStringList& paths, const QSet<QString>& extensions)
+{
+    QStringList selected;
+    for (const QString& path : paths) {
+        if (extensions.contains(QFileInfo(path).suffix().toLower()))
+            selected.append(path);
+    }
+    return selected;
+}
+
+QSet<QString> AppDelegate::archiveExtensions()
+{
+    return {};
+}

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QObject>
+#include <QSet>
+#include <QStringList>
+
+class PreferenceDomain;
+
+// The application's life cycle: the start-up sequence over the steps the
+// subsystems registered (AppLifecycle), the defaults observer that re-applies the
+// floating panel, the files the system asks the application to open, the
+// last-window rule and the work at quit.
+class AppDelegate : public QObject {
+    Q_OBJECT
+public:
+    static constexpr auto showMenuBarKey = "showMenuBar";
+    static constexpr auto showFloatingKey = "showFloating";
+
+    explicit AppDelegate(QObject* parent = nullptr);
+
+    // Registers the default showMenuBar = true and writes the launch line.
+    static void initialise();
+    // Starts every service once launching has finished, then observes the defaults.
+    void applicationDidFinishLaunching();
+    // Hands the archives among the files to the extractor and shows the archive page.
+    void open(const QStringList& paths);
+    void applicationWillTerminate();
+
+    // Quit when the last window closes only when neither the menu-bar item nor the
+    // floating panel keeps the application reachable.
+    static bool shouldTerminateAfterLastWindowClosed(const PreferenceDomain& defaults);
+    // The files whose last extension, in lower case, is one of `extensions`, in order.
+    static QStringList archives(const QStringList& paths, const QSet<QString>& extensions);
+    // The archive extensions of the extractor in this build (none until it exists).
+    static QSet<QString> archiveExtensions();
+
+    // Applies showFloating; runs at start and on every change of the user defaults.
+    void applyFloating();
+    int floatingApplications() const { return m_floatingApplied; }
+
+private:
+    int m_floatingApplied = 0;
+    bool m_started = false;
+};

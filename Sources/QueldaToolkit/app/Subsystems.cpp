@@ -1,0 +1,35 @@
+#include "Subsystems.h"
+
+#include "AppState.h"
+#include "CleaningPages.h"
+#include "Devices.h"
+#include "Diagnostics.h"
+#include "Feedback.h"
+#include "Monitor.h"
+#include "RunningAppList.h"
+#include "Settings.h"
+#include "SystemMonitor.h"
+#include "WindowList.h"
+
+void registerSubsystems(AppState& state)
+{
+    // The platform services this application uses together: running applications
+    // are told apart from background ones by the desktop's windows.
+    RunningAppList::setWindowOwners(&WindowList::owners);
+
+    // Every subsystem, once. The order decides the order of settings and menu-bar
+    // sections; start-up steps follow the delegate's phases whatever the order.
+    registerCleaningPages(CleaningPages::Models{state.apps(), state.junk(), state.invalid(), state.shots(),
+                                                state.dups(), state.dev()},
+                          state.prefs());
+    registerMonitor();
+    registerDevices();
+    registerFeedback();
+    registerSettings();
+
+    // The diagnostics summary reports the monitor's last sensor readings.
+    Diagnostics::Sources sources;
+    sources.cpuTemperature = [] { return SystemMonitor::shared().cpuTemperature(); };
+    sources.fanRPM = [] { return SystemMonitor::shared().fanRPM(); };
+    Diagnostics::setSources(std::move(sources));
+}

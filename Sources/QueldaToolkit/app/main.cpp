@@ -1,0 +1,72 @@
+#include "AdminTrash.h"
+#include "AppDelegate.h"
+#include "AppState.h"
+#include "BundleInfo.h"
+#include "Localization.h"
+#include "MainWindow.h"
+#include "MenuBarItem.h"
+#include "PreferenceDomain.h"
+#include "SingleInstance.h"
+#include "Subsystems.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QIcon>
+
+#include <cstring>
+
+int main(int argc, char** argv)
+{
+    // Started by an administrator script to move items into the user's Trash: no
+    // application, no windows, nothing but that step.
+    if (argc == 2 && std::strcmp(argv[1], AdminTrash::helperArgument) == 0)
+        return AdminTrash::helperMain();
+
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("QueldaToolkit"));
+    QApplication::setOrganizationDomain(QStringLiteral("quelda.com"));
+    QApplication::setApplicationVersion(BundleInfo::string(QStringLiteral("CFBundleShortVersionString")).value_or(QString()));
+    QApplication::setDesktopFileName(QStringLiteral("com.quelda.toolkit"));
+
+    // Files named on the command line are what the system asks the application to open.
+    QStringList files;
+    for (const QString& arg : QApplication::arguments().mid(1)) {
+        if (!arg.startsWith(u'-'))
+            files.append(QFileInfo(arg).absoluteFilePath());
+    }
+
+    SingleInstance instance;
+    if (instance.handOff(files))
+        return 0;
+    instance.listen();
+
+    AppDelegate::initialise();
+    registerSubsystems(AppState::shared());
+    AppDelegate delegate;
+
+    // The application stays alive without windows while the menu-bar item or the
+    // floating panel keeps it reachable; the main window's close applies the rule.
+    QApplication::setQuitOnLastWindowClosed(false);
+    MainWindow window(AppState::shared());
+    QObject::connect(&window, &MainWindow::closed, &app, [] {
+        if (AppDelegate::shouldTerminateAfterLastWindowClosed(Defaults::standard()))
+            QApplication::quit();
+    });
+    window.resize(1200, 760);
+    window.show();
+
+    MenuBarItem menuBarItem;
+    delegate.applicationDidFinishLaunching();
+    QObject::connect(&instance, &SingleInstance::received, &delegate, [&delegate](const QStringList& paths) {
+        if (paths.isEmpty())
+            AppState::shared().showMain();
+        else
+            delegate.open(paths);
+    });
+    if (!files.isEmpty())
+        delegate.open(files);
+
+    QObject::connect(&app, &QApplication::aboutToQuit, &delegate, &AppDelegate::applicationWillTerminate);
+    return app.exec();
+}

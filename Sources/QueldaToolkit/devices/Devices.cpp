@@ -1,0 +1,25 @@
+#include "Devices.h"
+
+#include "AppLifecycle.h"
+#include "BatteryMonitor.h"
+#include "HomeFigures.h"
+
+void registerDevices()
+{
+    AppLifecycle::addStartupStep(AppLifecycle::Phase::battery, [] {
+        // The monitor itself does nothing on a machine without an internal battery.
+        if (BatteryMonitor::shared().hasBattery())
+            BatteryMonitor::shared().start();
+    });
+
+    HomeFigureSources::add({
+        [](HomeFigures& f) {
+            if (const auto& info = BatteryMonitor::shared().info())
+                f.battery = HomeFigures::Battery{info->percent, info->charging, info->designCapacity, info->maxCapacity};
+        },
+        {},
+        [](QObject* context, std::function<void()> changed) {
+            QObject::connect(&BatteryMonitor::shared(), &BatteryMonitor::infoChanged, context, std::move(changed));
+        },
+    });
+}

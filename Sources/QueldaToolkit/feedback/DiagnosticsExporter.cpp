@@ -1,0 +1,69 @@
+#include "DiagnosticsExporter.h"
+
+#include "FileActions.h"
+#include "Localization.h"
+
+#include <QCoreApplication>
+#include <QPointer>
+#include <QThreadPool>
+
+DiagnosticsExporter& DiagnosticsExporter::shared()
+{
+    static DiagnosticsExporter* instance = new DiagnosticsExporter;
+    return *instance;
+}
+
+DiagnosticsExporter::DiagnosticsExporter(QObject* parent)
+    : QObject(parent)
+    , m_revealer(&FileActions::reveal)
+{
+}
+
+void DiagnosticsExporter::start()
+{
+    if (m_busy)
+        return;
+    setBusy(true);
+    setFailure({});
+    const QStringList lines = Diagnostics::summary();
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    QPointer<DiagnosticsExporter> self(this);
+    QThreadPool::globalInstance()->start([self, lines, now] {
+        const Diagnostics::ExportResult result = Diagnostics::writeArchive(lines, now);
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [self, result] {
+                if (self)
+                    self->done(result);
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+void DiagnosticsExporter::done(const Diagnostics::ExportResult& result)
+{
+    setBusy(false);
+    if (result.written) {
+        if (m_revealer)
+            m_revealer(result.archivePath);
+    } else {
+        setFailure(L("诊断信息没有导出：未能在桌面上写出压缩包"));
+    }
+    emit finished(result);
+}
+
+void DiagnosticsExporter::setBusy(bool busy)
+{
+    if (m_busy == busy)
+        return;
+    m_busy = busy;
+    emit busyChanged(busy);
+}
+
+void DiagnosticsExporter::setFailure(const QString& failure)
+{
+    if (m_failure == failure)
+        return;
+    m_failure = failure;
+    emit failureChanged(failure);
+}

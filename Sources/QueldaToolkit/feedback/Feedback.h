@@ -1,0 +1,4 @@
+#pragma once
+
+// Registers the feedback page.
+void registerFeedback();

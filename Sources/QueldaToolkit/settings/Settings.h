@@ -1,0 +1,4 @@
+#pragma once
+
+// Registers the settings page and, last at launch, the shared updater.
+void registerSettings();

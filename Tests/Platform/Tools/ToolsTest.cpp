@@ -1,0 +1,33 @@
+#include "Fixture.h"
+#include "Tools.h"
+
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+TEST(Tools, ResolvesFixtureHomeTableAndMissing)
+{
+    Fixture fx;
+    // Not in the table: missing, even though Linux has a program of that name.
+    EXPECT_FALSE(Tools::run("/usr/bin/printf", {"x"}).started);
+    EXPECT_FALSE(Tools::available("/usr/sbin/networkQuality"));
+    // In the table as the same path.
+    EXPECT_EQ(Tools::run("/bin/sh", {"-c", "echo hi"}).out, QByteArray("hi\n"));
+    // A tool placed in the system root wins, whether asked by logical or mapped path.
+    fx.fakeTool("/usr/bin/mdfind", "echo \"found $1\"");
+    EXPECT_EQ(Tools::run("/usr/bin/mdfind", {"q"}).out, QByteArray("found q\n"));
+    EXPECT_EQ(Tools::run(fx.inRoot("/usr/bin/mdfind"), {"r"}).out, QByteArray("found r\n"));
+    // A tool inside the home runs as it is.
+    const QString own = Fixture::write(fx.inHome("bin/tool"), "#!/bin/sh\necho mine\n");
+    QFile::setPermissions(own, QFile::ReadOwner | QFile::ExeOwner);
+    EXPECT_EQ(Tools::run(own, {}).out, QByteArray("mine\n"));
+}
+
+TEST(Tools, KillallOnlyRecordsTheRequest)
+{
+    Tools::clearRecordedRequests();
+    const auto r = Tools::run("/usr/bin/killall", {"Dock"});
+    EXPECT_TRUE(r.started);
+    EXPECT_EQ(r.exitStatus, 0);
+    EXPECT_EQ(Tools::recordedRequests(), QStringList{"killall Dock"});
+}

@@ -1,0 +1,139 @@
+#include "AppDelegate.h"
+#include "AppState.h"
+#include "Fixture.h"
+#include "PreferenceDomain.h"
+#include "Registered.h"
+#include "SingleInstance.h"
+
+#include <QSignalSpy>
+#include <QTest>
+
+#include <atomic>
+#include <gtest/gtest.h>
+
+TEST(AppState, JunkSummaryRunsAtMostEvery600Seconds)
+{
+    Fixture fx;
+    QDateTime now(QDate(2024, 1, 1), QTime(12, 0), Qt::UTC);
+    std::atomic<int> scans{0};
+    std::atomic<qint64> bytes{0};
+    AppState state([&] { return now; }, [&] {
+        ++scans;
+        return bytes.load();
+    });
+    EXPECT_EQ(state.page(), Page::home);
+    EXPECT_FALSE(state.safeJunk().has_value());
+
+    QSignalSpy spy(&state, &AppState::safeJunkChanged);
+    state.refreshJunkSummary();
+    now = now.addSecs(1);
+    state.refreshJunkSummary(); // one second later: skipped, even while the first still runs
+    EXPECT_TRUE(QTest::qWaitFor([&] { return state.safeJunk().has_value(); }));
+    EXPECT_EQ(scans.load(), 1);
+    EXPECT_EQ(state.safeJunk(), 0); // no junk is 0, not absent
+
+    bytes = 4096;
+    now = now.addSecs(598); // 599 s after the start
+    state.refreshJunkSummary();
+    QTest::qWait(30);
+    EXPECT_EQ(scans.load(), 1);
+    EXPECT_EQ(state.safeJunk(), 0);
+
+    now = now.addSecs(1); // exactly 600 s
+    state.refreshJunkSummary();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return state.safeJunk() == 4096; }));
+    EXPECT_EQ(scans.load(), 2);
+    EXPECT_EQ(spy.count(), 2);
+}
+
+TEST(AppState, ShowMainSetsThePageAndUsesTheReopenAction)
+{
+    Fixture fx;
+    AppState state([] { return QDateTime::currentDateTimeUtc(); }, [] { return qint64(0); });
+    int reopened = 0;
+    state.openMainWindow = [&] { ++reopened; };
+    QSignalSpy spy(&state, &AppState::pageChanged);
+    state.showMain(Page::archive);
+    EXPECT_EQ(state.page(), Page::archive);
+    state.showMain();
+    state.setPage(Page::archive);
+    EXPECT_EQ(state.page(), Page::archive);
+    EXPECT_EQ(reopened, 2);
+    EXPECT_EQ(spy.count(), 1);
+}
+
+TEST(AppDelegate, LastWindowRule)
+{
+    Fixture fx;
+    AppDelegate::initialise();
+    PreferenceDomain& d = Defaults::standard();
+    const QString menu = AppDelegate::showMenuBarKey, floating = AppDelegate::showFloatingKey;
+    // Fresh defaults: the menu-bar item is registered on, so closing keeps running.
+    EXPECT_FALSE(AppDelegate::shouldTerminateAfterLastWindowClosed(d));
+    struct Case {
+        bool menuBar, floatingPanel, quits;
+    };
+    for (const Case c : {Case{true, false, false}, Case{false, true, false}, Case{true, true, false}, Case{false, false, true}}) {
+        d.set(menu, c.menuBar);
+        d.set(floating, c.floatingPanel);
+        EXPECT_EQ(AppDelegate::shouldTerminateAfterLastWindowClosed(d), c.quits) << c.menuBar << c.floatingPanel;
+    }
+    d.remove(menu);
+    d.remove(floating);
+}
+
+TEST(AppDelegate, OpenedFilesKeepOnlyArchives)
+{
+    const QSet<QString> exts{"zip", "gz", "7z"};
+    EXPECT_EQ(AppDelegate::archives({"/a/A.ZIP", "/a/notes.txt", "/a/backup.tar.gz", "/a/x.7z.txt"}, exts),
+              (QStringList{"/a/A.ZIP", "/a/backup.tar.gz"}));
+    EXPECT_TRUE(AppDelegate::archives({"/a/notes.txt"}, exts).isEmpty());
+    // Until the extractor is part of the build no file qualifies, and nothing opens.
+    EXPECT_TRUE(AppDelegate::archives({"/a/A.zip"}, AppDelegate::archiveExtensions()).isEmpty());
+}
+
+TEST(AppDelegate, EveryDefaultsChangeReappliesTheFloatingPanel)
+{
+    Fixture fx;
+    AppDelegate delegate;
+    delegate.applicationDidFinishLaunching();
+    const int before = delegate.floatingApplications();
+    EXPECT_GE(before, 1);
+    Defaults::standard().set(QStringLiteral("someOtherKey"), 3);
+    EXPECT_EQ(delegate.floatingApplications(), before + 1);
+    Defaults::standard().remove(QStringLiteral("someOtherKey"));
+}
+
+// The registered start-up steps run in the delegate's phases, the floating panel's
+// setting applied in its own phase; the termination steps run at quit.
+TEST(AppDelegate, StartupFollowsThePhases)
+{
+    Fixture fx;
+    Registered none{};
+    AppDelegate delegate;
+    QStringList ran;
+    using P = AppLifecycle::Phase;
+    AppLifecycle::addStartupStep(P::updater, [&] { ran << "updater"; });
+    AppLifecycle::addStartupStep(P::battery, [&] { ran << QStringLiteral("battery after %1 floating").arg(delegate.floatingApplications()); });
+    AppLifecycle::addStartupStep(P::systemMonitor, [&] { ran << QStringLiteral("monitor after %1 floating").arg(delegate.floatingApplications()); });
+    AppLifecycle::addTerminationStep([&] { ran << "devices restored"; });
+    delegate.applicationDidFinishLaunching();
+    delegate.applicationDidFinishLaunching(); // once only
+    EXPECT_EQ(ran, (QStringList{"monitor after 0 floating", "battery after 1 floating", "updater"}));
+    delegate.applicationWillTerminate();
+    EXPECT_EQ(ran.last(), "devices restored");
+}
+
+TEST(SingleInstance, SecondLaunchHandsItsFilesOver)
+{
+    const QString name = QStringLiteral("quelda-test-%1").arg(QCoreApplication::applicationPid());
+    SingleInstance first(name);
+    EXPECT_FALSE(first.handOff({}, 100)); // nobody is running yet
+    ASSERT_TRUE(first.listen());
+    QSignalSpy spy(&first, &SingleInstance::received);
+
+    SingleInstance second(name);
+    EXPECT_TRUE(second.handOff({"/tmp/a b.zip", "/tmp/日志.txt"}));
+    EXPECT_TRUE(spy.wait(2000));
+    EXPECT_EQ(spy.at(0).at(0).toStringList(), (QStringList{"/tmp/a b.zip", "/tmp/日志.txt"}));
+}

@@ -1,0 +1,328 @@
+#include "AppState.h"
+#include "ContentView.h"
+#include "Feedback.h"
+#include "Fixture.h"
+#include "HomeSource.h"
+#include "HomeStat.h"
+#include "HomeView.h"
+#include "MenuBarItem.h"
+#include "OnboardingView.h"
+#include "PageGroup.h"
+#include "PageRegistry.h"
+#include "PageRouter.h"
+#include "PlaceholderPage.h"
+#include "PreferenceDomain.h"
+#include "Registered.h"
+#include "Settings.h"
+#include "SidebarButton.h"
+#include "SidebarState.h"
+#include "SidebarView.h"
+#include "ToolTile.h"
+
+#include <QLabel>
+#include <QMenu>
+#include <QWidgetAction>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+AppState* makeState()
+{
+    return new AppState([] { return QDateTime::currentDateTimeUtc(); }, [] { return qint64(1234); });
+}
+
+class FakeSource : public HomeSource {
+public:
+    HomeFigures f;
+    int starts = 0;
+    HomeFigures figures() const override { return f; }
+    void start() override { ++starts; }
+    void set(const HomeFigures& figures)
+    {
+        f = figures;
+        emit changed();
+    }
+};
+
+} // namespace
+
+TEST(PageRouter, ShowsTheRightViewForEveryPage)
+{
+    Fixture fx;
+    std::unique_ptr<AppState> state(makeState());
+    Registered subsystems{&registerFeedback, &registerSettings};
+    PageRegistry::add(Page::junk, [] {
+        auto* w = new QLabel(QStringLiteral("junk view"));
+        w->setObjectName(QStringLiteral("registered"));
+        return w;
+    });
+    PageRouter router(*state);
+    EXPECT_NE(qobject_cast<HomeView*>(router.currentView()), nullptr);
+    for (Page page : Pages::all()) {
+        state->setPage(page);
+        QWidget* view = router.currentView();
+        ASSERT_NE(view, nullptr);
+        EXPECT_EQ(router.shownPage(), page);
+        if (page == Page::home) {
+            EXPECT_NE(qobject_cast<HomeView*>(view), nullptr);
+        } else if (page == Page::junk) {
+            EXPECT_EQ(view->objectName(), "registered");
+        } else if (auto* placeholder = qobject_cast<PlaceholderPage*>(view)) {
+            EXPECT_EQ(placeholder->page(), page);
+            bool titled = false;
+            for (QLabel* l : placeholder->findChildren<QLabel*>())
+                titled = titled || l->text() == Pages::title(page);
+            EXPECT_TRUE(titled) << Pages::rawValue(page).toStdString();
+        } else {
+            // Settings and feedback have views of their own in their subsystems.
+            EXPECT_TRUE(page == Page::settings || page == Page::feedback) << Pages::rawValue(page).toStdString();
+        }
+    }
+    // Choosing the page already shown rebuilds nothing.
+    QWidget* before = router.currentView();
+    state->setPage(Page::settings);
+    EXPECT_EQ(router.currentView(), before);
+    PageRegistry::remove(Page::junk);
+}
+
+TEST(SidebarView, SearchFiltersAndChoosingAResultClearsIt)
+{
+    Fixture fx;
+    std::unique_ptr<AppState> state(makeState());
+    SidebarView sidebar(*state);
+    const QList<Page> normal = sidebar.visiblePages();
+    EXPECT_EQ(normal.size(), 26);
+    EXPECT_EQ(normal.front(), Page::home);
+    EXPECT_EQ(normal.mid(24), (QList<Page>{Page::feedback, Page::settings}));
+
+    sidebar.setQuery(QStringLiteral("清理"));
+    EXPECT_EQ(sidebar.visiblePages(), (QList<Page>{Page::junk, Page::shots, Page::dev}));
+    sidebar.setQuery(QStringLiteral("   "));
+    const QList<Page> all(Pages::all().begin(), Pages::all().end());
+    EXPECT_EQ(sidebar.visiblePages(), all);
+
+    sidebar.setQuery(QStringLiteral("没有这个"));
+    EXPECT_TRUE(sidebar.visiblePages().isEmpty());
+    EXPECT_NE(sidebar.findChild<QLabel*>(QStringLiteral("noResults")), nullptr);
+
+    sidebar.setQuery(QStringLiteral("zip"));
+    SidebarButton* result = sidebar.button(Page::archive);
+    ASSERT_NE(result, nullptr);
+    QTest::mouseClick(result, Qt::LeftButton);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(state->page(), Page::archive);
+    EXPECT_TRUE(sidebar.query().isEmpty());
+    EXPECT_EQ(sidebar.visiblePages().size(), 26);
+    EXPECT_TRUE(sidebar.button(Page::archive)->selected());
+    EXPECT_EQ(Defaults::standard().string(SidebarState::recentKey), QStringLiteral("解压缩"));
+}
+
+TEST(SidebarView, CollapsedGroupShowsOnlyTheCurrentPage)
+{
+    Fixture fx;
+    std::unique_ptr<AppState> state(makeState());
+    SidebarView sidebar(*state);
+    state->setPage(Page::battery);
+    sidebar.toggleGroup(QStringLiteral("system"));
+    EXPECT_EQ(Defaults::standard().string(SidebarState::collapsedKey), QStringLiteral("system"));
+    QList<Page> shown = sidebar.visiblePages();
+    EXPECT_TRUE(shown.contains(Page::battery));
+    EXPECT_FALSE(shown.contains(Page::monitor));
+
+    state->setPage(Page::home);
+    shown = sidebar.visiblePages();
+    const PageGroup system = PageGroup::all()[3];
+    for (Page p : system.pages)
+        EXPECT_FALSE(shown.contains(p));
+    sidebar.toggleGroup(QStringLiteral("system"));
+    EXPECT_TRUE(sidebar.visiblePages().contains(Page::monitor));
+    EXPECT_EQ(Defaults::standard().string(SidebarState::collapsedKey), QString());
+}
+
+TEST(HomeView, CardsFollowTheThresholds)
+{
+    Fixture fx;
+    std::unique_ptr<AppState> state(makeState());
+    auto* source = new FakeSource;
+    HomeView home(*state, source);
+    source->setParent(&home);
+    ASSERT_EQ(home.stats().size(), 4);
+    auto card = [&](int i) { return home.stats()[i]->card(); };
+
+    // Before the first summary the junk card shows "…" and never a bar.
+    EXPECT_EQ(card(1).value, QStringLiteral("…"));
+    EXPECT_FALSE(home.stats()[1]->hasProgress());
+
+    struct Case {
+        double diskUsed;
+        int pressure;
+        std::optional<HomeFigures::Battery> battery;
+        Style::Tint disk, memory;
+        QString fourthIcon;
+        Style::Tint fourth;
+        QString fourthDetail;
+        Page fourthTarget;
+    };
+    const Case cases[] = {
+        {0.9, 1, std::nullopt, Style::Tint::blue, Style::Tint::purple, "cpu", Style::Tint::teal, "实时占用", Page::monitor},
+        {0.9001, 2, HomeFigures::Battery{20, false, 5000, 4321}, Style::Tint::red, Style::Tint::orange, "battery.75percent",
+         Style::Tint::green, "健康度 86%", Page::battery},
+        {0.5, 4, HomeFigures::Battery{19, true, 0, 4000}, Style::Tint::blue, Style::Tint::orange, "battery.100.bolt",
+         Style::Tint::red, "健康度 0%", Page::battery},
+    };
+    for (const Case& c : cases) {
+        HomeFigures f;
+        f.diskUsedPercent = c.diskUsed;
+        f.pressure = c.pressure;
+        f.battery = c.battery;
+        f.memoryUsed = 6200000000ULL;
+        f.memoryTotal = 16000000000ULL;
+        f.cpu = 0.257;
+        source->set(f);
+        EXPECT_EQ(card(0).tint, c.disk) << c.diskUsed;
+        EXPECT_EQ(card(2).tint, c.memory) << c.pressure;
+        EXPECT_EQ(card(2).value, QStringLiteral("38%"));
+        EXPECT_EQ(card(3).icon, c.fourthIcon);
+        EXPECT_EQ(card(3).tint, c.fourth);
+        EXPECT_EQ(card(3).detail, c.fourthDetail);
+        EXPECT_EQ(card(3).target, c.fourthTarget);
+    }
+    EXPECT_EQ(card(3).value, QStringLiteral("19%"));
+
+    // Shown: the monitor starts and the summary arrives.
+    home.show();
+    EXPECT_EQ(source->starts, 1);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return card(1).value != QStringLiteral("…"); }));
+    EXPECT_EQ(card(1).value, QStringLiteral("1 KB"));
+
+    // Pressing the disk card opens the disk page.
+    QTest::mouseClick(home.stats()[0], Qt::LeftButton);
+    EXPECT_EQ(state->page(), Page::disk);
+}
+
+TEST(HomeView, RecentChipsAndTiles)
+{
+    Fixture fx;
+    std::unique_ptr<AppState> state(makeState());
+    auto* source = new FakeSource;
+    HomeView home(*state, source);
+    source->setParent(&home);
+    EXPECT_TRUE(home.recentShown().isEmpty());
+    Defaults::standard().set(SidebarState::recentKey, QStringLiteral("电池,未知页面,截图清理"));
+    EXPECT_EQ(home.recentShown(), (QList<Page>{Page::battery, Page::shots}));
+
+    QList<Page> tiles;
+    for (ToolTile* t : home.tiles())
+        tiles.append(t->page());
+    QList<Page> grouped;
+    for (const PageGroup& g : PageGroup::all())
+        grouped.append(g.pages);
+    EXPECT_EQ(tiles, grouped);
+}
+
+TEST(Onboarding, ShownUntilDismissedOnce)
+{
+    Fixture fx;
+    EXPECT_TRUE(OnboardingView::isDue());
+    {
+        OnboardingView sheet;
+        sheet.show();
+        sheet.reject(); // closing by any means finishes onboarding
+    }
+    EXPECT_FALSE(OnboardingView::isDue());
+    EXPECT_TRUE(Defaults::standard().boolValue(OnboardingView::onboardedKey));
+    Defaults::standard().remove(OnboardingView::onboardedKey);
+    EXPECT_TRUE(OnboardingView::isDue());
+}
+
+TEST(ContentView, OnboardingSheetWhileDueAndNeverTwice)
+{
+    Fixture fx;
+    std::unique_ptr<AppState> state(makeState());
+    // The dashboard would start the live monitors; this test is about the sheet.
+    PageRegistry::add(Page::home, [] { return new QWidget; });
+    ContentView content(*state);
+    auto sheets = [&] { return content.findChildren<OnboardingView*>().size(); };
+    auto showAgain = [&] {
+        content.hide();
+        content.show();
+        QCoreApplication::processEvents();
+    };
+
+    content.show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return sheets() == 1; }));
+    showAgain(); // shown again while the sheet is up
+    EXPECT_EQ(sheets(), 1);
+
+    content.findChild<OnboardingView*>()->reject();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return sheets() == 0; }));
+    EXPECT_FALSE(OnboardingView::isDue());
+    showAgain();
+    EXPECT_EQ(sheets(), 0);
+
+    // With the stored answer removed, the next showing presents the sheet again.
+    Defaults::standard().remove(OnboardingView::onboardedKey);
+    showAgain();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return sheets() == 1; }));
+    PageRegistry::remove(Page::home);
+}
+
+// The dashboard's live source merges every registered source, starts each one
+// and follows each one's changes.
+TEST(HomeSource, LiveSourceCombinesTheRegisteredSources)
+{
+    Registered none{};
+    QObject cpuModel, batteryModel;
+    int cpuStarts = 0;
+    HomeFigureSources::add({[](HomeFigures& f) { f.cpu = 0.25; f.diskFree = 7; },
+                            [&] { ++cpuStarts; },
+                            [&](QObject* context, std::function<void()> changed) {
+                                QObject::connect(&cpuModel, &QObject::objectNameChanged, context, std::move(changed));
+                            }});
+    HomeFigureSources::add({[](HomeFigures& f) { f.battery = HomeFigures::Battery{80, true, 100, 90}; },
+                            {},
+                            [&](QObject* context, std::function<void()> changed) {
+                                QObject::connect(&batteryModel, &QObject::objectNameChanged, context, std::move(changed));
+                            }});
+    std::unique_ptr<HomeSource> source(HomeSource::live(nullptr));
+    const HomeFigures f = source->figures();
+    EXPECT_EQ(f.cpu, 0.25);
+    EXPECT_EQ(f.diskFree, 7);
+    EXPECT_EQ(f.diskTotal, 1); // no source fills it
+    ASSERT_TRUE(f.battery.has_value());
+    EXPECT_EQ(f.battery->percent, 80);
+
+    source->start();
+    EXPECT_EQ(cpuStarts, 1);
+    int changes = 0;
+    QObject::connect(source.get(), &HomeSource::changed, [&] { ++changes; });
+    cpuModel.setObjectName(QStringLiteral("a"));
+    batteryModel.setObjectName(QStringLiteral("b"));
+    EXPECT_EQ(changes, 2);
+}
+
+// The menu-bar item's menu: the main window's entry, every registered section in
+// order, then "退出".
+TEST(MenuBarItem, SectionsSitBetweenTheWindowEntryAndQuit)
+{
+    Registered none{};
+    auto titles = [](QMenu* menu) {
+        QStringList shown;
+        for (QAction* a : menu->actions()) {
+            if (auto* w = qobject_cast<QWidgetAction*>(a))
+                shown << static_cast<QLabel*>(w->defaultWidget())->text();
+            else if (!a->isSeparator())
+                shown << a->text();
+        }
+        return shown;
+    };
+    std::unique_ptr<QMenu> plain(MenuBarItem::makeMenu());
+    EXPECT_EQ(titles(plain.get()), (QStringList{"Quelda 工具箱", "退出"}));
+
+    MenuBarSections::add([] { return new QLabel(QStringLiteral("电池")); });
+    MenuBarSections::add([] { return new QLabel(QStringLiteral("防休眠")); });
+    std::unique_ptr<QMenu> menu(MenuBarItem::makeMenu());
+    EXPECT_EQ(titles(menu.get()), (QStringList{"Quelda 工具箱", "电池", "防休眠", "退出"}));
+}

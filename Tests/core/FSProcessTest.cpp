@@ -1,0 +1,48 @@
+#include "AdminRecorder.h"
+#include "FS.h"
+#include "Fixture.h"
+
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+TEST(FSRun, ReturnsStandardOutputOnly)
+{
+    Fixture fx;
+    EXPECT_EQ(FS::run("/no/such/tool", {}), QString());
+    EXPECT_EQ(FS::run("/bin/sh", {"-c", "head -c 4000000 /dev/zero | tr '\\0' x"}).size(), 4000000);
+    EXPECT_EQ(FS::run("/bin/sh", {"-c", "echo only-errors >&2; exit 1"}), QString());
+    EXPECT_EQ(FS::run("/bin/sh", {"-c", "printf 'ok\\377\\376end'"}), QString::fromUtf8("ok\uFFFD\uFFFDend"));
+}
+
+TEST(FSScripts, SourcesAreBuiltAsTheSystemExpects)
+{
+    EXPECT_EQ(FS::adminScriptSource(R"(echo "a\b" > /tmp/x)"),
+              R"(do shell script "echo \"a\\b\" > /tmp/x" with administrator privileges)");
+    EXPECT_EQ(FS::finderTrashSource({"/Applications/A \"B\".app", R"(/Applications/C\D.app)"}),
+              "set targets to {(POSIX file \"/Applications/A \\\"B\\\".app\") as alias, "
+              "(POSIX file \"/Applications/C\\\\D.app\") as alias}\n"
+              "tell application \"Finder\" to delete targets");
+}
+
+TEST(FSScripts, AdminAndFinderResults)
+{
+    Fixture fx;
+    RecorderScope rec;
+    const QString out = fx.inHome("quoted.txt");
+    EXPECT_FALSE(FS::runAsAdmin(QString(R"(printf '%s' "a \"b\" c\\d" > '%1')").arg(out)).has_value());
+    QFile f(out);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), QByteArray(R"(a "b" c\d)"));
+
+    EXPECT_EQ(FS::runAsAdmin("echo broken >&2; false").value_or(""), "broken");
+    EXPECT_EQ(FS::runAsAdmin("false").value_or(""), "操作失败");
+
+    const QString app = Fixture::mkdir(fx.inHome("Applications/Quote\"d.app"));
+    EXPECT_FALSE(FS::finderTrash({app}).has_value());
+    EXPECT_FALSE(FS::exists(app));
+    EXPECT_EQ(FS::finderTrash({app}).value_or(""), QString("File %1 wasn't found.").arg(app));
+
+    rec.runner->cancel = true;
+    EXPECT_EQ(FS::runAsAdmin("true").value_or(""), "已取消");
+}
