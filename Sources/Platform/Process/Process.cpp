@@ -7,8 +7,10 @@
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -46,6 +48,32 @@ ssize_t writeWithoutSigpipe(int fd, const char* data, size_t size)
     pthread_sigmask(SIG_SETMASK, &previous, nullptr);
     errno = err;
     return put;
+}
+
+qint64 monotonicMs()
+{
+    timespec ts {};
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return qint64(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
+}
+
+// Reads what the pipe holds straight into the free end of the sink, growing it
+// geometrically, so large outputs cost one copy (the kernel's) and few reallocations.
+// Returns false at the end of the stream or on an error.
+bool readInto(int fd, QByteArray& sink)
+{
+    constexpr qsizetype minimumRoom = 64 * 1024;
+    const qsizetype size = sink.size();
+    if (sink.capacity() - size < minimumRoom)
+        sink.reserve(std::max(size * 2, size + minimumRoom));
+    const qsizetype room = sink.capacity() - size;
+    sink.resize(size + room);
+    ssize_t got;
+    do {
+        got = ::read(fd, sink.data() + size, size_t(room));
+    } while (got < 0 && errno == EINTR);
+    sink.resize(size + std::max<ssize_t>(got, 0));
+    return got > 0;
 }
 
 } // namespace
@@ -131,16 +159,18 @@ Result run(const QString& program, const QStringList& args, const Options& optio
     outWrite.reset();
     errWrite.reset();
     inRead.reset();
-    if (rc != 0)
+    if (rc != 0) {
+        result.startError = rc;
         return result;
+    }
     result.started = true;
+    const qint64 deadline = options.timeLimitMs > 0 ? monotonicMs() + options.timeLimitMs : 0;
 
     // Feed standard input and drain both outputs together, so a child that writes
     // much to one stream while we wait on another never blocks.
     qsizetype inputOffset = 0;
     if (inWrite.fd >= 0)
         fcntl(inWrite.fd, F_SETFL, O_NONBLOCK);
-    char chunk[65536];
     while (outRead.fd >= 0 || errRead.fd >= 0 || inWrite.fd >= 0) {
         pollfd fds[3];
         int n = 0;
@@ -148,18 +178,28 @@ Result run(const QString& program, const QStringList& args, const Options& optio
         if (outRead.fd >= 0) { outIdx = n; fds[n++] = {outRead.fd, POLLIN, 0}; }
         if (errRead.fd >= 0) { errIdx = n; fds[n++] = {errRead.fd, POLLIN, 0}; }
         if (inWrite.fd >= 0) { inIdx = n; fds[n++] = {inWrite.fd, POLLOUT, 0}; }
-        if (poll(fds, nfds_t(n), -1) < 0) {
+        int wait = -1;
+        if (deadline > 0) {
+            const qint64 left = deadline - monotonicMs();
+            if (left <= 0) {
+                // The child (or a grandchild holding its pipes) will not finish: end it
+                // and keep what it wrote so far.
+                ::kill(pid, SIGKILL);
+                result.timedOut = true;
+                break;
+            }
+            wait = int(std::min<qint64>(left, 1 << 30));
+        }
+        const int ready = poll(fds, nfds_t(n), wait);
+        if (ready < 0) {
             if (errno == EINTR)
                 continue;
             break;
         }
+        if (ready == 0)
+            continue;
         auto drain = [&](int idx, Fd& fd, QByteArray& sink) {
-            if (idx < 0 || !(fds[idx].revents & (POLLIN | POLLHUP | POLLERR)))
-                return;
-            const ssize_t got = ::read(fd.fd, chunk, sizeof chunk);
-            if (got > 0)
-                sink.append(chunk, got);
-            else if (got == 0 || errno != EINTR)
+            if (idx >= 0 && (fds[idx].revents & (POLLIN | POLLHUP | POLLERR)) && !readInto(fd.fd, sink))
                 fd.reset();
         };
         drain(outIdx, outRead, result.out);

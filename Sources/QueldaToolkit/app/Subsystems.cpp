@@ -1,5 +1,6 @@
 #include "Subsystems.h"
 
+#include "Android.h"
 #include "AppState.h"
 #include "CleaningPages.h"
 #include "Devices.h"
@@ -26,6 +27,7 @@ void registerSubsystems(AppState& state)
     registerDevices();
     registerFeedback();
     registerSettings();
+    registerAndroid();
 
     // The diagnostics summary reports the monitor's last sensor readings.
     Diagnostics::Sources sources;

@@ -1,6 +1,7 @@
 #include "Prefs.h"
 
 #include "FS.h"
+#include "Published.h"
 
 namespace {
 
@@ -13,15 +14,6 @@ QString inHome(const char* name)
 QStringList defaultRoots()
 {
     return {inHome("Desktop"), inHome("Documents"), inHome("Downloads")};
-}
-
-template <typename T, typename Signal>
-void assign(Prefs* self, T& field, const T& value, Signal signal)
-{
-    if (field == value)
-        return;
-    field = value;
-    emit (self->*signal)();
 }
 
 } // namespace
@@ -41,10 +33,10 @@ Prefs::Prefs(QObject* parent)
     }
 }
 
-void Prefs::setInvalidRoots(const QStringList& roots) { assign(this, m_invalidRoots, roots, &Prefs::invalidRootsChanged); }
-void Prefs::setDupRoots(const QStringList& roots) { assign(this, m_dupRoots, roots, &Prefs::dupRootsChanged); }
-void Prefs::setDupMinSize(qint64 bytes) { assign(this, m_dupMinSize, bytes, &Prefs::dupMinSizeChanged); }
-void Prefs::setShotDays(int days) { assign(this, m_shotDays, days, &Prefs::shotDaysChanged); }
-void Prefs::setAppSort(int sort) { assign(this, m_appSort, sort, &Prefs::appSortChanged); }
-void Prefs::setPhotoRoots(const QStringList& roots) { assign(this, m_photoRoots, roots, &Prefs::photoRootsChanged); }
-void Prefs::setDevRoots(const QStringList& roots) { assign(this, m_devRoots, roots, &Prefs::devRootsChanged); }
+void Prefs::setInvalidRoots(const QStringList& roots) { publish(this, m_invalidRoots, roots, &Prefs::invalidRootsChanged); }
+void Prefs::setDupRoots(const QStringList& roots) { publish(this, m_dupRoots, roots, &Prefs::dupRootsChanged); }
+void Prefs::setDupMinSize(qint64 bytes) { publish(this, m_dupMinSize, bytes, &Prefs::dupMinSizeChanged); }
+void Prefs::setShotDays(int days) { publish(this, m_shotDays, days, &Prefs::shotDaysChanged); }
+void Prefs::setAppSort(int sort) { publish(this, m_appSort, sort, &Prefs::appSortChanged); }
+void Prefs::setPhotoRoots(const QStringList& roots) { publish(this, m_photoRoots, roots, &Prefs::photoRootsChanged); }
+void Prefs::setDevRoots(const QStringList& roots) { publish(this, m_devRoots, roots, &Prefs::devRootsChanged); }

@@ -30,6 +30,8 @@ Card::Card(const QString& title, QWidget* trailing, QWidget* parent)
 
 QString Card::title() const { return m_title->text(); }
 
+void Card::setTitle(const QString& title) { m_title->setText(title); }
+
 void Card::setTrailing(QWidget* trailing)
 {
     if (m_trailing == trailing)

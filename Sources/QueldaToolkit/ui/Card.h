@@ -15,6 +15,7 @@ public:
     explicit Card(const QString& title, QWidget* trailing = nullptr, QWidget* parent = nullptr);
 
     QString title() const;
+    void setTitle(const QString& title);
     QWidget* trailing() const { return m_trailing; }
     // Replaces the trailing widget (nullptr removes it); the card takes ownership.
     void setTrailing(QWidget* trailing);

@@ -99,6 +99,11 @@ const QHash<QString, QString>& table()
             {"thermometer", "weather-clear-symbolic"},
             {"fanblades", "weather-windy-symbolic"},
             {"externaldrive", "drive-removable-media-symbolic"},
+            // The Android page.
+            {"hand.tap", "input-touchpad-symbolic"},
+            {"photo.on.rectangle", "folder-pictures-symbolic"},
+            {"shippingbox", "package-x-generic-symbolic"},
+            {"rectangle.on.rectangle", "view-dual-symbolic"},
         };
         QHash<QString, QString> m;
         for (const auto& [symbol, name] : rows)

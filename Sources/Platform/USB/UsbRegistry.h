@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+
+#include <optional>
+
+// The USB devices attached now, as the kernel lists them under
+// "/sys/bus/usb/devices" (inside the system root). Interfaces ("1-1:1.0") are not
+// devices and are left out.
+namespace UsbRegistry {
+
+struct Device {
+    QString name;                       // the kernel's name of the device ("1-1", "usb2")
+    std::optional<int> vendorId;        // absent when unreadable or not a 16-bit hexadecimal number
+    std::optional<QString> product;     // the device's own product name, when it reports one
+};
+
+// In the kernel's order of names; an unreadable folder gives an empty list.
+QList<Device> devices();
+
+} // namespace UsbRegistry

@@ -1,0 +1,280 @@
+#pragma once
+
+#include "AndroidDevice.h"
+#include "AndroidFile.h"
+#include "AndroidInfo.h"
+#include "AndroidLook.h"
+#include "WirelessPhone.h"
+
+#include <QByteArray>
+#include <QHash>
+#include <QList>
+#include <QMap>
+#include <QObject>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <optional>
+
+class AdbDownload;
+class UsbWatch;
+
+// The one model of the Android page: what the attached phones are, what the page
+// shows about the selected one, and every phone operation. It lives on the main
+// thread; the adb tool runs on the phone-tool threads (PhoneTools) and each result
+// comes back to the main thread in the order the commands finish.
+//
+// Operations report through two published values: `busy`, the progress text of the
+// operation in flight, and `message`, the outcome of the last one to finish.
+class AndroidManager : public QObject {
+    Q_OBJECT
+    // Optional values read as an invalid QVariant when absent.
+    Q_PROPERTY(QVariant adb READ adbValue NOTIFY adbChanged)
+    Q_PROPERTY(QList<AndroidDevice> devices READ devices NOTIFY devicesChanged)
+    Q_PROPERTY(QVariant serial READ serialValue NOTIFY serialChanged)
+    Q_PROPERTY(QString path READ path NOTIFY pathChanged)
+    Q_PROPERTY(bool listing READ listing NOTIFY listingChanged)
+    Q_PROPERTY(QStringList packages READ packages NOTIFY packagesChanged)
+    Q_PROPERTY(QVariant busy READ busyValue NOTIFY busyChanged)
+    Q_PROPERTY(bool downloading READ downloading NOTIFY downloadingChanged)
+    Q_PROPERTY(bool searching READ searching NOTIFY searchingChanged)
+    Q_PROPERTY(bool searched READ searched NOTIFY searchedChanged)
+    Q_PROPERTY(QStringList usbPhones READ usbPhones NOTIFY usbPhonesChanged)
+
+public:
+    // ---- The child-process runner, shared with the iPhone page ----
+
+    // What a finished child left behind.
+    struct Output {
+        int status = -1;        // exit status (128 + signal when killed); -1 when it never started
+        QByteArray data;        // standard output, unchanged
+        QByteArray errData;     // standard error, unchanged; or why the child never started (UTF-8)
+        bool timedOut = false;  // killed for outliving its time limit
+
+        // Standard output as text; invalid UTF-8 becomes U+FFFD.
+        QString text() const { return QString::fromUtf8(data); }
+        // Standard error as text, decoded the same way. Decoded when asked for: most
+        // callers never read it, and a chatty tool's megabytes cost nothing then.
+        QString err() const { return QString::fromUtf8(errData); }
+    };
+
+    // Runs `executable` (an absolute path; no search, no shell) with `arguments`,
+    // standard input from the null device, and the application's environment with
+    // `env` laid over it (the caller's value wins; no locale or PATH is forced). Both
+    // output streams are read together, so a child writing much to either never
+    // stalls. Blocks until the child has ended; callable from any thread; keeps no
+    // state. With a `limit` the child is killed once it has run that long.
+    static Output run(const QString& executable, const QStringList& arguments,
+                      const QMap<QString, QString>& env = {},
+                      std::optional<std::chrono::milliseconds> limit = std::nullopt);
+
+    // The line a failure message shows: the last non-empty line of standard output,
+    // else of standard error, trimmed of spaces and tabs; "" when there is none.
+    static QString lastLine(const Output& output);
+
+    // How long a short query (device list, serial lookup, information script, the
+    // version check of a fetched tool) may run before its child is killed: a wedged
+    // adb server must not hold the list. Starting the adb server takes a few seconds.
+    static constexpr std::chrono::milliseconds queryLimit{10000};
+
+    // ---- Finding and fetching the tool ----
+
+    // The folder of the copy of the platform tools this program downloads.
+    static QString toolsDir();
+    // The first usable adb: the downloaded copy, the two package-manager copies, the
+    // Android SDK in the home folder, then the distribution's own.
+    static std::optional<QString> findADB();
+    // The screen-mirroring program, looked up afresh on every call.
+    static std::optional<QString> scrcpy();
+
+    // ---- Discovery ----
+
+    // The USB vendor numbers of the phone makers recognised on a cable.
+    static const QSet<int>& androidVendors();
+    // The device lines of "adb devices -l" (the first line is the heading).
+    static QList<AndroidDevice> parseDevices(const QString& listing);
+    // The product names of attached USB devices from the phone makers.
+    static QStringList usbAndroidPhones();
+    // The phone serial inside a network service name "adb-SERIAL-suffix".
+    static QString serviceSerial(const QString& serviceName);
+
+    // ---- Device information ----
+
+    static AndroidInfo parseInfo(const QString& output);
+    // The value of the first "key: value" line of the text.
+    static std::optional<QString> prop(const QString& key, const QString& text);
+    // The shell script whose output parseInfo reads.
+    static QString infoScript();
+
+    struct Message {
+        bool ok = false;
+        QString text;
+        friend bool operator==(const Message&, const Message&) = default;
+    };
+
+    // What the manager schedules on the main thread, replaceable by tests.
+    struct Timers {
+        // Calls `tick` every `interval` until the returned object is destroyed.
+        std::function<std::unique_ptr<QObject>(std::chrono::milliseconds interval, std::function<void()> tick)> repeat;
+        // Calls `fn` once after `delay`.
+        std::function<void(std::chrono::milliseconds delay, std::function<void()> fn)> later;
+        static Timers qt();
+    };
+
+    struct Services {
+        Timers timers = Timers::qt();
+        // Opens the USB watch; nothing when it cannot be opened.
+        std::function<std::unique_ptr<UsbWatch>()> usbWatch;
+        // The time limit of the short queries.
+        std::chrono::milliseconds queryLimit = AndroidManager::queryLimit;
+        static Services system();
+    };
+
+    static AndroidManager& shared();
+
+    explicit AndroidManager(Services services = Services::system(), QObject* parent = nullptr);
+    ~AndroidManager() override;
+
+    // ---- Published state ----
+
+    const std::optional<QString>& adb() const { return m_adb; }
+    const QList<AndroidDevice>& devices() const { return m_devices; }
+    const std::optional<QString>& serial() const { return m_serial; }
+    const std::optional<AndroidInfo>& info() const { return m_info; }
+    const QString& path() const { return m_path; }
+    const QList<AndroidFile>& files() const { return m_files; }
+    bool listing() const { return m_listing; }
+    const QStringList& packages() const { return m_packages; }
+    const std::optional<QString>& busy() const { return m_busy; }
+    const std::optional<Message>& message() const { return m_message; }
+    bool downloading() const { return m_downloading; }
+    const QList<AndroidShortcut>& shortcuts() const { return m_shortcuts; }
+    const QList<WirelessPhone>& wirelessPhones() const { return m_wirelessPhones; }
+    bool searching() const { return m_searching; }
+    bool searched() const { return m_searched; }
+    const std::optional<AndroidLook>& look() const { return m_look; }
+    const QStringList& usbPhones() const { return m_usbPhones; }
+
+    // The listed device whose serial is `serial`.
+    std::optional<AndroidDevice> device() const;
+
+    QVariant adbValue() const { return m_adb ? QVariant(*m_adb) : QVariant(); }
+    QVariant serialValue() const { return m_serial ? QVariant(*m_serial) : QVariant(); }
+    QVariant busyValue() const { return m_busy ? QVariant(*m_busy) : QVariant(); }
+
+    // The page may write any published value (its device picker writes `serial`).
+    // Each setter notifies only on a change.
+    void setAdb(const std::optional<QString>& value);
+    void setDevices(const QList<AndroidDevice>& value);
+    void setSerial(const std::optional<QString>& value);
+    void setInfo(const std::optional<AndroidInfo>& value);
+    void setPath(const QString& value);
+    void setFiles(const QList<AndroidFile>& value);
+    void setListing(bool value);
+    void setPackages(const QStringList& value);
+    void setBusy(const std::optional<QString>& value);
+    void setMessage(const std::optional<Message>& value);
+    void setDownloading(bool value);
+    void setShortcuts(const QList<AndroidShortcut>& value);
+    void setWirelessPhones(const QList<WirelessPhone>& value);
+    void setSearching(bool value);
+    void setSearched(bool value);
+    void setLook(const std::optional<AndroidLook>& value);
+    void setUsbPhones(const QStringList& value);
+
+    // ---- Operations (each returns at once) ----
+
+    // Finds the tool, refreshes the list and watches USB until stop().
+    void start();
+    void stop();
+    void refreshDevices();
+    // Loads the selected phone's information, shortcuts, current folder and apps.
+    void loadAll();
+    void loadInfo();
+    void loadShortcuts();
+    void list(const QString& folder);
+    void loadPackages();
+    // Fetches the platform tools into toolsDir().
+    void downloadADB();
+    // Starts the mirroring program for the selected phone.
+    void mirror();
+    void screenshot();
+    void importPhotos();
+    void remove(const QList<AndroidFile>& files);
+    void uninstall(const QString& package);
+
+    // True while the USB watch is installed (between start and stop).
+    bool watching() const { return m_usbWatch != nullptr; }
+    // True while the two-second poll runs.
+    bool polling() const { return m_timer != nullptr; }
+
+signals:
+    void adbChanged();
+    void devicesChanged();
+    void serialChanged();
+    void infoChanged();
+    void pathChanged();
+    void filesChanged();
+    void listingChanged();
+    void packagesChanged();
+    void busyChanged();
+    void messageChanged();
+    void downloadingChanged();
+    void shortcutsChanged();
+    void wirelessPhonesChanged();
+    void searchingChanged();
+    void searchedChanged();
+    void lookChanged();
+    void usbPhonesChanged();
+
+private:
+    friend class AndroidManagerProbe; // tests reach the command channel through it
+
+    // Runs adb with the arguments (after "-s SERIAL" when `device` is set and a phone
+    // is selected) on a phone-tool thread, then calls `then` on the main thread.
+    // Without a tool nothing runs and `then` is never called.
+    void adbRun(const QStringList& arguments, bool device, std::function<void(const Output&)> then,
+                std::optional<std::chrono::milliseconds> limit = std::nullopt);
+    void applyDevices(const QString& listing);
+    QList<AndroidDevice> dedupe(const QList<AndroidDevice>& devices);
+    void lookUpHardwareSerial(const QString& serial);
+    void usbChanged();
+    void poll(bool on);
+    QString phoneKey(const QString& serial) const;
+
+    Services m_services;
+
+    std::optional<QString> m_adb;
+    QList<AndroidDevice> m_devices;
+    std::optional<QString> m_serial;
+    std::optional<AndroidInfo> m_info;
+    QString m_path = QStringLiteral("/sdcard");
+    QList<AndroidFile> m_files;
+    bool m_listing = false;
+    QStringList m_packages;
+    std::optional<QString> m_busy;
+    std::optional<Message> m_message;
+    bool m_downloading = false;
+    QList<AndroidShortcut> m_shortcuts;
+    QList<WirelessPhone> m_wirelessPhones;
+    bool m_searching = false;
+    bool m_searched = false;
+    QHash<QString, QString> m_knownModels;
+    QHash<QString, QString> m_hardwareSerial;
+    // Network serials whose hardware-serial lookup failed; tried again at the next
+    // USB event, when the phone may have come back by cable.
+    QSet<QString> m_failedLookups;
+    std::optional<AndroidLook> m_look;
+    std::unique_ptr<UsbWatch> m_usbWatch;
+    QStringList m_usbPhones;
+    std::unique_ptr<QObject> m_timer;
+    std::optional<QString> m_loadedSerial;
+    std::unique_ptr<AdbDownload> m_download;
+};
+
+Q_DECLARE_METATYPE(AndroidDevice)

@@ -1,0 +1,238 @@
+#include "AndroidView.h"
+
+#include "AdbMissingCard.h"
+#include "AndroidGuideCard.h"
+#include "AndroidManager.h"
+#include "AndroidNotReadyCard.h"
+#include "AndroidOverviewCard.h"
+#include "AndroidStatusLine.h"
+#include "Card.h"
+#include "Localization.h"
+#include "PageHeader.h"
+#include "ScrollPage.h"
+#include "Style.h"
+
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QShowEvent>
+#include <QStackedWidget>
+#include <QTabBar>
+#include <QVBoxLayout>
+
+AndroidView::AndroidView(QWidget* parent)
+    : AndroidView(AndroidManager::shared(), parent)
+{
+}
+
+AndroidView::AndroidView(AndroidManager& manager, QWidget* parent)
+    : QWidget(parent)
+    , m_manager(manager)
+{
+    const ScrollPage scroll = ScrollPage::install(this, 20, 14);
+    scroll.area->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    QWidget* body = scroll.content;
+    QVBoxLayout* column = scroll.layout;
+
+    column->addWidget(new PageHeader(L("安卓手机"),
+                                     L("用数据线或 Wi‑Fi 连接安卓手机：传文件、导入照片、截图、安装 APK、卸载应用。基于 Google 官方的 ADB 工具，手机上需要打开一次“USB 调试”。"),
+                                     body));
+
+    m_missing = new AdbMissingCard(manager, body);
+    column->addWidget(m_missing);
+    m_guide = new AndroidGuideCard(manager, body);
+    column->addWidget(m_guide);
+
+    m_pickerRow = new QWidget(body);
+    auto* pickerLine = new QHBoxLayout(m_pickerRow);
+    pickerLine->setContentsMargins(0, 0, 0, 0);
+    pickerLine->addWidget(new QLabel(L("设备"), m_pickerRow));
+    m_picker = new QComboBox(m_pickerRow);
+    m_picker->setObjectName(QStringLiteral("devicePicker"));
+    m_picker->setMaximumWidth(360);
+    m_picker->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    connect(m_picker, &QComboBox::activated, this, [this](int index) {
+        m_manager.setSerial(m_picker->itemData(index).toString());
+    });
+    pickerLine->addWidget(m_picker);
+    pickerLine->addStretch();
+    column->addWidget(m_pickerRow);
+
+    m_notReady = new AndroidNotReadyCard(body);
+    column->addWidget(m_notReady);
+
+    m_ready = new QWidget(body);
+    auto* ready = new QVBoxLayout(m_ready);
+    ready->setContentsMargins(0, 0, 0, 0);
+    ready->setSpacing(14);
+    m_overview = new AndroidOverviewCard(manager, [this] { pickAPK(); }, m_ready);
+    ready->addWidget(m_overview);
+    m_status = new AndroidStatusLine(manager, m_ready);
+    ready->addWidget(m_status);
+    m_tabs = new QTabBar(m_ready);
+    m_tabs->setObjectName(QStringLiteral("tabPicker"));
+    m_tabs->setExpanding(false);
+    m_tabs->setDrawBase(false);
+    m_tabs->addTab(L("文件"));
+    m_tabs->addTab(QString());
+    m_tabs->addTab(L("主题与壁纸"));
+    connect(m_tabs, &QTabBar::currentChanged, this, [this](int index) { setTab(index); });
+    ready->addWidget(m_tabs, 0, Qt::AlignLeft);
+    // The three tabs (files, applications, theme and wallpaper) arrive with the
+    // phone-work features; each has its place here already.
+    m_tabContent = new QStackedWidget(m_ready);
+    m_tabContent->setObjectName(QStringLiteral("tabContent"));
+    for (const char* name : {"fileBrowser", "appList", "lookView"}) {
+        auto* page = new QWidget(m_tabContent);
+        page->setObjectName(QString::fromLatin1(name));
+        m_tabContent->addWidget(page);
+    }
+    ready->addWidget(m_tabContent);
+    column->addWidget(m_ready);
+
+    // Filled by the wireless-debugging view.
+    m_wireless = new Card(L("无线连接（Android 11 及以上）"), nullptr, body);
+    m_wireless->setObjectName(QStringLiteral("wirelessCard"));
+    column->addWidget(m_wireless);
+    column->addStretch();
+
+    for (auto signal : {&AndroidManager::adbChanged, &AndroidManager::devicesChanged, &AndroidManager::serialChanged,
+                        &AndroidManager::infoChanged, &AndroidManager::busyChanged, &AndroidManager::messageChanged,
+                        &AndroidManager::downloadingChanged, &AndroidManager::usbPhonesChanged,
+                        &AndroidManager::packagesChanged})
+        connect(&manager, signal, this, &AndroidView::render);
+    render();
+}
+
+AndroidView::~AndroidView()
+{
+    // A page taken down while on screen gets no hide event of its own.
+    if (isVisible())
+        m_manager.stop();
+}
+
+void AndroidView::setTab(int tab)
+{
+    m_tab = tab;
+    const int index = tab == 0 || tab == 1 ? tab : 2;
+    m_tabs->setCurrentIndex(index);
+    m_tabContent->setCurrentIndex(index);
+}
+
+void AndroidView::render()
+{
+    const auto& devices = m_manager.devices();
+    const auto device = m_manager.device();
+    if (!m_manager.adb())
+        m_presentation = Presentation::toolMissing;
+    else if (devices.isEmpty())
+        m_presentation = Presentation::noPhone;
+    else if (device && !device->ready())
+        m_presentation = Presentation::notReady;
+    else
+        m_presentation = Presentation::ready;
+
+    m_missing->setVisible(m_presentation == Presentation::toolMissing);
+    m_missing->refresh();
+    m_guide->setVisible(m_presentation == Presentation::noPhone);
+    m_guide->refresh();
+    const bool listed = m_presentation == Presentation::notReady || m_presentation == Presentation::ready;
+    m_pickerRow->setVisible(listed && devices.size() >= 2);
+    fillPicker();
+    m_notReady->setVisible(m_presentation == Presentation::notReady);
+    if (m_presentation == Presentation::notReady)
+        m_notReady->present(*device);
+    m_ready->setVisible(m_presentation == Presentation::ready);
+    m_overview->refresh();
+    m_status->refresh();
+    m_tabs->setTabText(1, L("应用（{0}）", m_manager.packages().size()));
+    setTab(m_tab);
+    m_wireless->setVisible(m_manager.adb().has_value());
+}
+
+void AndroidView::fillPicker()
+{
+    const auto& devices = m_manager.devices();
+    bool same = m_picker->count() == devices.size();
+    for (int i = 0; same && i < m_picker->count(); ++i)
+        same = m_picker->itemData(i).toString() == devices[i].serial;
+    const QSignalBlocker quiet(m_picker);
+    if (!same) {
+        m_picker->clear();
+        for (const AndroidDevice& d : devices)
+            m_picker->addItem(d.wireless() ? d.model + L("（无线）") : d.model, d.serial);
+    } else {
+        for (int i = 0; i < devices.size(); ++i)
+            m_picker->setItemText(i, devices[i].wireless() ? devices[i].model + L("（无线）") : devices[i].model);
+    }
+    m_picker->setCurrentIndex(m_manager.serial() ? m_picker->findData(*m_manager.serial()) : -1);
+}
+
+void AndroidView::confirmDelete()
+{
+    if (m_confirmDelete)
+        return;
+    m_confirmDelete = true;
+    auto* box = new QMessageBox(QMessageBox::Warning, L("从手机上删除 {0} 项？", selection.size()),
+                                L("从手机上删除 {0} 项？", selection.size()), QMessageBox::NoButton, this);
+    box->setObjectName(QStringLiteral("deleteDialog"));
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setInformativeText(L("手机上删除的文件不会进 Mac 的废纸篓，无法恢复。"));
+    QPushButton* remove = box->addButton(L("删除"), QMessageBox::DestructiveRole);
+    box->setDefaultButton(box->addButton(L("取消"), QMessageBox::RejectRole));
+    connect(box, &QMessageBox::finished, this, [this, box, remove] {
+        m_confirmDelete = false;
+        if (box->clickedButton() != remove)
+            return;
+        QList<AndroidFile> chosen;
+        for (const AndroidFile& f : m_manager.files()) {
+            if (selection.contains(f.name))
+                chosen.append(f);
+        }
+        m_manager.remove(chosen);
+        selection.clear();
+    });
+    box->open();
+}
+
+void AndroidView::confirmUninstall(const QString& package)
+{
+    if (m_confirmUninstall)
+        return;
+    m_confirmUninstall = package;
+    auto* box = new QMessageBox(QMessageBox::Warning, L("卸载 {0}？", package), L("卸载 {0}？", package),
+                                QMessageBox::NoButton, this);
+    box->setObjectName(QStringLiteral("uninstallDialog"));
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setInformativeText(L("会连同这个应用在手机上的数据一起删除。"));
+    QPushButton* uninstall = box->addButton(L("卸载"), QMessageBox::DestructiveRole);
+    box->setDefaultButton(box->addButton(L("取消"), QMessageBox::RejectRole));
+    connect(box, &QMessageBox::finished, this, [this, box, uninstall] {
+        const std::optional<QString> package = m_confirmUninstall;
+        m_confirmUninstall.reset();
+        if (box->clickedButton() == uninstall && package)
+            m_manager.uninstall(*package);
+    });
+    box->open();
+}
+
+// The open panel for APK files arrives with application management.
+void AndroidView::pickAPK() {}
+
+void AndroidView::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    // A window coming back from the Dock is not the page coming on screen.
+    if (!event->spontaneous())
+        m_manager.start();
+}
+
+void AndroidView::hideEvent(QHideEvent* event)
+{
+    QWidget::hideEvent(event);
+    if (!event->spontaneous())
+        m_manager.stop();
+}

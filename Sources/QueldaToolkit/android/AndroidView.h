@@ -1,0 +1,86 @@
+#pragma once
+
+#include "AndroidFile.h"
+
+#include <QHash>
+#include <QSet>
+#include <QString>
+#include <QWidget>
+
+#include <optional>
+
+class AdbMissingCard;
+class AndroidGuideCard;
+class AndroidManager;
+class AndroidNotReadyCard;
+class AndroidOverviewCard;
+class AndroidStatusLine;
+class Card;
+class QComboBox;
+class QStackedWidget;
+class QTabBar;
+
+// The Android page. It keeps no phone data: it shows one of four presentations
+// chosen from the manager's state (tool missing, no phone, phone not ready, phone
+// ready), the wireless card whenever the tool is known, and the two confirmations
+// of destructive phone operations. Showing the page starts the manager's
+// discovery; hiding it stops it. Its view state starts afresh with every page.
+class AndroidView : public QWidget {
+    Q_OBJECT
+public:
+    explicit AndroidView(AndroidManager& manager, QWidget* parent = nullptr);
+    // The page over the shared manager.
+    explicit AndroidView(QWidget* parent = nullptr);
+    ~AndroidView() override;
+
+    enum class Presentation { toolMissing, noPhone, notReady, ready };
+    Presentation presentation() const { return m_presentation; }
+
+    // The selected tab: 0 files, 1 applications, anything else theme and wallpaper.
+    int tab() const { return m_tab; }
+    void setTab(int tab);
+
+    // View state shared with the tabs and the wireless card.
+    QSet<QString> selection;            // names of the selected phone files
+    QString appFilter;
+    QString pairAddress;
+    QString pairCode;
+    QString connectAddress;
+    QHash<QString, QString> codes;      // pairing code typed per wireless phone
+
+    // Opens the delete confirmation for the files in `selection`.
+    void confirmDelete();
+    bool confirmingDelete() const { return m_confirmDelete; }
+    // Opens the uninstall confirmation for the package.
+    void confirmUninstall(const QString& package);
+    std::optional<QString> uninstalling() const { return m_confirmUninstall; }
+
+    // Asks for APK files and hands them to the installer.
+    void pickAPK();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+
+private:
+    void render();
+    void fillPicker();
+
+    AndroidManager& m_manager;
+    Presentation m_presentation = Presentation::toolMissing;
+    int m_tab = 0;
+    bool m_confirmDelete = false;
+    std::optional<QString> m_confirmUninstall;
+
+    AdbMissingCard* m_missing;
+    AndroidGuideCard* m_guide;
+    QWidget* m_pickerRow;
+    QComboBox* m_picker;
+    AndroidNotReadyCard* m_notReady;
+    QWidget* m_ready;
+    AndroidOverviewCard* m_overview;
+    AndroidStatusLine* m_status;
+    QTabBar* m_tabs;
+    QStackedWidget* m_tabContent;
+    Card* m_wireless;
+};

@@ -1,0 +1,122 @@
+#pragma once
+
+#include "AndroidManager.h"
+#include "FakeAdb.h"
+#include "FakeUsbWatch.h"
+#include "Fixture.h"
+#include "PhoneTools.h"
+
+#include <QCoreApplication>
+#include <QTest>
+
+#include <memory>
+#include <vector>
+
+// Reaches the manager's private command channel and de-duplication.
+class AndroidManagerProbe {
+public:
+    static void adbRun(AndroidManager& m, const QStringList& args, bool device,
+                       std::function<void(const AndroidManager::Output&)> then)
+    {
+        m.adbRun(args, device, std::move(then));
+    }
+    static QList<AndroidDevice> dedupe(AndroidManager& m, const QList<AndroidDevice>& list) { return m.dedupe(list); }
+    static void poll(AndroidManager& m, bool on) { m.poll(on); }
+};
+
+// Timers the test fires by hand.
+class FakeTimers {
+public:
+    struct Repeating {
+        std::chrono::milliseconds interval;
+        std::function<void()> tick;
+    };
+
+    AndroidManager::Timers timers()
+    {
+        AndroidManager::Timers t;
+        t.repeat = [this](std::chrono::milliseconds interval, std::function<void()> tick) -> std::unique_ptr<QObject> {
+            auto handle = std::make_unique<QObject>();
+            auto* raw = handle.get();
+            m_repeating.emplace_back(raw, Repeating{interval, std::move(tick)});
+            QObject::connect(raw, &QObject::destroyed, [this, raw] {
+                std::erase_if(m_repeating, [raw](const auto& r) { return r.first == raw; });
+            });
+            return handle;
+        };
+        t.later = [this](std::chrono::milliseconds delay, std::function<void()> fn) {
+            m_later.emplace_back(delay, std::move(fn));
+        };
+        return t;
+    }
+
+    int repeating() const { return int(m_repeating.size()); }
+    std::chrono::milliseconds interval() const { return m_repeating.front().second.interval; }
+    void tick()
+    {
+        for (auto& r : std::vector(m_repeating))
+            r.second.tick();
+    }
+    const std::vector<std::pair<std::chrono::milliseconds, std::function<void()>>>& later() const { return m_later; }
+    void fireLater()
+    {
+        auto pending = std::move(m_later);
+        m_later.clear();
+        for (auto& [delay, fn] : pending)
+            fn();
+    }
+
+private:
+    std::vector<std::pair<QObject*, Repeating>> m_repeating;
+    std::vector<std::pair<std::chrono::milliseconds, std::function<void()>>> m_later;
+};
+
+// A fake world for the manager: a fixture home and system root with fake-adb as
+// the distribution's adb, hand-fired timers and a hand-driven USB watch.
+struct AndroidWorld {
+    Fixture fixture;
+    FakeAdb adb;
+    FakeTimers timers;
+    FakeUsbWatch* usb = nullptr;        // the open watch, while there is one
+    bool usbAvailable = true;
+    std::unique_ptr<AndroidManager> manager;
+
+    explicit AndroidWorld(std::chrono::milliseconds queryLimit = AndroidManager::queryLimit)
+    {
+        Fixture::mkdir(fixture.inRoot("/usr/bin"));
+        Fixture::symlink(FakeAdb::program(), adbPath());
+        AndroidManager::Services services;
+        services.timers = timers.timers();
+        services.usbWatch = [this]() -> std::unique_ptr<UsbWatch> {
+            if (!usbAvailable)
+                return nullptr;
+            auto watch = std::make_unique<FakeUsbWatch>();
+            usb = watch.get();
+            QObject::connect(watch.get(), &QObject::destroyed, [this] { usb = nullptr; });
+            return watch;
+        };
+        services.queryLimit = queryLimit;
+        manager = std::make_unique<AndroidManager>(std::move(services));
+    }
+
+    ~AndroidWorld()
+    {
+        manager.reset();
+        settle();
+    }
+
+    QString adbPath() const { return fixture.inRoot("/usr/bin/adb"); }
+
+    // Lets every phone tool finish and delivers the results.
+    static void settle()
+    {
+        PhoneTools::pool().waitForDone();
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+    }
+
+    void listing(const QByteArray& lines)
+    {
+        adb.answer({"devices", "-l"}, {QByteArray("List of devices attached\n") + lines});
+    }
+};
