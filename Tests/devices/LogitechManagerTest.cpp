@@ -2,9 +2,14 @@
 #include "HidrawDevice.h"
 #include "HidppRig.h"
 #include "LogitechManager.h"
+#include "UdevHidDiscovery.h"
 
 #include <QDir>
 #include <QSignalSpy>
+#include <QTest>
+
+#include <cstring>
+#include <iostream>
 
 namespace {
 
@@ -305,4 +310,47 @@ TEST(LogitechManager, NodesThatDoNotMatchOrCannotBeOpened)
     EXPECT_EQ(rig.bus->opens(3), 1);
     rig.bus->detach(3);
     EXPECT_EQ(rig.manager->channelCount(), 0u);
+}
+
+// Against the Logitech receivers and devices of this machine, when there are any: the
+// node answers a ping with some report (a reply, or a receiver's HID++ 1.0 error), and
+// the manager lists what answers.
+TEST(LogitechManager, SmokeTestAgainstARealNode)
+{
+    Fixture fx;
+    QList<HidDeviceInfo> matched;
+    UdevHidDiscovery discovery;
+    discovery.start({[&](const HidDeviceInfo& info) {
+                         if (LogitechManager::matches(info))
+                             matched.append(info);
+                     },
+                     {}});
+    if (matched.isEmpty())
+        GTEST_SKIP() << "no Logitech HID++ node on this machine";
+
+    int answered = 0;
+    for (const HidDeviceInfo& info : matched) {
+        HidrawDevice device(info.node);
+        if (!device.isOpen()) {
+            std::cout << info.node.toStdString() << ": cannot open (" << strerror(device.openError()) << ")\n";
+            continue;
+        }
+        bool heard = false;
+        device.setReportHandler([&](const QByteArray& r) { heard = heard || (r.size() >= 4 && (quint8(r[0]) & ~1) == 0x10); });
+        QByteArray ping = QByteArray::fromHex("11ff001a0000aa");
+        ping.resize(20, '\0');
+        ASSERT_TRUE(device.send(ping)) << info.node.toStdString();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return heard; }, 1000)) << info.node.toStdString();
+        ++answered;
+    }
+    if (answered == 0)
+        GTEST_SKIP() << "no Logitech HID++ node can be opened here";
+
+    LogitechManager manager(std::make_unique<UdevHidDiscovery>(), TimerSource::system(), Defaults::standard());
+    manager.start();
+    QTest::qWait(8000);
+    for (const auto& mouse : manager.mice())
+        std::cout << mouse->name().toStdString() << " at " << int(mouse->index()) << ": battery "
+                  << mouse->battery().value_or(-1) << "%, " << mouse->dpi().value_or(-1) << " DPI, "
+                  << mouse->reportRate().value_or(-1) << " Hz\n";
 }

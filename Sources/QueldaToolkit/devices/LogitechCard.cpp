@@ -1,0 +1,217 @@
+#include "LogitechCard.h"
+
+#include "Localization.h"
+#include "LogitechMouse.h"
+#include "Style.h"
+#include "Symbols.h"
+
+#include <QButtonGroup>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QSlider>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+QString cardTitle(const LogitechMouse& mouse)
+{
+    return L("{0} · 罗技硬件设置", mouse.name());
+}
+
+QLabel* valueLabel(QWidget* parent)
+{
+    // Figures that change in place keep their width: digits of one advance.
+    auto* label = Style::label(QString(), Style::Text::body, parent);
+    QFont font = label->font();
+    font.setStyleHint(QFont::TypeWriter, QFont::PreferDefault);
+    font.setFixedPitch(true);
+    label->setFont(font);
+    return label;
+}
+
+} // namespace
+
+LogitechCard::LogitechCard(std::shared_ptr<LogitechMouse> mouse, QWidget* parent)
+    : Card(cardTitle(*mouse), nullptr, parent)
+    , m_mouse(std::move(mouse))
+{
+    auto* refresh = new QToolButton(this);
+    refresh->setObjectName(QStringLiteral("refresh"));
+    refresh->setAutoRaise(true);
+    refresh->setIcon(Symbols::icon(QStringLiteral("arrow.clockwise")));
+    connect(refresh, &QToolButton::clicked, this, [this] { spawn(m_mouse->refresh()); });
+    setTrailing(refresh);
+
+    m_asleepText = Style::label(L("鼠标处于休眠状态，晃动一下鼠标后点右上角刷新。"), Style::Text::callout, this, true);
+    m_asleepText->setObjectName(QStringLiteral("asleepText"));
+    m_asleepText->setWordWrap(true);
+    addContent(m_asleepText);
+
+    m_awake = new QWidget(this);
+    auto* awake = new QVBoxLayout(m_awake);
+    awake->setContentsMargins(0, 0, 0, 0);
+    awake->setSpacing(8);
+    m_grid = new QGridLayout;
+    m_grid->setHorizontalSpacing(16);
+    m_grid->setVerticalSpacing(10);
+    awake->addLayout(m_grid);
+
+    m_batteryLabel = Style::label(L("电量"), Style::Text::body, m_awake);
+    m_batteryValue = valueLabel(m_awake);
+    m_batteryValue->setObjectName(QStringLiteral("batteryValue"));
+    m_grid->addWidget(m_batteryLabel, 0, 0, Qt::AlignLeft | Qt::AlignVCenter);
+    m_grid->addWidget(m_batteryValue, 0, 1, Qt::AlignLeft | Qt::AlignVCenter);
+
+    m_dpiLabel = Style::label(L("DPI"), Style::Text::body, m_awake);
+    m_dpiRow = new QWidget(m_awake);
+    auto* dpiLine = new QHBoxLayout(m_dpiRow);
+    dpiLine->setContentsMargins(0, 0, 0, 0);
+    dpiLine->setSpacing(8);
+    m_slider = new QSlider(Qt::Horizontal, m_dpiRow);
+    m_slider->setObjectName(QStringLiteral("dpiSlider"));
+    m_slider->setSingleStep(1);
+    m_slider->setPageStep(1);
+    m_slider->setMaximumWidth(320);
+    m_slider->setMinimumWidth(200);
+    m_slider->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    m_dpiNumber = valueLabel(m_dpiRow);
+    m_dpiNumber->setObjectName(QStringLiteral("dpiNumber"));
+    m_dpiNumber->setFixedWidth(60);
+    m_dpiNumber->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    // The slider takes what the row offers up to its maximum; the rest stays empty.
+    dpiLine->addWidget(m_slider, 10, Qt::AlignVCenter);
+    dpiLine->addWidget(m_dpiNumber, 0, Qt::AlignVCenter);
+    dpiLine->addStretch(1);
+    m_grid->addWidget(m_dpiLabel, 1, 0, Qt::AlignLeft | Qt::AlignVCenter);
+    m_grid->addWidget(m_dpiRow, 1, 1, Qt::AlignVCenter);
+    m_grid->setColumnStretch(1, 1);
+    connect(m_slider, &QSlider::valueChanged, this, [this](int position) {
+        if (m_syncing)
+            return;
+        draft(position);
+        // A click on the groove or a key moves the slider without a drag: that is a
+        // choice made at once.
+        if (!m_slider->isSliderDown())
+            commitDpi();
+    });
+    connect(m_slider, &QSlider::sliderReleased, this, &LogitechCard::commitDpi);
+
+    m_rateLabel = Style::label(L("回报率"), Style::Text::body, m_awake);
+    m_rateSegments = new QWidget(m_awake);
+    m_rateSegments->setObjectName(QStringLiteral("rateSegments"));
+    m_rateSegments->setMaximumWidth(420);
+    auto* segments = new QHBoxLayout(m_rateSegments);
+    segments->setContentsMargins(0, 0, 0, 0);
+    segments->setSpacing(0);
+    m_rateGroup = new QButtonGroup(this);
+    m_grid->addWidget(m_rateLabel, 2, 0, Qt::AlignLeft | Qt::AlignVCenter);
+    m_grid->addWidget(m_rateSegments, 2, 1, Qt::AlignLeft | Qt::AlignVCenter);
+    connect(m_rateGroup, &QButtonGroup::idClicked, this, [this](int i) {
+        if (i >= 0 && i < m_shownRates.size())
+            spawn(m_mouse->setRate(m_shownRates[i]));
+        // The selection follows the rate the mouse reports back, not the click.
+        sync();
+    });
+
+    auto* caption = Style::label(L("修改后鼠标会切换为“由电脑控制”模式；鼠标重新连接时本应用会自动恢复你的设置。"),
+                                 Style::Text::caption, m_awake, true);
+    caption->setObjectName(QStringLiteral("caption"));
+    caption->setWordWrap(true);
+    awake->addWidget(caption);
+    addContent(m_awake);
+
+    connect(m_mouse.get(), &LogitechMouse::changed, this, &LogitechCard::sync);
+    sync();
+}
+
+void LogitechCard::sync()
+{
+    m_syncing = true;
+    const LogitechMouse& mouse = *m_mouse;
+    const bool asleep = mouse.asleep();
+    m_asleepText->setVisible(asleep);
+    m_awake->setVisible(!asleep);
+
+    const auto battery = mouse.battery();
+    m_batteryLabel->setVisible(battery.has_value());
+    m_batteryValue->setVisible(battery.has_value());
+    if (battery)
+        m_batteryValue->setText(mouse.charging() ? L("{0}%（充电中）", *battery) : QString::number(*battery) + u'%');
+
+    const QList<int> choices = mouse.dpiChoices();
+    const auto dpi = mouse.dpi();
+    const bool showDpi = dpi && !choices.isEmpty();
+    m_dpiLabel->setVisible(showDpi);
+    m_dpiRow->setVisible(showDpi);
+    if (showDpi) {
+        m_slider->setRange(0, qMax(1, int(choices.size()) - 1));
+        m_slider->setValue(m_dpiDraft ? *m_dpiDraft : qMax(0, int(choices.indexOf(*dpi))));
+        const int shown = m_dpiDraft ? choices[qMin(*m_dpiDraft, int(choices.size()) - 1)] : *dpi;
+        m_dpiNumber->setText(QString::number(shown));
+    }
+
+    syncRates();
+    m_syncing = false;
+}
+
+void LogitechCard::syncRates()
+{
+    const QList<int> rates = m_mouse->rateChoices();
+    const auto current = m_mouse->reportRate();
+    const bool show = current && rates.size() >= 2;
+    m_rateLabel->setVisible(show);
+    m_rateSegments->setVisible(show);
+    if (!show)
+        return;
+    if (rates != m_shownRates) {
+        for (QAbstractButton* button : m_rateGroup->buttons()) {
+            m_rateGroup->removeButton(button);
+            button->deleteLater();
+        }
+        const QString accent = Style::accent(palette()).name();
+        for (int i = 0; i < rates.size(); ++i) {
+            auto* button = new QPushButton(QString::number(rates[i]) + QStringLiteral(" Hz"), m_rateSegments);
+            button->setCheckable(true);
+            const QString left = i == 0 ? QStringLiteral("6px") : QStringLiteral("0");
+            const QString right = i == rates.size() - 1 ? QStringLiteral("6px") : QStringLiteral("0");
+            button->setStyleSheet(QStringLiteral(
+                "QPushButton { border: 1px solid rgba(128,128,128,90); padding: 3px 10px;"
+                " border-top-left-radius: %1; border-bottom-left-radius: %1;"
+                " border-top-right-radius: %2; border-bottom-right-radius: %2; background: palette(button); }"
+                "QPushButton:checked { background: %3; color: white; border-color: %3; }")
+                                      .arg(left, right, accent));
+            m_rateGroup->addButton(button, i);
+            m_rateSegments->layout()->addWidget(button);
+        }
+        m_shownRates = rates;
+    }
+    const qsizetype selected = rates.indexOf(*current);
+    m_rateGroup->setExclusive(false);
+    for (QAbstractButton* button : m_rateGroup->buttons())
+        button->setChecked(m_rateGroup->id(button) == selected);
+    m_rateGroup->setExclusive(true);
+}
+
+void LogitechCard::draft(int position)
+{
+    m_dpiDraft = position;
+    const QList<int> choices = m_mouse->dpiChoices();
+    if (!choices.isEmpty())
+        m_dpiNumber->setText(QString::number(choices[qMin(position, int(choices.size()) - 1)]));
+}
+
+void LogitechCard::commitDpi()
+{
+    if (!m_dpiDraft)
+        return;
+    const QList<int> choices = m_mouse->dpiChoices();
+    const int position = *m_dpiDraft;
+    m_dpiDraft.reset();
+    if (!choices.isEmpty())
+        spawn(m_mouse->setDPI(choices[qMin(position, int(choices.size()) - 1)]));
+    // Back to following the mouse, which reads the resolution back when it is done.
+    sync();
+}
