@@ -27,7 +27,11 @@ struct CardRig : HidppRig {
     T* find(const char* name) const { return card->findChild<T*>(QLatin1String(name)); }
     QSlider* slider() const { return find<QSlider>("dpiSlider"); }
     QString dpiNumber() const { return find<QLabel>("dpiNumber")->text(); }
-    bool shows(const char* name) const { return find(name)->isVisibleTo(card.get()); }
+    bool shows(const char* name) const
+    {
+        const QWidget* w = find(name);
+        return w && w->isVisibleTo(card.get());
+    }
     QStringList segments() const
     {
         QStringList out;
@@ -72,6 +76,16 @@ TEST(LogitechCard, SliderRestsOnTheCurrentChoiceAndSendsOnRelease)
     EXPECT_EQ(rig.mouse->dpi(), 3200);
     EXPECT_EQ(rig.slider()->value(), 3);
     EXPECT_EQ(rig.dpiNumber(), "3200");
+}
+
+TEST(LogitechCard, TitleFollowsTheName)
+{
+    CardRig rig(Mouse::full());
+    rig.mouse = std::make_shared<LogitechMouse>(rig.channel, 0xFF, Defaults::standard());
+    rig.card = std::make_unique<LogitechCard>(rig.mouse);
+    EXPECT_EQ(rig.card->title(), "Logitech · 罗技硬件设置");
+    rig.run(rig.mouse->load());
+    EXPECT_EQ(rig.card->title(), "MX Emulated · 罗技硬件设置");
 }
 
 TEST(LogitechCard, DpiOutsideTheListAndASingleChoice)

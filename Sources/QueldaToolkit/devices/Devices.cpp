@@ -3,9 +3,14 @@
 #include "AppLifecycle.h"
 #include "BatteryMonitor.h"
 #include "HomeFigures.h"
+#include "LogitechManager.h"
 
 void registerDevices()
 {
+    // After the device manager's step, before the peripheral batteries', which read
+    // the Logitech mice.
+    AppLifecycle::addStartupStep(AppLifecycle::Phase::devices, [] { LogitechManager::shared().start(); });
+
     AppLifecycle::addStartupStep(AppLifecycle::Phase::battery, [] {
         // The monitor itself does nothing on a machine without an internal battery.
         if (BatteryMonitor::shared().hasBattery())

@@ -2,14 +2,13 @@
 
 #include "Localization.h"
 #include "LogitechMouse.h"
+#include "SegmentedPicker.h"
 #include "Style.h"
 #include "Symbols.h"
 
-#include <QButtonGroup>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPushButton>
 #include <QSlider>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -100,21 +99,7 @@ LogitechCard::LogitechCard(std::shared_ptr<LogitechMouse> mouse, QWidget* parent
     connect(m_slider, &QSlider::sliderReleased, this, &LogitechCard::commitDpi);
 
     m_rateLabel = Style::label(L("回报率"), Style::Text::body, m_awake);
-    m_rateSegments = new QWidget(m_awake);
-    m_rateSegments->setObjectName(QStringLiteral("rateSegments"));
-    m_rateSegments->setMaximumWidth(420);
-    auto* segments = new QHBoxLayout(m_rateSegments);
-    segments->setContentsMargins(0, 0, 0, 0);
-    segments->setSpacing(0);
-    m_rateGroup = new QButtonGroup(this);
     m_grid->addWidget(m_rateLabel, 2, 0, Qt::AlignLeft | Qt::AlignVCenter);
-    m_grid->addWidget(m_rateSegments, 2, 1, Qt::AlignLeft | Qt::AlignVCenter);
-    connect(m_rateGroup, &QButtonGroup::idClicked, this, [this](int i) {
-        if (i >= 0 && i < m_shownRates.size())
-            spawn(m_mouse->setRate(m_shownRates[i]));
-        // The selection follows the rate the mouse reports back, not the click.
-        sync();
-    });
 
     auto* caption = Style::label(L("修改后鼠标会切换为“由电脑控制”模式；鼠标重新连接时本应用会自动恢复你的设置。"),
                                  Style::Text::caption, m_awake, true);
@@ -132,6 +117,7 @@ void LogitechCard::sync()
     m_syncing = true;
     const LogitechMouse& mouse = *m_mouse;
     const bool asleep = mouse.asleep();
+    setTitle(cardTitle(mouse));
     m_asleepText->setVisible(asleep);
     m_awake->setVisible(!asleep);
 
@@ -163,36 +149,26 @@ void LogitechCard::syncRates()
     const auto current = m_mouse->reportRate();
     const bool show = current && rates.size() >= 2;
     m_rateLabel->setVisible(show);
-    m_rateSegments->setVisible(show);
-    if (!show)
-        return;
-    if (rates != m_shownRates) {
-        for (QAbstractButton* button : m_rateGroup->buttons()) {
-            m_rateGroup->removeButton(button);
-            button->deleteLater();
-        }
-        const QString accent = Style::accent(palette()).name();
-        for (int i = 0; i < rates.size(); ++i) {
-            auto* button = new QPushButton(QString::number(rates[i]) + QStringLiteral(" Hz"), m_rateSegments);
-            button->setCheckable(true);
-            const QString left = i == 0 ? QStringLiteral("6px") : QStringLiteral("0");
-            const QString right = i == rates.size() - 1 ? QStringLiteral("6px") : QStringLiteral("0");
-            button->setStyleSheet(QStringLiteral(
-                "QPushButton { border: 1px solid rgba(128,128,128,90); padding: 3px 10px;"
-                " border-top-left-radius: %1; border-bottom-left-radius: %1;"
-                " border-top-right-radius: %2; border-bottom-right-radius: %2; background: palette(button); }"
-                "QPushButton:checked { background: %3; color: white; border-color: %3; }")
-                                      .arg(left, right, accent));
-            m_rateGroup->addButton(button, i);
-            m_rateSegments->layout()->addWidget(button);
-        }
+    if (show && rates != m_shownRates) {
+        delete m_rates;
+        QList<SegmentedPicker::Option> options;
+        for (int rate : rates)
+            options.append({QString::number(rate) + QStringLiteral(" Hz"), rate});
+        m_rates = new SegmentedPicker(QString(), options, 420, m_awake);
+        m_rates->setObjectName(QStringLiteral("rateSegments"));
+        m_grid->addWidget(m_rates, 2, 1, Qt::AlignLeft | Qt::AlignVCenter);
+        connect(m_rates, &SegmentedPicker::chosen, this, [this](qint64 rate) {
+            spawn(m_mouse->setRate(int(rate)));
+            // The selection follows the rate the mouse reports back, not the click.
+            sync();
+        });
         m_shownRates = rates;
     }
-    const qsizetype selected = rates.indexOf(*current);
-    m_rateGroup->setExclusive(false);
-    for (QAbstractButton* button : m_rateGroup->buttons())
-        button->setChecked(m_rateGroup->id(button) == selected);
-    m_rateGroup->setExclusive(true);
+    if (m_rates) {
+        m_rates->setVisible(show);
+        if (show)
+            m_rates->setValue(*current);
+    }
 }
 
 void LogitechCard::draft(int position)

@@ -8,11 +8,10 @@
 #include <optional>
 
 class LogitechMouse;
-class QButtonGroup;
 class QGridLayout;
 class QLabel;
 class QSlider;
-class QToolButton;
+class SegmentedPicker;
 
 // The hardware card of one HID++ mouse: its name, battery level, a DPI slider over the
 // resolutions the mouse offers, its report rates as segments, and a refresh button; or,
@@ -47,7 +46,6 @@ private:
     QSlider* m_slider;
     QLabel* m_dpiNumber;
     QLabel* m_rateLabel;
-    QWidget* m_rateSegments;
-    QButtonGroup* m_rateGroup;
+    SegmentedPicker* m_rates = nullptr; // made for the mouse's list of rates
     QList<int> m_shownRates;
 };

@@ -16,6 +16,8 @@ SegmentedPicker::SegmentedPicker(const QString& label, const QList<Option>& opti
     line->setContentsMargins(0, 0, 0, 0);
     line->setSpacing(8);
     auto* caption = new QLabel(label, this);
+    // Without a label the segments stand alone, with no gap before them.
+    caption->setVisible(!label.isEmpty());
     line->addWidget(caption);
 
     auto* segments = new QWidget(this);
@@ -42,7 +44,7 @@ SegmentedPicker::SegmentedPicker(const QString& label, const QList<Option>& opti
     line->addWidget(segments);
     line->addStretch(1);
     // The picker's width covers its label and segments, at the leading edge.
-    const int labelWidth = caption->sizeHint().width() + 8;
+    const int labelWidth = label.isEmpty() ? 0 : caption->sizeHint().width() + 8;
     segments->setMinimumWidth(qMax(segments->sizeHint().width(), width - labelWidth));
     segments->setMaximumWidth(qMax(segments->sizeHint().width(), width - labelWidth));
 
