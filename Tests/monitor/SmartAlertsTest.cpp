@@ -1,8 +1,10 @@
+#include "FakeProc.h"
 #include "Fixture.h"
 #include "PreferenceDomain.h"
 #include "SmartAlerts.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 using Kind = SmartAlerts::Kind;
 
@@ -131,6 +133,28 @@ TEST(SmartAlerts, RunawayNeedsFiveListingsInARow)
     listOnce({{7, "render", 250.7}});
     ASSERT_EQ(h.count(Kind::runaway), 1);
     EXPECT_EQ(h.sent.last().second, "“render”已经连续 5 分钟占用 250% 的 CPU，可以在“进程与端口”里查看或结束它。");
+}
+
+TEST(SmartAlerts, ALongLivedProcessThatStartsSpinningIsReported)
+{
+    Harness h;
+    h.alerts.setLister([](std::function<void(QList<SmartAlerts::Listed>)> deliver) { deliver(SmartAlerts::listProcesses()); });
+    const quint64 t = quint64(sysconf(_SC_CLK_TCK));
+    // Idle for a day, then one core busy from the first listing on: its lifetime
+    // average stays near 1 %, its share of each minute is 100 %.
+    double uptime = 86400;
+    quint64 busy = 0;
+    for (int minute = 0; minute <= 5; ++minute) {
+        writeUptime(h.fx, uptime);
+        writeProcess(h.fx, {700, "render", busy, 0, 100 * t, 0, 0, "/opt/Render/bin/render", {"render"}});
+        for (int i = 0; i < 30; ++i)
+            h.alerts.check(h.calm());
+        EXPECT_EQ(h.count(Kind::runaway), minute == 5 ? 1 : 0) << minute;
+        uptime += 60;
+        busy += 60 * t;
+    }
+    ASSERT_FALSE(h.sent.isEmpty());
+    EXPECT_EQ(h.sent.last().second, "“render”已经连续 5 分钟占用 100% 的 CPU，可以在“进程与端口”里查看或结束它。");
 }
 
 TEST(SmartAlerts, ProcessListingKeepsOnlyThisUsersLines)

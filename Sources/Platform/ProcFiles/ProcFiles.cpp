@@ -2,6 +2,7 @@
 
 #include "Roots.h"
 
+#include <algorithm>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -45,6 +46,11 @@ bool readAt(int dirFd, const char* relative, QByteArray& buffer)
     const bool ok = readFd(fd, buffer, 1 << 16);
     ::close(fd);
     return ok;
+}
+
+bool isProcessName(std::string_view name)
+{
+    return !name.empty() && std::all_of(name.begin(), name.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
 std::optional<quint64> number(const QString& logicalPath)

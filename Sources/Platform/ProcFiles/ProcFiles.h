@@ -4,6 +4,7 @@
 #include <QString>
 
 #include <optional>
+#include <string_view>
 
 // Small reads of the kernel's text files (/proc, /sys) through the system root.
 namespace ProcFiles {
@@ -12,6 +13,8 @@ namespace ProcFiles {
 std::optional<QByteArray> read(const QString& logicalPath, qsizetype limit = 1 << 20);
 // A file relative to an open folder descriptor, into a reused buffer; false on failure.
 bool readAt(int dirFd, const char* relative, QByteArray& buffer);
+// A name of /proc that is a process id.
+bool isProcessName(std::string_view name);
 // A file holding one unsigned decimal number.
 std::optional<quint64> number(const QString& logicalPath);
 

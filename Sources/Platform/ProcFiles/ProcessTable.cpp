@@ -30,7 +30,7 @@ QList<ProcessInfo> read()
 
     DirWalker::walk(Roots::system(QStringLiteral("/proc")), [&](const DirWalker::Entry& e) {
         const std::string_view name = e.name();
-        if (name.empty() || !std::all_of(name.begin(), name.end(), [](char c) { return c >= '0' && c <= '9'; }))
+        if (!ProcFiles::isProcessName(name))
             return DirWalker::Action::SkipChildren;
         const struct stat* st = e.stat();
         if (!st || !S_ISDIR(st->st_mode) || st->st_uid != me)

@@ -1,5 +1,6 @@
 #include "Tools.h"
 
+#include "ProcessStatus.h"
 #include "Roots.h"
 
 #include <QHash>
@@ -42,6 +43,14 @@ QHash<QString, Entry>& table()
                               "/usr/bin/id"})
             rows.insert(QString::fromLatin1(p), same());
         rows.insert(QStringLiteral("/usr/bin/tar"), program(QStringLiteral("/usr/bin/bsdtar")));
+        // Linux's own ps averages the processor share over a process's whole life
+        // and names processes differently; the emulation answers as the callers expect.
+        rows.insert(QStringLiteral("/bin/ps"), {Entry::Kind::Emulated, {}, {}, [](const QStringList& args, const Process::Options& options) {
+                        Process::Result r = ProcessStatus::run(args);
+                        if (!options.captureErr)
+                            r.err.clear();
+                        return r;
+                    }});
         // Never let these reach a Linux process: they only record the request.
         rows.insert(QStringLiteral("/usr/bin/killall"), recorder(QStringLiteral("killall")));
         // macOS services without a counterpart here.

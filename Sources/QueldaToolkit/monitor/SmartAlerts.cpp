@@ -6,7 +6,6 @@
 #include "Notifier.h"
 #include "PreferenceDomain.h"
 #include "SystemMonitor.h"
-#include "Tools.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -56,12 +55,7 @@ SmartAlerts& SmartAlerts::shared()
     return instance;
 }
 
-SmartAlerts::SmartAlerts()
-{
-    // The process listing uses the system's own ps, which takes the same arguments.
-    if (Tools::lookup(QStringLiteral("/bin/ps")).kind == Tools::Entry::Kind::Missing)
-        Tools::set(QStringLiteral("/bin/ps"), Tools::Entry{Tools::Entry::Kind::Same, {}, {}, {}});
-}
+SmartAlerts::SmartAlerts() = default;
 
 void SmartAlerts::check(const SystemMonitor& monitor)
 {
@@ -104,16 +98,20 @@ void SmartAlerts::check(const Readings& r)
         if (m_lister) {
             m_lister(deliver);
         } else {
-            const uint uid = ::getuid();
-            QThreadPool::globalInstance()->start([uid] {
-                const QString out = FS::run(QStringLiteral("/bin/ps"), {QStringLiteral("-axo"), QStringLiteral("pid=,uid=,%cpu=,comm=")});
-                QList<Listed> list = parseProcessList(out, uid);
+            QThreadPool::globalInstance()->start([] {
+                QList<Listed> list = listProcesses();
                 QMetaObject::invokeMethod(
                     QCoreApplication::instance(), [list] { SmartAlerts::shared().trackRunaway(list); },
                     Qt::QueuedConnection);
             });
         }
     }
+}
+
+QList<SmartAlerts::Listed> SmartAlerts::listProcesses()
+{
+    const QString out = FS::run(QStringLiteral("/bin/ps"), {QStringLiteral("-axo"), QStringLiteral("pid=,uid=,%cpu=,comm=")});
+    return parseProcessList(out, ::getuid());
 }
 
 // Owners are compared by numeric user id: ps may shorten or replace a long user

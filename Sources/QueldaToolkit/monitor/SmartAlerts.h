@@ -47,6 +47,9 @@ public:
     void check(const Readings& readings);
     void trackRunaway(const QList<Listed>& list);
 
+    // The user's own processes with their processor share over the minute since the
+    // previous listing, from the process status tool. Blocks; any thread.
+    static QList<Listed> listProcesses();
     // The user's own processes in `ps -axo pid=,uid=,%cpu=,comm=` output.
     static QList<Listed> parseProcessList(const QString& output, uint uid);
 

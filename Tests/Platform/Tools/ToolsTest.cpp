@@ -1,3 +1,4 @@
+#include "FakeProc.h"
 #include "Fixture.h"
 #include "Tools.h"
 
@@ -30,4 +31,15 @@ TEST(Tools, KillallOnlyRecordsTheRequest)
     EXPECT_TRUE(r.started);
     EXPECT_EQ(r.exitStatus, 0);
     EXPECT_EQ(Tools::recordedRequests(), QStringList{"killall Dock"});
+}
+
+TEST(Tools, ProcessStatusAnswersFromTheSystemRootsProc)
+{
+    Fixture fx;
+    writeUptime(fx, 100);
+    writeProcess(fx, {4242, "worker", 0, 0, 0, 0, 0, "/opt/tool/worker", {"worker"}});
+    const auto r = Tools::run("/bin/ps", {"-axo", "pid=,comm="});
+    EXPECT_EQ(r.exitStatus, 0);
+    EXPECT_EQ(r.out, QByteArray("4242 /opt/tool/worker\n"));
+    EXPECT_TRUE(Tools::run("/bin/ps", {"-axq"}).err.isEmpty()); // refused; standard error discarded
 }
