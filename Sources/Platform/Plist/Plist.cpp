@@ -1,5 +1,8 @@
 #include "Plist.h"
 
+#include "PlistBinaryBounds.h"
+#include "PlistXml.h"
+
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -11,11 +14,14 @@
 #include <cstdlib>
 #include <memory>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace Plist {
 
 namespace {
 
-constexpr int maxDepth = 128;
 // Seconds between the Unix epoch and the property-list epoch (2001-01-01 UTC).
 constexpr qint64 plistEpoch = 978307200;
 
@@ -57,9 +63,10 @@ std::optional<QVariant> toVariant(plist_t node, int depth)
         return QVariant(d);
     }
     case PLIST_STRING: {
-        char* s = nullptr;
-        plist_get_string_val(node, &s);
-        return QVariant(takeString(s));
+        // With its length: a string may hold U+0000, which libplist's copying getter aborts on.
+        uint64_t len = 0;
+        const char* s = plist_get_string_ptr(node, &len);
+        return QVariant(QString::fromUtf8(s, s ? qsizetype(len) : 0));
     }
     case PLIST_KEY: {
         char* s = nullptr;
@@ -67,12 +74,9 @@ std::optional<QVariant> toVariant(plist_t node, int depth)
         return QVariant(takeString(s));
     }
     case PLIST_DATA: {
-        char* d = nullptr;
         uint64_t len = 0;
-        plist_get_data_val(node, &d, &len);
-        QByteArray out(d, qsizetype(len));
-        std::free(d);
-        return QVariant(out);
+        const char* d = plist_get_data_ptr(node, &len);
+        return QVariant(QByteArray(d, d ? qsizetype(len) : 0));
     }
     case PLIST_DATE: {
         int32_t sec = 0, usec = 0;
@@ -80,15 +84,24 @@ std::optional<QVariant> toVariant(plist_t node, int depth)
         return QVariant(QDateTime::fromMSecsSinceEpoch((plistEpoch + sec) * 1000 + usec / 1000, Qt::UTC));
     }
     case PLIST_ARRAY: {
+        // With an iterator: libplist finds an item by its index by walking the list to it.
         QVariantList list;
-        const uint32_t n = plist_array_get_size(node);
-        list.reserve(n);
-        for (uint32_t i = 0; i < n; ++i) {
-            auto item = toVariant(plist_array_get_item(node, i), depth + 1);
-            if (!item)
+        list.reserve(plist_array_get_size(node));
+        plist_array_iter it = nullptr;
+        plist_array_new_iter(node, &it);
+        for (;;) {
+            plist_t value = nullptr;
+            plist_array_next_item(node, it, &value);
+            if (!value)
+                break;
+            auto item = toVariant(value, depth + 1);
+            if (!item) {
+                std::free(it);
                 return std::nullopt;
+            }
             list.append(*item);
         }
+        std::free(it);
         return QVariant(list);
     }
     case PLIST_DICT: {
@@ -96,6 +109,8 @@ std::optional<QVariant> toVariant(plist_t node, int depth)
         plist_dict_iter it = nullptr;
         plist_dict_new_iter(node, &it);
         for (;;) {
+            // libplist hands keys out only as C strings; binaryWithinBounds refused any
+            // holding U+0000, on which it would abort.
             char* key = nullptr;
             plist_t value = nullptr;
             plist_dict_next_item(node, it, &key, &value);
@@ -177,19 +192,29 @@ std::optional<QVariant> parse(const QByteArray& bytes)
 {
     if (bytes.isEmpty() || bytes.size() > maxFileBytes)
         return std::nullopt;
+    if (!bytes.startsWith("bplist00"))
+        return parseXml(bytes);
+    if (!binaryWithinBounds(bytes))
+        return std::nullopt;
     plist_t root = nullptr;
-    if (plist_is_binary(bytes.constData(), uint32_t(bytes.size())))
-        plist_from_bin(bytes.constData(), uint32_t(bytes.size()), &root);
-    else
-        plist_from_xml(bytes.constData(), uint32_t(bytes.size()), &root);
+    plist_from_bin(bytes.constData(), uint32_t(bytes.size()), &root);
     Node owner(root);
     return toVariant(root, 0);
 }
 
 std::optional<QVariant> readFile(const QString& path, qint64 maxBytes)
 {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly) || f.size() > maxBytes)
+    // Without O_NONBLOCK, opening a FIFO planted where a file belongs would wait for a writer.
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0)
+        return std::nullopt;
+    QFile f;
+    if (!f.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return std::nullopt;
+    }
+    struct stat st {};
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > maxBytes)
         return std::nullopt;
     return parse(f.read(maxBytes));
 }
