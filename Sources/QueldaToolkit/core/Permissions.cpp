@@ -1,19 +1,17 @@
 #include "Permissions.h"
 
 #include "FS.h"
+#include "InputTrust.h"
 #include "Localization.h"
-#include "Roots.h"
 #include "SettingsPanes.h"
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusReply>
-#include <QDir>
 #include <QFutureWatcher>
 #include <QPointer>
 #include <QtConcurrent/QtConcurrentRun>
 
-#include <unistd.h>
 
 namespace {
 
@@ -31,29 +29,14 @@ bool notificationServicePresent()
     return activatable.isValid() && activatable.value().contains(kNotificationService);
 }
 
-bool uinputWritable()
-{
-    return ::access(QFile::encodeName(Roots::system(QStringLiteral("/dev/uinput"))).constData(), W_OK) == 0;
-}
-
-bool inputEventsReadable()
-{
-    const QDir dir(Roots::system(QStringLiteral("/dev/input")));
-    for (const QString& name : dir.entryList({QStringLiteral("event*")}, QDir::System | QDir::Files | QDir::NoDotAndDotDot)) {
-        if (::access(QFile::encodeName(dir.filePath(name)).constData(), R_OK) == 0)
-            return true;
-    }
-    return false;
-}
-
 } // namespace
 
 Permissions::Probes Permissions::systemProbes()
 {
     return {
         [] { return FS::hasFullDiskAccess(); },
-        uinputWritable,
-        inputEventsReadable,
+        InputTrust::accessibility,
+        InputTrust::inputMonitoring,
         notificationServicePresent,
         [] { return true; },
     };

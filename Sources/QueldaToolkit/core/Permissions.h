@@ -11,8 +11,9 @@
 // The five system permissions the application cares about, whether each is
 // granted, and how to ask for it. On this desktop the tests stand in for the
 // system's own: Full Disk Access is FS::hasFullDiskAccess, notifications are a
-// notification service on the session bus, Accessibility is a writable
-// /dev/uinput and Input Monitoring a readable /dev/input/event* device. Main thread.
+// notification service on the session bus, Accessibility and Input Monitoring are
+// the permissions of the input devices (InputTrust), as the device features find
+// them. Main thread.
 class Permissions : public QObject {
     Q_OBJECT
 public:

@@ -2,14 +2,18 @@
 
 #include "AppLifecycle.h"
 #include "BatteryMonitor.h"
+#include "DeviceManager.h"
 #include "HomeFigures.h"
 #include "LogitechManager.h"
 
 void registerDevices()
 {
+    AppLifecycle::addStartupStep(AppLifecycle::Phase::devices, [] { DeviceManager::shared().start(); });
     // After the device manager's step, before the peripheral batteries', which read
     // the Logitech mice.
     AppLifecycle::addStartupStep(AppLifecycle::Phase::devices, [] { LogitechManager::shared().start(); });
+    // The only work at quit: every listed device gets the system's own settings back.
+    AppLifecycle::addTerminationStep([] { DeviceManager::shared().restoreSystemDefaults(); });
 
     AppLifecycle::addStartupStep(AppLifecycle::Phase::battery, [] {
         // The monitor itself does nothing on a machine without an internal battery.

@@ -1,0 +1,11 @@
+#!/usr/bin/env bash
+# Times the event tap's callback for wheel and button events and one smooth-scroller
+# step, with the allocations per event (the callback must make none).
+# Usage: bench/inputdevices/run.sh [BUILD_DIR]
+set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+top=$(cd "$here/../.." && pwd)
+build=${1:-$top/build/bench}
+cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DQUELDA_TESTS=OFF -DQUELDA_BENCH=ON >/dev/null
+cmake --build "$build" --target bench_inputdevices >/dev/null
+QT_QPA_PLATFORM=offscreen "$build/bench/inputdevices/bench_inputdevices" --benchmark_min_time=0.5
