@@ -96,7 +96,14 @@ Result run(const QString& program, const QStringList& args, const Options& optio
     std::vector<std::string> envStore;
     std::vector<char*> envp;
     char** env = environ;
-    if (!options.extraEnv.isEmpty()) {
+    if (options.environment) {
+        for (const QString& e : *options.environment)
+            envStore.push_back(e.toStdString());
+        for (auto& e : envStore)
+            envp.push_back(e.data());
+        envp.push_back(nullptr);
+        env = envp.data();
+    } else if (!options.extraEnv.isEmpty()) {
         for (char** e = environ; *e; ++e) {
             const std::string entry(*e);
             const auto eq = entry.find('=');
@@ -112,8 +119,8 @@ Result run(const QString& program, const QStringList& args, const Options& optio
         env = envp.data();
     }
 
-    int outPipe[2], errPipe[2] = {-1, -1}, inPipe[2] = {-1, -1};
-    if (pipe2(outPipe, O_CLOEXEC) != 0)
+    int outPipe[2] = {-1, -1}, errPipe[2] = {-1, -1}, inPipe[2] = {-1, -1};
+    if (options.outFd < 0 && pipe2(outPipe, O_CLOEXEC) != 0)
         return result;
     Fd outRead{outPipe[0]}, outWrite{outPipe[1]}, errRead, errWrite, inRead, inWrite;
     if (options.captureErr) {
@@ -135,7 +142,7 @@ Result run(const QString& program, const QStringList& args, const Options& optio
         posix_spawn_file_actions_adddup2(&actions, inRead.fd, 0);
     else
         posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_adddup2(&actions, outWrite.fd, 1);
+    posix_spawn_file_actions_adddup2(&actions, options.outFd >= 0 ? options.outFd : outWrite.fd, 1);
     if (errWrite.fd >= 0)
         posix_spawn_file_actions_adddup2(&actions, errWrite.fd, 2);
     else
@@ -203,7 +210,10 @@ Result run(const QString& program, const QStringList& args, const Options& optio
                 fd.reset();
         };
         drain(outIdx, outRead, result.out);
+        const qsizetype errBefore = result.err.size();
         drain(errIdx, errRead, result.err);
+        if (options.onErr && result.err.size() > errBefore)
+            options.onErr(QByteArrayView(result.err).sliced(errBefore));
         if (inIdx >= 0 && (fds[inIdx].revents & (POLLOUT | POLLERR | POLLHUP))) {
             const ssize_t put = writeWithoutSigpipe(inWrite.fd, options.input.constData() + inputOffset,
                                                     size_t(options.input.size() - inputOffset));

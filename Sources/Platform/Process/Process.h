@@ -5,6 +5,9 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+#include <optional>
+
 // Starting a child process from an argument vector: no shell, standard input from
 // the null device, both outputs read to their end without stalling the child.
 namespace Process {
@@ -21,9 +24,17 @@ struct Result {
 struct Options {
     bool captureErr = false;            // false: standard error goes to the null device
     QMap<QString, QString> extraEnv;    // merged over the inherited environment
+    // When set, the child's whole environment ("NAME=value"): nothing of ours is passed on.
+    std::optional<QStringList> environment;
     QString workingDirectory;
     QByteArray input;                   // written to standard input when not empty
     int timeLimitMs = 0;                // > 0: the child is killed once it has run this long
+    // With captureErr: called with each piece of standard error as it arrives, on
+    // the calling thread; the pieces are still gathered in Result::err.
+    std::function<void(QByteArrayView)> onErr;
+    // When not negative, standard output goes straight to this descriptor (a file the
+    // caller opened) instead of into Result::out.
+    int outFd = -1;
 };
 
 Result run(const QString& program, const QStringList& args, const Options& options = {});

@@ -6,6 +6,7 @@
 #include <QHash>
 #include <QMutex>
 
+#include <cerrno>
 #include <unistd.h>
 
 namespace Tools {
@@ -124,7 +125,9 @@ Process::Result run(const QString& toolPath, const QStringList& args, const Proc
     case Entry::Kind::Missing:
         break;
     }
-    return {};
+    Process::Result missingTool;
+    missingTool.startError = ENOENT;
+    return missingTool;
 }
 
 QStringList recordedRequests()

@@ -2,6 +2,9 @@
 #include "Process.h"
 
 #include <QFile>
+#include <QFileInfo>
+
+#include <cerrno>
 
 #include <gtest/gtest.h>
 
@@ -33,4 +36,38 @@ TEST(Process, RunsWithoutShellAndDrainsBothStreams)
     Process::Options env;
     env.extraEnv.insert("QUELDA_PROBE", "yes");
     EXPECT_EQ(Process::run("/bin/sh", {"-c", "printf %s \"$QUELDA_PROBE\""}, env).out, QByteArray("yes"));
+}
+
+TEST(Process, ReplacedEnvironmentStreamedErrorsAndOutputToAFile)
+{
+    // A failed start says why.
+    EXPECT_EQ(Process::run("/nonexistent/tool", {}).startError, ENOENT);
+
+    // The replaced environment is all the child sees.
+    qputenv("QUELDA_LEAK", "no");
+    Process::Options exact;
+    exact.environment = QStringList{"ONLY=1", "PATH=/usr/bin:/bin"};
+    EXPECT_EQ(Process::run("/usr/bin/env", {}, exact).out, QByteArray("ONLY=1\nPATH=/usr/bin:/bin\n"));
+    qunsetenv("QUELDA_LEAK");
+
+    // Error output reaches the callback piece by piece and is still gathered whole.
+    Process::Options streamed;
+    streamed.captureErr = true;
+    QByteArray pieces;
+    streamed.onErr = [&pieces](QByteArrayView piece) { pieces.append(piece); };
+    const auto r = Process::run("/bin/sh", {"-c", "echo one >&2; sleep 0.05; echo two >&2"}, streamed);
+    EXPECT_EQ(pieces, QByteArray("one\ntwo\n"));
+    EXPECT_EQ(r.err, pieces);
+
+    // Output written to a descriptor never passes through memory.
+    Fixture fx;
+    QFile target(fx.base() + "/out.bin");
+    ASSERT_TRUE(target.open(QIODevice::WriteOnly));
+    Process::Options toFile;
+    toFile.outFd = target.handle();
+    const auto w = Process::run("/bin/sh", {"-c", "head -c 1000000 /dev/zero"}, toFile);
+    target.close();
+    EXPECT_EQ(w.exitStatus, 0);
+    EXPECT_TRUE(w.out.isEmpty());
+    EXPECT_EQ(QFileInfo(target.fileName()).size(), 1000000);
 }

@@ -4,6 +4,8 @@
 
 #include <QFile>
 
+#include <cerrno>
+
 #include <gtest/gtest.h>
 
 TEST(Tools, ResolvesFixtureHomeTableAndMissing)
@@ -11,6 +13,7 @@ TEST(Tools, ResolvesFixtureHomeTableAndMissing)
     Fixture fx;
     // Not in the table: missing, even though Linux has a program of that name.
     EXPECT_FALSE(Tools::run("/usr/bin/printf", {"x"}).started);
+    EXPECT_EQ(Tools::run("/usr/bin/printf", {"x"}).startError, ENOENT);
     EXPECT_FALSE(Tools::available("/usr/sbin/networkQuality"));
     // In the table as the same path.
     EXPECT_EQ(Tools::run("/bin/sh", {"-c", "echo hi"}).out, QByteArray("hi\n"));
