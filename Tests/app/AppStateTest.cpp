@@ -1,5 +1,6 @@
 #include "AppDelegate.h"
 #include "AppState.h"
+#include "Extractor.h"
 #include "Fixture.h"
 #include "PreferenceDomain.h"
 #include "Registered.h"
@@ -88,8 +89,28 @@ TEST(AppDelegate, OpenedFilesKeepOnlyArchives)
     EXPECT_EQ(AppDelegate::archives({"/a/A.ZIP", "/a/notes.txt", "/a/backup.tar.gz", "/a/x.7z.txt"}, exts),
               (QStringList{"/a/A.ZIP", "/a/backup.tar.gz"}));
     EXPECT_TRUE(AppDelegate::archives({"/a/notes.txt"}, exts).isEmpty());
-    // Until the extractor is part of the build no file qualifies, and nothing opens.
-    EXPECT_TRUE(AppDelegate::archives({"/a/A.zip"}, AppDelegate::archiveExtensions()).isEmpty());
+    EXPECT_EQ(AppDelegate::archiveExtensions(), Extractor::archiveExts());
+}
+
+TEST(AppDelegate, OpenedArchivesGoToTheExtractorAndTheArchivePage)
+{
+    Fixture fx;
+    QStringList ran;
+    Extractor::shared().setRunner([&ran](const Extractor::Job& job, bool, const Extractor::Progress&) {
+        QMetaObject::invokeMethod(&Extractor::shared(), [&ran, job] { ran.append(job.sources); });
+        return Extractor::Outcome(Extractor::Failure{"scripted", false});
+    });
+    AppDelegate delegate;
+    AppState::shared().setPage(Page::home);
+    // Nothing to extract: nothing happens.
+    delegate.open({fx.base() + "/notes.txt"});
+    EXPECT_EQ(AppState::shared().page(), Page::home);
+    EXPECT_TRUE(Extractor::shared().jobs().isEmpty());
+
+    delegate.open({fx.base() + "/A.ZIP", fx.base() + "/notes.txt"});
+    EXPECT_EQ(AppState::shared().page(), Page::archive);
+    ASSERT_TRUE(waitFor([&] { return !ran.isEmpty() && !Extractor::shared().isRunning(); }));
+    EXPECT_EQ(ran, QStringList{fx.base() + "/A.ZIP"});
 }
 
 TEST(AppDelegate, EveryDefaultsChangeReappliesTheFloatingPanel)

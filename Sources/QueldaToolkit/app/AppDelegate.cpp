@@ -2,6 +2,7 @@
 
 #include "AppLifecycle.h"
 #include "AppState.h"
+#include "Extractor.h"
 #include "FS.h"
 #include "LaunchLog.h"
 #include "PreferenceDomain.h"
@@ -48,6 +49,7 @@ void AppDelegate::open(const QStringList& paths)
     const QStringList selected = archives(paths, archiveExtensions());
     if (selected.isEmpty())
         return;
+    Extractor::shared().extract(selected);
     AppState::shared().showMain(Page::archive);
 }
 
@@ -74,5 +76,5 @@ QStringList AppDelegate::archives(const QStringList& paths, const QSet<QString>&
 
 QSet<QString> AppDelegate::archiveExtensions()
 {
-    return {};
+    return Extractor::archiveExts();
 }

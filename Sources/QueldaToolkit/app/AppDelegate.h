@@ -31,7 +31,7 @@ public:
     static bool shouldTerminateAfterLastWindowClosed(const PreferenceDomain& defaults);
     // The files whose last extension, in lower case, is one of `extensions`, in order.
     static QStringList archives(const QStringList& paths, const QSet<QString>& extensions);
-    // The archive extensions of the extractor in this build (none until it exists).
+    // The extensions the archive extractor accepts.
     static QSet<QString> archiveExtensions();
 
     // Applies showFloating; runs at start and on every change of the user defaults.

@@ -10,6 +10,7 @@
 #include "RunningAppList.h"
 #include "Settings.h"
 #include "SystemMonitor.h"
+#include "Utilities.h"
 #include "WindowList.h"
 
 void registerSubsystems(AppState& state)
@@ -28,6 +29,7 @@ void registerSubsystems(AppState& state)
     registerFeedback();
     registerSettings();
     registerAndroid();
+    registerUtilities();
 
     // The diagnostics summary reports the monitor's last sensor readings.
     Diagnostics::Sources sources;

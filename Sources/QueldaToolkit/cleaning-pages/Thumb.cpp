@@ -1,8 +1,8 @@
 #include "Thumb.h"
 
-#include <QFileInfo>
+#include "FileIcon.h"
+
 #include <QImageReader>
-#include <QMimeDatabase>
 #include <QPointer>
 
 namespace {
@@ -35,33 +35,6 @@ Thumb::~Thumb()
 void Thumb::waitForDone()
 {
     m_pool.waitForDone();
-}
-
-QIcon Thumb::icon(const QString& path)
-{
-    static QHash<QString, QIcon> byType;
-    static const QMimeDatabase db;
-    const QFileInfo info(path);
-    QString name;
-    QString generic;
-    if (info.isDir()) {
-        name = QStringLiteral("folder");
-        generic = QStringLiteral("inode-directory");
-    } else {
-        const QMimeType mime = db.mimeTypeForFile(info, QMimeDatabase::MatchExtension);
-        name = mime.iconName();
-        generic = mime.genericIconName();
-    }
-    auto found = byType.constFind(name);
-    if (found != byType.constEnd())
-        return *found;
-    QIcon icon = QIcon::fromTheme(name);
-    if (icon.isNull())
-        icon = QIcon::fromTheme(generic);
-    if (icon.isNull())
-        icon = QIcon::fromTheme(info.isDir() ? QStringLiteral("folder") : QStringLiteral("text-x-generic"));
-    byType.insert(name, icon);
-    return icon;
 }
 
 QImage Thumb::decode(const QString& path, int pixels)
@@ -98,7 +71,7 @@ QPixmap Thumb::picture(const QString& path, int edge, qreal dpr, bool thumbnail)
             });
         }
     }
-    QPixmap pixmap = icon(path).pixmap(QSize(edge, edge), dpr);
+    QPixmap pixmap = FileIcon::of(path).pixmap(QSize(edge, edge), dpr);
     return pixmap;
 }
 

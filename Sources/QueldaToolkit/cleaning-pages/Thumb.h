@@ -23,9 +23,6 @@ public:
     // and no decoded picture yet, a decode is started and ready() follows.
     QPixmap picture(const QString& path, int edge, qreal dpr, bool thumbnail);
 
-    // The icon of the file's type from the icon theme; reads no file contents.
-    static QIcon icon(const QString& path);
-
     // Decodes an image file scaled to fit `pixels` square; a null image when the
     // file is not an image this system can read.
     static QImage decode(const QString& path, int pixels);

@@ -69,6 +69,7 @@ const QHash<QString, QString>& table()
             // Common symbols of the other pages.
             {"folder", "folder-symbolic"},
             {"doc", "text-x-generic-symbolic"},
+            {"doc.zipper", "x-office-document-symbolic"},
             {"photo", "image-x-generic-symbolic"},
             {"plus", "list-add-symbolic"},
             {"minus", "list-remove-symbolic"},

@@ -1,0 +1,56 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="en" sourcelanguage="zh_CN">
+<context>
+    <name>QueldaToolkit</name>
+    <message><source>{0} 等 {1} 项</source><translation>{0} and {1} items</translation></message>
+    <message><source>Quelda 工具箱</source><translation>Quelda Toolkit</translation></message>
+    <message><source>无法在“{0}”里创建文件夹</source><translation>Could not create a folder in "{0}"</translation></message>
+    <message><source>{0}（解压出的文件在“{1}”里）</source><translation>{0} (the extracted files are in "{1}")</translation></message>
+    <message><source>压缩失败</source><translation>Compression failed</translation></message>
+    <message><source>一次只能压缩同一个文件夹里的文件</source><translation>Only items from one folder can be compressed at a time</translation></message>
+    <message><source>归档</source><translation>Archive</translation></message>
+    <message><source>压缩失败：{0}</source><translation>Compression failed: {0}</translation></message>
+    <message><source>密码不对，请重新输入</source><translation>Wrong password, please try again</translation></message>
+    <message><source>这个压缩包有密码</source><translation>This archive is password-protected</translation></message>
+    <message><source>这是加密的 7z / RAR 压缩包，暂不支持。可以用 Keka 等软件解压。</source><translation>This is an encrypted 7z / RAR archive, which is not supported yet. Use an app such as Keka to extract it.</translation></message>
+    <message><source>无法识别的压缩格式，文件可能已损坏或不完整</source><translation>Unrecognized archive format; the file may be damaged or incomplete</translation></message>
+    <message><source>压缩包不完整（可能没下载完，或是分卷压缩缺少其他分卷）</source><translation>The archive is incomplete (the download may not have finished, or other volumes of a split archive are missing)</translation></message>
+    <message><source>暂不支持分卷压缩包</source><translation>Split archives are not supported yet</translation></message>
+    <message><source>解压失败</source><translation>Extraction failed</translation></message>
+    <message><source>解压失败：{0}</source><translation>Extraction failed: {0}</translation></message>
+    <message><source>解压缩</source><translation>Extract &amp; Compress</translation></message>
+    <message><source>支持 zip、rar（含 RAR5）、7z、tar.gz 等常见格式。Windows 上压缩的中文文件名会自动识别，不会乱码；解压时自动去掉 __MACOSX 等多余文件。</source><translation>Supports zip, rar (including RAR5), 7z, tar.gz and other common formats. Chinese file names from archives made on Windows are recognized automatically and never garbled; clutter such as __MACOSX is removed while extracting.</translation></message>
+    <message><source>解压</source><translation>Extract</translation></message>
+    <message><source>把压缩包拖到这里</source><translation>Drop archives here</translation></message>
+    <message><source>选择压缩包…</source><translation>Choose Archives…</translation></message>
+    <message><source>压缩为 ZIP</source><translation>Compress to ZIP</translation></message>
+    <message><source>把文件或文件夹拖到这里</source><translation>Drop files or folders here</translation></message>
+    <message><source>选择文件…</source><translation>Choose Files…</translation></message>
+    <message><source>压缩时加密码</source><translation>Add a password when compressing</translation></message>
+    <message><source>密码</source><translation>Password</translation></message>
+    <message><source>传统 ZIP 加密，Windows 和 Mac 都能直接打开</source><translation>Classic ZIP encryption; opens directly on Windows and Mac</translation></message>
+    <message><source>任务</source><translation>Jobs</translation></message>
+    <message><source>清除已完成</source><translation>Clear Finished</translation></message>
+    <message><source>选项</source><translation>Options</translation></message>
+    <message><source>完成后在访达中显示</source><translation>Show in File Manager when done</translation></message>
+    <message><source>解压成功后把压缩包移到废纸篓</source><translation>Move the archive to the Trash after extracting</translation></message>
+    <message><source>去掉 __MACOSX、.DS_Store 等多余文件</source><translation>Remove clutter such as __MACOSX and .DS_Store</translation></message>
+    <message><source>解压到压缩包所在的文件夹；里面只有一个文件或文件夹时直接放出来，否则放进同名文件夹。不会覆盖已有文件，重名时自动加编号。</source><translation>Extracts into the archive's folder; a single file or folder comes out as it is, anything else goes into a folder named after the archive. Nothing existing is overwritten; taken names get a number.</translation></message>
+    <message><source>双击压缩包</source><translation>Double-Clicking Archives</translation></message>
+    <message><source>双击压缩包时由 Quelda 解压</source><translation>Quelda extracts archives you double-click</translation></message>
+    <message><source>恢复系统自带的归档实用工具</source><translation>Restore the System's Archive Utility</translation></message>
+    <message><source>双击压缩包时用 Quelda 解压</source><translation>Use Quelda for Double-Clicked Archives</translation></message>
+    <message><source>系统自带的“归档实用工具”打不开 rar、7z，也常把 Windows 压缩的中文名解成乱码。也可以在压缩包上右键 › 打开方式 › Quelda 工具箱。</source><translation>The system's own Archive Utility cannot open rar or 7z and often garbles Chinese names from Windows archives. You can also right-click an archive › Open With › Quelda Toolkit.</translation></message>
+    <message><source>输入密码</source><translation>Enter Password</translation></message>
+    <message><source>重试</source><translation>Retry</translation></message>
+    <message><source>在访达中显示</source><translation>Show in File Manager</translation></message>
+    <message><source>移除</source><translation>Remove</translation></message>
+    <message><source>等待中</source><translation>Waiting</translation></message>
+    <message><source>完成</source><translation>Done</translation></message>
+    <message><source>完成 → {0}</source><translation>Done → {0}</translation></message>
+    <message><source>失败</source><translation>Failed</translation></message>
+    <message><source>输入解压密码</source><translation>Enter the Archive Password</translation></message>
+    <message><source>取消</source><translation>Cancel</translation></message>
+</context>
+</TS>

@@ -1,0 +1,36 @@
+#include "FileIcon.h"
+
+#include <QFileInfo>
+#include <QHash>
+#include <QMimeDatabase>
+
+namespace FileIcon {
+
+QIcon of(const QString& path)
+{
+    static QHash<QString, QIcon> byType;
+    static const QMimeDatabase db;
+    const QFileInfo info(path);
+    QString name;
+    QString generic;
+    if (info.isDir()) {
+        name = QStringLiteral("folder");
+        generic = QStringLiteral("inode-directory");
+    } else {
+        const QMimeType mime = db.mimeTypeForFile(info, QMimeDatabase::MatchExtension);
+        name = mime.iconName();
+        generic = mime.genericIconName();
+    }
+    auto found = byType.constFind(name);
+    if (found != byType.constEnd())
+        return *found;
+    QIcon icon = QIcon::fromTheme(name);
+    if (icon.isNull())
+        icon = QIcon::fromTheme(generic);
+    if (icon.isNull())
+        icon = QIcon::fromTheme(info.isDir() ? QStringLiteral("folder") : QStringLiteral("text-x-generic"));
+    byType.insert(name, icon);
+    return icon;
+}
+
+} // namespace FileIcon

@@ -1,0 +1,396 @@
+// The tool runs of the archive queue: listing, extracting, decompressing single
+// files and zipping, through bsdtar, gunzip, bunzip2 and zip.
+
+#include "Extractor.h"
+
+#include "DirWalker.h"
+#include "FS.h"
+#include "Localization.h"
+#include "Roots.h"
+#include "Tools.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QMutex>
+#include <QStringDecoder>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace {
+
+const QString bsdtar = QStringLiteral("/usr/bin/bsdtar");
+
+// Handed to bsdtar when the job has no password, so an encrypted entry fails at
+// once with a "passphrase" error instead of waiting for one to be typed. It must
+// not be empty: bsdtar rejects an empty passphrase before it opens the archive.
+const QString placeholderPassphrase = QStringLiteral("\x01");
+
+QMutex writableMutex;
+Extractor::WritableTest writableTest;
+
+bool writable(const QString& folder)
+{
+    {
+        QMutexLocker lock(&writableMutex);
+        if (writableTest)
+            return writableTest(folder);
+    }
+    return ::access(QFile::encodeName(folder).constData(), W_OK) == 0;
+}
+
+QString parentOf(const QString& path)
+{
+    return QFileInfo(path).absolutePath();
+}
+
+QString nameOf(const QString& path)
+{
+    return QFileInfo(path).fileName();
+}
+
+// Where a name's last extension starts (its last full stop), or -1 when it has
+// none; a leading full stop begins a hidden name, not an extension.
+qsizetype extensionDot(const QString& name)
+{
+    const qsizetype dot = name.lastIndexOf(u'.');
+    return dot > 0 ? dot : -1;
+}
+
+// Calls fn with each non-empty line of a tool's output.
+template <typename F>
+void forEachLine(QByteArrayView text, F&& fn)
+{
+    qsizetype start = 0;
+    while (start < text.size()) {
+        qsizetype end = text.indexOf('\n', start);
+        if (end < 0)
+            end = text.size();
+        if (end > start)
+            fn(text.sliced(start, end - start));
+        start = end + 1;
+    }
+}
+
+// Moves `from` to a free name based on `target` without ever replacing what is
+// there: the name is picked again when something appeared at it meanwhile. A link
+// moves as the link itself. Returns the final path, or the empty text and *error.
+QString moveToFreeName(const QString& from, const QString& target, int* error)
+{
+    const QByteArray source = QFile::encodeName(from);
+    *error = EEXIST;
+    for (int attempt = 0; attempt < 100 && *error == EEXIST; ++attempt) {
+        const QString free = Extractor::unique(target);
+        if (::renameat2(AT_FDCWD, source.constData(), AT_FDCWD, QFile::encodeName(free).constData(), RENAME_NOREPLACE) == 0)
+            return free;
+        *error = errno;
+    }
+    return {};
+}
+
+// Creates a new file at a free name based on `target`; returns its descriptor
+// (and *path), or -1 and *error.
+int createAtFreeName(const QString& target, QString* path, int* error)
+{
+    *error = EEXIST;
+    for (int attempt = 0; attempt < 100 && *error == EEXIST; ++attempt) {
+        *path = Extractor::unique(target);
+        const int fd = ::open(QFile::encodeName(*path).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
+        if (fd >= 0)
+            return fd;
+        *error = errno;
+    }
+    return -1;
+}
+
+QString systemError(int err)
+{
+    return qt_error_string(err);
+}
+
+} // namespace
+
+void Extractor::setWritableTest(WritableTest test)
+{
+    QMutexLocker lock(&writableMutex);
+    writableTest = std::move(test);
+}
+
+QString Extractor::outputFolder(const QString& folder)
+{
+    if (writable(folder))
+        return folder;
+    return Roots::inHome(QStringLiteral("Downloads"));
+}
+
+Extractor::RunResult Extractor::run(const QStringList& args, const QString& cwd,
+                                    const std::function<void(const QString&)>& onLine, int outFd)
+{
+    RunResult result;
+    if (args.isEmpty())
+        return result;
+    Process::Options options;
+    // TZ names the zone the tools would use anyway; set, it spares them a look at
+    // /etc/localtime for every entry's date, which halves a long ZIP listing.
+    options.environment = QStringList{QStringLiteral("LANG=C.UTF-8"), QStringLiteral("LC_ALL=C.UTF-8"),
+                                      QStringLiteral("PATH=/usr/bin:/bin"), QStringLiteral("TZ=:/etc/localtime")};
+    options.workingDirectory = cwd;
+    options.captureErr = true;
+    options.outFd = outFd;
+    // A line may arrive in two pieces: the unfinished end of a piece waits for
+    // the rest, so every line is reported once and whole.
+    QByteArray partial;
+    if (onLine) {
+        options.onErr = [&onLine, &partial](QByteArrayView piece) {
+            qsizetype start = 0;
+            for (qsizetype nl = piece.indexOf('\n'); nl >= 0; nl = piece.indexOf('\n', start)) {
+                partial.append(piece.sliced(start, nl - start));
+                if (!partial.isEmpty())
+                    onLine(QString::fromUtf8(partial));
+                partial.clear();
+                start = nl + 1;
+            }
+            partial.append(piece.sliced(start));
+        };
+    }
+    const Process::Result r = Tools::run(args.first(), args.mid(1), options);
+    if (onLine && !partial.isEmpty())
+        onLine(QString::fromUtf8(partial));
+    if (!r.started) {
+        result.err = systemError(r.startError ? r.startError : ENOENT);
+        return result;
+    }
+    result.status = r.exitStatus;
+    result.out = r.out;
+    result.err = QString::fromUtf8(r.err);
+    return result;
+}
+
+Extractor::Outcome Extractor::runExtract(const QString& archive, const std::optional<QString>& password,
+                                         bool skipJunk, const Progress& progress)
+{
+    const QString ext = QFileInfo(archive).suffix().toLower();
+    const RunResult listing = run({bsdtar, QStringLiteral("-tf"), archive});
+    const QString outDir = outputFolder(parentOf(archive));
+
+    if (listing.status != 0) {
+        if (ext == u"gz" || ext == u"bz2") {
+            // A single compressed file, not a tar: decompress it beside the archive,
+            // streaming into the target so no size of file is held in memory.
+            const QString name = nameOf(archive);
+            const qsizetype dot = extensionDot(name);
+            QDir().mkpath(outDir);
+            QString target;
+            int error = 0;
+            const int fd = createAtFreeName(outDir + u'/' + (dot > 0 ? name.left(dot) : name), &target, &error);
+            if (fd < 0)
+                return explain(systemError(error), false);
+            const QString tool = ext == u"gz" ? QStringLiteral("/usr/bin/gunzip") : QStringLiteral("/usr/bin/bunzip2");
+            const RunResult r = run({tool, QStringLiteral("-c"), archive}, {}, {}, fd);
+            const bool closed = ::close(fd) == 0;
+            if (r.status == 0 && closed)
+                return target;
+            ::unlink(QFile::encodeName(target).constData());
+            return explain(r.err, false);
+        }
+        if (!listing.err.toLower().contains(u"passphrase"))
+            return explain(listing.err, false);
+        // The listing itself needs a password: the extraction below gets one.
+    }
+
+    int total = 0;
+    forEachLine(listing.out, [&total](QByteArrayView) { ++total; });
+    const bool gbk = ext == u"zip" && needsGBK(listing.out);
+
+    const QString temp = outDir + QStringLiteral("/.quelda-extract-")
+        + QUuid::createUuid().toString(QUuid::WithoutBraces).left(8).toUpper();
+    if (!QDir().mkpath(temp))
+        return Failure{L("无法在“{0}”里创建文件夹", nameOf(outDir)), false};
+
+    QStringList cmd{bsdtar, QStringLiteral("-xvf"), archive, QStringLiteral("-C"), temp};
+    if (gbk)
+        cmd << QStringLiteral("--options") << QStringLiteral("zip:hdrcharset=CP936");
+    // bsdtar refuses ".." and entries through links, and strips a leading "/" so
+    // absolute names land inside the folder; as root it would also restore the
+    // archive's owners and modes, which an archive from elsewhere must not choose.
+    if (::geteuid() == 0)
+        cmd << QStringLiteral("--no-same-owner") << QStringLiteral("--no-same-permissions");
+    // An empty password counts as none: bsdtar would reject it before reading,
+    // which would read as a wrong password.
+    const bool triedPassword = password && !password->isEmpty();
+    cmd << QStringLiteral("--passphrase") << (triedPassword ? *password : placeholderPassphrase);
+
+    progress(0, total);
+    int count = 0;
+    const RunResult r = run(cmd, {}, [&count, &progress, total](const QString& line) {
+        if (line.startsWith(u"x ") && ++count % 20 == 0)
+            progress(count, total);
+    });
+    if (r.status != 0) {
+        QDir(temp).removeRecursively();
+        return explain(r.err, triedPassword);
+    }
+    if (skipJunk)
+        removeJunk(temp);
+
+    const QStringList top = QDir(temp).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    QString placed;
+    int error = 0;
+    if (top.size() == 1) {
+        placed = moveToFreeName(temp + u'/' + top.first(), outDir + u'/' + top.first(), &error);
+        if (!placed.isEmpty())
+            ::rmdir(QFile::encodeName(temp).constData());
+    } else {
+        placed = moveToFreeName(temp, outDir + u'/' + baseName(archive), &error);
+    }
+    if (placed.isEmpty()) {
+        // Name the hidden folder, so what was extracted can still be found.
+        return Failure{L("{0}（解压出的文件在“{1}”里）", systemError(error), FS::tilde(temp)), false};
+    }
+    return placed;
+}
+
+Extractor::Outcome Extractor::runCompress(const QStringList& items, const std::optional<QString>& password)
+{
+    if (items.isEmpty())
+        return Failure{L("压缩失败"), false};
+    const QString common = parentOf(items.first());
+    for (const QString& item : items) {
+        if (parentOf(item) != common)
+            return Failure{L("一次只能压缩同一个文件夹里的文件"), false};
+    }
+    const QString outDir = outputFolder(common);
+    QDir().mkpath(outDir);
+    const QString name = items.size() == 1 ? nameOf(items.first()) : L("归档");
+    const QString zipPath = unique(outDir + u'/' + name + QStringLiteral(".zip"));
+
+    QStringList cmd{QStringLiteral("/usr/bin/zip"), QStringLiteral("-r"), QStringLiteral("-y"), QStringLiteral("-X"),
+                    QStringLiteral("-q")};
+    if (password && !password->isEmpty())
+        cmd << QStringLiteral("-P") << *password;
+    cmd << zipPath;
+    // "./" keeps a name that begins with "-" from reading as an option; zip still
+    // stores the plain name, takes an existing name literally and applies the
+    // exclusions below (which "--" and "-nw" would switch off).
+    for (const QString& item : items)
+        cmd << QStringLiteral("./") + nameOf(item);
+    cmd << QStringLiteral("-x") << QStringLiteral("*.DS_Store") << QStringLiteral("-x") << QStringLiteral("__MACOSX*")
+        << QStringLiteral("-x") << QStringLiteral("*/._*");
+
+    const RunResult r = run(cmd, common);
+    if (r.status != 0) {
+        QFile::remove(zipPath);
+        return Failure{L("压缩失败：{0}", r.err.trimmed()), false};
+    }
+    return zipPath;
+}
+
+Extractor::Failure Extractor::explain(const QString& err, bool triedPassword)
+{
+    const QString lower = err.toLower();
+    if (lower.contains(u"passphrase"))
+        return {triedPassword ? L("密码不对，请重新输入") : L("这个压缩包有密码"), true};
+    if (lower.contains(u"encrypt"))
+        return {L("这是加密的 7z / RAR 压缩包，暂不支持。可以用 Keka 等软件解压。"), false};
+    if (lower.contains(u"unrecognized archive format"))
+        return {L("无法识别的压缩格式，文件可能已损坏或不完整"), false};
+    if (lower.contains(u"truncated") || lower.contains(u"premature end"))
+        return {L("压缩包不完整（可能没下载完，或是分卷压缩缺少其他分卷）"), false};
+    if (lower.contains(u"multi-volume") || lower.contains(u"multivolume"))
+        return {L("暂不支持分卷压缩包"), false};
+
+    QString detail;
+    for (QString piece : err.split(u'\n', Qt::SkipEmptyParts)) {
+        piece.remove(QStringLiteral("bsdtar: "));
+        if (!piece.startsWith(u"x "))
+            detail = piece;
+    }
+    if (detail.isEmpty())
+        return {L("解压失败"), false};
+    return {L("解压失败：{0}", detail), false};
+}
+
+QByteArray Extractor::rawBytes(QByteArrayView line)
+{
+    auto octal = [](char c) { return c >= '0' && c <= '7'; };
+    QByteArray bytes;
+    bytes.reserve(line.size());
+    for (qsizetype i = 0; i < line.size();) {
+        if (line[i] == '\\' && i + 3 < line.size() && octal(line[i + 1]) && octal(line[i + 2]) && octal(line[i + 3])) {
+            bytes.append(char(((line[i + 1] - '0') << 6 | (line[i + 2] - '0') << 3 | (line[i + 3] - '0')) & 0xFF));
+            i += 4;
+        } else if (line[i] == '\\' && i + 1 < line.size() && line[i + 1] == '\\') {
+            bytes.append('\\');
+            i += 2;
+        } else {
+            bytes.append(line[i]);
+            ++i;
+        }
+    }
+    return bytes;
+}
+
+bool Extractor::needsGBK(const QByteArray& listing)
+{
+    bool legacy = false;
+    forEachLine(listing, [&legacy](QByteArrayView line) {
+        if (legacy)
+            return;
+        QStringDecoder decoder(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
+        const QString decoded = decoder.decode(rawBytes(line));
+        legacy = decoder.hasError();
+    });
+    return legacy;
+}
+
+void Extractor::removeJunk(const QString& folder)
+{
+    QStringList found;
+    DirWalker::walk(folder, [&found](const DirWalker::Entry& e) {
+        const std::string_view name = e.name();
+        if (name == "__MACOSX" || name == ".DS_Store" || name.starts_with("._")) {
+            found.append(e.qpath());
+            // Whatever lies inside goes with it.
+            return DirWalker::Action::SkipChildren;
+        }
+        return DirWalker::Action::Continue;
+    });
+    for (const QString& path : std::as_const(found)) {
+        const QFileInfo info(path);
+        // A link is removed as a link; a folder is emptied without following links.
+        if (info.isDir() && !info.isSymLink())
+            QDir(path).removeRecursively();
+        else
+            ::unlink(QFile::encodeName(path).constData());
+    }
+}
+
+QString Extractor::baseName(const QString& archive)
+{
+    const QString name = nameOf(archive);
+    const QString lower = name.toLower();
+    for (const char* ext : {".tar.gz", ".tar.bz2", ".tar.xz", ".tar.lzma", ".tgz", ".tbz2", ".tbz", ".txz", ".tlz"}) {
+        const QLatin1StringView e(ext);
+        if (lower.endsWith(e))
+            return name.chopped(e.size());
+    }
+    const qsizetype dot = extensionDot(name);
+    return dot > 0 ? name.left(dot) : name;
+}
+
+QString Extractor::unique(const QString& path)
+{
+    if (!FS::exists(path))
+        return path;
+    const QString folder = parentOf(path);
+    const QString name = nameOf(path);
+    const qsizetype dot = extensionDot(name);
+    const QString stem = dot > 0 ? name.left(dot) : name;
+    const QString ext = dot > 0 ? name.mid(dot) : QString();
+    for (int n = 2;; ++n) {
+        const QString candidate = folder + u'/' + stem + u' ' + QString::number(n) + ext;
+        if (!FS::exists(candidate))
+            return candidate;
+    }
+}

@@ -1,0 +1,407 @@
+#include "ArchiveFixtures.h"
+#include "Extractor.h"
+#include "Fixture.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+using namespace ArchiveFixtures;
+
+namespace {
+
+QByteArray contents(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+
+QString outputOf(const Extractor::Outcome& outcome)
+{
+    const QString* out = std::get_if<QString>(&outcome);
+    EXPECT_TRUE(out) << (out ? "" : std::get<Extractor::Failure>(outcome).message.toStdString());
+    return out ? *out : QString();
+}
+
+Extractor::Failure failureOf(const Extractor::Outcome& outcome)
+{
+    const auto* f = std::get_if<Extractor::Failure>(&outcome);
+    EXPECT_TRUE(f) << "succeeded with " << (f ? "" : std::get<QString>(outcome).toStdString());
+    return f ? *f : Extractor::Failure{};
+}
+
+Extractor::Outcome extract(const QString& archive, std::optional<QString> password = std::nullopt, bool skipJunk = true)
+{
+    return Extractor::runExtract(archive, password, skipJunk, [](int, int) {});
+}
+
+// No hidden working folder is left behind in the folder.
+void expectNoWorkingFolder(const QString& dir)
+{
+    for (const QString& name : QDir(dir).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot))
+        EXPECT_FALSE(name.startsWith(".quelda-extract-")) << name.toStdString();
+}
+
+// Archives and results live in <base>/in; the fixture's sources beside it.
+struct ArchiveDir {
+    Fixture fx;
+    QString in = Fixture::mkdir(fx.base() + "/in");
+};
+
+} // namespace
+
+TEST(ExtractorRuns, RunReplacesTheEnvironmentAndReportsWholeLines)
+{
+    Fixture fx;
+    qputenv("QUELDA_SECRET", "leak");
+    const auto env = Extractor::run({"/usr/bin/env"});
+    qunsetenv("QUELDA_SECRET");
+    EXPECT_EQ(env.status, 0);
+    QStringList vars = QString::fromUtf8(env.out).split(u'\n', Qt::SkipEmptyParts);
+    vars.sort();
+    EXPECT_EQ(vars, (QStringList{"LANG=C.UTF-8", "LC_ALL=C.UTF-8", "PATH=/usr/bin:/bin", "TZ=:/etc/localtime"}));
+
+    // A line split between two reads is reported once and whole; the last line
+    // needs no line feed; standard input is the null device.
+    QStringList lines;
+    const auto r = Extractor::run({"/bin/sh", "-c", "cat; printf 'x a' >&2; sleep 0.1; printf 'b\\n\\nx c\\ntail' >&2; exit 4"},
+                                  {}, [&lines](const QString& line) { lines.append(line); });
+    EXPECT_EQ(r.status, 4);
+    EXPECT_EQ(lines, (QStringList{"x ab", "x c", "tail"}));
+    EXPECT_EQ(r.err, "x ab\n\nx c\ntail");
+    EXPECT_TRUE(r.out.isEmpty());
+
+    // The working folder is the one given.
+    EXPECT_EQ(Extractor::run({"/bin/sh", "-c", "pwd"}, fx.base()).out, QFile::encodeName(QDir(fx.base()).canonicalPath()) + "\n");
+
+    // A tool that cannot start: status -1 and the reason.
+    const auto missing = Extractor::run({"/usr/bin/no-such-archiver"});
+    EXPECT_EQ(missing.status, -1);
+    EXPECT_FALSE(missing.err.isEmpty());
+}
+
+TEST(ExtractorRuns, ExtractsBesideTheArchiveUnderAFreeName)
+{
+    ArchiveDir d;
+    // One top-level folder comes out as it is, without the clutter.
+    const QString photos = photosZip(d.in);
+    EXPECT_EQ(outputOf(extract(photos)), d.in + "/photos");
+    EXPECT_EQ(tree(d.in + "/photos"), (QStringList{"a.jpg", "sub", "sub/b.jpg"}));
+    EXPECT_FALSE(QFileInfo::exists(d.in + "/__MACOSX"));
+    // Again: the first one is kept.
+    EXPECT_EQ(outputOf(extract(photos)), d.in + "/photos 2");
+    // Without clutter removal everything stays.
+    // Without clutter removal __MACOSX stays, so there are two entries to hold together.
+    EXPECT_EQ(outputOf(extract(photos, std::nullopt, false)), d.in + "/photos 3");
+    EXPECT_TRUE(QFileInfo::exists(d.in + "/photos 3/__MACOSX/photos/._a.jpg"));
+    EXPECT_TRUE(QFileInfo::exists(d.in + "/photos 3/photos/.DS_Store"));
+
+    // Several top-level entries go into a folder named after the archive.
+    EXPECT_EQ(outputOf(extract(twoFileZip(d.in))), d.in + "/a");
+    EXPECT_EQ(tree(d.in + "/a"), (QStringList{"one.txt", "two.txt"}));
+    EXPECT_EQ(outputOf(extract(tarGz(d.in))), d.in + "/b");
+    EXPECT_EQ(tree(d.in + "/b"), (QStringList{"b1.txt", "b2.txt", "c", "c/c.txt"}));
+    expectNoWorkingFolder(d.in);
+}
+
+TEST(ExtractorRuns, SeveralEntriesWithNoFreeArchiveNameStillComeOut)
+{
+    ArchiveDir d;
+    // The archive's own base name is taken by something else: the folder gets the next number.
+    const QString zip = twoFileZip(d.in);
+    Fixture::write(d.in + "/a", "a file");
+    EXPECT_EQ(outputOf(extract(zip)), d.in + "/a 2");
+    EXPECT_EQ(contents(d.in + "/a"), "a file");
+}
+
+TEST(ExtractorRuns, UnwritableFolderSendsResultsToDownloads)
+{
+    ArchiveDir d;
+    const QString zip = twoFileZip(d.in);
+    Extractor::setWritableTest([&d](const QString& folder) { return folder != d.in; });
+    const auto outcome = extract(zip);
+    Extractor::setWritableTest(nullptr);
+    EXPECT_EQ(outputOf(outcome), d.fx.inHome("Downloads/a"));
+    EXPECT_EQ(tree(d.fx.inHome("Downloads")), (QStringList{"a", "a/one.txt", "a/two.txt"}));
+    EXPECT_EQ(QDir(d.in).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList{"a.zip"});
+}
+
+TEST(ExtractorRuns, LoneCompressedFilesAreDecompressedBesideThem)
+{
+    ArchiveDir d;
+    const QByteArray text = QByteArray("line\n").repeated(50000);
+    const QString gz = lonelyGz(d.in, text);
+    EXPECT_EQ(outputOf(extract(gz)), d.in + "/notes.txt");
+    EXPECT_EQ(contents(d.in + "/notes.txt"), text);
+    EXPECT_EQ(outputOf(extract(gz)), d.in + "/notes 2.txt");
+
+    const QString bz = Fixture::write(d.in + "/report.txt", "bz");
+    tool({"/usr/bin/bzip2", bz}, d.in);
+    EXPECT_EQ(outputOf(extract(d.in + "/report.txt.bz2")), d.in + "/report.txt");
+    EXPECT_EQ(contents(d.in + "/report.txt"), "bz");
+
+    // A corrupt one fails and leaves no partial file behind.
+    Fixture::write(d.in + "/broken.gz", "this is not gzip data");
+    const auto f = failureOf(extract(d.in + "/broken.gz"));
+    EXPECT_FALSE(f.needsPassword);
+    EXPECT_TRUE(f.message.startsWith("解压失败")) << f.message.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(d.in + "/broken"));
+}
+
+TEST(ExtractorRuns, DamagedArchivesFailWithTheirReasonAndLeaveNothing)
+{
+    ArchiveDir d;
+    // A truncated .tar.gz.
+    const QString src = Fixture::mkdir(d.fx.base() + "/big");
+    Fixture::writeSized(src + "/data.bin", 3 << 20);
+    const QString tgz = d.fx.base() + "/full.tar.gz";
+    tool({"/usr/bin/bsdtar", "-czf", tgz, "data.bin"}, src);
+    QFile full(tgz);
+    ASSERT_TRUE(full.open(QIODevice::ReadOnly));
+    Fixture::write(d.in + "/cut.tar.gz", full.read(full.size() / 2));
+    EXPECT_FALSE(failureOf(extract(d.in + "/cut.tar.gz")).message.isEmpty());
+
+    // Something that is no archive at all.
+    Fixture::write(d.in + "/fake.zip", QByteArray(4096, '\x07'));
+    EXPECT_EQ(failureOf(extract(d.in + "/fake.zip")).message, "无法识别的压缩格式，文件可能已损坏或不完整");
+
+    EXPECT_EQ(QDir(d.in).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              (QStringList{"cut.tar.gz", "fake.zip"}));
+}
+
+TEST(ExtractorRuns, PasswordsAskedForRejectedAndAccepted)
+{
+    ArchiveDir d;
+    const QString zip = encryptedZip(d.in, "s3cret");
+    const struct {
+        std::optional<QString> password;
+        const char* message;
+    } refused[] = {
+        {std::nullopt, "这个压缩包有密码"},
+        // An empty password is none at all, not a wrong one.
+        {QString(""), "这个压缩包有密码"},
+        {QString("wrong"), "密码不对，请重新输入"},
+    };
+    for (const auto& c : refused) {
+        SCOPED_TRACE(c.message);
+        const auto f = failureOf(extract(zip, c.password));
+        EXPECT_TRUE(f.needsPassword);
+        EXPECT_EQ(f.message, c.message);
+        expectNoWorkingFolder(d.in);
+    }
+    EXPECT_EQ(QDir(d.in).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList{"enc.zip"});
+    EXPECT_EQ(outputOf(extract(zip, QString("s3cret"))), d.in + "/enc");
+    EXPECT_EQ(contents(d.in + "/enc/secret.txt"), "s");
+}
+
+TEST(ExtractorRuns, ChineseNamesFromWindowsAndFromUtf8Zips)
+{
+    ArchiveDir d;
+    // Names stored in code page 936 come out readable.
+    EXPECT_EQ(outputOf(extract(legacyNamesZip(d.in))), d.in + "/中文.txt");
+    EXPECT_EQ(contents(d.in + "/中文.txt"), "gbk");
+    // UTF-8-flagged names come out as they are, without the code-page option.
+    EXPECT_EQ(outputOf(extract(utf8NamesZip(d.in))), d.in + "/中文");
+    EXPECT_EQ(contents(d.in + "/中文/文件.txt"), "u");
+}
+
+TEST(ExtractorRuns, ProgressEveryTwentiethEntry)
+{
+    ArchiveDir d;
+    const QString zip = manyEntriesZip(d.in, 45);
+    std::vector<std::pair<int, int>> reports;
+    const auto outcome = Extractor::runExtract(zip, std::nullopt, true, [&reports](int done, int total) {
+        reports.emplace_back(done, total);
+    });
+    EXPECT_EQ(outputOf(outcome), d.in + "/many");
+    EXPECT_EQ(reports, (std::vector<std::pair<int, int>>{{0, 45}, {20, 45}, {40, 45}}));
+}
+
+TEST(ExtractorRuns, HostileEntriesNeverLeaveTheWorkingFolder)
+{
+    ArchiveDir d;
+    const QString outside = Fixture::mkdir(d.fx.base() + "/outside");
+    const QString tar = hostileTar(d.in, outside);
+    const auto f = failureOf(extract(tar));
+    EXPECT_FALSE(f.needsPassword);
+    // Nothing was written outside, and the refused job left nothing inside either.
+    EXPECT_TRUE(tree(outside).isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(d.fx.base() + "/evil"));
+    EXPECT_EQ(QDir(d.in).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList{"evil.tar"});
+
+    // An absolute name alone is extracted inside, with its leading "/" removed.
+    const QString src = Fixture::mkdir(d.fx.base() + "/abs");
+    Fixture::write(src + "/abs.txt", "abs");
+    tool({"/usr/bin/bsdtar", "-cf", d.in + "/abs.tar", "-P", "-s", ",^abs.txt$,/abs.txt,", "abs.txt"}, src);
+    EXPECT_EQ(outputOf(extract(d.in + "/abs.tar")), d.in + "/abs.txt");
+}
+
+TEST(ExtractorRuns, ASingleLinkEntryStaysALink)
+{
+    ArchiveDir d;
+    const QString src = Fixture::mkdir(d.fx.base() + "/linksrc");
+    Fixture::symlink("/etc/hostname", src + "/shortcut");
+    tool({"/usr/bin/bsdtar", "-cf", d.in + "/link.tar", "shortcut"}, src);
+    const QString out = outputOf(extract(d.in + "/link.tar"));
+    EXPECT_EQ(out, d.in + "/shortcut");
+    EXPECT_TRUE(QFileInfo(out).isSymLink());
+    EXPECT_EQ(QFileInfo(out).symLinkTarget(), "/etc/hostname");
+}
+
+TEST(ExtractorRuns, AFailedFinalMoveNamesTheFolderThatHoldsTheFiles)
+{
+    ArchiveDir d;
+    // A single entry whose name is as long as a name may be: when that name is
+    // taken, the numbered one is too long for the file system and the move fails.
+    const QString longName(255, u'n');
+    const QString src = Fixture::mkdir(d.fx.base() + "/longsrc");
+    Fixture::write(src + u'/' + longName, "x");
+    tool({"/usr/bin/bsdtar", "-cf", d.in + "/long.tar", longName}, src);
+    Fixture::write(d.in + u'/' + longName, "taken");
+    const auto f = failureOf(extract(d.in + "/long.tar"));
+    QStringList working = QDir(d.in).entryList({".quelda-extract-*"}, QDir::Dirs | QDir::Hidden);
+    ASSERT_EQ(working.size(), 1);
+    EXPECT_TRUE(f.message.contains(working.first())) << f.message.toStdString();
+    EXPECT_EQ(contents(d.in + u'/' + working.first() + u'/' + longName), "x");
+}
+
+TEST(ExtractorRuns, CompressesItemsOfOneFolder)
+{
+    ArchiveDir d;
+    const QString docs = Fixture::mkdir(d.in + "/Docs");
+    Fixture::write(docs + "/a.txt", "a");
+    Fixture::write(docs + "/.DS_Store", "ds");
+    Fixture::write(docs + "/sub/._a.txt", "fork");
+    EXPECT_EQ(outputOf(Extractor::runCompress({docs}, std::nullopt)), d.in + "/Docs.zip");
+    EXPECT_EQ(entries(d.in + "/Docs.zip"), (QStringList{"Docs/", "Docs/a.txt", "Docs/sub/"}));
+
+    const QString one = Fixture::write(d.in + "/one.txt", "1");
+    const QString two = Fixture::write(d.in + "/two.txt", "2");
+    EXPECT_EQ(outputOf(Extractor::runCompress({one, two}, std::nullopt)), d.in + "/归档.zip");
+    EXPECT_EQ(outputOf(Extractor::runCompress({one, two}, std::nullopt)), d.in + "/归档 2.zip");
+    EXPECT_EQ(outputOf(Extractor::runCompress({one}, std::nullopt)), d.in + "/one.txt.zip");
+
+    const auto mixed = failureOf(Extractor::runCompress({one, docs + "/a.txt"}, std::nullopt));
+    EXPECT_EQ(mixed.message, "一次只能压缩同一个文件夹里的文件");
+    EXPECT_FALSE(mixed.needsPassword);
+
+    // A password makes a ZIP that only opens with it.
+    const QString zip = outputOf(Extractor::runCompress({one}, QString("pw")));
+    EXPECT_EQ(failureOf(extract(zip)).message, "这个压缩包有密码");
+    EXPECT_EQ(outputOf(extract(zip, QString("pw"))), d.in + "/one 2.txt");
+}
+
+TEST(ExtractorRuns, ItemNamesAreNeverReadAsOptionsOrPatterns)
+{
+    ArchiveDir d;
+    const QString dash = Fixture::write(d.in + "/-T", "t");
+    const QString star = Fixture::write(d.in + "/a*", "star");
+    Fixture::write(d.in + "/abc", "not asked for");
+    const QString zip = outputOf(Extractor::runCompress({dash, star}, std::nullopt));
+    EXPECT_EQ(zip, d.in + "/归档.zip");
+    EXPECT_EQ(entries(zip), (QStringList{"-T", "a*"}));
+}
+
+TEST(ExtractorRuns, AFailedCompressionRemovesItsZipAndSaysWhy)
+{
+    ArchiveDir d;
+    const auto f = failureOf(Extractor::runCompress({d.in + "/ghost"}, std::nullopt));
+    EXPECT_TRUE(f.message.startsWith("压缩失败：")) << f.message.toStdString();
+    EXPECT_FALSE(f.message.endsWith(u'\n'));
+    EXPECT_FALSE(QFileInfo::exists(d.in + "/ghost.zip"));
+}
+
+TEST(ExtractorRuns, ExplainMapsToolErrorsToMessages)
+{
+    const struct {
+        const char* err;
+        bool tried;
+        const char* message;
+        bool needsPassword;
+    } cases[] = {
+        {"x a.txt: Incorrect PASSPHRASE\n", false, "这个压缩包有密码", true},
+        {"bsdtar: Passphrase required for this entry\n", true, "密码不对，请重新输入", true},
+        {"bsdtar: The archive is encrypted\n", false, "这是加密的 7z / RAR 压缩包，暂不支持。可以用 Keka 等软件解压。", false},
+        {"bsdtar: Error opening archive: Unrecognized archive format\n", false, "无法识别的压缩格式，文件可能已损坏或不完整", false},
+        {"bsdtar: Error opening archive: truncated gzip input\n", false, "压缩包不完整（可能没下载完，或是分卷压缩缺少其他分卷）", false},
+        {"bsdtar: Premature end of bzip2 compressed data\n", false, "压缩包不完整（可能没下载完，或是分卷压缩缺少其他分卷）", false},
+        {"bsdtar: multi-volume RAR is not supported\n", false, "暂不支持分卷压缩包", false},
+        {"bsdtar: Multivolume archive\n", false, "暂不支持分卷压缩包", false},
+        {"x one\nbsdtar: Disk full\nx two\n", false, "解压失败：Disk full", false},
+        {"x one\nx two\n", false, "解压失败", false},
+        {"", false, "解压失败", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.err);
+        const auto f = Extractor::explain(QString::fromUtf8(c.err), c.tried);
+        EXPECT_EQ(f.message, QString::fromUtf8(c.message));
+        EXPECT_EQ(f.needsPassword, c.needsPassword);
+    }
+}
+
+TEST(ExtractorRuns, ListingNamesAndOutputNames)
+{
+    const struct {
+        const char* line;
+        QByteArray bytes;
+    } raw[] = {
+        {"\\345", QByteArray("\xe5")},
+        {"a\\\\b", QByteArray("a\\b")},
+        {"ab\\34", QByteArray("ab\\34")},
+        {"\\777x", QByteArray("\xffx")},
+        {"\\8", QByteArray("\\8")},
+        {"中", QByteArray("中")},
+    };
+    for (const auto& c : raw)
+        EXPECT_EQ(Extractor::rawBytes(c.line), c.bytes) << c.line;
+
+    EXPECT_TRUE(Extractor::needsGBK("ok.txt\n\\326\\320\\316\\304.txt\n"));
+    EXPECT_FALSE(Extractor::needsGBK("ok.txt\n\\344\\270\\255.txt\n中文.txt\n"));
+    EXPECT_FALSE(Extractor::needsGBK(""));
+
+    const struct {
+        const char* archive;
+        const char* base;
+    } names[] = {
+        {"/x/Photos.TAR.GZ", "Photos"}, {"/x/Photos.TGZ", "Photos"}, {"/x/data.tar.lzma", "data"},
+        {"/x/a.b.zip", "a.b"}, {"/x/.zip", ".zip"}, {"/x/README", "README"}, {"/x/x.tar.bz2", "x"},
+    };
+    for (const auto& c : names)
+        EXPECT_EQ(Extractor::baseName(c.archive), c.base) << c.archive;
+
+    Fixture fx;
+    const QString report = fx.base() + "/Report.zip";
+    EXPECT_EQ(Extractor::unique(report), report);
+    Fixture::write(report);
+    EXPECT_EQ(Extractor::unique(report), fx.base() + "/Report 2.zip");
+    Fixture::write(fx.base() + "/Report 2.zip");
+    EXPECT_EQ(Extractor::unique(report), fx.base() + "/Report 3.zip");
+    Fixture::mkdir(fx.base() + "/Photos");
+    EXPECT_EQ(Extractor::unique(fx.base() + "/Photos"), fx.base() + "/Photos 2");
+    // A dangling link takes its name too.
+    Fixture::symlink("/nonexistent", fx.base() + "/gone");
+    EXPECT_EQ(Extractor::unique(fx.base() + "/gone"), fx.base() + "/gone 2");
+}
+
+TEST(ExtractorRuns, RemoveJunkNeverFollowsLinks)
+{
+    Fixture fx;
+    const QString keep = Fixture::mkdir(fx.base() + "/elsewhere");
+    Fixture::write(keep + "/.DS_Store", "must stay");
+    Fixture::write(keep + "/__MACOSX/x", "must stay");
+    const QString root = Fixture::mkdir(fx.base() + "/out");
+    Fixture::write(root + "/a/.DS_Store");
+    Fixture::write(root + "/a/._b");
+    Fixture::write(root + "/__MACOSX/a/._b");
+    Fixture::write(root + "/a/keep.txt");
+    Fixture::symlink(keep, root + "/a/link");
+    Fixture::symlink(keep + "/__MACOSX", root + "/__MACOSX-ish");
+    Fixture::symlink(keep, root + "/._linked");
+    Extractor::removeJunk(root);
+    EXPECT_EQ(tree(root), (QStringList{"__MACOSX-ish", "a", "a/keep.txt", "a/link"}));
+    EXPECT_EQ(tree(keep), (QStringList{".DS_Store", "__MACOSX", "__MACOSX/x"}));
+}
