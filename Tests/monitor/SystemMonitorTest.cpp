@@ -1,5 +1,4 @@
 #include "Fixture.h"
-#include "SmartAlerts.h"
 #include "SystemMonitor.h"
 
 #include <QSignalSpy>
@@ -34,17 +33,11 @@ RunningApp app(qint32 pid, RunningApp::Policy policy, QString name = {})
     return RunningApp{pid, name, {}, policy};
 }
 
-struct QuietAlerts {
-    QuietAlerts() { SmartAlerts::shared().setPoster([](SmartAlerts::Kind, const QString&) {}); }
-    ~QuietAlerts() { SmartAlerts::shared().setPoster({}); }
-};
-
 } // namespace
 
 TEST(SystemMonitor, ApplyPublishesAndCapsTheHistory)
 {
     Fixture fx;
-    QuietAlerts quiet;
     SystemMonitor m(std::make_shared<FakeSampler>(), std::make_shared<FakeApps>(), 0 + 1);
     EXPECT_DOUBLE_EQ(m.diskUsedPercent(), 1.0); // free 0 of total 1 before any reading
     QSignalSpy changed(&m, &SystemMonitor::changed);
@@ -73,7 +66,6 @@ TEST(SystemMonitor, ApplyPublishesAndCapsTheHistory)
 TEST(SystemMonitor, AppsFollowProcessesOnlyWhenTheReadingCarriesThem)
 {
     Fixture fx;
-    QuietAlerts quiet;
     SystemMonitor m(std::make_shared<FakeSampler>(), std::make_shared<FakeApps>(), 1000);
     Sampler::Snapshot s;
     s.processes = QList<Sampler::Process>{{10, 10, 100}};
@@ -114,7 +106,6 @@ TEST(SystemMonitor, BuildAppsSumsByResponsibleApplication)
 TEST(SystemMonitor, StartTakesOneReadingAndKeepsOneTimer)
 {
     Fixture fx;
-    QuietAlerts quiet;
     auto sampler = std::make_shared<FakeSampler>();
     SystemMonitor m(sampler, std::make_shared<FakeApps>(), 1000);
     m.start();

@@ -7,8 +7,10 @@
 #include "Diagnostics.h"
 #include "Feedback.h"
 #include "Monitor.h"
+#include "PrivacyMonitor.h"
 #include "RunningAppList.h"
 #include "Settings.h"
+#include "SmartAlerts.h"
 #include "SystemMonitor.h"
 #include "Utilities.h"
 #include "WindowList.h"
@@ -30,6 +32,12 @@ void registerSubsystems(AppState& state)
     registerSettings();
     registerAndroid();
     registerUtilities();
+
+    // The smart alerts judge every reading of the live monitor, and the camera and
+    // microphone watch is polled on each of its cycles; the monitor knows neither.
+    SystemMonitor& monitor = SystemMonitor::shared();
+    QObject::connect(&monitor, &SystemMonitor::changed, &monitor, [&monitor] { SmartAlerts::shared().check(monitor); });
+    QObject::connect(&monitor, &SystemMonitor::ticked, &PrivacyMonitor::shared(), &PrivacyMonitor::poll);
 
     // The diagnostics summary reports the monitor's last sensor readings.
     Diagnostics::Sources sources;

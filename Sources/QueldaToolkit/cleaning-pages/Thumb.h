@@ -7,12 +7,14 @@
 #include <QPixmap>
 #include <QSet>
 #include <QString>
-#include <QThreadPool>
+
+#include <memory>
 
 // The picture of a row: the icon theme's icon for the file's type, upgraded to a
 // thumbnail of the file itself where the page asks for one. Thumbnails are decoded
-// at the displayed size on worker threads, only for rows that are painted, and
-// kept in a bounded cache. Main thread only, apart from its own workers.
+// at the displayed size, only for rows that are painted, by one background task
+// (with a helper from the budget when one is free), and kept in a bounded cache.
+// Main thread only, apart from that task.
 class Thumb : public QObject {
     Q_OBJECT
 public:
@@ -35,9 +37,14 @@ signals:
     void ready(const QString& path);
 
 private:
-    void finished(const QString& key, const QString& path, const QImage& image);
+    struct Queue;
 
-    QThreadPool m_pool;
+    void finished(const QString& key, const QString& path, const QImage& image);
+    // Queues a decode and starts the decoding task unless it runs already.
+    void enqueue(const QString& key, const QString& path, int pixels);
+
+    // The decodes waiting, shared with the task, which may outlive this object.
+    std::shared_ptr<Queue> m_queue;
     QCache<QString, QPixmap> m_cache;
     QSet<QString> m_pending;
     QSet<QString> m_failed;

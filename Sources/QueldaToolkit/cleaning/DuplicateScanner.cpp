@@ -7,6 +7,7 @@
 #include "FileInfo.h"
 #include "InvalidScanner.h"
 #include "Localization.h"
+#include "Workers.h"
 
 #include <QDir>
 #include <QThread>
@@ -23,7 +24,6 @@
 #include <fcntl.h>
 #include <map>
 #include <mutex>
-#include <thread>
 #include <sys/mman.h>
 #include <unistd.h>
 #include <unordered_map>
@@ -172,36 +172,38 @@ struct FileRef {
     qint64 size = 0;
 };
 
-// Runs work(i) for i in [0, n) on several threads while the calling thread reports
-// each item as it is taken up, in order, so progress texts keep coming from the
-// scanning thread. Small batches run inline; threads are not worth starting.
+// Runs work(i) for i in [0, n) on helpers from the budget while the calling thread
+// reports each item as it is taken up, in order, so progress texts keep coming from
+// the scanning thread. Small batches, and batches that find no helper free, run
+// inline; threads are not worth starting for them.
 void forEachParallel(size_t n, const std::function<void(size_t, Hasher&)>& work,
                      const std::function<void(size_t)>& announce)
 {
-    const size_t threads = std::min<size_t>(size_t(std::max(1, QThread::idealThreadCount())), n / 4);
-    if (n < 16 || threads < 2) {
+    const auto runInline = [&] {
         Hasher hasher;
         for (size_t i = 0; i < n; ++i) {
             announce(i);
             work(i, hasher);
         }
+    };
+    const size_t threads = std::min<size_t>(size_t(std::max(1, QThread::idealThreadCount())), n / 4);
+    if (n < 16 || threads < 2) {
+        runInline();
         return;
     }
     std::atomic<size_t> next{0};
-    std::atomic<size_t> finished{0};
     std::mutex mutex;
     std::condition_variable wake;
-    std::vector<std::thread> pool;
-    pool.reserve(threads);
-    for (size_t t = 0; t < threads; ++t) {
-        pool.emplace_back([&] {
-            Hasher hasher;
-            for (size_t i; (i = next.fetch_add(1)) < n;) {
-                work(i, hasher);
-                finished.fetch_add(1);
-                wake.notify_one();
-            }
-        });
+    Workers::Team pool(int(threads), [&] {
+        Hasher hasher;
+        for (size_t i; (i = next.fetch_add(1)) < n;) {
+            work(i, hasher);
+            wake.notify_one();
+        }
+    });
+    if (pool.size() == 0) {
+        runInline();
+        return;
     }
     size_t announced = 0;
     while (announced < n) {
@@ -213,8 +215,6 @@ void forEachParallel(size_t n, const std::function<void(size_t, Hasher&)>& work,
             wake.wait_for(lock, std::chrono::milliseconds(20), [&] { return std::min(next.load(), n) > announced; });
         }
     }
-    for (std::thread& t : pool)
-        t.join();
 }
 
 QString nameOf(const std::string& path)

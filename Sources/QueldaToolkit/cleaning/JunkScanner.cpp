@@ -5,14 +5,15 @@
 #include "FolderList.h"
 #include "Localization.h"
 #include "Plist.h"
+#include "Workers.h"
 
 #include <QDateTime>
 
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
+#include <memory>
 #include <mutex>
-#include <thread>
 #include <vector>
 
 namespace JunkScanner {
@@ -32,43 +33,47 @@ QStringList childNames(const QString& folder, bool skipHidden = false)
     return names;
 }
 
-// Measures FS::size of every path, several at a time. before(i) runs on the
-// calling thread, in order, just before the caller waits for path i, so progress
-// texts still name each item as its turn comes while the walks run ahead.
+// Measures FS::size of every path, several at a time: helpers from the budget take
+// the paths in order, and so does the caller. before(i) runs on the calling thread,
+// in order, when path i's turn comes: the caller then measures it itself, unless a
+// helper already took it, in which case it waits for that helper. So progress texts
+// name each item as its turn comes while the walks run ahead.
 std::vector<qint64> measureAll(const QStringList& paths, const std::function<void(qsizetype)>& before)
 {
     const size_t n = size_t(paths.size());
     std::vector<qint64> sizes(n, 0);
     if (n == 0)
         return sizes;
+    // Each path is taken once, by whoever claims it first.
+    std::unique_ptr<std::atomic<bool>[]> taken(new std::atomic<bool>[n]());
     std::vector<char> done(n, 0);
     std::mutex mutex;
     std::condition_variable ready;
     std::atomic<size_t> next{0};
+    const auto measure = [&](size_t i) {
+        const qint64 s = FS::size(paths[qsizetype(i)]);
+        std::lock_guard lock(mutex);
+        sizes[i] = s;
+        done[i] = 1;
+        ready.notify_all();
+    };
 
-    const unsigned hw = std::max(1u, std::thread::hardware_concurrency());
-    const size_t workerCount = std::min<size_t>({n, size_t(hw), 8});
-    std::vector<std::thread> workers;
-    workers.reserve(workerCount);
-    for (size_t w = 0; w < workerCount; ++w) {
-        workers.emplace_back([&] {
-            for (size_t i = next++; i < n; i = next++) {
-                const qint64 s = FS::size(paths[qsizetype(i)]);
-                std::lock_guard lock(mutex);
-                sizes[i] = s;
-                done[i] = 1;
-                ready.notify_all();
-            }
-        });
-    }
+    Workers::Team helpers(int(std::min<size_t>(n, 8)), [&] {
+        for (size_t i = next++; i < n; i = next++) {
+            if (!taken[i].exchange(true))
+                measure(i);
+        }
+    });
     for (size_t i = 0; i < n; ++i) {
         if (before)
             before(qsizetype(i));
-        std::unique_lock lock(mutex);
-        ready.wait(lock, [&] { return done[i] != 0; });
+        if (!taken[i].exchange(true)) {
+            measure(i);
+        } else {
+            std::unique_lock lock(mutex);
+            ready.wait(lock, [&] { return done[i] != 0; });
+        }
     }
-    for (std::thread& t : workers)
-        t.join();
     return sizes;
 }
 

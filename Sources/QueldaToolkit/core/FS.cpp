@@ -4,13 +4,12 @@
 #include "FileInfo.h"
 #include "Localization.h"
 #include "Roots.h"
+#include "Workers.h"
 
 #include <QDir>
 
 #include <atomic>
 #include <cerrno>
-#include <thread>
-#include <vector>
 #include <cstring>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -63,31 +62,13 @@ qint64 size(const QString& path)
         return DirWalker::Action::SkipChildren;
     }, 1);
 
-    // Helper threads come from one budget shared by every sizing in the process, so
-    // callers that already size many folders at once do not multiply the threads.
-    static const int budgetSize = int(std::min(8u, std::max(1u, std::thread::hardware_concurrency()))) - 1;
-    static std::atomic<int> budget = budgetSize;
-    const int wanted = int(std::min<qsizetype>(subfolders.size() - 1, budgetSize));
-    int taken = 0;
-    for (int left = budget.load(); wanted > 0 && left > 0;) {
-        const int grab = std::min(wanted, left);
-        if (budget.compare_exchange_weak(left, left - grab)) {
-            taken = grab;
-            break;
-        }
-    }
+    // Helpers come from the process-wide budget, so callers that already size many
+    // folders at once do not multiply the threads.
     std::atomic<qsizetype> next = 0;
-    auto work = [&] {
+    Workers::run(int(subfolders.size() - 1), [&] {
         for (qsizetype i; (i = next++) < subfolders.size();)
             total += sumTree(subfolders[i]);
-    };
-    std::vector<std::thread> pool;
-    for (int i = 0; i < taken; ++i)
-        pool.emplace_back(work);
-    work();
-    for (auto& t : pool)
-        t.join();
-    budget += taken;
+    });
     return total;
 }
 

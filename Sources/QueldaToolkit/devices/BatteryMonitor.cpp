@@ -2,11 +2,11 @@
 
 #include "FS.h"
 #include "Localization.h"
+#include "MainThread.h"
 #include "Notifier.h"
 #include "PreferenceDomain.h"
 #include "Roots.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -162,14 +162,10 @@ void BatteryMonitor::loadEnergyApps()
                                      QStringLiteral("-n"), QStringLiteral("12"), QStringLiteral("-o"), QStringLiteral("power"),
                                      QStringLiteral("-stats"), QStringLiteral("power,command")});
         QList<EnergyApp> apps = parseEnergy(out);
-        QMetaObject::invokeMethod(
-            QCoreApplication::instance(), [self, apps] {
-                if (!self)
-                    return;
-                self->m_energyApps = apps;
-                emit self->energyAppsChanged();
-            },
-            Qt::QueuedConnection);
+        MainThread::post(self, [apps](BatteryMonitor* m) {
+            m->m_energyApps = apps;
+            emit m->energyAppsChanged();
+        });
     });
 }
 

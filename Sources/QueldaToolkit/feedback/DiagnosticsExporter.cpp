@@ -2,8 +2,8 @@
 
 #include "FileActions.h"
 #include "Localization.h"
+#include "MainThread.h"
 
-#include <QCoreApplication>
 #include <QPointer>
 #include <QThreadPool>
 
@@ -30,13 +30,7 @@ void DiagnosticsExporter::start()
     QPointer<DiagnosticsExporter> self(this);
     QThreadPool::globalInstance()->start([self, lines, now] {
         const Diagnostics::ExportResult result = Diagnostics::writeArchive(lines, now);
-        QMetaObject::invokeMethod(
-            QCoreApplication::instance(),
-            [self, result] {
-                if (self)
-                    self->done(result);
-            },
-            Qt::QueuedConnection);
+        MainThread::post(self, [result](DiagnosticsExporter* e) { e->done(result); });
     });
 }
 

@@ -5,6 +5,7 @@
 #include "DiagnosticsExporter.h"
 #include "FeedbackImage.h"
 #include "Localization.h"
+#include "MainThread.h"
 #include "PageHeader.h"
 #include "ScrollPage.h"
 #include "Style.h"
@@ -320,13 +321,7 @@ void FeedbackView::addDroppedFiles(const QStringList& paths)
             const QImage image = loadImage(path);
             if (image.isNull())
                 return;
-            QMetaObject::invokeMethod(
-                qApp,
-                [self, image] {
-                    if (self)
-                        self->addImage(image);
-                },
-                Qt::QueuedConnection);
+            MainThread::post(self, [image](FeedbackView* view) { view->addImage(image); });
         });
     }
 }

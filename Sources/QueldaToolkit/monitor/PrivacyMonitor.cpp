@@ -2,12 +2,12 @@
 
 #include "DirWalker.h"
 #include "Localization.h"
+#include "MainThread.h"
 #include "Notifier.h"
 #include "PreferenceDomain.h"
 #include "ProcFiles.h"
 #include "Roots.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QHash>
 #include <QPointer>
@@ -129,14 +129,10 @@ void PrivacyMonitor::poll()
     auto apps = m_runningApps;
     QThreadPool::globalInstance()->start([self, apps] {
         Reading reading = read(*apps);
-        QMetaObject::invokeMethod(
-            QCoreApplication::instance(), [self, reading = std::move(reading)] {
-                if (!self)
-                    return;
-                self->m_reading = false;
-                self->publish(reading);
-            },
-            Qt::QueuedConnection);
+        MainThread::post(self, [reading = std::move(reading)](PrivacyMonitor* m) {
+            m->m_reading = false;
+            m->publish(reading);
+        });
     });
 }
 

@@ -3,11 +3,11 @@
 #include "ByteCount.h"
 #include "FS.h"
 #include "Localization.h"
+#include "MainThread.h"
 #include "Notifier.h"
 #include "PreferenceDomain.h"
 #include "SystemMonitor.h"
 
-#include <QCoreApplication>
 #include <QFileInfo>
 #include <QThreadPool>
 
@@ -100,9 +100,7 @@ void SmartAlerts::check(const Readings& r)
         } else {
             QThreadPool::globalInstance()->start([] {
                 QList<Listed> list = listProcesses();
-                QMetaObject::invokeMethod(
-                    QCoreApplication::instance(), [list] { SmartAlerts::shared().trackRunaway(list); },
-                    Qt::QueuedConnection);
+                MainThread::post([list] { SmartAlerts::shared().trackRunaway(list); });
             });
         }
     }

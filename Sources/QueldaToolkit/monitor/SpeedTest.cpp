@@ -2,8 +2,8 @@
 
 #include "FS.h"
 #include "Localization.h"
+#include "MainThread.h"
 
-#include <QCoreApplication>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QPointer>
@@ -30,18 +30,14 @@ void SpeedTest::run()
     QThreadPool::globalInstance()->start([self] {
         const QString output = FS::run(QStringLiteral("/usr/bin/networkQuality"), {QStringLiteral("-c")});
         const std::optional<Result> result = parse(output.toUtf8());
-        QMetaObject::invokeMethod(
-            QCoreApplication::instance(), [self, result] {
-                if (!self)
-                    return;
-                self->m_running = false;
-                if (result)
-                    self->m_result = result;
-                else
-                    self->m_error = L("测速失败，请检查网络后重试");
-                emit self->changed();
-            },
-            Qt::QueuedConnection);
+        MainThread::post(self, [result](SpeedTest* t) {
+            t->m_running = false;
+            if (result)
+                t->m_result = result;
+            else
+                t->m_error = L("测速失败，请检查网络后重试");
+            emit t->changed();
+        });
     });
 }
 

@@ -1,9 +1,7 @@
 #include "SystemMonitor.h"
 
-#include "PrivacyMonitor.h"
-#include "SmartAlerts.h"
+#include "MainThread.h"
 
-#include <QCoreApplication>
 #include <QHash>
 #include <QPointer>
 #include <QThreadPool>
@@ -30,24 +28,25 @@ SystemMonitor::~SystemMonitor() = default;
 
 double SystemMonitor::diskUsedPercent() const
 {
-    return double(m_diskTotal - m_diskFree) / double(std::max<qint64>(m_diskTotal, 1));
+    return double(m_reading.diskTotal - m_reading.diskFree) / double(std::max<qint64>(m_reading.diskTotal, 1));
 }
 
 void SystemMonitor::start()
 {
     if (m_timer)
         return;
-    ++m_tick;
-    refresh();
-    PrivacyMonitor::shared().poll();
+    cycle();
     m_timer = new QTimer(this);
     m_timer->setInterval(periodMs);
-    connect(m_timer, &QTimer::timeout, this, [this] {
-        ++m_tick;
-        refresh();
-        PrivacyMonitor::shared().poll();
-    });
+    connect(m_timer, &QTimer::timeout, this, &SystemMonitor::cycle);
     m_timer->start();
+}
+
+void SystemMonitor::cycle()
+{
+    ++m_tick;
+    refresh();
+    emit ticked();
 }
 
 void SystemMonitor::refresh()
@@ -63,33 +62,19 @@ void SystemMonitor::refresh()
         QList<RunningApp> running;
         if (snap.processes)
             running = provider->listFrom(*snap.processes);
-        QMetaObject::invokeMethod(
-            QCoreApplication::instance(), [self, snap = std::move(snap), running = std::move(running)] {
-                if (self)
-                    self->apply(snap, running);
-            },
-            Qt::QueuedConnection);
+        MainThread::post(self, [snap = std::move(snap), running = std::move(running)](SystemMonitor* m) {
+            m->apply(snap, running);
+        });
     });
 }
 
 void SystemMonitor::apply(const Sampler::Snapshot& s, const QList<RunningApp>& running)
 {
-    m_cpu = s.cpu;
-    m_memoryUsed = s.memoryUsed;
-    m_pressure = s.pressure;
-    m_netUp = s.up;
-    m_netDown = s.down;
-    m_cpuTemperature = s.temperature;
-    m_fanRPM = s.fanRPM;
-    m_fanMaxRPM = s.fanMaxRPM;
-    m_diskFree = s.diskFree;
-    m_diskTotal = s.diskTotal;
-    m_diskKnown = s.diskKnown;
+    m_reading = s;
+    m_reading.processes.reset();
     emit changed();
 
-    SmartAlerts::shared().check(*this);
-
-    m_history.append(Sample{m_tick, s.cpu, double(m_memoryUsed) / double(std::max<quint64>(m_memoryTotal, 1)), s.up, s.down});
+    m_history.append(Sample{m_tick, s.cpu, double(s.memoryUsed) / double(std::max<quint64>(m_memoryTotal, 1)), s.up, s.down});
     while (m_history.size() > historyLimit)
         m_history.removeFirst();
     emit historyChanged();

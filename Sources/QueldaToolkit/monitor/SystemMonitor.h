@@ -15,8 +15,9 @@ class QTimer;
 
 // The live figures of the machine that every monitoring view reads. One shared
 // instance on the main thread; a background reading every 2 seconds is applied
-// here, judged by the smart alerts and kept as a two-minute history. All sampled
-// figures are replaced together once per cycle and announced with one `changed`.
+// here and kept as a two-minute history. All sampled figures are replaced together
+// once per cycle and announced with one `changed`; whoever judges or follows the
+// readings (the smart alerts, the camera and microphone watch) subscribes.
 class SystemMonitor : public QObject {
     Q_OBJECT
     Q_PROPERTY(double cpu READ cpu NOTIFY changed)
@@ -59,28 +60,28 @@ public:
     void start();
     bool started() const { return m_timer != nullptr; }
 
-    double cpu() const { return m_cpu; }
-    quint64 memoryUsed() const { return m_memoryUsed; }
+    double cpu() const { return m_reading.cpu; }
+    quint64 memoryUsed() const { return m_reading.memoryUsed; }
     quint64 memoryTotal() const { return m_memoryTotal; }
-    int pressure() const { return m_pressure; }
-    double netUp() const { return m_netUp; }
-    double netDown() const { return m_netDown; }
-    std::optional<double> cpuTemperature() const { return m_cpuTemperature; }
-    std::optional<double> fanRPM() const { return m_fanRPM; }
-    std::optional<double> fanMaxRPM() const { return m_fanMaxRPM; }
-    qint64 diskFree() const { return m_diskFree; }
-    qint64 diskTotal() const { return m_diskTotal; }
+    int pressure() const { return m_reading.pressure; }
+    double netUp() const { return m_reading.up; }
+    double netDown() const { return m_reading.down; }
+    std::optional<double> cpuTemperature() const { return m_reading.temperature; }
+    std::optional<double> fanRPM() const { return m_reading.fanRPM; }
+    std::optional<double> fanMaxRPM() const { return m_reading.fanMaxRPM; }
+    qint64 diskFree() const { return m_reading.diskFree; }
+    qint64 diskTotal() const { return m_reading.diskTotal; }
     // False before the first reading and after a reading whose volume query failed.
-    bool diskKnown() const { return m_diskKnown; }
+    bool diskKnown() const { return m_reading.diskKnown; }
     // A fraction from 0 to 1 despite the name: (total − free) / max(total, 1).
     double diskUsedPercent() const;
     const QList<AppUsage>& apps() const { return m_apps; }
     const QList<Sample>& history() const { return m_history; }
     qint64 tick() const { return m_tick; }
 
-    QVariant cpuTemperatureValue() const { return m_cpuTemperature ? QVariant(*m_cpuTemperature) : QVariant(); }
-    QVariant fanRPMValue() const { return m_fanRPM ? QVariant(*m_fanRPM) : QVariant(); }
-    QVariant fanMaxRPMValue() const { return m_fanMaxRPM ? QVariant(*m_fanMaxRPM) : QVariant(); }
+    QVariant cpuTemperatureValue() const { return toVariant(m_reading.temperature); }
+    QVariant fanRPMValue() const { return toVariant(m_reading.fanRPM); }
+    QVariant fanMaxRPMValue() const { return toVariant(m_reading.fanMaxRPM); }
 
     // Publishes one reading (main thread). `running` is the list of running
     // applications taken with the reading; it is used only when the reading carries
@@ -94,27 +95,23 @@ public:
     static QList<AppUsage> buildApps(const QList<Sampler::Process>& processes, const QList<RunningApp>& running);
 
 signals:
+    // A cycle began: emitted at the start and then every 2 seconds, before the
+    // cycle's reading is taken.
+    void ticked();
     void changed();
     void appsChanged();
     void historyChanged();
 
 private:
+    void cycle();
     void refresh();
+    static QVariant toVariant(const std::optional<double>& value) { return value ? QVariant(*value) : QVariant(); }
 
     std::shared_ptr<Sampler> m_sampler;
     std::shared_ptr<RunningAppList> m_runningApps;
-    double m_cpu = 0;
-    quint64 m_memoryUsed = 0;
+    // The last reading applied, without its processes.
+    Sampler::Snapshot m_reading;
     quint64 m_memoryTotal = 0;
-    int m_pressure = 1;
-    double m_netUp = 0;
-    double m_netDown = 0;
-    std::optional<double> m_cpuTemperature;
-    std::optional<double> m_fanRPM;
-    std::optional<double> m_fanMaxRPM;
-    qint64 m_diskFree = 0;
-    qint64 m_diskTotal = 1;
-    bool m_diskKnown = false;
     QList<AppUsage> m_apps;
     QList<Sample> m_history;
     QTimer* m_timer = nullptr;

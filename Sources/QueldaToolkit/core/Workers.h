@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QSemaphore>
+
+#include <functional>
+
+// The helper threads of work that a task splits up: folder sizes, the junk scan's
+// measurements, duplicate hashing, thumbnail decodes. The whole process shares one
+// budget of helpers, one fewer than the processor's cores (at most seven), because
+// the task that splits its work keeps its own thread and does its share there. A
+// helper is granted only when one is free at that moment and nobody waits for one,
+// so parallel work nested in parallel work (a scan that sizes folders, each sizing
+// in parallel) runs on the threads already taken instead of multiplying them.
+// Tasks themselves (a scan, a tool run) are started on the global thread pool.
+namespace Workers {
+
+// The number of helpers the budget holds.
+int capacity();
+
+// Runs copies of `loop` on up to `helpers` helpers that are free now; the copies
+// share out the work themselves (typically by taking the next index from an atomic
+// counter). Destroying the team waits for every copy it started.
+class Team {
+public:
+    Team(int helpers, std::function<void()> loop);
+    ~Team();
+    Team(const Team&) = delete;
+    Team& operator=(const Team&) = delete;
+
+    // How many copies run on helpers.
+    int size() const { return m_started; }
+
+private:
+    std::function<void()> m_loop;
+    QSemaphore m_done;
+    int m_started = 0;
+};
+
+// Runs `loop` on the calling thread and on up to `helpers` free helpers, and
+// returns when every copy has returned.
+void run(int helpers, const std::function<void()>& loop);
+
+} // namespace Workers
