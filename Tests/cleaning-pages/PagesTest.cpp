@@ -1,13 +1,11 @@
-#include "AppsView.h"
+#include "AppSort.h"
 #include "CleanListView.h"
-#include "DuplicatesView.h"
 #include "Fixture.h"
 #include "FolderChips.h"
-#include "InvalidView.h"
+#include "ListPage.h"
 #include "PageTestSupport.h"
 #include "Prefs.h"
 #include "ScanModel.h"
-#include "ScreenshotsView.h"
 #include "SegmentedPicker.h"
 
 #include <QLabel>
@@ -58,24 +56,24 @@ TEST(AppsView, SortsBySizeNameOrLastUseKeepingTiesInOrder)
         int sort;
         QStringList expected;
     } cases[] = {
-        {AppsView::bySize, {"Zed", "app 10", "App 2", "Alpha", "beta"}},
-        {AppsView::byName, {"Alpha", "App 2", "app 10", "beta", "Zed"}},
-        {AppsView::leastRecentlyUsed, {"App 2", "beta", "Zed", "app 10", "Alpha"}},
+        {AppSort::bySize, {"Zed", "app 10", "App 2", "Alpha", "beta"}},
+        {AppSort::byName, {"Alpha", "App 2", "app 10", "beta", "Zed"}},
+        {AppSort::leastRecentlyUsed, {"App 2", "beta", "Zed", "app 10", "Alpha"}},
         {7, {"Zed", "app 10", "App 2", "Alpha", "beta"}},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(titles(AppsView::sorted(items, c.sort)), c.expected) << c.sort;
+        EXPECT_EQ(titles(AppSort::sorted(items, c.sort)), c.expected) << c.sort;
 }
 
 TEST(AppsView, ShowsAFreshScanInTheChosenOrderAndResortsOnAChoice)
 {
     Fixture fx;
     Prefs prefs;
-    prefs.setAppSort(AppsView::byName);
+    prefs.setAppSort(AppSort::byName);
     ScanModel model(false, [](const ScanModel::Reporter&) {
         return QList<CleanItem>{app("b", 1), app("App 10", 3), app("App 2", 2)};
     });
-    AppsView view(model, prefs);
+    ListPage view(Page::apps, model, prefs);
     view.list().startScan();
     ASSERT_TRUE(waitFor([&] { return model.scanned(); }));
     EXPECT_EQ(titles(model.items()), (QStringList{"App 2", "App 10", "b"}));
@@ -90,7 +88,7 @@ TEST(ScreenshotsView, AgeChangeRescansOnlyAfterAScanWithTheNewAge)
     Fixture fx;
     Prefs prefs;
     ScanModel model(false);
-    ScreenshotsView view(model, prefs);
+    ListPage view(Page::shots, model, prefs);
     auto* picker = child<SegmentedPicker>(&view, "agePicker");
 
     picker->choose(1);  // 7 days, before any scan: nothing starts
@@ -114,7 +112,7 @@ TEST(FolderPages, ScanUsesTheFoldersListedWhenItStarts)
     Fixture::mkdir(fx.inHome("Documents/b"));
     prefs.setInvalidRoots({fx.inHome("Desktop")});
     ScanModel model(false);
-    InvalidView view(model, prefs);
+    ListPage view(Page::invalid, model, prefs);
     view.scan();
     ASSERT_TRUE(waitFor([&] { return model.scanned() && !model.scanning(); }));
     QStringList found;
@@ -129,7 +127,7 @@ TEST(FolderPages, ScanUsesTheFoldersListedWhenItStarts)
     Fixture::writeSized(fx.inHome("Desktop/one.bin"), 2000, 'x');
     Fixture::writeSized(fx.inHome("Desktop/two.bin"), 2000, 'x');
     ScanModel dups(true);
-    DuplicatesView dupView(dups, prefs);
+    ListPage dupView(Page::dups, dups, prefs);
     dupView.scan();
     ASSERT_TRUE(waitFor([&] { return dups.scanned() && !dups.scanning(); }));
     EXPECT_EQ(dups.items().size(), 2);

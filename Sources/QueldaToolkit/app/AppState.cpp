@@ -1,8 +1,8 @@
 #include "AppState.h"
 
-#include "AppScanner.h"
 #include "JunkScanner.h"
 #include "ScanModel.h"
+#include "Scanners.h"
 
 #include <QApplication>
 #include <QFutureWatcher>
@@ -30,8 +30,8 @@ AppState::AppState(Clock clock, JunkSummary junkSummary, QObject* parent)
     , m_clock(clock ? std::move(clock) : Clock([] { return QDateTime::currentDateTimeUtc(); }))
     , m_junkSummary(junkSummary ? std::move(junkSummary) : JunkSummary(&AppState::safeJunkBytes))
     , m_prefs(new Prefs(this))
-    , m_apps(new ScanModel(false, &AppScanner::scan, this))
-    , m_junk(new ScanModel(false, &JunkScanner::scan, this))
+    , m_apps(new ScanModel(false, Scanners::forPage(Page::apps, *m_prefs), this))
+    , m_junk(new ScanModel(false, Scanners::forPage(Page::junk, *m_prefs), this))
     , m_invalid(new ScanModel(false, noItems, this))
     , m_shots(new ScanModel(false, noItems, this))
     , m_dups(new ScanModel(true, noItems, this))

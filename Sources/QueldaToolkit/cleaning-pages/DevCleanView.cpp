@@ -2,11 +2,11 @@
 
 #include "CleanListView.h"
 #include "DevCommands.h"
-#include "DevScanner.h"
 #include "FolderChips.h"
 #include "Localization.h"
 #include "Prefs.h"
 #include "ScanModel.h"
+#include "Scanners.h"
 #include "Style.h"
 #include "TintedBox.h"
 
@@ -173,8 +173,7 @@ void DevCleanView::render()
 
 void DevCleanView::scan()
 {
-    const QStringList roots = m_prefs.devRoots();
-    m_model.setScanner([roots](const ScanModel::Reporter& report) { return DevScanner::scan(roots, report); });
+    m_model.setScanner(Scanners::forPage(Page::dev, m_prefs));
     m_model.scan();
     m_cmds.check();
 }
