@@ -18,8 +18,6 @@
 #include <array>
 #include <atomic>
 #include <cerrno>
-#include <chrono>
-#include <condition_variable>
 #include <cstring>
 #include <fcntl.h>
 #include <map>
@@ -172,49 +170,31 @@ struct FileRef {
     qint64 size = 0;
 };
 
-// Runs work(i) for i in [0, n) on helpers from the budget while the calling thread
-// reports each item as it is taken up, in order, so progress texts keep coming from
-// the scanning thread. Small batches, and batches that find no helper free, run
-// inline; threads are not worth starting for them.
+// Runs work(i) for i in [0, n) on the calling thread and on helpers from the
+// budget. Items are taken in order; the calling thread reports each one, in order,
+// before it works on the next one it took, so progress texts keep coming from the
+// scanning thread and name what is being hashed. Small batches run inline;
+// helpers are not worth asking for.
 void forEachParallel(size_t n, const std::function<void(size_t, Hasher&)>& work,
                      const std::function<void(size_t)>& announce)
 {
-    const auto runInline = [&] {
-        Hasher hasher;
-        for (size_t i = 0; i < n; ++i) {
-            announce(i);
-            work(i, hasher);
-        }
-    };
     const size_t threads = std::min<size_t>(size_t(std::max(1, QThread::idealThreadCount())), n / 4);
-    if (n < 16 || threads < 2) {
-        runInline();
-        return;
-    }
+    const bool parallel = n >= 16 && threads >= 2;
     std::atomic<size_t> next{0};
-    std::mutex mutex;
-    std::condition_variable wake;
-    Workers::Team pool(int(threads), [&] {
+    Workers::Team helpers(parallel ? int(threads) - 1 : 0, [&] {
         Hasher hasher;
-        for (size_t i; (i = next.fetch_add(1)) < n;) {
+        for (size_t i; (i = next.fetch_add(1)) < n;)
             work(i, hasher);
-            wake.notify_one();
-        }
     });
-    if (pool.size() == 0) {
-        runInline();
-        return;
-    }
+    Hasher hasher;
     size_t announced = 0;
-    while (announced < n) {
-        const size_t taken = std::min(next.load(), n);
-        while (announced < taken)
+    for (size_t taken; (taken = next.fetch_add(1)) < n;) {
+        while (announced <= taken)
             announce(announced++);
-        if (announced < n) {
-            std::unique_lock lock(mutex);
-            wake.wait_for(lock, std::chrono::milliseconds(20), [&] { return std::min(next.load(), n) > announced; });
-        }
+        work(taken, hasher);
     }
+    while (announced < n)
+        announce(announced++);
 }
 
 QString nameOf(const std::string& path)
