@@ -1,6 +1,7 @@
 #include "CleanListDelegate.h"
 #include "CleanListModel.h"
 #include "CleanListView.h"
+#include "FS.h"
 #include "Fixture.h"
 #include "PageTestSupport.h"
 #include "ScanModel.h"
@@ -206,12 +207,28 @@ TEST(CleanListView, ConfirmationWarnsThenMovesToTheTrashAndShowsTheSummary)
     EXPECT_TRUE(shown(&view, "message"));
 }
 
+namespace {
+
+// The data containers exist and, as far as the view can tell, are closed to it
+// until `open` is set (the tests may run as root, which reads everything).
+struct ClosedContainers {
+    bool open = false;
+    explicit ClosedContainers(const Fixture& fx)
+    {
+        const QString containers = Fixture::mkdir(fx.inHome("Library/Containers"));
+        FS::setListableTest([this, containers](const QString& path) { return open || path != containers; });
+    }
+    ~ClosedContainers() { FS::setListableTest({}); }
+};
+
+} // namespace
+
 TEST(CleanListView, FailureAlertListsEightAndOffersThePermissionWithoutFullDiskAccess)
 {
     Fixture fx;
+    ClosedContainers closed(fx);
     for (bool fda : {false, true}) {
-        if (fda)
-            Fixture::write(fx.inRoot("/Library/Application Support/com.apple.TCC/TCC.db"));
+        closed.open = fda;
         ScanModel model(false);
         CleanListView view(model, options());
         view.show();
@@ -229,6 +246,7 @@ TEST(CleanListView, FailureAlertListsEightAndOffersThePermissionWithoutFullDiskA
         EXPECT_EQ(box->windowTitle(), "部分项目未能移除");
         EXPECT_EQ(view.failureText().count('\n'), 10);
         EXPECT_TRUE(view.failureText().contains("…等共 10 项"));
+        EXPECT_TRUE(view.failureText().contains(fda ? "App Store 安装的应用可能需要在访达中手动删除" : "点“去开启权限”"));
         EXPECT_EQ(child<QPushButton>(box, "grantButton") != nullptr, !fda);
         SettingsPanes::clear();
         child<QPushButton>(box, fda ? "okButton" : "grantButton")->click();
@@ -238,14 +256,25 @@ TEST(CleanListView, FailureAlertListsEightAndOffersThePermissionWithoutFullDiskA
     }
 }
 
-TEST(CleanListView, BannerGoesAwayWhenAccessIsGrantedAndTheAppComesBack)
+TEST(CleanListView, NoBannerWhereNothingIsClosedToUs)
 {
     Fixture fx;
     ScanModel model(false);
     CleanListView view(model, options());
     view.show();
+    EXPECT_TRUE(view.hasFullDiskAccess());
+    EXPECT_FALSE(shown(&view, "fdaBanner"));
+}
+
+TEST(CleanListView, BannerGoesAwayWhenAccessIsGrantedAndTheAppComesBack)
+{
+    Fixture fx;
+    ClosedContainers closed(fx);
+    ScanModel model(false);
+    CleanListView view(model, options());
+    view.show();
     EXPECT_TRUE(shown(&view, "fdaBanner"));
-    Fixture::write(fx.inRoot("/Library/Application Support/com.apple.TCC/TCC.db"));
+    closed.open = true;
     view.refreshFullDiskAccess();
     EXPECT_FALSE(shown(&view, "fdaBanner"));
 }

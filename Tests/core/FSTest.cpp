@@ -92,6 +92,36 @@ TEST(FS, ExistsPlainDirAndTilde)
     EXPECT_FALSE(FS::modDate(fx.inHome("missing")).has_value());
 }
 
+TEST(FS, FullDiskAccessIsMissingOnlyWhereAProtectedLocationIsClosedToUs)
+{
+    Fixture fx;
+    EXPECT_TRUE(FS::hasFullDiskAccess()); // nothing protected here: nothing keeps us out
+    const QStringList open{"Library/Containers/com.x", "Library/Application Support/MobileSync/Backup", "Library/Caches/x"};
+    for (const QString& dir : open)
+        Fixture::mkdir(fx.inHome(dir));
+    Fixture::symlink(fx.inHome("gone"), fx.inHome("Library/Group Containers")); // a link to nothing closes nothing
+    EXPECT_TRUE(FS::hasFullDiskAccess());
+    const QStringList chain{fx.base(), fx.base() + "/home", fx.home(), fx.inHome("Library"), fx.inHome("Library/Caches"),
+                            fx.inHome("Library/Containers"), fx.inHome("Library/Application Support"),
+                            fx.inHome("Library/Application Support/MobileSync")};
+
+    struct Case {
+        const char* closed;
+        bool granted;
+    };
+    for (const Case& c : {Case{nullptr, true}, Case{"Library/Containers", false},
+                          Case{"Library/Application Support/MobileSync", false}, Case{"Library/Caches", true}}) {
+        for (const QString& dir : chain)
+            chmod(dir.toLocal8Bit().constData(), 0755);
+        if (c.closed)
+            chmod(fx.inHome(c.closed).toLocal8Bit().constData(), 0700);
+        const int code = runAsNobody([] { return FS::hasFullDiskAccess() ? 0 : 1; });
+        if (code < 0)
+            GTEST_SKIP() << "cannot drop rights here";
+        EXPECT_EQ(code, c.granted ? 0 : 1) << (c.closed ? c.closed : "nothing closed");
+    }
+}
+
 TEST(FS, UninstallTarget)
 {
     Fixture fx;

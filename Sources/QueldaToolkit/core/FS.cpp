@@ -7,10 +7,13 @@
 #include "Workers.h"
 
 #include <QDir>
+#include <QMutex>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstring>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -106,14 +109,50 @@ std::optional<QDateTime> creationDate(const QString& path)
     return info.ok ? info.birth : std::nullopt;
 }
 
+namespace {
+
+QMutex listableMutex;
+std::function<bool(const QString&)> listableTest;
+
+// Listing needs read and search rights on the folder and on the way to it; only a
+// refusal counts, so a missing folder or a link to nothing closes nothing.
+bool listable(const QString& path)
+{
+    {
+        QMutexLocker lock(&listableMutex);
+        if (listableTest)
+            return listableTest(path);
+    }
+    return faccessat(AT_FDCWD, path.toLocal8Bit().constData(), R_OK | X_OK, AT_EACCESS) == 0
+        || (errno != EACCES && errno != EPERM);
+}
+
+} // namespace
+
+QStringList protectedLocations()
+{
+    // Other applications' data containers (the uninstaller's leftovers, the mail
+    // attachments of the junk scan) and the device backups.
+    const QString library = home() + QStringLiteral("/Library/");
+    return {library + QStringLiteral("Containers"), library + QStringLiteral("Group Containers"),
+            library + QStringLiteral("Application Support/MobileSync")};
+}
+
 bool hasFullDiskAccess()
 {
-    const QString tcc = Roots::system(QStringLiteral("/Library/Application Support/com.apple.TCC/TCC.db"));
-    if (access(tcc.toLocal8Bit().constData(), R_OK) == 0)
-        return true;
-    QDir safari(home() + QStringLiteral("/Library/Safari"));
-    return safari.exists() && safari.isReadable()
-        && access(safari.path().toLocal8Bit().constData(), R_OK | X_OK) == 0;
+    const QStringList locations = protectedLocations();
+    return std::all_of(locations.begin(), locations.end(), [](const QString& path) {
+        struct stat st {};
+        if (lstat(path.toLocal8Bit().constData(), &st) != 0)
+            return errno != EACCES && errno != EPERM;
+        return listable(path);
+    });
+}
+
+void setListableTest(std::function<bool(const QString& path)> test)
+{
+    QMutexLocker lock(&listableMutex);
+    listableTest = std::move(test);
 }
 
 QString uninstallTarget(const QString& appPath)

@@ -4,6 +4,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <optional>
 
 // File-system and process helpers shared by every subsystem. Paths are absolute
@@ -31,8 +32,15 @@ QString tilde(const QString& path);
 std::optional<QDateTime> modDate(const QString& path);
 std::optional<QDateTime> creationDate(const QString& path);
 
-// The application can read the system's privacy-protected locations.
+// The application can read the system's privacy-protected locations. This system
+// has no such gate, so the answer is yes unless one of those locations that the
+// scanners read exists and is closed to this process (see protectedLocations()).
 bool hasFullDiskAccess();
+// The privacy-protected locations the scanners read.
+QStringList protectedLocations();
+// Whether this process may list a folder. Tests, which may run as root, replace it
+// to play a process the system keeps out; an empty function restores the real test.
+void setListableTest(std::function<bool(const QString& path)> test);
 
 // What uninstalling an application must remove: the bundle, or the ".localized"
 // folder that holds nothing but it.
