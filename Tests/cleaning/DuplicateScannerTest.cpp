@@ -59,6 +59,35 @@ TEST(DuplicateScanner, Sha256OfWholeFilesAndHeads)
     EXPECT_EQ(DuplicateScanner::sha256(big, 65536), DuplicateScanner::sha256(head));
     EXPECT_NE(DuplicateScanner::sha256(big), DuplicateScanner::sha256(head));
     EXPECT_FALSE(DuplicateScanner::sha256(fx.inHome("missing")).has_value());
+    // A folder opens but every read of it fails: no digest of the nothing read.
+    EXPECT_FALSE(DuplicateScanner::sha256(Fixture::mkdir(fx.inHome("folder"))).has_value());
+}
+
+TEST(DuplicateScanner, FilesThatCannotBeReadToTheEndLeaveTheCandidates)
+{
+    // Three equal copies; two of them lose their tail while they are being compared
+    // (a download replaced, a disk that fails part-way). What is left of them is
+    // equal, but neither may stand for a copy of the listed size.
+    struct Case {
+        qint64 size;
+        const char* stage; // the progress text before which the tails go
+    };
+    for (const Case& c : {Case{5000, "正在比对内容"}, Case{300000, "正在计算完整哈希"}}) {
+        Fixture fx;
+        const QString r = fx.inHome("Scan");
+        for (const char* name : {"a", "b", "c"})
+            Fixture::writeSized(r + "/" + name, c.size, 'h');
+        bool cut = false;
+        const auto items = DuplicateScanner::scan({r}, 1, [&](const QString& text) {
+            if (cut || !text.startsWith(c.stage))
+                return;
+            cut = true;
+            for (const char* name : {"b", "c"})
+                ASSERT_EQ(truncate((r + "/" + name).toLocal8Bit().constData(), c.size / 2), 0);
+        });
+        EXPECT_TRUE(cut);
+        EXPECT_TRUE(items.isEmpty()) << c.size << ": " << groupsOf(items, r).join(" ").toStdString();
+    }
 }
 
 TEST(DuplicateScanner, WhichFilesGroupTogether)

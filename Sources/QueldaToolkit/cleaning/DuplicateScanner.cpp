@@ -104,9 +104,10 @@ struct Hasher {
         BufferPool::give(buffer);
     }
 
-    // Feeds the file from `offset` into ctx until `limit` bytes in all were read (a
-    // negative limit reads to the end), a read error, or the end of the file.
-    void feed(int fd, EVP_MD_CTX* into, qint64 offset, qint64 limit)
+    // Feeds the file from `offset` into `into` until `limit` bytes in all were read
+    // (a negative limit reads to the end) or the file ends. Returns the position
+    // reached, or -1 on a read error.
+    qint64 feed(int fd, EVP_MD_CTX* into, qint64 offset, qint64 limit)
     {
         qint64 done = offset;
         for (;;) {
@@ -114,14 +115,16 @@ struct Hasher {
             if (limit >= 0) {
                 const qint64 left = limit - done;
                 if (left <= 0)
-                    break;
+                    return done;
                 want = size_t(std::min<qint64>(left, qint64(chunkBytes)));
             }
             const ssize_t n = pread(fd, buffer, want, done);
             if (n < 0 && errno == EINTR)
                 continue;
-            if (n <= 0)
-                break;
+            if (n < 0)
+                return -1;
+            if (n == 0)
+                return done;
             EVP_DigestUpdate(into, buffer, size_t(n));
             done += n;
         }
@@ -130,7 +133,9 @@ struct Hasher {
     // The digest of the file's first `limit` bytes (all of it for a negative limit).
     // When `resume` is given, it receives the state after the first `limit` bytes so
     // a later whole-file digest can go on from there instead of reading them again.
-    bool digest(const char* path, qint64 limit, Digest& out, EVP_MD_CTX* resume = nullptr)
+    // False when the file cannot be read, and when `expected` is given and the read
+    // ended elsewhere: a digest of part of what was listed must match nothing.
+    bool digest(const char* path, qint64 limit, Digest& out, EVP_MD_CTX* resume = nullptr, qint64 expected = -1)
     {
         if (!buffer || !ctx)
             return false;
@@ -139,17 +144,18 @@ struct Hasher {
             return false;
         posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
         EVP_DigestInit_ex(ctx, sha256Method(), nullptr);
-        feed(fd, ctx, 0, limit);
+        const qint64 read = feed(fd, ctx, 0, limit);
         if (resume)
             EVP_MD_CTX_copy_ex(resume, ctx);
         unsigned int len = 0;
         EVP_DigestFinal_ex(ctx, out.data(), &len);
         close(fd);
-        return true;
+        return read >= 0 && (expected < 0 || read == expected);
     }
 
-    // Completes a digest started by digest(…, resume) from byte `offset` on.
-    bool finish(const char* path, EVP_MD_CTX* resumed, qint64 offset, Digest& out)
+    // Completes a digest started by digest(…, resume) from byte `offset` on; false
+    // unless the file reads without error to its end at exactly `size` bytes.
+    bool finish(const char* path, EVP_MD_CTX* resumed, qint64 offset, qint64 size, Digest& out)
     {
         if (!buffer)
             return false;
@@ -157,11 +163,11 @@ struct Hasher {
         if (fd < 0)
             return false;
         posix_fadvise(fd, offset, 0, POSIX_FADV_SEQUENTIAL);
-        feed(fd, resumed, offset, -1);
+        const qint64 read = feed(fd, resumed, offset, -1);
         unsigned int len = 0;
         EVP_DigestFinal_ex(resumed, out.data(), &len);
         close(fd);
-        return true;
+        return read == size;
     }
 };
 
@@ -301,7 +307,8 @@ QList<CleanItem> scan(const QStringList& roots, qint64 minSize, const Reporter& 
         [&](size_t i, Hasher& hasher) {
             const uint32_t f = shared[i];
             const auto r = resume.find(f);
-            headOk[f] = hasher.digest(files[f].path.c_str(), headBytes, heads[f], r == resume.end() ? nullptr : r->second);
+            headOk[f] = hasher.digest(files[f].path.c_str(), headBytes, heads[f], r == resume.end() ? nullptr : r->second,
+                                      std::min(headBytes, files[f].size));
         },
         [&](size_t i) {
             say(Localization::fill(compareText, {QString::number(i + 1), QString::number(shared.size()),
@@ -347,7 +354,7 @@ QList<CleanItem> scan(const QStringList& roots, qint64 minSize, const Reporter& 
         fullJobs.size(),
         [&](size_t i, Hasher& hasher) {
             const uint32_t f = fullJobs[i];
-            fullOk[f] = hasher.finish(files[f].path.c_str(), resume.at(f), headBytes, fulls[f]);
+            fullOk[f] = hasher.finish(files[f].path.c_str(), resume.at(f), headBytes, files[f].size, fulls[f]);
         },
         [&](size_t i) { say(Localization::fill(fullText, {nameOf(files[fullJobs[i]].path)})); });
     for (size_t s = 0; s < fullSets.size(); ++s) {

@@ -27,7 +27,8 @@ QList<CleanItem> scan(const QStringList& roots, qint64 minSize, const std::funct
                       const DateSource& creationDate);
 
 // SHA-256 of the file's bytes, of the first `limit` bytes when given; absent when the
-// file cannot be opened. A read error ends the input like the end of the file.
+// file cannot be opened or a read fails. The scan itself also leaves out a file that
+// ends before the size it was listed with: a partial digest must match nothing.
 std::optional<QByteArray> sha256(const QString& path, std::optional<qint64> limit = std::nullopt);
 
 } // namespace DuplicateScanner
