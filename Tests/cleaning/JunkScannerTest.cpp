@@ -1,6 +1,7 @@
 #include "CleaningFixtures.h"
 #include "FS.h"
 #include "JunkScanner.h"
+#include "LaunchLog.h"
 
 #include <gtest/gtest.h>
 
@@ -102,6 +103,16 @@ TEST(JunkScanner, FixtureHomeGivesGradedItemsInDisplayOrder)
     // The reporter changes nothing about the result.
     EXPECT_EQ(rows(JunkScanner::scan({})), expected);
     EXPECT_EQ(rows(JunkScanner::scan([](const QString&) {})), expected);
+}
+
+TEST(JunkScanner, NeverListsOurOwnLaunchLog)
+{
+    Fixture fx;
+    Fixture::mkdir(fx.inHome("Library/Logs"));
+    ASSERT_TRUE(LaunchLog::write(QDateTime::currentDateTimeUtc(), true));
+    Fixture::writeSized(fx.inHome("Library/Logs/Other.log"), 4096);
+    Fixture::writeSized(fx.inHome("Library/Logs/Old/QueldaToolkit.log"), 4096);
+    EXPECT_EQ(rows(JunkScanner::scan({})), QStringList({"日志文件|Old|pre|safe", "日志文件|Other.log|pre|safe"}));
 }
 
 TEST(JunkScanner, EmptyOrUnreadableHomeGivesNothing)

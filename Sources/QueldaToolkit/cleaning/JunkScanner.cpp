@@ -3,6 +3,7 @@
 #include "FS.h"
 #include "FileInfo.h"
 #include "FolderList.h"
+#include "LaunchLog.h"
 #include "Localization.h"
 #include "Plist.h"
 #include "Workers.h"
@@ -102,6 +103,10 @@ void addChildren(QList<CleanItem>& result, const QString& folder, const QString&
 {
     QStringList names = childNames(folder);
     names.removeAll(QStringLiteral(".DS_Store"));
+    // Our own launch log is written anew at every launch: offered as junk, it would
+    // be back before the user could look again.
+    const QString ownLog = LaunchLog::path();
+    names.removeIf([&](const QString& name) { return folder + u'/' + name == ownLog; });
     QStringList paths;
     paths.reserve(names.size());
     for (const QString& name : std::as_const(names))
