@@ -84,6 +84,23 @@ TEST(DevScanner, ArtefactsToolFoldersDepthStalenessAndOrder)
     EXPECT_EQ(progress.filter("web/node_modules").size(), 1);
 }
 
+TEST(DevCommands, FindsTheToolsWhereLinuxInstallsThem)
+{
+    Fixture fx;
+    EXPECT_EQ(DevCommands::locate(DevCommands::brewCandidates()), std::nullopt);
+    EXPECT_EQ(DevCommands::locate(DevCommands::dockerCandidates()), std::nullopt);
+    fx.fakeTool("/usr/bin/docker", "echo docker \"$@\"");
+    const QString own = Fixture::write(fx.inHome(".linuxbrew/bin/brew"), "#!/bin/sh\necho own brew \"$@\"\n");
+    QFile::setPermissions(own, QFile::ReadOwner | QFile::ExeOwner);
+    EXPECT_EQ(DevCommands::locate(DevCommands::dockerCandidates()), "/usr/bin/docker");
+    EXPECT_EQ(DevCommands::locate(DevCommands::brewCandidates()), own);
+    EXPECT_EQ(FS::run(own, {"cleanup"}), "own brew cleanup\n");
+    // Homebrew installed for every user comes before the one in the home folder.
+    fx.fakeTool("/home/linuxbrew/.linuxbrew/bin/brew", "echo shared brew");
+    EXPECT_EQ(DevCommands::locate(DevCommands::brewCandidates()), "/home/linuxbrew/.linuxbrew/bin/brew");
+    EXPECT_EQ(FS::run("/home/linuxbrew/.linuxbrew/bin/brew"), "shared brew\n");
+}
+
 TEST(DevCommands, FiguresRunsAndFailures)
 {
     Fixture fx;

@@ -14,15 +14,20 @@
 
 namespace {
 
-const QStringList brewCandidates = {QStringLiteral("/opt/homebrew/bin/brew"), QStringLiteral("/usr/local/bin/brew")};
-const QStringList dockerCandidates = {QStringLiteral("/usr/local/bin/docker"), QStringLiteral("/opt/homebrew/bin/docker"),
-                                      QStringLiteral("/Applications/Docker.app/Contents/Resources/bin/docker")};
+// The macOS install locations first, then where Linux installs put the tools:
+// Docker's own packages and Homebrew on Linux, for all users or in the home folder.
+const QStringList brewSystemPaths = {QStringLiteral("/opt/homebrew/bin/brew"), QStringLiteral("/usr/local/bin/brew"),
+                                     QStringLiteral("/home/linuxbrew/.linuxbrew/bin/brew")};
+const QStringList dockerSystemPaths = {QStringLiteral("/usr/local/bin/docker"), QStringLiteral("/opt/homebrew/bin/docker"),
+                                       QStringLiteral("/Applications/Docker.app/Contents/Resources/bin/docker"),
+                                       QStringLiteral("/usr/bin/docker")};
 
-// The tools table runs only the paths it knows; these install locations run as they are.
+// The tools table runs only the paths it knows; these install locations run as
+// they are (a tool inside the home folder always does).
 void registerTools()
 {
     static const bool done = [] {
-        for (const QString& path : brewCandidates + dockerCandidates)
+        for (const QString& path : brewSystemPaths + dockerSystemPaths)
             Tools::set(path, {Tools::Entry::Kind::Same, {}, {}, {}});
         return true;
     }();
@@ -55,11 +60,22 @@ DevCommands& DevCommands::shared()
     return *instance;
 }
 
+QStringList DevCommands::brewCandidates()
+{
+    return brewSystemPaths + QStringList{Roots::inHome(QStringLiteral(".linuxbrew/bin/brew"))};
+}
+
+QStringList DevCommands::dockerCandidates()
+{
+    return dockerSystemPaths;
+}
+
 std::optional<QString> DevCommands::locate(const QStringList& candidates)
 {
     registerTools();
+    const QString home = Roots::home() + u'/';
     for (const QString& path : candidates) {
-        const QByteArray mapped = Roots::system(path).toLocal8Bit();
+        const QByteArray mapped = (path.startsWith(home) ? path : Roots::system(path)).toLocal8Bit();
         struct stat st {};
         if (stat(mapped.constData(), &st) == 0 && S_ISREG(st.st_mode) && access(mapped.constData(), X_OK) == 0)
             return path;
@@ -69,13 +85,13 @@ std::optional<QString> DevCommands::locate(const QStringList& candidates)
 
 std::optional<QString> DevCommands::brewPath()
 {
-    static const std::optional<QString> path = locate(brewCandidates);
+    static const std::optional<QString> path = locate(brewCandidates());
     return path;
 }
 
 std::optional<QString> DevCommands::dockerPath()
 {
-    static const std::optional<QString> path = locate(dockerCandidates);
+    static const std::optional<QString> path = locate(dockerCandidates());
     return path;
 }
 

@@ -31,7 +31,10 @@ public:
     // The tools' paths, looked up once per process.
     static std::optional<QString> brewPath();
     static std::optional<QString> dockerPath();
-    // The first candidate that is an executable file (inside the system root).
+    // Where each tool is looked for, in order.
+    static QStringList brewCandidates();
+    static QStringList dockerCandidates();
+    // The first candidate that is an executable file (a system path inside the system root).
     static std::optional<QString> locate(const QStringList& candidates);
 
     // A model over the given tool paths (shared() uses the looked-up ones).
