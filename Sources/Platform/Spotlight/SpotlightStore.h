@@ -6,14 +6,16 @@
 #include <optional>
 
 // The last-used dates the system's metadata index would know. There is no such
-// index here, so the dates live in one property-list dictionary under the system
-// root ("/var/db/Spotlight/LastUsedDates.plist": logical bundle path → date). The
-// file is absent on a plain system, so every application reads as never used.
+// index here. Dates recorded for it live in one property-list dictionary under the
+// system root ("/var/db/Spotlight/LastUsedDates.plist": logical bundle path →
+// date); for a bundle without one, the file system answers: the last access of the
+// bundle's main executable, where it records one later than the executable's last
+// change (a file that was only ever written says nothing about use).
 namespace SpotlightStore {
 
 QString storePath();
 
-// The recorded last-used date of an item; absent when there is none or it is not a date.
+// The last-used date of an item; absent when neither source knows one.
 std::optional<QDateTime> lastUsed(const QString& path);
 
 } // namespace SpotlightStore
