@@ -26,7 +26,88 @@ void capture(const Fixture& fx, int sub, const char* state, int owner)
                    QByteArray("state: ") + state + "\nowner_pid   : " + QByteArray::number(owner) + "\ntrigger_time: 1\n");
 }
 
+// pactl in the fixture, answering for a sound server: the listings come from two
+// files the test rewrites; with `answers` false it fails as with no server running.
+struct SoundServer {
+    const Fixture& fx;
+    SoundServer(const Fixture& fx, bool answers)
+        : fx(fx)
+    {
+        fx.fakeTool("/usr/bin/pactl", answers ? QByteArray("[ \"$1 $2 $3\" = '-f json list' ] || exit 2\ncat \"")
+                                                    + fx.base().toLocal8Bit() + "/$4.json\""
+                                              : QByteArray("echo 'Connection failure: Connection refused' >&2; exit 1"));
+        set("[]", "[]");
+    }
+    void set(const QByteArray& sources, const QByteArray& outputs) const
+    {
+        Fixture::write(fx.base() + "/sources.json", sources);
+        Fixture::write(fx.base() + "/source-outputs.json", outputs);
+    }
+};
+
+// A source-output of pactl's JSON listing.
+QByteArray stream(int source, bool corked, const QByteArray& pid, const QByteArray& name)
+{
+    return "{\"index\":3,\"source\":" + QByteArray::number(source) + ",\"corked\":" + (corked ? "true" : "false")
+        + ",\"properties\":{\"application.process.id\":" + pid + ",\"application.name\":\"" + name + "\"}}";
+}
+
+const QByteArray twoSources = R"([{"index":0,"name":"alsa_output.pci.analog-stereo.monitor","properties":{"device.class":"monitor"}},
+                                  {"index":1,"name":"alsa_input.pci.analog-stereo","properties":{"device.class":"sound"}},
+                                  {"index":2,"name":"loopback","properties":{"device.class":"monitor"}}])";
+
 } // namespace
+
+TEST(PrivacyMonitor, ASoundServerNamesItsRecordingClients)
+{
+    Fixture fx;
+    auto apps = std::make_shared<Apps>();
+    SoundServer server(fx, true);
+    // ALSA sees the server holding the device; the server's streams decide.
+    capture(fx, 0, "RUNNING", 43);
+    server.set(twoSources, "[" + stream(1, false, "\"41\"", "recorder-helper") + "," + stream(1, false, "\"77\"", "Voice\\nNotes") + ","
+                               + stream(1, false, "\"41\"", "second stream") + "," + stream(0, false, "\"88\"", "Level Meter") + ","
+                               + stream(2, false, "\"89\"", "Loopback") + "," + stream(1, true, "\"99\"", "Paused") + "]");
+    PrivacyMonitor::Reading r = PrivacyMonitor::read(*apps);
+    EXPECT_TRUE(r.mic);
+    // The desktop's name of an application first, else what the client calls itself.
+    EXPECT_EQ(r.micApps, (QStringList{"Recorder", "Voice Notes"}));
+
+    // Only meters and paused streams: nobody records the microphone.
+    server.set(twoSources, "[" + stream(0, false, "\"88\"", "Level Meter") + "," + stream(1, true, "\"99\"", "Paused") + "]");
+    r = PrivacyMonitor::read(*apps);
+    EXPECT_FALSE(r.mic);
+    EXPECT_TRUE(r.micApps.isEmpty());
+
+    // No server answers, or its answer is not a listing: ALSA tells.
+    for (bool answers : {false, true}) {
+        SoundServer other(fx, answers);
+        other.set(twoSources, "{\"not\":\"a list\"}");
+        capture(fx, 0, "RUNNING", 41);
+        r = PrivacyMonitor::read(*apps);
+        EXPECT_TRUE(r.mic) << answers;
+        EXPECT_EQ(r.micApps, QStringList{"Recorder"}) << answers;
+    }
+}
+
+TEST(PrivacyMonitor, SoundServerListingsAreCheckedItemByItem)
+{
+    EXPECT_FALSE(PrivacyMonitor::fromSoundServer("", "[]"));
+    EXPECT_FALSE(PrivacyMonitor::fromSoundServer("[]", "[{\"index\":"));
+    EXPECT_FALSE(PrivacyMonitor::fromSoundServer("{}", "[]"));
+
+    // Streams that record name no client when their id is not a process id; items
+    // of the wrong shape are passed over.
+    const auto mic = PrivacyMonitor::fromSoundServer(
+        R"([{"index":"0","name":"x.monitor"},{"index":1e300,"name":"y.monitor"},7,null])",
+        "[" + stream(0, false, "\"12abc\"", "a") + "," + stream(0, false, "\"-5\"", "b") + ","
+            + stream(0, false, "\"99999999999\"", "c") + "," + stream(0, false, "3.5", "d") + "," + stream(0, false, "{}", "e")
+            + R"(,{"source":"0","corked":false},{"source":1e300,"corked":false},[],"text",)" + stream(0, false, "61", "") + "]");
+    ASSERT_TRUE(mic);
+    EXPECT_TRUE(mic->inUse);
+    EXPECT_EQ(mic->pids, QList<qint32>{61});
+    EXPECT_TRUE(mic->clientNames.isEmpty());
+}
 
 TEST(PrivacyMonitor, CameraIsAVideoDeviceHeldByThisUser)
 {
@@ -51,6 +132,7 @@ TEST(PrivacyMonitor, NotifiesOnSwitchOnWhenAsked)
     m.setPoster([&](const QString& t, const QString& b) { posted.append({t, b}); });
     // One check, read here rather than on the pool so each step is seen at once.
     const auto poll = [&] { m.publish(PrivacyMonitor::read(*apps)); };
+    SoundServer none(fx, false);
 
     capture(fx, 0, "RUNNING", 41);
     capture(fx, 1, "RUNNING", 43);
@@ -90,6 +172,7 @@ TEST(PrivacyMonitor, PollReadsOnThePoolAndPublishesOnTheMainThread)
     Fixture fx;
     PrivacyMonitor m(std::make_shared<Apps>());
     m.setPoster([](const QString&, const QString&) {});
+    SoundServer none(fx, false);
     capture(fx, 0, "RUNNING", 41);
     QSignalSpy changed(&m, &PrivacyMonitor::changed);
     m.poll();

@@ -52,6 +52,8 @@ QHash<QString, Entry>& table()
                             r.err.clear();
                         return r;
                     }});
+        // The sound server's control tool, which the microphone watch asks.
+        rows.insert(QStringLiteral("/usr/bin/pactl"), same());
         // Never let these reach a Linux process: they only record the request.
         rows.insert(QStringLiteral("/usr/bin/killall"), recorder(QStringLiteral("killall")));
         // macOS services without a counterpart here.

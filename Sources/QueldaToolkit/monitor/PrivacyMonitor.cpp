@@ -7,13 +7,20 @@
 #include "PreferenceDomain.h"
 #include "ProcFiles.h"
 #include "Roots.h"
+#include "Tools.h"
 
 #include <QDir>
 #include <QHash>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QPointer>
+#include <QSet>
 #include <QThreadPool>
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 #include <unistd.h>
 
 PrivacyMonitor& PrivacyMonitor::shared()
@@ -63,9 +70,113 @@ bool PrivacyMonitor::cameraInUse()
     return found;
 }
 
-// The microphone is in use while an ALSA capture stream runs; its owner process is
-// the one capturing (a sound server when one sits in between).
+namespace {
+
+// More than any real listing; a longer answer is not trusted.
+constexpr qsizetype maxListing = 1 << 20;
+
+// One pactl listing in JSON; empty when pactl is missing or no server answers.
+QByteArray pactlList(const QString& what)
+{
+    Process::Options options;
+    // A server that hangs must not hold the poll; a later poll asks again.
+    options.timeLimitMs = 2000;
+    const Process::Result r = Tools::run(QStringLiteral("/usr/bin/pactl"),
+                                         {QStringLiteral("-f"), QStringLiteral("json"), QStringLiteral("list"), what}, options);
+    if (!r.started || r.timedOut || r.exitStatus != 0 || r.out.size() > maxListing)
+        return {};
+    return r.out;
+}
+
+std::optional<QJsonArray> jsonArray(const QByteArray& text)
+{
+    if (text.isEmpty() || text.size() > maxListing)
+        return std::nullopt;
+    QJsonParseError error;
+    const QJsonDocument doc = QJsonDocument::fromJson(text, &error);
+    if (error.error != QJsonParseError::NoError || !doc.isArray())
+        return std::nullopt;
+    return doc.array();
+}
+
+// A process id as the server's properties hold it: decimal text (or a number).
+qint32 processId(const QJsonValue& value)
+{
+    bool ok = false;
+    qint64 id = 0;
+    if (value.isString()) {
+        id = value.toString().toLongLong(&ok);
+    } else if (value.isDouble()) {
+        const double d = value.toDouble();
+        ok = d >= 1 && d <= std::numeric_limits<qint32>::max() && d == std::floor(d);
+        id = ok ? qint64(d) : 0;
+    }
+    return ok && id > 0 && id <= std::numeric_limits<qint32>::max() ? qint32(id) : 0;
+}
+
+// An object's index in a listing; -1 when it is not a whole number in range.
+qint64 indexOf(const QJsonValue& value)
+{
+    const double d = value.toDouble(-1);
+    return value.isDouble() && d >= 0 && d <= 4294967295.0 && d == std::floor(d) ? qint64(d) : -1;
+}
+
+} // namespace
+
+std::optional<PrivacyMonitor::Microphone> PrivacyMonitor::fromSoundServer(const QByteArray& sources, const QByteArray& outputs)
+{
+    const auto sourceList = jsonArray(sources);
+    const auto outputList = jsonArray(outputs);
+    if (!sourceList || !outputList)
+        return std::nullopt;
+    // Recording what a sink plays (a level meter, a screen recorder's sound) is no
+    // use of the microphone: those sources are the sinks' monitors.
+    QSet<qint64> monitors;
+    for (const QJsonValue& v : *sourceList) {
+        const QJsonObject source = v.toObject();
+        const qint64 index = indexOf(source.value(QLatin1String("index")));
+        if (index < 0)
+            continue;
+        const QString name = source.value(QLatin1String("name")).toString();
+        const QString deviceClass = source.value(QLatin1String("properties")).toObject().value(QLatin1String("device.class")).toString();
+        if (name.endsWith(QLatin1String(".monitor")) || deviceClass == QLatin1String("monitor"))
+            monitors.insert(index);
+    }
+    Microphone mic;
+    for (const QJsonValue& v : *outputList) {
+        const QJsonObject output = v.toObject();
+        const qint64 source = indexOf(output.value(QLatin1String("source")));
+        // A corked stream is paused: it takes nothing from the input.
+        if (source < 0 || monitors.contains(source) || output.value(QLatin1String("corked")).toBool(false))
+            continue;
+        mic.inUse = true;
+        const QJsonObject properties = output.value(QLatin1String("properties")).toObject();
+        const qint32 pid = processId(properties.value(QLatin1String("application.process.id")));
+        if (pid <= 0 || mic.pids.contains(pid))
+            continue;
+        mic.pids.append(pid);
+        QString name = properties.value(QLatin1String("application.name")).toString().simplified();
+        if (name.size() > 128) {
+            name.truncate(128);
+            if (name.back().isHighSurrogate())
+                name.chop(1);
+        }
+        if (!name.isEmpty())
+            mic.clientNames.insert(pid, name);
+    }
+    return mic;
+}
+
 PrivacyMonitor::Microphone PrivacyMonitor::microphoneInUse()
+{
+    if (auto server = fromSoundServer(pactlList(QStringLiteral("sources")), pactlList(QStringLiteral("source-outputs"))))
+        return *server;
+    return alsaCapture();
+}
+
+// Without a sound server an ALSA capture stream that runs is a recording; its owner
+// process is the one capturing.
+PrivacyMonitor::Microphone PrivacyMonitor::alsaCapture()
 {
     Microphone mic;
     const QString asound = Roots::system(QStringLiteral("/proc/asound"));
@@ -112,7 +223,9 @@ PrivacyMonitor::Reading PrivacyMonitor::read(RunningAppList& runningApps)
         for (const RunningApp& app : runningApps.list())
             byPid.insert(app.pid, app.name);
         for (qint32 pid : mic.pids) {
-            const QString name = byPid.value(pid);
+            QString name = byPid.value(pid);
+            if (name.isEmpty())
+                name = mic.clientNames.value(pid);
             if (!name.isEmpty())
                 r.micApps.append(name);
         }

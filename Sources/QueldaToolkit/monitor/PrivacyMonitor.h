@@ -2,12 +2,14 @@
 
 #include "RunningAppList.h"
 
+#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QStringList>
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 // Tells whether a camera or the microphone is in use and which applications
 // capture audio, and notifies when either switches on (when the user asked for
@@ -16,9 +18,11 @@
 // therefore runs on the pool.
 //
 // Here a camera is in use when a process of this user holds a video device
-// (/dev/video*) open, and the microphone is in use when an ALSA capture stream is
-// running; its owner process names the capturing application. Absent sources read
-// as "not in use".
+// (/dev/video*) open. The microphone is in use while a PulseAudio-compatible sound
+// server (PulseAudio, PipeWire) has a running recording stream from an input that
+// is not a playback monitor; each stream names its client. Where no server
+// answers, an ALSA capture stream that runs counts, its owner process naming the
+// client. Absent sources read as "not in use".
 class PrivacyMonitor : public QObject {
     Q_OBJECT
     Q_PROPERTY(bool cameraOn READ cameraOn NOTIFY changed)
@@ -51,8 +55,14 @@ public:
     struct Microphone {
         bool inUse = false;
         QList<qint32> pids;
+        // What the sound server's clients call themselves, for processes that are
+        // not applications the desktop lists.
+        QHash<qint32, QString> clientNames;
     };
     static Microphone microphoneInUse();
+    // The recording streams in a sound server's listings of its sources and source
+    // outputs (pactl's JSON); absent when either is not such a listing.
+    static std::optional<Microphone> fromSoundServer(const QByteArray& sources, const QByteArray& outputs);
 
     // Test hook: where notices go (title, body).
     void setPoster(std::function<void(const QString&, const QString&)> poster) { m_poster = std::move(poster); }
@@ -61,6 +71,7 @@ signals:
     void changed();
 
 private:
+    static Microphone alsaCapture();
     void notify(const QString& title, const QString& body);
 
     std::shared_ptr<RunningAppList> m_runningApps;
