@@ -52,8 +52,10 @@ QHash<QString, Entry>& table()
                             r.err.clear();
                         return r;
                     }});
-        // The sound server's control tool, which the microphone watch asks.
+        // Linux programs the stand-ins ask: the sound server's control tool and the
+        // desktop's video thumbnailer.
         rows.insert(QStringLiteral("/usr/bin/pactl"), same());
+        rows.insert(QStringLiteral("/usr/bin/ffmpegthumbnailer"), same());
         // Never let these reach a Linux process: they only record the request.
         rows.insert(QStringLiteral("/usr/bin/killall"), recorder(QStringLiteral("killall")));
         // macOS services without a counterpart here.

@@ -1,10 +1,11 @@
 #include "Thumb.h"
 
+#include "Thumbnails.h"
+
 #include "FileIcon.h"
 #include "MainThread.h"
 #include "Workers.h"
 
-#include <QImageReader>
 #include <QPointer>
 #include <QThreadPool>
 
@@ -100,17 +101,7 @@ void Thumb::enqueue(const QString& key, const QString& path, int pixels)
 
 QImage Thumb::decode(const QString& path, int pixels)
 {
-    QImageReader reader(path);
-    reader.setAutoTransform(true);
-    if (!reader.canRead())
-        return {};
-    const QSize full = reader.size();
-    if (full.isValid() && (full.width() > pixels || full.height() > pixels))
-        reader.setScaledSize(full.scaled(pixels, pixels, Qt::KeepAspectRatio));
-    QImage image = reader.read();
-    if (!image.isNull() && (image.width() > pixels || image.height() > pixels))
-        image = image.scaled(pixels, pixels, Qt::KeepAspectRatio, Qt::SmoothTransformation);
-    return image;
+    return Thumbnails::make(path, pixels);
 }
 
 QPixmap Thumb::picture(const QString& path, int edge, qreal dpr, bool thumbnail)

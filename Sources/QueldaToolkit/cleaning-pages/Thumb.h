@@ -11,10 +11,11 @@
 #include <memory>
 
 // The picture of a row: the icon theme's icon for the file's type, upgraded to a
-// thumbnail of the file itself where the page asks for one. Thumbnails are decoded
-// at the displayed size, only for rows that are painted, by one background task
-// (with a helper from the budget when one is free), and kept in a bounded cache.
-// Main thread only, apart from that task.
+// thumbnail of the file itself where the page asks for one. Thumbnails come from
+// the desktop's thumbnail cache or are made (images decoded, videos framed) for the
+// displayed size, only for rows that are painted, by one background task (with a
+// helper from the budget when one is free), and kept in a bounded cache. Main
+// thread only, apart from that task.
 class Thumb : public QObject {
     Q_OBJECT
 public:
@@ -25,8 +26,8 @@ public:
     // and no decoded picture yet, a decode is started and ready() follows.
     QPixmap picture(const QString& path, int edge, qreal dpr, bool thumbnail);
 
-    // Decodes an image file scaled to fit `pixels` square; a null image when the
-    // file is not an image this system can read.
+    // A thumbnail of the file that fits `pixels` square; a null image when none can
+    // be had. Blocking.
     static QImage decode(const QString& path, int pixels);
 
     // Waits for the decodes in flight (tests and shutdown).
