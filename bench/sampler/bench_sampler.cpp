@@ -1,6 +1,7 @@
 // CPU time of one monitor cycle that includes the per-application pass (a sampler
 // reading with processes plus the running-application list), measured on this
 // machine's real /proc and /sys, against the CPU time of one `top -b -n 1` run.
+#include "CpuTime.h"
 #include "RunningAppList.h"
 #include "Sampler.h"
 #include "WindowList.h"
@@ -9,44 +10,14 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-
-extern char** environ;
 
 namespace {
 
-double seconds(const rusage& r)
-{
-    return double(r.ru_utime.tv_sec + r.ru_stime.tv_sec) + double(r.ru_utime.tv_usec + r.ru_stime.tv_usec) / 1e6;
-}
-
-double selfCpu()
-{
-    rusage r{};
-    getrusage(RUSAGE_SELF, &r);
-    return seconds(r);
-}
-
-// CPU time of one child run of top, from the kernel's accounting of that child.
+// CPU time of one child run of top.
 double topCpu()
 {
     const char* argv[] = {"top", "-b", "-n", "1", nullptr};
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    pid_t pid = 0;
-    if (posix_spawn(&pid, "/usr/bin/top", &actions, nullptr, const_cast<char**>(argv), environ) != 0) {
-        posix_spawn_file_actions_destroy(&actions);
-        return -1;
-    }
-    posix_spawn_file_actions_destroy(&actions);
-    int status = 0;
-    rusage r{};
-    wait4(pid, &status, 0, &r);
-    return seconds(r);
+    return CpuTime::child("/usr/bin/top", argv);
 }
 
 } // namespace
@@ -62,7 +33,7 @@ int main(int argc, char** argv)
     // The first reading sets the counters and warms the caches.
     apps->listFrom(*sampler.snapshot(true).processes);
 
-    const double before = selfCpu();
+    const double before = CpuTime::self();
     size_t processes = 0, listed = 0;
     // As the monitor's cycle does: the application list reuses the reading's processes.
     for (int i = 0; i < rounds; ++i) {
@@ -70,7 +41,7 @@ int main(int argc, char** argv)
         processes += s.processes->size();
         listed += size_t(apps->listFrom(*s.processes).size());
     }
-    const double cycle = (selfCpu() - before) / rounds;
+    const double cycle = (CpuTime::self() - before) / rounds;
 
     double top = 0;
     for (int i = 0; i < rounds; ++i) {
