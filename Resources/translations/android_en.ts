@@ -53,5 +53,45 @@
     <message><source>卸载 {0}？</source><translation>Uninstall {0}?</translation></message>
     <message><source>会连同这个应用在手机上的数据一起删除。</source><translation>The app's data on the phone is deleted with it.</translation></message>
     <message><source>卸载</source><translation>Uninstall</translation></message>
+    <message><source>相机照片</source><translation>Camera</translation></message>
+    <message><source>截图</source><translation>Screenshots</translation></message>
+    <message><source>下载</source><translation>Downloads</translation></message>
+    <message><source>微信文件</source><translation>WeChat Files</translation></message>
+    <message><source>QQ 文件</source><translation>QQ Files</translation></message>
+    <message><source>录音</source><translation>Recordings</translation></message>
+    <message><source>手机上没有这个文件夹</source><translation>This folder is not on the phone</translation></message>
+    <message><source>打不开这个文件夹：{0}</source><translation>Cannot open this folder: {0}</translation></message>
+    <message><source>正在下载 {0} 项到“下载”文件夹…</source><translation>Downloading {0} items to the Downloads folder…</translation></message>
+    <message><source>已下载到“下载”文件夹</source><translation>Downloaded to the Downloads folder</translation></message>
+    <message><source>正在传 {0} 项到手机…</source><translation>Copying {0} items to the phone…</translation></message>
+    <message><source>传输失败：{0}</source><translation>Copy failed: {0}</translation></message>
+    <message><source>已传到手机：{0}</source><translation>Copied to the phone: {0}</translation></message>
+    <message><source>已从手机删除 {0} 项</source><translation>Deleted {0} items from the phone</translation></message>
+    <message><source>删除失败：{0}</source><translation>Delete failed: {0}</translation></message>
+    <message><source>安卓截图 {0}.png</source><translation>Android Screenshot {0}.png</translation></message>
+    <message><source>安卓照片</source><translation>Android Photos</translation></message>
+    <message><source>正在截图…</source><translation>Taking a screenshot…</translation></message>
+    <message><source>截图失败：{0}</source><translation>Screenshot failed: {0}</translation></message>
+    <message><source>截图已保存到桌面</source><translation>Screenshot saved to the Desktop</translation></message>
+    <message><source>正在查找照片…</source><translation>Looking for photos…</translation></message>
+    <message><source>正在导入照片 {0}/{1}…</source><translation>Importing photo {0}/{1}…</translation></message>
+    <message><source>相机文件夹（DCIM/Camera）里没有照片</source><translation>The camera folder (DCIM/Camera) holds no photos</translation></message>
+    <message><source>导入 {0} 张，跳过已导入的 {1} 张</source><translation>Imported {0}, skipped {1} imported before</translation></message>
+    <message><source>，{0} 张失败</source><translation>, {0} failed</translation></message>
+    <message><source>正在安装 {0}…（手机上可能要点“继续安装”）</source><translation>Installing {0}… (the phone may ask you to tap “Continue installation”)</translation></message>
+    <message><source>已安装 {0}</source><translation>Installed {0}</translation></message>
+    <message><source>手机拒绝了安装：小米等手机需要在“开发者选项”里打开“USB 安装”，安装时在手机上点“继续安装”。</source><translation>The phone refused the installation: Xiaomi and similar phones need “Install via USB” turned on in Developer options, and “Continue installation” tapped on the phone.</translation></message>
+    <message><source>安装失败：{0}</source><translation>Installation failed: {0}</translation></message>
+    <message><source>正在卸载 {0}…</source><translation>Uninstalling {0}…</translation></message>
+    <message><source>已卸载 {0}</source><translation>Uninstalled {0}</translation></message>
+    <message><source>卸载失败：{0}</source><translation>Uninstall failed: {0}</translation></message>
+    <message><source>下载到 Mac</source><translation>Download to Mac</translation></message>
+    <message><source>上传…</source><translation>Upload…</translation></message>
+    <message><source>内部存储</source><translation>Internal Storage</translation></message>
+    <message><source>空文件夹</source><translation>Empty folder</translation></message>
+    <message><source>双击打开文件夹 · ⌘ 或 ⇧ 多选 · 把 Mac 上的文件拖进列表就传到当前文件夹（拖入 APK 则安装）</source><translation>Double-click to open a folder · Ctrl or ⇧ to select several · Drag files from the computer onto the list to copy them into this folder (APK files are installed)</translation></message>
+    <message><source>打开</source><translation>Open</translation></message>
+    <message><source>筛选包名</source><translation>Filter package names</translation></message>
+    <message><source>这里列出你自己安装的应用（按包名显示，比如 com.tencent.mm 是微信）。系统预装应用不显示，避免误删。</source><translation>These are the apps you installed yourself, shown by package name (com.tencent.mm is WeChat, for example). Preinstalled system apps are not shown, so they cannot be removed by mistake.</translation></message>
 </context>
 </TS>

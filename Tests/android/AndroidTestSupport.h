@@ -79,6 +79,10 @@ struct AndroidWorld {
     FakeTimers timers;
     FakeUsbWatch* usb = nullptr;        // the open watch, while there is one
     bool usbAvailable = true;
+    // What the manager showed in the file manager, and its clock.
+    QList<QStringList> revealed;
+    QStringList opened;
+    QDateTime now = QDateTime(QDate(2024, 1, 5), QTime(10, 20, 30));
     std::unique_ptr<AndroidManager> manager;
 
     explicit AndroidWorld(std::chrono::milliseconds queryLimit = AndroidManager::queryLimit)
@@ -96,6 +100,9 @@ struct AndroidWorld {
             return watch;
         };
         services.queryLimit = queryLimit;
+        services.reveal = [this](const QStringList& paths) { revealed.append(paths); };
+        services.openFolder = [this](const QString& folder) { opened.append(folder); };
+        services.now = [this] { return now; };
         manager = std::make_unique<AndroidManager>(std::move(services));
     }
 
@@ -113,6 +120,20 @@ struct AndroidWorld {
         PhoneTools::pool().waitForDone();
         QCoreApplication::processEvents();
         QCoreApplication::processEvents();
+    }
+
+    // A ready phone with the serial, selected, and the tool known.
+    void readyPhone(const QString& serial = QStringLiteral("R58M"), const QString& model = QStringLiteral("Pixel 7"))
+    {
+        manager->setAdb(adbPath());
+        manager->setDevices({{serial, QStringLiteral("device"), model}});
+        manager->setSerial(serial);
+    }
+
+    // The vector sent to the phone after its device selector.
+    static QStringList onPhone(const QStringList& args, const QString& serial = QStringLiteral("R58M"))
+    {
+        return QStringList{QStringLiteral("-s"), serial} + args;
     }
 
     void listing(const QByteArray& lines)

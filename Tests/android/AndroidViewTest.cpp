@@ -327,24 +327,25 @@ TEST(AndroidView, Confirmations)
     page.show();
     AndroidWorld::settle();
 
-    page.selection = {"a.jpg", "gone.jpg"};
+    // The title counts the files that will really go, not a name the folder no longer has.
+    page.setSelection({"a.jpg", "gone.jpg"});
     page.confirmDelete();
     QMessageBox* box = openDialog(&page, "deleteDialog");
     ASSERT_NE(box, nullptr);
-    EXPECT_EQ(box->windowTitle(), "从手机上删除 2 项？");
+    EXPECT_EQ(box->windowTitle(), "从手机上删除 1 项？");
     EXPECT_EQ(box->informativeText(), "手机上删除的文件不会进 Mac 的废纸篓，无法恢复。");
     ASSERT_NE(button(box, "取消"), nullptr);
     button(box, "取消")->click();
     AndroidWorld::settle();
     EXPECT_FALSE(page.confirmingDelete());
-    EXPECT_EQ(page.selection.size(), 2);
+    EXPECT_EQ(page.selection().size(), 2);
 
     page.confirmDelete();
     box = openDialog(&page, "deleteDialog");
     ASSERT_NE(box, nullptr);
     button(box, "删除")->click();
     AndroidWorld::settle();
-    EXPECT_TRUE(page.selection.isEmpty());
+    EXPECT_TRUE(page.selection().isEmpty());
 
     page.confirmUninstall("com.example.app");
     EXPECT_EQ(page.uninstalling(), "com.example.app");

@@ -1,43 +1,15 @@
 // The selected phone's overview figures: one shell script, parsed section by section.
 #include "AndroidManager.h"
 
+#include "AdbText.h"
+
 #include <cmath>
 #include <limits>
 
 namespace {
 
-bool isBlank(QChar c)
-{
-    // Old phones answer through a terminal that ends lines with a carriage return.
-    return c == u' ' || c == u'\t' || c == u'\r';
-}
-
-QString trimBlanks(QStringView s)
-{
-    qsizetype begin = 0, end = s.size();
-    while (begin < end && isBlank(s[begin]))
-        ++begin;
-    while (end > begin && isBlank(s[end - 1]))
-        --end;
-    return s.mid(begin, end - begin).toString();
-}
-
-// A decimal integer: an optional sign and digits only.
-std::optional<qint64> integer(const QString& text)
-{
-    qsizetype i = 0;
-    if (i < text.size() && (text[i] == u'+' || text[i] == u'-'))
-        ++i;
-    if (i == text.size())
-        return std::nullopt;
-    for (qsizetype j = i; j < text.size(); ++j) {
-        if (text[j] < u'0' || text[j] > u'9')
-            return std::nullopt;
-    }
-    bool ok = false;
-    const qint64 value = text.toLongLong(&ok, 10);
-    return ok ? std::optional<qint64>(value) : std::nullopt;
-}
+using AdbText::integer;
+using AdbText::trimBlanks;
 
 std::optional<double> number(const QString& text)
 {

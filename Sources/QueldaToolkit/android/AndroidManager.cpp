@@ -1,6 +1,7 @@
 #include "AndroidManager.h"
 
 #include "AdbDownload.h"
+#include "FileActions.h"
 #include "MainThread.h"
 #include "PhoneTools.h"
 #include "Published.h"
@@ -75,6 +76,8 @@ AndroidManager::Services AndroidManager::Services::system()
 {
     Services s;
     s.usbWatch = [] { return UsbWatch::open(); };
+    s.reveal = [](const QStringList& paths) { FileActions::revealAll(paths); };
+    s.openFolder = [](const QString& folder) { FileActions::showFolder(folder); };
     return s;
 }
 
@@ -107,22 +110,35 @@ std::optional<AndroidDevice> AndroidManager::device() const
 void AndroidManager::adbRun(const QStringList& arguments, bool device, std::function<void(const Output&)> then,
                             std::optional<std::chrono::milliseconds> limit)
 {
+    adbJob(device, [arguments, limit, then = std::move(then)](const AdbCall& adb) -> MainStep {
+        return [out = adb.run(arguments, limit), then] { then(out); };
+    });
+}
+
+AndroidManager::Output AndroidManager::AdbCall::run(const QStringList& arguments,
+                                                    std::optional<std::chrono::milliseconds> limit) const
+{
+    return AndroidManager::run(tool, selector + arguments, {}, limit);
+}
+
+void AndroidManager::adbJob(bool device, std::function<MainStep(const AdbCall&)> job)
+{
     if (!m_adb)
         return;
     // The tool and the phone are taken now: a later change of either does not
     // redirect a command already on its way.
-    QStringList full;
+    AdbCall call{*m_adb, {}};
     if (device && m_serial)
-        full << QStringLiteral("-s") << *m_serial;
-    full += arguments;
-    const QString tool = *m_adb;
+        call.selector << QStringLiteral("-s") << *m_serial;
     const QPointer<AndroidManager> self(this);
-    PhoneTools::start([self, tool, full, limit, then = std::move(then)] {
-        Output out = run(tool, full, {}, limit);
-        MainThread::post(self, [out = std::move(out), then](AndroidManager*) { then(out); });
+    PhoneTools::start([self, call = std::move(call), job = std::move(job)] {
+        MainStep step = job(call);
+        MainThread::post(self, [step = std::move(step)](AndroidManager*) {
+            if (step)
+                step();
+        });
     });
 }
-
 
 void AndroidManager::setAdb(const std::optional<QString>& v) { publish(this, m_adb, v, &AndroidManager::adbChanged); }
 void AndroidManager::setDevices(const QList<AndroidDevice>& v) { publish(this, m_devices, v, &AndroidManager::devicesChanged); }

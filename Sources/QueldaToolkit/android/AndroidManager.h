@@ -7,6 +7,7 @@
 #include "WirelessPhone.h"
 
 #include <QByteArray>
+#include <QDateTime>
 #include <QHash>
 #include <QList>
 #include <QMap>
@@ -111,6 +112,48 @@ public:
     // The shell script whose output parseInfo reads.
     static QString infoScript();
 
+    // ---- Phone files ----
+
+    // The entries of an "ls -la" answer, folders (and links) first, then by name the
+    // way a person sorts them: digit runs by their value, case ignored. A row is
+    // taken only when every column reads as the phone's own ls prints it; names
+    // beginning with "." are kept (list() hides them).
+    static QList<AndroidFile> parseLS(const QString& listing);
+    // Sorts entries as parseLS does; entries that compare equal keep their order.
+    static void sortFiles(QList<AndroidFile>& files);
+    // A phone folder and a name with one "/" between them.
+    static QString joinPath(const QString& folder, const QString& name);
+    // The folder above a phone path ("/" above "/storage").
+    static QString parentPath(const QString& path);
+    // The folder shortcuts: each title with its candidate folders, most likely first.
+    struct ShortcutCandidates {
+        QString title;
+        QStringList folders;
+    };
+    static const QList<ShortcutCandidates>& shortcutCandidates();
+    // The one shell loop that prints every candidate folder the phone has.
+    static QString shortcutProbe();
+
+    // ---- Screenshot and camera photos ----
+
+    static QString cameraFolder() { return QStringLiteral("/sdcard/DCIM/Camera"); }
+    // The picture names of a "ls -1" answer of the camera folder, in the phone's order.
+    static QStringList cameraEntries(const QString& listing);
+    // The name of a phone's own folder under Pictures: the first of its name, its
+    // model and its serial that still says something once made safe for a folder name.
+    static QString phoneFolderName(const QString& name, const QString& model, const QString& serial);
+    // The Desktop file of a screenshot taken at `when`.
+    static QString screenshotName(const QDateTime& when);
+
+    // ---- Applications ----
+
+    // The sorted package names of a "pm list packages" answer.
+    static QStringList parsePackages(const QString& output);
+    // A local file that install() takes: its extension is "apk" in any case.
+    static bool isApk(const QString& path);
+    // Installing and uninstalling report success with a line of its own.
+    static bool saysSuccess(const Output& output);
+
     struct Message {
         bool ok = false;
         QString text;
@@ -132,6 +175,12 @@ public:
         std::function<std::unique_ptr<UsbWatch>()> usbWatch;
         // The time limit of the short queries.
         std::chrono::milliseconds queryLimit = AndroidManager::queryLimit;
+        // Shows files selected in the desktop's file manager.
+        std::function<void(const QStringList& paths)> reveal;
+        // Opens a folder in the desktop's file manager.
+        std::function<void(const QString& folder)> openFolder;
+        // The local time, which names screenshots.
+        std::function<QDateTime()> now = [] { return QDateTime::currentDateTime(); };
         static Services system();
     };
 
@@ -197,14 +246,24 @@ public:
     void loadAll();
     void loadInfo();
     void loadShortcuts();
+    // Lists a phone folder; `path` and `files` change when the listing succeeds.
     void list(const QString& folder);
+    void up();
+    // Copies phone files of the current folder into Downloads, never over a file
+    // already there.
+    void pull(const QList<AndroidFile>& files);
+    // Copies local files and folders into the current phone folder.
+    void push(const QStringList& localPaths);
     void loadPackages();
+    // Installs the APK files of the list one after another.
+    void install(const QStringList& localPaths);
     // Fetches the platform tools into toolsDir().
     void downloadADB();
     // Starts the mirroring program for the selected phone.
     void mirror();
     void screenshot();
     void importPhotos();
+    // Deletes phone files of the current folder, with everything inside them.
     void remove(const QList<AndroidFile>& files);
     void uninstall(const QString& package);
 
@@ -240,6 +299,18 @@ private:
     // Without a tool nothing runs and `then` is never called.
     void adbRun(const QStringList& arguments, bool device, std::function<void(const Output&)> then,
                 std::optional<std::chrono::milliseconds> limit = std::nullopt);
+    // The tool as a job on a phone-tool thread sees it: the path and the device
+    // selector taken when the job was started.
+    struct AdbCall {
+        QString tool;
+        QStringList selector;
+        Output run(const QStringList& arguments, std::optional<std::chrono::milliseconds> limit = std::nullopt) const;
+    };
+    using MainStep = std::function<void()>;
+    // Runs `job` on a phone-tool thread (nothing without a tool); the step it returns
+    // then runs on the main thread. Work on the tool's answer (parsing, writing
+    // files) stays in the job, off the main thread.
+    void adbJob(bool device, std::function<MainStep(const AdbCall&)> job);
     void applyDevices(const QString& listing);
     QList<AndroidDevice> dedupe(const QList<AndroidDevice>& devices);
     void lookUpHardwareSerial(const QString& serial);
@@ -274,6 +345,8 @@ private:
     QStringList m_usbPhones;
     std::unique_ptr<QObject> m_timer;
     std::optional<QString> m_loadedSerial;
+    // Counts listings: only the newest one started may show its folder.
+    quint64 m_listings = 0;
     std::unique_ptr<AdbDownload> m_download;
 };
 

@@ -1,18 +1,23 @@
 #include "AndroidView.h"
 
 #include "AdbMissingCard.h"
+#include "AndroidAppList.h"
+#include "AndroidFileBrowser.h"
 #include "AndroidGuideCard.h"
 #include "AndroidManager.h"
 #include "AndroidNotReadyCard.h"
 #include "AndroidOverviewCard.h"
 #include "AndroidStatusLine.h"
 #include "Card.h"
+#include "FS.h"
 #include "Localization.h"
 #include "PageHeader.h"
 #include "ScrollPage.h"
 #include "Style.h"
 
 #include <QComboBox>
+#include <QDir>
+#include <QFileDialog>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMessageBox>
@@ -81,15 +86,18 @@ AndroidView::AndroidView(AndroidManager& manager, QWidget* parent)
     m_tabs->addTab(L("主题与壁纸"));
     connect(m_tabs, &QTabBar::currentChanged, this, [this](int index) { setTab(index); });
     ready->addWidget(m_tabs, 0, Qt::AlignLeft);
-    // The three tabs (files, applications, theme and wallpaper) arrive with the
-    // phone-work features; each has its place here already.
     m_tabContent = new QStackedWidget(m_ready);
     m_tabContent->setObjectName(QStringLiteral("tabContent"));
-    for (const char* name : {"fileBrowser", "appList", "lookView"}) {
-        auto* page = new QWidget(m_tabContent);
-        page->setObjectName(QString::fromLatin1(name));
-        m_tabContent->addWidget(page);
-    }
+    auto* files = new AndroidFileBrowser(manager, *this, m_tabContent);
+    files->setObjectName(QStringLiteral("fileBrowser"));
+    m_tabContent->addWidget(files);
+    auto* apps = new AndroidAppList(manager, *this, m_tabContent);
+    apps->setObjectName(QStringLiteral("appList"));
+    m_tabContent->addWidget(apps);
+    // The theme and wallpaper tab arrives with the phone look settings.
+    auto* look = new QWidget(m_tabContent);
+    look->setObjectName(QStringLiteral("lookView"));
+    m_tabContent->addWidget(look);
     ready->addWidget(m_tabContent);
     column->addWidget(m_ready);
 
@@ -104,6 +112,9 @@ AndroidView::AndroidView(AndroidManager& manager, QWidget* parent)
                         &AndroidManager::downloadingChanged, &AndroidManager::usbPhonesChanged,
                         &AndroidManager::packagesChanged})
         connect(&manager, signal, this, &AndroidView::render);
+    // The selection names files of one folder of one phone.
+    connect(&manager, &AndroidManager::pathChanged, this, [this] { setSelection({}); });
+    connect(&manager, &AndroidManager::serialChanged, this, [this] { setSelection({}); });
     render();
 }
 
@@ -171,13 +182,33 @@ void AndroidView::fillPicker()
     m_picker->setCurrentIndex(m_manager.serial() ? m_picker->findData(*m_manager.serial()) : -1);
 }
 
+void AndroidView::setSelection(const QSet<QString>& names)
+{
+    if (names == m_selection)
+        return;
+    m_selection = names;
+    emit selectionChanged();
+}
+
+QList<AndroidFile> AndroidView::selectedFiles() const
+{
+    QList<AndroidFile> chosen;
+    for (const AndroidFile& f : m_manager.files()) {
+        if (m_selection.contains(f.name))
+            chosen.append(f);
+    }
+    return chosen;
+}
+
 void AndroidView::confirmDelete()
 {
     if (m_confirmDelete)
         return;
     m_confirmDelete = true;
-    auto* box = new QMessageBox(QMessageBox::Warning, L("从手机上删除 {0} 项？", selection.size()),
-                                L("从手机上删除 {0} 项？", selection.size()), QMessageBox::NoButton, this);
+    // The files that will really go: a selected name no longer in the folder is not counted.
+    const qsizetype count = selectedFiles().size();
+    auto* box = new QMessageBox(QMessageBox::Warning, L("从手机上删除 {0} 项？", count), L("从手机上删除 {0} 项？", count),
+                                QMessageBox::NoButton, this);
     box->setObjectName(QStringLiteral("deleteDialog"));
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setInformativeText(L("手机上删除的文件不会进 Mac 的废纸篓，无法恢复。"));
@@ -187,13 +218,8 @@ void AndroidView::confirmDelete()
         m_confirmDelete = false;
         if (box->clickedButton() != remove)
             return;
-        QList<AndroidFile> chosen;
-        for (const AndroidFile& f : m_manager.files()) {
-            if (selection.contains(f.name))
-                chosen.append(f);
-        }
-        m_manager.remove(chosen);
-        selection.clear();
+        m_manager.remove(selectedFiles());
+        setSelection({});
     });
     box->open();
 }
@@ -219,8 +245,18 @@ void AndroidView::confirmUninstall(const QString& package)
     box->open();
 }
 
-// The open panel for APK files arrives with application management.
-void AndroidView::pickAPK() {}
+void AndroidView::pickAPK()
+{
+    const QString downloads = FS::home() + QStringLiteral("/Downloads");
+    auto* dialog = new QFileDialog(this, L("安装 APK…"), QDir(downloads).exists() ? downloads : FS::home());
+    dialog->setObjectName(QStringLiteral("apkDialog"));
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setFileMode(QFileDialog::ExistingFiles);
+    // Linux names are case-sensitive: both spellings an APK comes with.
+    dialog->setNameFilter(QStringLiteral("APK (*.apk *.APK)"));
+    connect(dialog, &QFileDialog::filesSelected, this, [this](const QStringList& paths) { m_manager.install(paths); });
+    dialog->open();
+}
 
 void AndroidView::showEvent(QShowEvent* event)
 {

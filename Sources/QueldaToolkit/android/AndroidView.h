@@ -40,15 +40,22 @@ public:
     int tab() const { return m_tab; }
     void setTab(int tab);
 
+    // The names of the selected phone files. Emptied whenever the folder or the
+    // phone changes: a name kept across folders would select (and delete) a file
+    // of the same name the user never picked.
+    const QSet<QString>& selection() const { return m_selection; }
+    void setSelection(const QSet<QString>& names);
+
     // View state shared with the tabs and the wireless card.
-    QSet<QString> selection;            // names of the selected phone files
     QString appFilter;
     QString pairAddress;
     QString pairCode;
     QString connectAddress;
     QHash<QString, QString> codes;      // pairing code typed per wireless phone
 
-    // Opens the delete confirmation for the files in `selection`.
+    // The entries of the current folder that are selected, in the folder's order.
+    QList<AndroidFile> selectedFiles() const;
+    // Opens the delete confirmation for the selected files.
     void confirmDelete();
     bool confirmingDelete() const { return m_confirmDelete; }
     // Opens the uninstall confirmation for the package.
@@ -57,6 +64,9 @@ public:
 
     // Asks for APK files and hands them to the installer.
     void pickAPK();
+
+signals:
+    void selectionChanged();
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -67,6 +77,7 @@ private:
     void fillPicker();
 
     AndroidManager& m_manager;
+    QSet<QString> m_selection;
     Presentation m_presentation = Presentation::toolMissing;
     int m_tab = 0;
     bool m_confirmDelete = false;

@@ -9,6 +9,8 @@
 #include <QMimeDatabase>
 #include <QUrl>
 
+#include <functional>
+
 namespace FileActions {
 
 namespace {
@@ -18,26 +20,48 @@ void openParent(const QString& path)
     QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(path).absolutePath()));
 }
 
-} // namespace
-
-void reveal(const QString& path)
+// Asks the file manager on the session bus to show the items (ShowItems) or the
+// folders (ShowFolders); `fallback` runs when none answers. Asynchronous, so a slow
+// or missing file manager never stalls the window.
+void askFileManager(const char* method, const QStringList& paths, std::function<void()> fallback)
 {
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.isConnected()) {
-        openParent(path);
+        fallback();
         return;
     }
     QDBusMessage call = QDBusMessage::createMethodCall(
         QStringLiteral("org.freedesktop.FileManager1"), QStringLiteral("/org/freedesktop/FileManager1"),
-        QStringLiteral("org.freedesktop.FileManager1"), QStringLiteral("ShowItems"));
-    call << QStringList{QUrl::fromLocalFile(path).toString(QUrl::FullyEncoded)} << QString();
-    // Asynchronous, so a slow or missing file manager never stalls the window.
+        QStringLiteral("org.freedesktop.FileManager1"), QString::fromLatin1(method));
+    QStringList uris;
+    for (const QString& path : paths)
+        uris.append(QUrl::fromLocalFile(path).toString(QUrl::FullyEncoded));
+    call << uris << QString();
     auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(call, 3000));
-    QObject::connect(watcher, &QDBusPendingCallWatcher::finished, [path](QDBusPendingCallWatcher* w) {
+    QObject::connect(watcher, &QDBusPendingCallWatcher::finished, [fallback = std::move(fallback)](QDBusPendingCallWatcher* w) {
         if (w->isError())
-            openParent(path);
+            fallback();
         w->deleteLater();
     });
+}
+
+} // namespace
+
+void reveal(const QString& path)
+{
+    revealAll(QStringList{path});
+}
+
+void revealAll(const QStringList& paths)
+{
+    if (paths.isEmpty())
+        return;
+    askFileManager("ShowItems", paths, [first = paths.first()] { openParent(first); });
+}
+
+void showFolder(const QString& folder)
+{
+    askFileManager("ShowFolders", {folder}, [folder] { QDesktopServices::openUrl(QUrl::fromLocalFile(folder)); });
 }
 
 bool wouldRun(const QString& path)

@@ -105,6 +105,12 @@ const QHash<QString, QString>& table()
             {"photo.on.rectangle", "folder-pictures-symbolic"},
             {"shippingbox", "package-x-generic-symbolic"},
             {"rectangle.on.rectangle", "view-dual-symbolic"},
+            {"chevron.left", "go-previous-symbolic"},
+            {"folder.fill", "folder-symbolic"},
+            {"film", "video-x-generic-symbolic"},
+            {"music.note", "audio-x-generic-symbolic"},
+            {"doc.text", "x-office-document-symbolic"},
+            {"doc.zipper", "package-x-generic-symbolic"},
         };
         QHash<QString, QString> m;
         for (const auto& [symbol, name] : rows)

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <QStringView>
+
+#include <optional>
+
+// Small readers of what the phone prints. The phone's answers are outside data:
+// every reader here accepts anything and treats what does not fit as absent.
+namespace AdbText {
+
+// Spaces, tabs and the carriage return that old phones put at the end of each line
+// when they answer through a terminal.
+bool isBlank(QChar c);
+QString trimBlanks(QStringView s);
+
+// The lines of an answer, each trimmed of blanks, empty ones dropped.
+QStringList trimmedLines(const QString& text);
+
+// A name the phone gave that can stand for one entry of a folder: not empty, not
+// "." or "..", without "/" and without NUL (which would cut an argument short).
+bool isEntryName(QStringView name);
+
+// A decimal integer: an optional sign and digits only.
+std::optional<qint64> integer(QStringView text);
+
+} // namespace AdbText

@@ -1,0 +1,161 @@
+// A screenshot of the phone onto the Desktop, and the camera pictures into a folder
+// of the phone's own under Pictures.
+#include "AndroidManager.h"
+
+#include "AdbText.h"
+#include "Admin.h"
+#include "FS.h"
+#include "Localization.h"
+#include "MainThread.h"
+#include "Trash.h"
+
+#include <QDir>
+#include <QFile>
+#include <QPointer>
+
+namespace {
+
+// A capture this short is an error text, not a picture.
+constexpr qsizetype shortestPicture = 1000;
+
+// Writes a new file in `folder`, never over another: a taken name gets " 2", " 3",
+// … before its extension. Returns the path written, or "" with the reason in *error.
+QString writeNew(const QString& folder, const QString& name, const QByteArray& bytes, QString* error)
+{
+    QDir().mkpath(folder);
+    for (int attempt = 1; attempt <= 10000; ++attempt) {
+        const QString path = folder + u'/' + Trash::numberedName(name, false, attempt);
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
+            if (FS::exists(path))
+                continue;
+            *error = file.errorString();
+            return {};
+        }
+        if (file.write(bytes) != bytes.size() || !file.flush()) {
+            *error = file.errorString();
+            file.remove();
+            return {};
+        }
+        return path;
+    }
+    *error = QString::fromLocal8Bit(strerror(EEXIST));
+    return {};
+}
+
+// A name as a folder name: outer white space goes, "/" and control characters
+// become "-".
+QString asFolderName(const QString& name)
+{
+    QString out = name.trimmed();
+    for (QChar& c : out) {
+        if (c == u'/' || c.category() == QChar::Other_Control)
+            c = u'-';
+    }
+    return out;
+}
+
+} // namespace
+
+QString AndroidManager::screenshotName(const QDateTime& when)
+{
+    return L("安卓截图 {0}.png", when.toString(QStringLiteral("yyyy-MM-dd HH.mm.ss")));
+}
+
+QStringList AndroidManager::cameraEntries(const QString& listing)
+{
+    QStringList entries;
+    for (const QString& line : AdbText::trimmedLines(listing)) {
+        // Hidden entries (".thumbnails") are not pictures; a name with "/" is no
+        // name of this folder.
+        if (!line.startsWith(u'.') && AdbText::isEntryName(line))
+            entries.append(line);
+    }
+    return entries;
+}
+
+QString AndroidManager::phoneFolderName(const QString& name, const QString& model, const QString& serial)
+{
+    for (const QString& candidate : {name, model, serial}) {
+        const QString folder = asFolderName(candidate);
+        // "." and ".." would put the pictures beside the phones' folders, or above them.
+        if (!folder.isEmpty() && folder != u"." && folder != u"..")
+            return folder;
+    }
+    return L("安卓手机");
+}
+
+void AndroidManager::screenshot()
+{
+    if (!m_adb)
+        return;
+    setBusy(L("正在截图…"));
+    const QString desktop = FS::home() + QStringLiteral("/Desktop");
+    adbJob(true, [this, desktop, now = m_services.now](const AdbCall& adb) -> MainStep {
+        const Output out = adb.run({QStringLiteral("exec-out"), QStringLiteral("screencap"), QStringLiteral("-p")});
+        if (out.status != 0 || out.data.size() <= shortestPicture) {
+            return [this, out] {
+                setBusy(std::nullopt);
+                setMessage(Message{false, L("截图失败：{0}", lastLine(out))});
+            };
+        }
+        // Two shots within one second share a name; the second gets " 2".
+        QString error;
+        const QString saved = writeNew(desktop, screenshotName(now()), out.data, &error);
+        return [this, saved, error] {
+            setBusy(std::nullopt);
+            if (saved.isEmpty()) {
+                setMessage(Message{false, error});
+                return;
+            }
+            setMessage(Message{true, L("截图已保存到桌面")});
+            if (m_services.reveal)
+                m_services.reveal({saved});
+        };
+    });
+}
+
+void AndroidManager::importPhotos()
+{
+    if (!m_adb || !m_serial)
+        return;
+    const std::optional<AndroidDevice> selected = device();
+    const QString folder = FS::home() + QStringLiteral("/Pictures/") + L("安卓照片") + u'/'
+                           + phoneFolderName(m_info ? m_info->name : QString(), selected ? selected->model : QString(), *m_serial);
+    setBusy(L("正在查找照片…"));
+    const QPointer<AndroidManager> self(this);
+    adbJob(true, [this, self, folder](const AdbCall& adb) -> MainStep {
+        const Output listing = adb.run({QStringLiteral("shell"), QStringLiteral("ls -1 ") + Admin::shellQuote(cameraFolder())});
+        const QStringList entries = cameraEntries(listing.text());
+        QDir().mkpath(folder);
+        // Imported before: something of that name is already in the folder.
+        QStringList toCopy;
+        for (const QString& name : entries) {
+            if (!FS::exists(folder + u'/' + name))
+                toCopy.append(name);
+        }
+        int imported = 0, failed = 0;
+        for (qsizetype i = 0; i < toCopy.size(); ++i) {
+            MainThread::post(self, [text = L("正在导入照片 {0}/{1}…", i + 1, toCopy.size())](AndroidManager* m) {
+                m->setBusy(text);
+            });
+            // One picture at a time, keeping its time stamp ("-a").
+            const Output out = adb.run({QStringLiteral("pull"), QStringLiteral("-a"), joinPath(cameraFolder(), toCopy[i]), folder});
+            ++(out.status == 0 ? imported : failed);
+        }
+        const qsizetype skipped = entries.size() - toCopy.size();
+        return [this, folder, found = !entries.isEmpty(), imported, failed, skipped] {
+            setBusy(std::nullopt);
+            if (!found) {
+                setMessage(Message{false, L("相机文件夹（DCIM/Camera）里没有照片")});
+                return;
+            }
+            QString text = L("导入 {0} 张，跳过已导入的 {1} 张", imported, skipped);
+            if (failed > 0)
+                text += L("，{0} 张失败", failed);
+            setMessage(Message{failed == 0, text});
+            if (imported >= 1 && m_services.openFolder)
+                m_services.openFolder(folder);
+        };
+    });
+}
