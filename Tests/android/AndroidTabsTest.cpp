@@ -14,7 +14,6 @@
 #include <QMessageBox>
 #include <QMimeData>
 #include <QPushButton>
-#include <QToolButton>
 #include <QTreeView>
 #include <QUrl>
 
@@ -181,6 +180,34 @@ TEST(AndroidTabs, SelectionFollowsTheFolder)
     EXPECT_TRUE(t.selectedRows().isEmpty());
 }
 
+// A camera folder of 20,000 entries: listed, sorted and shown, and all of it
+// selectable at once.
+TEST(AndroidTabs, LargeFolder)
+{
+    Tabs t;
+    QByteArray listing = "total 80000\n";
+    for (int i = 20000; i > 0; --i) {
+        const QByteArray name = (i % 3 ? "IMG_" : "img_") + QByteArray::number(i) + ".jpg";
+        listing += "-rw-rw---- 1 u0_a1 media_rw " + QByteArray::number(i) + " 2024-01-05 10:20 " + name + "\n";
+    }
+    listing += "drwxrwx--x 2 u0_a1 media_rw 3452 2024-01-05 10:20 Trips\n";
+    t.w.adb.answer(AndroidWorld::onPhone({"shell", "ls -la '/sdcard/DCIM/Camera/'"}), {listing});
+    t.w.manager->list("/sdcard/DCIM/Camera");
+    ASSERT_TRUE(waitFor([&] { return t.w.manager->path() == "/sdcard/DCIM/Camera"; }, 20000));
+    AndroidFileModel* model = t.files->model();
+    ASSERT_EQ(model->rowCount(), 20001);
+    EXPECT_EQ(model->file(0).name, "Trips");
+    // Digit runs compare by value, case is ignored.
+    EXPECT_EQ(model->file(1).name, "IMG_1.jpg");
+    EXPECT_EQ(model->file(3).name, "img_3.jpg");
+    EXPECT_EQ(model->file(10).name, "IMG_10.jpg");
+    EXPECT_EQ(model->file(20000).name, "IMG_20000.jpg");
+
+    t.list()->selectAll();
+    EXPECT_EQ(t.page->selection().size(), 20001);
+    EXPECT_EQ(t.page->selectedFiles().size(), 20001);
+}
+
 // A double click opens a folder and clears the selection; on a file it only clears it.
 TEST(AndroidTabs, DoubleClick)
 {
@@ -274,7 +301,7 @@ TEST(AndroidTabs, FolderBar)
 {
     Tabs t;
     auto* back = t.find<QPushButton>("backButton");
-    auto* menu = t.find<QToolButton>("folderMenu");
+    auto* menu = t.find<QPushButton>("folderMenu");
     EXPECT_TRUE(back->isEnabled());
     EXPECT_EQ(menu->text(), "内部存储 › DCIM");
     t.w.manager->setPath("/sdcard");

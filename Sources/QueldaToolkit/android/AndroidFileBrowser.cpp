@@ -19,7 +19,6 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QPushButton>
-#include <QToolButton>
 #include <QTreeView>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -115,10 +114,8 @@ AndroidFileBrowser::AndroidFileBrowser(AndroidManager& manager, AndroidView& pag
     connect(m_back, &QPushButton::clicked, this, [this] { m_manager.up(); });
     bar->addWidget(m_back);
 
-    m_folder = new QToolButton(this);
+    m_folder = new QPushButton(this);
     m_folder->setObjectName(QStringLiteral("folderMenu"));
-    m_folder->setPopupMode(QToolButton::InstantPopup);
-    m_folder->setToolButtonStyle(Qt::ToolButtonTextOnly);
     m_folder->setMaximumWidth(folderMenuWidth);
     m_folderMenu = new QMenu(m_folder);
     m_folder->setMenu(m_folderMenu);

@@ -11,7 +11,6 @@ class AndroidView;
 class QLabel;
 class QMenu;
 class QPushButton;
-class QToolButton;
 class QTreeView;
 
 // The file tab: a small file manager for the selected phone. A bar to go up, choose
@@ -50,7 +49,7 @@ private:
     AndroidFileModel* m_model;
     QTreeView* m_list;
     QPushButton* m_back;
-    QToolButton* m_folder;
+    QPushButton* m_folder;
     QMenu* m_folderMenu;
     QWidget* m_spinner;
     QPushButton* m_pull;
