@@ -2,8 +2,8 @@
 
 #include "Admin.h"
 #include "AdminTrash.h"
+#include "SystemAppearance.h"
 #include "Trash.h"
-
 
 #include <cerrno>
 #include <cstring>
@@ -125,6 +125,13 @@ std::optional<Error> execute(const QString& source)
         if (i != stop || paths.isEmpty())
             return Error{syntaxError, QStringLiteral("Syntax error.")};
         return finderDelete(paths);
+    }
+
+    static const QString darkModePrefix
+        = QStringLiteral("tell application \"System Events\" to tell appearance preferences to set dark mode to ");
+    if (source == darkModePrefix + QLatin1String("true") || source == darkModePrefix + QLatin1String("false")) {
+        SystemAppearance::setDark(source.endsWith(QLatin1String("true")));
+        return std::nullopt;
     }
     return Error{syntaxError, QStringLiteral("Syntax error.")};
 }

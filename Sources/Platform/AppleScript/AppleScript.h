@@ -5,11 +5,12 @@
 
 #include <optional>
 
-// Runs the two kinds of script the application composes: "do shell script … with
-// administrator privileges" (through the administrator runner) and a Finder
-// "delete" of a list of POSIX files (moved to the Trash, with one administrator
-// prompt for the items the user may not move: AdminTrash). Any other source is
-// a compile error, which is a failure.
+// Runs the kinds of script the application composes: "do shell script … with
+// administrator privileges" (through the administrator runner), a Finder "delete"
+// of a list of POSIX files (moved to the Trash, with one administrator prompt for
+// the items the user may not move: AdminTrash), and System Events' "set dark mode
+// to true|false" of the appearance preferences (SystemAppearance). Any other source
+// is a compile error, which is a failure.
 namespace AppleScript {
 
 struct Error {

@@ -9,46 +9,17 @@
 
 namespace {
 
-// A one-item CARDINAL or WINDOW property of the root window.
-std::optional<long> rootValue(Display* display, const char* name, Atom wanted = XA_CARDINAL)
+// A one-item CARDINAL property of the root window.
+std::optional<long> rootValue(Display* display, const char* name)
 {
-    const Atom property = XInternAtom(display, name, True);
-    if (property == None)
-        return std::nullopt;
-    Atom type = None;
-    int format = 0;
-    unsigned long count = 0, after = 0;
-    unsigned char* data = nullptr;
-    std::optional<long> value;
-    if (XGetWindowProperty(display, DefaultRootWindow(display), property, 0, 1, False, wanted, &type, &format,
-                           &count, &after, &data) == Success
-        && type == wanted && format == 32 && count == 1 && data)
-        value = *reinterpret_cast<long*>(data);
-    if (data)
-        XFree(data);
-    return value;
-}
-
-// True when a window manager that follows EWMH runs.
-bool ewmhWindowManager(Display* display)
-{
-    return rootValue(display, "_NET_SUPPORTING_WM_CHECK", XA_WINDOW).has_value();
+    const auto items = X11Connection::property(display, DefaultRootWindow(display), name, XA_CARDINAL);
+    return items.empty() ? std::nullopt : std::optional(items.front());
 }
 
 // Asks the window manager to change a root property, as EWMH pagers do.
 bool sendRootMessage(Display* display, const char* name, long value)
 {
-    X11Connection::ErrorTrap trap(display);
-    XEvent event{};
-    event.xclient.type = ClientMessage;
-    event.xclient.window = DefaultRootWindow(display);
-    event.xclient.message_type = XInternAtom(display, name, False);
-    event.xclient.format = 32;
-    event.xclient.data.l[0] = value;
-    event.xclient.data.l[1] = CurrentTime;
-    XSendEvent(display, DefaultRootWindow(display), False, SubstructureRedirectMask | SubstructureNotifyMask,
-               &event);
-    return !trap.failed();
+    return X11Connection::sendClientMessage(display, DefaultRootWindow(display), name, {value, CurrentTime, 0, 0, 0});
 }
 
 } // namespace
@@ -67,7 +38,7 @@ void DesktopRequests::switchDesktop(int step)
         return record(request);
     const auto current = rootValue(display, "_NET_CURRENT_DESKTOP");
     const auto count = rootValue(display, "_NET_NUMBER_OF_DESKTOPS");
-    if (!ewmhWindowManager(display) || !current || !count)
+    if (!X11Connection::ewmhWindowManager(display) || !current || !count)
         return record(request); // no EWMH window manager
     const long target = *current + step;
     if (target < 0 || target >= *count)
@@ -79,7 +50,7 @@ void DesktopRequests::switchDesktop(int step)
 void DesktopRequests::showDesktop()
 {
     Display* display = X11Connection::display();
-    if (!display || !ewmhWindowManager(display))
+    if (!display || !X11Connection::ewmhWindowManager(display))
         return record(QStringLiteral("showDesktop"));
     // A window manager that has not shown the desktop yet may not have set the property.
     const long showing = rootValue(display, "_NET_SHOWING_DESKTOP").value_or(0);

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <array>
+#include <vector>
+
 typedef struct _XDisplay Display;
 
 // The program's own Xlib connection to the X server named by $DISPLAY, for the few
@@ -27,5 +30,18 @@ private:
     Display* m_display;
     int (*m_previous)(Display*, void*);
 };
+
+// The 32-bit items of a window property of the given type, at most `limit` of them;
+// empty when the property is absent, of another type or another format.
+std::vector<long> property(Display* display, unsigned long window, const char* name, unsigned long type,
+                           long limit = 1);
+
+// True when a window manager that follows EWMH runs.
+bool ewmhWindowManager(Display* display);
+
+// Asks the window manager for a change of `window` (the root window for desktop
+// requests), as EWMH pagers do: a client message sent to the root window. False
+// when the server refused it.
+bool sendClientMessage(Display* display, unsigned long window, const char* name, const std::array<long, 5>& data);
 
 } // namespace X11Connection

@@ -1,5 +1,7 @@
 #include "Tools.h"
 
+#include "DefaultsTool.h"
+#include "DisplaySleep.h"
 #include "ProcessStatus.h"
 #include "Roots.h"
 
@@ -56,6 +58,24 @@ QHash<QString, Entry>& table()
         // desktop's video thumbnailer.
         rows.insert(QStringLiteral("/usr/bin/pactl"), same());
         rows.insert(QStringLiteral("/usr/bin/ffmpegthumbnailer"), same());
+        // Preference domains are this program's own files; the tool works on them.
+        rows.insert(QStringLiteral("/usr/bin/defaults"), {Entry::Kind::Emulated, {}, {}, [](const QStringList& args, const Process::Options& options) {
+                        const DefaultsTool::Output o = DefaultsTool::run(args);
+                        Process::Result r;
+                        r.started = true;
+                        r.exitStatus = o.status;
+                        r.out = o.out;
+                        if (options.captureErr)
+                            r.err = o.err;
+                        return r;
+                    }});
+        // Only the display sleep of the power settings exists here.
+        rows.insert(QStringLiteral("/usr/bin/pmset"), {Entry::Kind::Emulated, {}, {}, [](const QStringList& args, const Process::Options&) {
+                        Process::Result r;
+                        r.started = true;
+                        r.exitStatus = DisplaySleep::pmset(args);
+                        return r;
+                    }});
         // Never let these reach a Linux process: they only record the request.
         rows.insert(QStringLiteral("/usr/bin/killall"), recorder(QStringLiteral("killall")));
         // macOS services without a counterpart here.

@@ -1,6 +1,7 @@
 #include "AdminRecorder.h"
 #include "AppleScript.h"
 #include "Fixture.h"
+#include "SystemAppearance.h"
 
 #include <QFile>
 
@@ -75,4 +76,18 @@ TEST(AppleScript, FinderDeletesEveryTargetOrReportsTheMissingOne)
     const auto missing = AppleScript::execute(source);
     ASSERT_TRUE(missing.has_value());
     EXPECT_EQ(missing->number, -43);
+}
+
+TEST(AppleScript, SystemEventsSwitchesTheDarkAppearance)
+{
+    Fixture fx;
+    const QString prefix = "tell application \"System Events\" to tell appearance preferences to set dark mode to ";
+    EXPECT_FALSE(AppleScript::execute(prefix + "true").has_value());
+    EXPECT_TRUE(SystemAppearance::dark());
+    EXPECT_FALSE(AppleScript::execute(prefix + "false").has_value());
+    EXPECT_FALSE(SystemAppearance::dark());
+    // Anything else in that place is not a script it knows.
+    EXPECT_EQ(AppleScript::execute(prefix + "maybe")->number, -2740);
+    EXPECT_EQ(AppleScript::execute(prefix + "true\ndo shell script \"x\"")->number, -2740);
+    EXPECT_FALSE(SystemAppearance::dark());
 }
