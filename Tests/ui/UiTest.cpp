@@ -1,10 +1,14 @@
+#include "Card.h"
 #include "Fixture.h"
 #include "Page.h"
 #include "PageGroup.h"
 #include "PermissionList.h"
 #include "Symbols.h"
+#include "TileGrid.h"
 
+#include <QPushButton>
 #include <QTest>
+#include <QVBoxLayout>
 
 #include <gtest/gtest.h>
 
@@ -40,4 +44,29 @@ TEST(Symbols, EveryPageAndGroupSymbolHasAnIcon)
     }
     EXPECT_FALSE(Symbols::isKnown(QStringLiteral("no.such.symbol")));
     EXPECT_FALSE(Symbols::icon(QStringLiteral("no.such.symbol")).isNull());
+}
+
+TEST(TileGrid, TilesOfAFixedHeightGetTheirRowsInsideACard)
+{
+    QWidget page;
+    auto* layout = new QVBoxLayout(&page);
+    auto* card = new Card("卡片");
+    auto* grid = new TileGrid(220, 10);
+    for (int i = 0; i < 6; ++i) {
+        auto* tile = new QPushButton(QString::number(i));
+        tile->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+        grid->addTile(tile);
+    }
+    card->addContent(grid);
+    layout->addWidget(card);
+    layout->addStretch(1);
+    page.resize(800, 600);
+    page.show();
+    QTest::qWait(0);
+    // Three columns fit the width, so two rows with 10 between them.
+    const int row = grid->tiles().front()->sizeHint().height();
+    EXPECT_EQ(grid->columns(), 3);
+    EXPECT_EQ(grid->height(), 2 * row + 10);
+    for (const QWidget* tile : grid->tiles())
+        EXPECT_EQ(tile->height(), row);
 }

@@ -8,6 +8,7 @@
 #include "PreferenceDomain.h"
 #include "SingleInstance.h"
 #include "Subsystems.h"
+#include "SystemLook.h"
 
 #include <QApplication>
 #include <QDir>
@@ -40,6 +41,7 @@ int main(int argc, char** argv)
     if (instance.handOff(files))
         return 0;
     instance.listen();
+    SystemLook::follow();
 
     AppDelegate::initialise();
     registerSubsystems(AppState::shared());

@@ -111,6 +111,15 @@ const QHash<QString, QString>& table()
             {"music.note", "audio-x-generic-symbolic"},
             {"doc.text", "x-office-document-symbolic"},
             {"doc.zipper", "package-x-generic-symbolic"},
+            // The utilities page.
+            {"cup.and.saucer.fill", "preferences-desktop-screensaver-symbolic"},
+            {"eye.slash", "view-conceal-symbolic"},
+            {"doc.badge.ellipsis", "document-properties-symbolic"},
+            {"textformat", "font-x-generic-symbolic"},
+            {"dock.rectangle", "preferences-desktop-multitasking-symbolic"},
+            {"sun.min", "weather-clear-symbolic"},
+            {"speaker", "audio-volume-low-symbolic"},
+            {"speaker.wave.3", "audio-volume-high-symbolic"},
         };
         QHash<QString, QString> m;
         for (const auto& [symbol, name] : rows)

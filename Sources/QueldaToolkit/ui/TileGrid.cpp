@@ -3,12 +3,37 @@
 #include <QGridLayout>
 #include <QResizeEvent>
 
+namespace {
+
+// A parent layout asks a widget's own layout for its height at a width, not the
+// widget. A grid of tiles that do not depend on the width would answer that it has
+// no such height, and the grid would be squeezed to nothing; it answers with the
+// grid's own column rule instead.
+class TileLayout final : public QGridLayout {
+public:
+    explicit TileLayout(TileGrid* grid)
+        : QGridLayout(grid)
+        , m_grid(grid)
+    {
+    }
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override
+    {
+        return QGridLayout::hasHeightForWidth() ? QGridLayout::heightForWidth(width) : m_grid->heightForWidth(width);
+    }
+
+private:
+    TileGrid* m_grid;
+};
+
+} // namespace
+
 TileGrid::TileGrid(int minColumnWidth, int spacing, QWidget* parent)
     : QWidget(parent)
     , m_minColumnWidth(minColumnWidth)
     , m_spacing(spacing)
 {
-    m_grid = new QGridLayout(this);
+    m_grid = new TileLayout(this);
     m_grid->setContentsMargins(0, 0, 0, 0);
     m_grid->setHorizontalSpacing(spacing);
     m_grid->setVerticalSpacing(spacing);

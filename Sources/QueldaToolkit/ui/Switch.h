@@ -2,8 +2,8 @@
 
 #include <QAbstractButton>
 
-// A switch-style toggle: its label, then a rounded track whose knob sits at the
-// right end while the switch is on.
+// A switch-style toggle: its icon (when it has one) and label, then a rounded track
+// whose knob sits at the right end while the switch is on.
 class Switch : public QAbstractButton {
     Q_OBJECT
 public:

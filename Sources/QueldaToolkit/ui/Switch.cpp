@@ -10,6 +10,7 @@ namespace {
 constexpr int trackWidth = 30;
 constexpr int trackHeight = 17;
 constexpr int gap = 6;
+constexpr int iconSide = 16;
 
 } // namespace
 
@@ -27,7 +28,8 @@ QSize Switch::sizeHint() const
 {
     const QFontMetrics metrics(font());
     const int textWidth = text().isEmpty() ? 0 : metrics.horizontalAdvance(text()) + gap;
-    return {textWidth + trackWidth + 2, std::max(metrics.height(), trackHeight) + 2};
+    const int iconWidth = icon().isNull() ? 0 : iconSide + gap;
+    return {iconWidth + textWidth + trackWidth + 2, std::max({metrics.height(), trackHeight, iconSide}) + 2};
 }
 
 bool Switch::hitButton(const QPoint& pos) const
@@ -40,9 +42,15 @@ void Switch::paintEvent(QPaintEvent*)
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF track(width() - trackWidth - 1, (height() - trackHeight) / 2.0, trackWidth, trackHeight);
+    qreal textLeft = 0;
+    if (!icon().isNull()) {
+        icon().paint(&p, QRect(0, (height() - iconSide) / 2, iconSide, iconSide), Qt::AlignCenter,
+                     isEnabled() ? QIcon::Normal : QIcon::Disabled);
+        textLeft = iconSide + gap;
+    }
     if (!text().isEmpty()) {
         p.setPen(palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::WindowText));
-        p.drawText(QRectF(0, 0, track.left() - gap, height()), Qt::AlignLeft | Qt::AlignVCenter, text());
+        p.drawText(QRectF(textLeft, 0, track.left() - gap - textLeft, height()), Qt::AlignLeft | Qt::AlignVCenter, text());
     }
     const QColor on = Style::accent(palette());
     const QColor off = Style::primary(palette(), 0.18);

@@ -1,0 +1,59 @@
+#include "SystemLook.h"
+
+#include "PreferenceDomain.h"
+#include "SystemAppearance.h"
+
+#include <QApplication>
+#include <QPalette>
+
+namespace SystemLook {
+
+QPalette darkPalette()
+{
+    QPalette p;
+    const QColor window(0x2b, 0x2b, 0x2d), base(0x1e, 0x1e, 0x20), text(0xec, 0xec, 0xee);
+    const QColor disabledText(0x7a, 0x7a, 0x7e), button(0x3a, 0x3a, 0x3d), highlight(0x0a, 0x84, 0xff);
+    p.setColor(QPalette::Window, window);
+    p.setColor(QPalette::WindowText, text);
+    p.setColor(QPalette::Base, base);
+    p.setColor(QPalette::AlternateBase, window);
+    p.setColor(QPalette::ToolTipBase, button);
+    p.setColor(QPalette::ToolTipText, text);
+    p.setColor(QPalette::PlaceholderText, disabledText);
+    p.setColor(QPalette::Text, text);
+    p.setColor(QPalette::Button, button);
+    p.setColor(QPalette::ButtonText, text);
+    p.setColor(QPalette::BrightText, Qt::white);
+    p.setColor(QPalette::Light, button.lighter(130));
+    p.setColor(QPalette::Midlight, button.lighter(115));
+    p.setColor(QPalette::Mid, button.darker(120));
+    p.setColor(QPalette::Dark, base.darker(130));
+    p.setColor(QPalette::Shadow, Qt::black);
+    p.setColor(QPalette::Highlight, highlight);
+    p.setColor(QPalette::HighlightedText, Qt::white);
+    p.setColor(QPalette::Link, highlight.lighter(120));
+    p.setColor(QPalette::LinkVisited, highlight.lighter(140));
+    for (const QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+        p.setColor(QPalette::Disabled, role, disabledText);
+    p.setColor(QPalette::Disabled, QPalette::Highlight, button);
+    return p;
+}
+
+void follow()
+{
+    // The palette the application started with is the light appearance's.
+    static const QPalette light = QApplication::palette();
+    static bool shownDark = false;
+    const auto apply = [] {
+        const bool dark = SystemAppearance::dark();
+        if (dark == shownDark)
+            return;
+        shownDark = dark;
+        QApplication::setPalette(dark ? darkPalette() : light);
+    };
+    apply();
+    QObject::connect(&PreferenceDomain::named(QString::fromLatin1(PreferenceDomain::globalDomain)),
+                     &PreferenceDomain::changed, qApp, apply, Qt::QueuedConnection);
+}
+
+} // namespace SystemLook
