@@ -52,5 +52,42 @@
     <message><source>失败</source><translation>Failed</translation></message>
     <message><source>输入解压密码</source><translation>Enter the Archive Password</translation></message>
     <message><source>取消</source><translation>Cancel</translation></message>
+    <message><source>防休眠、常用系统开关、显示器亮度和窗口分屏快捷键。</source><translation>Keep awake, common system switches, display brightness and window snapping shortcuts.</translation></message>
+    <message><source>防休眠</source><translation>Keep Awake</translation></message>
+    <message><source>让电脑保持唤醒：</source><translation>Keep the computer awake:</translation></message>
+    <message><source>30 分钟</source><translation>30 Minutes</translation></message>
+    <message><source>1 小时</source><translation>1 Hour</translation></message>
+    <message><source>2 小时</source><translation>2 Hours</translation></message>
+    <message><source>一直</source><translation>Indefinitely</translation></message>
+    <message><source>停止</source><translation>Stop</translation></message>
+    <message><source>一直保持唤醒</source><translation>Keeping awake indefinitely</translation></message>
+    <message><source>保持唤醒到 {0}</source><translation>Keeping awake until {0}</translation></message>
+    <message><source>屏幕也保持常亮（关闭后只防止系统睡眠，屏幕照常熄灭，适合下载、编译）</source><translation>Keep the display on too (when off, only system sleep is prevented and the display turns off as usual; good for downloads and builds)</translation></message>
+    <message><source>快捷开关</source><translation>Quick Switches</translation></message>
+    <message><source>深色模式</source><translation>Dark Mode</translation></message>
+    <message><source>隐藏桌面图标</source><translation>Hide Desktop Icons</translation></message>
+    <message><source>显示隐藏文件</source><translation>Show Hidden Files</translation></message>
+    <message><source>显示文件扩展名</source><translation>Show File Extensions</translation></message>
+    <message><source>自动隐藏程序坞</source><translation>Automatically Hide the Dock</translation></message>
+    <message><source>截图去掉窗口阴影</source><translation>No Window Shadow in Screenshots</translation></message>
+    <message><source>立即关闭显示器</source><translation>Turn Off Displays Now</translation></message>
+    <message><source>如果设置了“需要密码”，这相当于锁屏。</source><translation>If a password is required after sleep, this locks the screen.</translation></message>
+    <message><source>“隐藏桌面图标”等开关会让访达或程序坞自动重启一下。</source><translation>Switches such as “Hide Desktop Icons” briefly restart Finder or the Dock.</translation></message>
+    <message><source>显示器亮度</source><translation>Display Brightness</translation></message>
+    <message><source>显示器</source><translation>Display</translation></message>
+    <message><source>通过 DDC 控制（Apple 芯片），显示器需要在菜单里开启 DDC/CI；部分显示器或转接线不支持。</source><translation>Controlled over DDC (Apple silicon); turn on DDC/CI in the monitor’s menu. Some monitors and adapters do not support it.</translation></message>
+    <message><source>窗口分屏快捷键</source><translation>Window Snapping Shortcuts</translation></message>
+    <message><source>启用</source><translation>Enable</translation></message>
+    <message><source>按 ⌃⌥ + 下面的键，把当前窗口放到对应位置。需要“辅助功能”权限。</source><translation>Press ⌃⌥ and a key below to move the current window into place. Requires the Accessibility permission.</translation></message>
+    <message><source>左半屏</source><translation>Left Half</translation></message>
+    <message><source>右半屏</source><translation>Right Half</translation></message>
+    <message><source>上半屏</source><translation>Top Half</translation></message>
+    <message><source>下半屏</source><translation>Bottom Half</translation></message>
+    <message><source>最大化</source><translation>Maximize</translation></message>
+    <message><source>居中</source><translation>Center</translation></message>
+    <message><source>左上 1/4</source><translation>Top Left Quarter</translation></message>
+    <message><source>右上 1/4</source><translation>Top Right Quarter</translation></message>
+    <message><source>左下 1/4</source><translation>Bottom Left Quarter</translation></message>
+    <message><source>右下 1/4</source><translation>Bottom Right Quarter</translation></message>
 </context>
 </TS>

@@ -1,0 +1,368 @@
+#include "UtilitiesView.h"
+
+#include "Card.h"
+#include "DDC.h"
+#include "FS.h"
+#include "KeepAwake.h"
+#include "Language.h"
+#include "Localization.h"
+#include "MainThread.h"
+#include "PageHeader.h"
+#include "PreferenceDomain.h"
+#include "QuickToggles.h"
+#include "ScrollPage.h"
+#include "SerialQueue.h"
+#include "Style.h"
+#include "Switch.h"
+#include "Symbols.h"
+#include "TileGrid.h"
+#include "WindowSnap.h"
+
+#include <QCheckBox>
+#include <QFontDatabase>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLocale>
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QShowEvent>
+#include <QSignalBlocker>
+#include <QSlider>
+#include <QVBoxLayout>
+
+namespace {
+
+// Sliders work in thousandths, so a drag moves in fine steps.
+constexpr int sliderSteps = 1000;
+
+QLabel* caption(const QString& text, QWidget* parent)
+{
+    QLabel* l = Style::label(text, Style::Text::caption, parent, true);
+    l->setWordWrap(true);
+    return l;
+}
+
+QLabel* symbol(const QString& name, QWidget* parent, const QColor& color)
+{
+    auto* l = new QLabel(parent);
+    l->setPixmap(Symbols::pixmap(name, 16, color, parent->devicePixelRatioF()));
+    return l;
+}
+
+QPushButton* button(const QString& text, QWidget* parent)
+{
+    auto* b = new QPushButton(text, parent);
+    b->setCursor(Qt::PointingHandCursor);
+    return b;
+}
+
+QHBoxLayout* row(QWidget* owner)
+{
+    auto* layout = new QHBoxLayout(owner);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(8);
+    return layout;
+}
+
+// A slider from 0 to 1 with a symbol at each end, at most 360 points wide.
+QWidget* sliderRow(const QString& low, const QString& high, float value, QSlider** slider, QWidget* parent)
+{
+    auto* w = new QWidget(parent);
+    QHBoxLayout* layout = row(w);
+    const QColor color = Style::secondary(parent->palette());
+    layout->addWidget(symbol(low, w, color));
+    *slider = new QSlider(Qt::Horizontal, w);
+    (*slider)->setRange(0, sliderSteps);
+    (*slider)->setValue(qRound(value * sliderSteps));
+    (*slider)->setMaximumWidth(360);
+    layout->addWidget(*slider, 1);
+    layout->addWidget(symbol(high, w, color));
+    layout->addStretch(0);
+    w->setMaximumWidth(360 + 2 * (16 + layout->spacing()));
+    return w;
+}
+
+// A time as the interface language writes it briefly ("14:30", "2:30 PM").
+QString shortTime(QTime time)
+{
+    const QLocale locale = Language::english() ? QLocale(QLocale::English, QLocale::UnitedStates)
+                                               : QLocale(QLocale::Chinese, QLocale::China);
+    return locale.toString(time, QLocale::ShortFormat);
+}
+
+} // namespace
+
+SerialQueue& UtilitiesView::sharedTools()
+{
+    static auto* queue = new SerialQueue;
+    return *queue;
+}
+
+UtilitiesView::UtilitiesView()
+    : UtilitiesView(KeepAwake::shared(), DisplayControl::shared(), WindowSnap::shared(), sharedTools())
+{
+}
+
+UtilitiesView::UtilitiesView(KeepAwake& awake, DisplayControl& displays, WindowSnap& snap, SerialQueue& tools,
+                             QWidget* parent)
+    : QWidget(parent)
+    , m_awake(awake)
+    , m_displays(displays)
+    , m_snap(snap)
+    , m_tools(tools)
+{
+    const ScrollPage page = ScrollPage::install(this, 20, 14);
+    page.area->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    page.layout->addWidget(new PageHeader(L("常用开关"), L("防休眠、常用系统开关、显示器亮度和窗口分屏快捷键。"), page.content));
+    page.layout->addWidget(buildKeepAwake());
+    page.layout->addWidget(buildToggles());
+    page.layout->addWidget(buildDisplays());
+    page.layout->addWidget(buildSnapping());
+    page.layout->addStretch(1);
+
+    connect(&m_awake, &KeepAwake::changed, this, &UtilitiesView::syncKeepAwake);
+    connect(&m_displays, &DisplayControl::displaysChanged, this, &UtilitiesView::syncDisplays);
+    connect(&Defaults::standard(), &PreferenceDomain::changed, this, &UtilitiesView::syncSnapSwitch, Qt::QueuedConnection);
+    syncKeepAwake();
+    syncDisplays();
+}
+
+void UtilitiesView::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (event->spontaneous())
+        return;
+    m_displays.refresh();
+    readToggles();
+}
+
+QWidget* UtilitiesView::buildKeepAwake()
+{
+    auto* card = new Card(L("防休眠"));
+
+    m_activeRow = new QWidget(card);
+    QHBoxLayout* active = row(m_activeRow);
+    active->addWidget(symbol(QStringLiteral("cup.and.saucer.fill"), m_activeRow, Style::tint(Style::Tint::orange)));
+    m_activeText = new QLabel(m_activeRow);
+    m_activeText->setObjectName(QStringLiteral("keepAwakeState"));
+    Style::setTextColor(m_activeText, Style::tint(Style::Tint::orange));
+    active->addWidget(m_activeText);
+    QPushButton* stop = button(L("停止"), m_activeRow);
+    connect(stop, &QPushButton::clicked, this, [this] { m_awake.stop(); });
+    active->addWidget(stop);
+    active->addStretch(1);
+    card->addContent(m_activeRow);
+
+    m_idleRow = new QWidget(card);
+    QHBoxLayout* idle = row(m_idleRow);
+    idle->addWidget(Style::label(L("让电脑保持唤醒："), Style::Text::body, m_idleRow, true));
+    const std::pair<QString, std::optional<int>> choices[] = {
+        {L("30 分钟"), 30}, {L("1 小时"), 60}, {L("2 小时"), 120}, {L("一直"), std::nullopt}};
+    for (const auto& [title, minutes] : choices) {
+        QPushButton* b = button(title, m_idleRow);
+        connect(b, &QPushButton::clicked, this, [this, minutes] { m_awake.start(minutes); });
+        idle->addWidget(b);
+    }
+    idle->addStretch(1);
+    card->addContent(m_idleRow);
+
+    m_keepDisplay = new QCheckBox(L("屏幕也保持常亮（关闭后只防止系统睡眠，屏幕照常熄灭，适合下载、编译）"), card);
+    connect(m_keepDisplay, &QCheckBox::toggled, this, [this](bool on) { m_awake.setKeepDisplay(on); });
+    card->addContent(m_keepDisplay);
+    return card;
+}
+
+void UtilitiesView::syncKeepAwake()
+{
+    const bool active = m_awake.active();
+    m_activeRow->setVisible(active);
+    m_idleRow->setVisible(!active);
+    if (const auto until = m_awake.until())
+        m_activeText->setText(L("保持唤醒到 {0}", shortTime(until->toLocalTime().time())));
+    else
+        m_activeText->setText(L("一直保持唤醒"));
+    const QSignalBlocker block(m_keepDisplay);
+    m_keepDisplay->setChecked(m_awake.keepDisplay());
+    m_keepDisplay->setEnabled(!active);
+}
+
+QWidget* UtilitiesView::buildToggles()
+{
+    auto* card = new Card(L("快捷开关"));
+    auto* grid = new TileGrid(220, 10, card);
+    const QList<QuickToggle>& toggles = QuickToggles::all();
+    for (int i = 0; i < toggles.size(); ++i) {
+        auto* s = new Switch(toggles[i].title, grid);
+        s->setObjectName(toggles[i].id);
+        s->setIcon(Symbols::tinted(toggles[i].icon, palette().color(QPalette::WindowText)));
+        // The switch fills its column, its knob at the column's end.
+        s->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+        connect(s, &Switch::toggled, this, [this, i](bool on) { writeToggle(i, on); });
+        grid->addTile(s);
+        m_toggles.append(s);
+    }
+    card->addContent(grid);
+
+    auto* sleepRow = new QWidget(card);
+    QHBoxLayout* sleep = row(sleepRow);
+    QPushButton* off = button(L("立即关闭显示器"), sleepRow);
+    off->setIcon(Symbols::tinted(QStringLiteral("display"), palette().color(QPalette::ButtonText)));
+    connect(off, &QPushButton::clicked, this, [this] {
+        m_tools.post([] { FS::run(QStringLiteral("/usr/bin/pmset"), {QStringLiteral("displaysleepnow")}); });
+    });
+    sleep->addWidget(off);
+    sleep->addWidget(caption(L("如果设置了“需要密码”，这相当于锁屏。"), sleepRow), 1);
+    card->addContent(sleepRow);
+    card->addContent(caption(L("“隐藏桌面图标”等开关会让访达或程序坞自动重启一下。"), card));
+    return card;
+}
+
+void UtilitiesView::readToggles()
+{
+    const QList<QuickToggle>& toggles = QuickToggles::all();
+    QPointer<UtilitiesView> self(this);
+    m_tools.post([self, toggles] {
+        QHash<QString, bool> states;
+        for (const QuickToggle& t : toggles)
+            states.insert(t.id, t.read());
+        MainThread::post(self, [states](UtilitiesView* view) {
+            const QList<QuickToggle>& all = QuickToggles::all();
+            for (int i = 0; i < all.size(); ++i) {
+                // A switch the user flipped since the reading began keeps what they asked for.
+                if (view->m_pendingWrites.value(all[i].id) > 0)
+                    continue;
+                const bool on = states.value(all[i].id);
+                view->m_states.insert(all[i].id, on);
+                const QSignalBlocker block(view->m_toggles[i]);
+                view->m_toggles[i]->setChecked(on);
+            }
+        });
+    });
+}
+
+void UtilitiesView::writeToggle(int index, bool on)
+{
+    const QuickToggle toggle = QuickToggles::all().at(index);
+    ++m_pendingWrites[toggle.id];
+    QPointer<UtilitiesView> self(this);
+    m_tools.post([self, toggle, on] {
+        toggle.write(on);
+        // The state is what was asked for; it is not read back.
+        MainThread::post(self, [id = toggle.id, on](UtilitiesView* view) {
+            --view->m_pendingWrites[id];
+            view->m_states.insert(id, on);
+        });
+    });
+}
+
+QWidget* UtilitiesView::buildDisplays()
+{
+    auto* card = new Card(L("显示器亮度"));
+    auto* blocks = new QWidget(card);
+    m_displayBlocks = new QVBoxLayout(blocks);
+    m_displayBlocks->setContentsMargins(0, 0, 0, 0);
+    m_displayBlocks->setSpacing(12);
+    card->addContent(blocks);
+    return card;
+}
+
+QWidget* UtilitiesView::displayBlock(const DisplayControl::Display& display)
+{
+    auto* block = new QWidget;
+    block->setObjectName(QStringLiteral("display-%1").arg(display.id));
+    auto* layout = new QVBoxLayout(block);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(4);
+    layout->addWidget(Style::label(display.name, Style::Text::body, block, false, QFont::Medium));
+
+    QSlider* brightness = nullptr;
+    layout->addWidget(sliderRow(QStringLiteral("sun.min"), QStringLiteral("sun.max"), display.brightness.value_or(0.5f),
+                                &brightness, block));
+    brightness->setObjectName(QStringLiteral("brightness"));
+    const quint32 id = display.id;
+    connect(brightness, &QSlider::valueChanged, this, [this, id](int value) {
+        for (const DisplayControl::Display& d : m_displays.displays()) {
+            if (d.id == id)
+                return m_displays.setBrightness(d, float(value) / sliderSteps);
+        }
+    });
+    m_displayRows.append({id, brightness});
+
+    if (!display.apple) {
+        QSlider* volume = nullptr;
+        // The monitor's volume cannot be read back, so the slider rests in the middle.
+        layout->addWidget(sliderRow(QStringLiteral("speaker"), QStringLiteral("speaker.wave.3"), 0.5f, &volume, block));
+        volume->setObjectName(QStringLiteral("volume"));
+        const std::optional<int> ddcIndex = display.ddcIndex;
+        connect(volume, &QSlider::valueChanged, this, [this, ddcIndex](int value) {
+            if (ddcIndex)
+                m_displays.sendDDC(*ddcIndex, DDC::volume, float(value) / sliderSteps);
+        });
+        layout->addWidget(caption(L("通过 DDC 控制（Apple 芯片），显示器需要在菜单里开启 DDC/CI；部分显示器或转接线不支持。"), block));
+    }
+    return block;
+}
+
+void UtilitiesView::syncDisplays()
+{
+    const QList<DisplayControl::Display>& displays = m_displays.displays();
+    bool sameList = displays.size() == m_displayRows.size();
+    for (qsizetype i = 0; sameList && i < displays.size(); ++i)
+        sameList = displays[i].id == m_displayRows[i].id;
+    if (sameList) {
+        // Only the levels changed: the sliders move, unless the user holds one.
+        for (qsizetype i = 0; i < displays.size(); ++i) {
+            QSlider* slider = m_displayRows[i].brightness;
+            if (slider->isSliderDown())
+                continue;
+            const QSignalBlocker block(slider);
+            slider->setValue(qRound(displays[i].brightness.value_or(0.5f) * sliderSteps));
+        }
+        return;
+    }
+    while (QLayoutItem* item = m_displayBlocks->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
+    m_displayRows.clear();
+    for (const DisplayControl::Display& d : displays)
+        m_displayBlocks->addWidget(displayBlock(d));
+    m_displayBlocks->parentWidget()->setVisible(!displays.isEmpty());
+}
+
+QWidget* UtilitiesView::buildSnapping()
+{
+    m_snapSwitch = new Switch(L("启用"));
+    m_snapSwitch->setObjectName(QStringLiteral("windowSnap"));
+    auto* card = new Card(L("窗口分屏快捷键"), m_snapSwitch);
+    connect(m_snapSwitch, &Switch::toggled, this, [this](bool on) {
+        Defaults::standard().set(QString::fromLatin1(WindowSnap::settingKey), on);
+        m_snap.sync();
+    });
+    card->addContent(caption(L("按 ⌃⌥ + 下面的键，把当前窗口放到对应位置。需要“辅助功能”权限。"), card));
+
+    auto* grid = new TileGrid(180, 6, card);
+    QFont keyFont = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    keyFont.setPixelSize(Style::font(Style::Text::callout).pixelSize());
+    for (const WindowSnap::Action action : WindowSnap::actions) {
+        auto* cell = new QWidget(grid);
+        cell->setObjectName(QStringLiteral("snap-%1").arg(int(action)));
+        QHBoxLayout* layout = row(cell);
+        auto* key = new QLabel(L(QStringLiteral("⌃⌥") + WindowSnap::keySign(action)), cell);
+        key->setFont(keyFont);
+        key->setFixedWidth(50);
+        layout->addWidget(key);
+        layout->addWidget(new QLabel(WindowSnap::title(action), cell), 1);
+        grid->addTile(cell);
+    }
+    card->addContent(grid);
+    syncSnapSwitch();
+    return card;
+}
+
+void UtilitiesView::syncSnapSwitch()
+{
+    const QSignalBlocker block(m_snapSwitch);
+    m_snapSwitch->setChecked(WindowSnap::enabled());
+}

@@ -1,0 +1,73 @@
+#pragma once
+
+#include "DisplayControl.h"
+
+#include <QHash>
+#include <QList>
+#include <QWidget>
+
+class KeepAwake;
+class QBoxLayout;
+class QCheckBox;
+class QLabel;
+class QPushButton;
+class QSlider;
+class QVBoxLayout;
+class SerialQueue;
+class Switch;
+class WindowSnap;
+
+// The utilities page: keep-awake, the quick toggles with the button that turns the
+// displays off, brightness and volume per display, and the window-snapping switch
+// with its key table. Each time it appears it reads the toggles and the displays
+// again; the tools behind the toggles run one after another on a worker.
+class UtilitiesView : public QWidget {
+    Q_OBJECT
+public:
+    // The page over the shared models.
+    UtilitiesView();
+    UtilitiesView(KeepAwake& awake, DisplayControl& displays, WindowSnap& snap, SerialQueue& tools,
+                  QWidget* parent = nullptr);
+
+    // The queue the page's tools run on, shared by every instance of the page.
+    static SerialQueue& sharedTools();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    struct DisplayRow {
+        quint32 id = 0;
+        QSlider* brightness = nullptr;
+    };
+
+    QWidget* buildKeepAwake();
+    QWidget* buildToggles();
+    QWidget* buildDisplays();
+    QWidget* buildSnapping();
+    void syncKeepAwake();
+    void syncSnapSwitch();
+    void syncDisplays();
+    QWidget* displayBlock(const DisplayControl::Display& display);
+    void readToggles();
+    void writeToggle(int index, bool on);
+
+    KeepAwake& m_awake;
+    DisplayControl& m_displays;
+    WindowSnap& m_snap;
+    SerialQueue& m_tools;
+
+    QWidget* m_idleRow = nullptr;
+    QWidget* m_activeRow = nullptr;
+    QLabel* m_activeText = nullptr;
+    QCheckBox* m_keepDisplay = nullptr;
+
+    QList<Switch*> m_toggles;           // in the order of QuickToggles::all()
+    QHash<QString, bool> m_states;      // shown state by toggle id
+    QHash<QString, int> m_pendingWrites;
+
+    QVBoxLayout* m_displayBlocks = nullptr;
+    QList<DisplayRow> m_displayRows;
+
+    Switch* m_snapSwitch = nullptr;
+};

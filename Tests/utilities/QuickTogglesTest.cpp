@@ -1,0 +1,137 @@
+#include "Fixture.h"
+#include "PreferenceDomain.h"
+#include "QuickToggles.h"
+#include "SystemAppearance.h"
+#include "Tools.h"
+
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const QuickToggle& toggle(const QString& id)
+{
+    for (const QuickToggle& t : QuickToggles::all()) {
+        if (t.id == id)
+            return t;
+    }
+    throw std::out_of_range(id.toStdString());
+}
+
+// A `defaults` that records its arguments, one line per run, and prints `output`.
+QString recordingDefaults(const Fixture& fx, const QByteArray& output = {})
+{
+    const QString log = fx.inHome("defaults.log");
+    fx.fakeTool("/usr/bin/defaults", "echo \"$@\" >> '" + log.toUtf8() + "'\nprintf '" + output + "'");
+    return log;
+}
+
+QStringList lines(const QString& path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    return QString::fromUtf8(f.readAll()).split(u'\n', Qt::SkipEmptyParts);
+}
+
+} // namespace
+
+TEST(QuickToggles, TheSixInOrder)
+{
+    QStringList ids;
+    for (const QuickToggle& t : QuickToggles::all())
+        ids.append(t.id);
+    EXPECT_EQ(ids, (QStringList{"darkMode", "hideDesktop", "hiddenFiles", "extensions", "dockAutohide", "shotShadow"}));
+    EXPECT_EQ(toggle("dockAutohide").title, "自动隐藏程序坞");
+    EXPECT_EQ(toggle("hideDesktop").icon, "eye.slash");
+}
+
+TEST(QuickToggles, DefaultsBoolIsTrueOnlyForOne)
+{
+    const std::pair<QByteArray, bool> cases[] = {{"1\\n", true}, {"0\\n", false}, {"", false}, {"true\\n", false}, {"  1 \\n", true}};
+    for (const auto& [output, expected] : cases) {
+        SCOPED_TRACE(output.toStdString());
+        Fixture fx;
+        const QString log = recordingDefaults(fx, output);
+        EXPECT_EQ(QuickToggles::defaultsBool("com.apple.dock", "autohide"), expected);
+        EXPECT_EQ(lines(log), QStringList{"read com.apple.dock autohide"});
+    }
+}
+
+TEST(QuickToggles, EveryWriteRunsDefaultsThenRestartsItsProgram)
+{
+    struct Case {
+        const char* id;
+        bool on;
+        const char* command;
+        const char* restart;
+    };
+    const Case cases[] = {
+        {"hideDesktop", true, "write com.apple.finder CreateDesktop -bool false", "killall Finder"},
+        {"hideDesktop", false, "write com.apple.finder CreateDesktop -bool true", "killall Finder"},
+        {"hiddenFiles", true, "write com.apple.finder AppleShowAllFiles -bool true", "killall Finder"},
+        {"hiddenFiles", false, "write com.apple.finder AppleShowAllFiles -bool false", "killall Finder"},
+        {"extensions", true, "write NSGlobalDomain AppleShowAllExtensions -bool true", "killall Finder"},
+        {"extensions", false, "write NSGlobalDomain AppleShowAllExtensions -bool false", "killall Finder"},
+        {"dockAutohide", true, "write com.apple.dock autohide -bool true", "killall Dock"},
+        {"dockAutohide", false, "write com.apple.dock autohide -bool false", "killall Dock"},
+        {"shotShadow", true, "write com.apple.screencapture disable-shadow -bool true", "killall SystemUIServer"},
+        {"shotShadow", false, "write com.apple.screencapture disable-shadow -bool false", "killall SystemUIServer"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.id) + (c.on ? " on" : " off"));
+        Fixture fx;
+        const QString log = recordingDefaults(fx);
+        Tools::clearRecordedRequests();
+        toggle(c.id).write(c.on);
+        EXPECT_EQ(lines(log), QStringList{c.command});
+        EXPECT_EQ(Tools::recordedRequests(), QStringList{c.restart});
+    }
+}
+
+TEST(QuickToggles, DesktopIconsAreHiddenWhenFinderDrawsNoDesktop)
+{
+    const std::pair<QByteArray, bool> cases[] = {{"", false}, {"0\\n", true}, {"1\\n", false}};
+    for (const auto& [output, on] : cases) {
+        SCOPED_TRACE(output.toStdString());
+        Fixture fx;
+        recordingDefaults(fx, output);
+        EXPECT_EQ(toggle("hideDesktop").read(), on);
+    }
+}
+
+TEST(QuickToggles, WritesGoIntoTheDomainsAndASameStateWriteStillRestarts)
+{
+    Fixture fx;
+    Tools::clearRecordedRequests();
+    const QuickToggle& hide = toggle("hideDesktop");
+    EXPECT_FALSE(hide.read());
+    hide.write(true);
+    EXPECT_TRUE(PreferenceDomain::named("com.apple.finder").isBool("CreateDesktop"));
+    EXPECT_FALSE(PreferenceDomain::named("com.apple.finder").boolValue("CreateDesktop"));
+    EXPECT_TRUE(hide.read());
+    hide.write(true);
+    EXPECT_EQ(Tools::recordedRequests(), (QStringList{"killall Finder", "killall Finder"}));
+
+    toggle("extensions").write(true);
+    EXPECT_TRUE(PreferenceDomain::named(PreferenceDomain::globalDomain).boolValue("AppleShowAllExtensions"));
+    EXPECT_TRUE(toggle("extensions").read());
+}
+
+TEST(QuickToggles, DarkModeGoesThroughTheAppearanceScriptAndRestartsNothing)
+{
+    EXPECT_EQ(QuickToggles::darkModeScript(true),
+              "tell application \"System Events\" to tell appearance preferences to set dark mode to true");
+    Fixture fx;
+    Tools::clearRecordedRequests();
+    const QuickToggle& dark = toggle("darkMode");
+    EXPECT_FALSE(dark.read());
+    dark.write(true);
+    EXPECT_EQ(PreferenceDomain::named(PreferenceDomain::globalDomain).string("AppleInterfaceStyle"), "Dark");
+    EXPECT_TRUE(dark.read());
+    dark.write(false);
+    EXPECT_FALSE(PreferenceDomain::named(PreferenceDomain::globalDomain).object("AppleInterfaceStyle"));
+    EXPECT_FALSE(SystemAppearance::dark());
+    EXPECT_TRUE(Tools::recordedRequests().isEmpty());
+}

@@ -1,0 +1,161 @@
+#include "Card.h"
+#include "FakeDisplays.h"
+#include "FakeEventHotKeys.h"
+#include "FakePowerAssertions.h"
+#include "FakeWindowControl.h"
+#include "Fixture.h"
+#include "KeepAwake.h"
+#include "PreferenceDomain.h"
+#include "SerialQueue.h"
+#include "Switch.h"
+#include "Tools.h"
+#include "UtilitiesView.h"
+#include "WindowSnap.h"
+#include "WithText.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QSlider>
+#include <QTest>
+#include <QThreadPool>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QDateTime twoPm()
+{
+    return QDateTime(QDate::currentDate(), QTime(14, 0));
+}
+
+// The page over models of its own: fake assertions, displays and hot keys, in a
+// fixture home, with a clock at 14:00.
+struct Page {
+    Fixture fx;
+    FakePowerAssertions assertions;
+    KeepAwake awake{assertions, &twoPm};
+    FakeDisplays hardware;
+    DisplayControl displays{hardware, [] { return QHash<QString, QString>{{"eDP-1", "内建显示器"}}; }};
+    FakeEventHotKeys system;
+    HotKeys keys{system};
+    FakeWindowControl windows;
+    WindowSnap snap{keys, windows, [] { return QList<WindowSnap::Screen>(); }};
+    SerialQueue tools;
+    std::unique_ptr<UtilitiesView> view;
+
+    explicit Page(QList<Displays::Online> online = {{0x41, "eDP-1", true, 0, "intel_backlight", {}}})
+    {
+        hardware.displays = std::move(online);
+        hardware.levels = {{"intel_backlight", 0.8f}};
+        Tools::clearRecordedRequests();
+    }
+    ~Page()
+    {
+        view.reset();
+        // The page's tools may still run; they end before the fixture goes.
+        QThreadPool::globalInstance()->waitForDone();
+    }
+    void show()
+    {
+        view = std::make_unique<UtilitiesView>(awake, displays, snap, tools);
+        view->resize(900, 1200);
+        view->show();
+        ASSERT_TRUE(waitFor([this] { return displays.displays().size() == hardware.displays.size(); }));
+    }
+    bool visible(const QWidget* w) const { return w && w->isVisibleTo(view.get()); }
+    QPushButton* button(const QString& text) const { return withText<QPushButton>(*view, text); }
+    Switch* toggle(const QString& id) const { return view->findChild<Switch*>(id); }
+};
+
+} // namespace
+
+TEST(UtilitiesView, KeepAwakeRowsFollowTheState)
+{
+    Page p;
+    p.show();
+    for (const char* choice : {"30 分钟", "1 小时", "2 小时", "一直"})
+        EXPECT_TRUE(p.visible(p.button(choice))) << choice;
+    EXPECT_TRUE(p.visible(withText<QLabel>(*p.view, "让电脑保持唤醒：")));
+    auto* keepDisplay = p.view->findChild<QCheckBox*>();
+    ASSERT_TRUE(keepDisplay);
+    EXPECT_TRUE(keepDisplay->isChecked());
+    EXPECT_TRUE(keepDisplay->isEnabled());
+
+    QTest::mouseClick(p.button("30 分钟"), Qt::LeftButton);
+    auto* state = p.view->findChild<QLabel*>("keepAwakeState");
+    EXPECT_TRUE(p.visible(state));
+    EXPECT_EQ(state->text(), "保持唤醒到 14:30");
+    EXPECT_TRUE(p.visible(p.button("停止")));
+    EXPECT_FALSE(p.visible(p.button("30 分钟")));
+    EXPECT_FALSE(keepDisplay->isEnabled());
+
+    QTest::mouseClick(p.button("停止"), Qt::LeftButton);
+    keepDisplay->setChecked(false);
+    QTest::mouseClick(p.button("一直"), Qt::LeftButton);
+    EXPECT_EQ(state->text(), "一直保持唤醒");
+    EXPECT_EQ(p.assertions.log.last(), "create PreventUserIdleSystemSleep Quelda Toolkit");
+}
+
+TEST(UtilitiesView, ABuiltInPanelAloneHasNoVolume)
+{
+    Page p;
+    p.show();
+    EXPECT_TRUE(withText<QLabel>(*p.view, "内建显示器"));
+    const QList<QSlider*> sliders = p.view->findChildren<QSlider*>();
+    ASSERT_EQ(sliders.size(), 1);
+    EXPECT_EQ(sliders[0]->objectName(), "brightness");
+    EXPECT_EQ(sliders[0]->value(), 800);
+    EXPECT_FALSE(withText<QLabel>(*p.view, "通过 DDC 控制（Apple 芯片），显示器需要在菜单里开启 DDC/CI；部分显示器或转接线不支持。"));
+}
+
+TEST(UtilitiesView, AMonitorsVolumeRestsInTheMiddleAndItsSlidersReachTheMonitor)
+{
+    Page p({{0x41, "eDP-1", true, 0, "intel_backlight", {}}, {0x42, "DP-1", false, 0x10ac, {}, "/dev/i2c-4"}});
+    p.show();
+    QWidget* block = p.view->findChild<QWidget*>("display-66");
+    ASSERT_TRUE(block);
+    EXPECT_TRUE(withText<QLabel>(*block, "显示器"));
+    auto* volume = block->findChild<QSlider*>("volume");
+    ASSERT_TRUE(volume);
+    EXPECT_EQ(volume->value(), 500);
+    // A monitor's brightness cannot be read, so its slider also starts in the middle.
+    EXPECT_EQ(block->findChild<QSlider*>("brightness")->value(), 500);
+
+    volume->setValue(730);
+    ASSERT_TRUE(waitFor([&] { return p.hardware.log().size() == 2; }));
+    EXPECT_EQ(p.hardware.log().first(), "i2c /dev/i2c-4 37 51 84 03 62 00 49 93");
+}
+
+TEST(UtilitiesView, SwitchingSnappingOffLetsTheTenKeysGoAndKeepsTheTable)
+{
+    Page p;
+    p.snap.sync();
+    ASSERT_EQ(p.system.live().size(), 10u);
+    p.show();
+    Switch* enabled = p.toggle("windowSnap");
+    ASSERT_TRUE(enabled);
+    EXPECT_TRUE(enabled->isChecked());
+    QTest::mouseClick(enabled, Qt::LeftButton);
+    EXPECT_TRUE(p.system.live().empty());
+    EXPECT_TRUE(Defaults::standard().isBool("windowSnap"));
+    EXPECT_FALSE(Defaults::standard().boolValue("windowSnap"));
+    for (int raw = 1; raw <= 10; ++raw)
+        EXPECT_TRUE(p.visible(p.view->findChild<QWidget*>(QStringLiteral("snap-%1").arg(raw)))) << raw;
+    EXPECT_TRUE(withText<QLabel>(*p.view, "⌃⌥←"));
+    EXPECT_TRUE(withText<QLabel>(*p.view, "右下 1/4"));
+}
+
+TEST(UtilitiesView, TogglesShowTheMachinesStateAndAFlipIsWrittenNotReadBack)
+{
+    Page p;
+    PreferenceDomain::named("com.apple.finder").set("AppleShowAllFiles", true);
+    p.show();
+    ASSERT_TRUE(waitFor([&] { return p.toggle("hiddenFiles")->isChecked(); }));
+    EXPECT_FALSE(p.toggle("hideDesktop")->isChecked());
+
+    QTest::mouseClick(p.toggle("hideDesktop"), Qt::LeftButton);
+    ASSERT_TRUE(waitFor([&] { return Tools::recordedRequests() == QStringList{"killall Finder"}; }));
+    EXPECT_FALSE(PreferenceDomain::named("com.apple.finder").boolValue("CreateDesktop"));
+    EXPECT_TRUE(p.toggle("hideDesktop")->isChecked());
+}
