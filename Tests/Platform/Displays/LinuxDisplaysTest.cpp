@@ -1,10 +1,32 @@
+#include "DisplaySleep.h"
 #include "Edid.h"
 #include "Fixture.h"
 #include "LinuxDisplays.h"
+#include "PrivateBus.h"
+#include "XServer.h"
 
 #include <QDBusConnection>
+#include <QTest>
 
 #include <gtest/gtest.h>
+
+// Xlib's macros (None, Bool, Status) must come after the test framework's headers.
+#include <X11/Xlib.h>
+#include <X11/extensions/dpms.h>
+
+// The user's login session: records each brightness it is asked to set.
+class FakeSession : public QObject {
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.login1.Session")
+public:
+    QStringList set;
+
+public slots:
+    void SetBrightness(const QString& subsystem, const QString& name, uint value)
+    {
+        set.append(QStringLiteral("%1 %2 %3").arg(subsystem, name).arg(value));
+    }
+};
 
 namespace {
 
@@ -133,3 +155,74 @@ TEST(LinuxDisplays, NoBacklightNoBrightnessAndHostileEntriesAreIgnored)
     // Without an X server there are no outputs, whatever the kernel lists.
     EXPECT_TRUE(displays({}).onlineDisplays().isEmpty());
 }
+
+TEST(LinuxDisplays, ABacklightIsSetThroughTheLoginSessionOnItsOwnScale)
+{
+    PrivateBus bus;
+    if (!bus.ok())
+        GTEST_SKIP() << "no dbus-daemon here";
+    Fixture fx;
+    backlight(fx, "intel_backlight", "raw", "600", "1200");
+    QDBusConnection services = bus.connect(QStringLiteral("services"));
+    FakeSession session;
+    ASSERT_TRUE(services.registerService(QStringLiteral("org.freedesktop.login1")));
+    ASSERT_TRUE(services.registerObject(QStringLiteral("/org/freedesktop/login1/session/auto"), &session,
+                                        QDBusConnection::ExportAllSlots));
+    LinuxDisplays d([] { return QList<LinuxDisplays::Output>(); }, bus.connect(QStringLiteral("app")));
+    d.setBrightness("intel_backlight", 0.25f);
+    d.setBrightness("intel_backlight", 1.5f);
+    d.setBrightness("../intel_backlight", 0.5f);
+    d.setBrightness("missing", 0.5f);
+    ASSERT_TRUE(waitFor([&] { return session.set.size() == 2; }));
+    QTest::qWait(100);
+    EXPECT_EQ(session.set, (QStringList{"backlight intel_backlight 300", "backlight intel_backlight 1200"}));
+}
+
+TEST(LinuxDisplays, TheXServersConnectedOutputsInItsOrder)
+{
+    XServer server;
+    if (!server.ok())
+        GTEST_SKIP() << "no Xvfb here";
+    const QByteArray saved = qgetenv("DISPLAY");
+    qputenv("DISPLAY", server.name());
+    const QList<LinuxDisplays::Output> outputs = LinuxDisplays::randrOutputs();
+    qputenv("DISPLAY", saved);
+    // The virtual server has one output, named as its screen, without an EDID.
+    ASSERT_EQ(outputs.size(), 1);
+    EXPECT_NE(outputs[0].id, 0u);
+    EXPECT_FALSE(outputs[0].name.isEmpty());
+    EXPECT_TRUE(outputs[0].edid.isEmpty());
+    qunsetenv("DISPLAY");
+    EXPECT_TRUE(LinuxDisplays::randrOutputs().isEmpty());
+    qputenv("DISPLAY", saved);
+}
+
+TEST(DisplaySleep, DisplaySleepNowTurnsTheDisplaysOffWhereTheServerCan)
+{
+    // Nothing else of the power settings exists here.
+    EXPECT_EQ(DisplaySleep::pmset({"sleepnow"}), 1);
+    EXPECT_EQ(DisplaySleep::pmset({"displaysleepnow", "now"}), 1);
+    XServer server;
+    if (!server.ok())
+        GTEST_SKIP() << "no Xvfb here";
+    const QByteArray saved = qgetenv("DISPLAY");
+    qputenv("DISPLAY", server.name());
+    Display* display = XOpenDisplay(server.name());
+    ASSERT_TRUE(display);
+    int event = 0, error = 0;
+    if (!DPMSQueryExtension(display, &event, &error)) {
+        // A server without display power management cannot do it, and says so.
+        EXPECT_EQ(DisplaySleep::pmset({"displaysleepnow"}), 1);
+    } else {
+        EXPECT_EQ(DisplaySleep::pmset({"displaysleepnow"}), 0);
+        CARD16 level = 0;
+        BOOL enabled = False;
+        DPMSInfo(display, &level, &enabled);
+        EXPECT_TRUE(enabled);
+        EXPECT_EQ(level, DPMSModeOff);
+    }
+    XCloseDisplay(display);
+    qputenv("DISPLAY", saved);
+}
+
+#include "LinuxDisplaysTest.moc"

@@ -1,0 +1,139 @@
+#include "Fixture.h"
+#include "X11Connection.h"
+#include "X11EventHotKeys.h"
+#include "XServer.h"
+
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+// Xlib's macros (None, Bool, Status) must come after the test framework's headers.
+#include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
+
+namespace {
+
+using EventHotKeys::HotKeyID;
+
+// Another client of the server: the user's keyboard, or a program that holds keys.
+struct Client {
+    Display* display;
+    explicit Client(const char* name)
+        : display(XOpenDisplay(name))
+    {
+    }
+    ~Client()
+    {
+        if (display)
+            XCloseDisplay(display);
+    }
+    unsigned code(KeySym symbol) const { return XKeysymToKeycode(display, symbol); }
+    void key(KeySym symbol, bool down)
+    {
+        XTestFakeKeyEvent(display, code(symbol), down, CurrentTime);
+        XSync(display, False);
+    }
+    // Presses the keys in order and lets them go in reverse.
+    void chord(std::initializer_list<KeySym> keys)
+    {
+        for (KeySym k : keys)
+            key(k, true);
+        for (auto it = std::rbegin(keys); it != std::rend(keys); ++it)
+            key(*it, false);
+    }
+};
+
+constexpr quint32 signature = 0x5155454C;
+
+} // namespace
+
+TEST(X11EventHotKeys, ACombinationFiresOncePerPressWhateverTheLocks)
+{
+    XServer server;
+    if (!server.ok())
+        GTEST_SKIP() << "no Xvfb here";
+    X11EventHotKeys keys(server.name());
+    QList<quint32> fired;
+    keys.installHandler([&](HotKeyID id) {
+        EXPECT_EQ(id.signature, signature);
+        fired.append(id.id);
+    });
+    const auto ref = keys.registerHotKey(9, EventHotKeys::command | EventHotKeys::shift, {signature, 7});
+    ASSERT_TRUE(ref);
+
+    Client user(server.name());
+    user.chord({XK_Super_L, XK_Shift_L, XK_v});
+    ASSERT_TRUE(waitFor([&] { return fired.size() == 1; }));
+
+    // A key held past the repeat delay repeats; the hot key fires once all the same.
+    user.key(XK_Super_L, true);
+    user.key(XK_Shift_L, true);
+    user.key(XK_v, true);
+    QTest::qWait(1000);
+    user.key(XK_v, false);
+    user.key(XK_Shift_L, false);
+    user.key(XK_Super_L, false);
+    ASSERT_TRUE(waitFor([&] { return fired.size() == 2; }));
+
+    // With CapsLock on, the same combination still fires.
+    user.chord({XK_Caps_Lock});
+    user.chord({XK_Super_L, XK_Shift_L, XK_v});
+    ASSERT_TRUE(waitFor([&] { return fired.size() == 3; }));
+    user.chord({XK_Caps_Lock});
+
+    // Other modifiers are another combination.
+    user.chord({XK_Super_L, XK_v});
+    keys.unregisterHotKey(*ref);
+    user.chord({XK_Super_L, XK_Shift_L, XK_v});
+    QTest::qWait(200);
+    EXPECT_EQ(fired, (QList<quint32>{7, 7, 7}));
+}
+
+TEST(X11EventHotKeys, ACombinationAnotherClientHoldsIsRefusedAndNothingOfItIsKept)
+{
+    XServer server;
+    if (!server.ok())
+        GTEST_SKIP() << "no Xvfb here";
+    Client other(server.name());
+    const Window root = DefaultRootWindow(other.display);
+    XGrabKey(other.display, int(other.code(XK_Left)), ControlMask | Mod1Mask, root, False, GrabModeAsync, GrabModeAsync);
+    XSync(other.display, False);
+
+    X11EventHotKeys keys(server.name());
+    keys.installHandler([](HotKeyID) {});
+    const quint32 snapMask = EventHotKeys::control | EventHotKeys::option;
+    EXPECT_FALSE(keys.registerHotKey(123, snapMask, {signature, 1}));
+    EXPECT_TRUE(keys.registerHotKey(124, snapMask, {signature, 2}));
+
+    // The lock variants this program got before the refusal were let go: the other
+    // client can take them.
+    other.key(XK_Num_Lock, false);
+    X11Connection::ErrorTrap trap(other.display);
+    XGrabKey(other.display, int(other.code(XK_Left)), ControlMask | Mod1Mask | LockMask, root, False, GrabModeAsync,
+             GrabModeAsync);
+    EXPECT_FALSE(trap.failed());
+}
+
+TEST(X11EventHotKeys, UnknownKeysModifiersAndSecondRegistrationsAreRefused)
+{
+    XServer server;
+    if (!server.ok())
+        GTEST_SKIP() << "no Xvfb here";
+    X11EventHotKeys keys(server.name());
+    EXPECT_FALSE(keys.registerHotKey(0, EventHotKeys::command, {signature, 1}));     // A: not in the table
+    EXPECT_FALSE(keys.registerHotKey(9, 0x80, {signature, 2}));                       // no such modifier
+    EXPECT_TRUE(keys.registerHotKey(118, 0, {signature, 3}));                         // F4 alone
+    EXPECT_FALSE(keys.registerHotKey(118, 0, {signature, 4}));                        // already registered
+}
+
+TEST(X11EventHotKeys, WithoutAnXServerEveryCombinationIsRefused)
+{
+    const QByteArray saved = qgetenv("DISPLAY");
+    qunsetenv("DISPLAY");
+    X11EventHotKeys keys;
+    EXPECT_TRUE(keys.installHandler([](HotKeyID) {}));
+    EXPECT_FALSE(keys.registerHotKey(9, EventHotKeys::command | EventHotKeys::shift, {signature, 1}));
+    if (!saved.isNull())
+        qputenv("DISPLAY", saved);
+}
