@@ -43,10 +43,12 @@ QLabel* caption(const QString& text, QWidget* parent)
     return l;
 }
 
-QLabel* symbol(const QString& name, QWidget* parent, const QColor& color)
+QLabel* symbol(const QString& name, QWidget* parent, const QColor& color, int size = 16)
 {
     auto* l = new QLabel(parent);
-    l->setPixmap(Symbols::pixmap(name, 16, color, parent->devicePixelRatioF()));
+    l->setPixmap(Symbols::pixmap(name, size, color, parent->devicePixelRatioF()));
+    l->setFixedWidth(16);
+    l->setAlignment(Qt::AlignCenter);
     return l;
 }
 
@@ -65,13 +67,14 @@ QHBoxLayout* row(QWidget* owner)
     return layout;
 }
 
-// A slider from 0 to 1 with a symbol at each end, at most 360 points wide.
+// A slider from 0 to 1 with a symbol at each end, at most 360 points wide; the low
+// end's symbol is drawn smaller, as the little sun and the quiet speaker are.
 QWidget* sliderRow(const QString& low, const QString& high, float value, QSlider** slider, QWidget* parent)
 {
     auto* w = new QWidget(parent);
     QHBoxLayout* layout = row(w);
     const QColor color = Style::secondary(parent->palette());
-    layout->addWidget(symbol(low, w, color));
+    layout->addWidget(symbol(low, w, color, 12));
     *slider = new QSlider(Qt::Horizontal, w);
     (*slider)->setRange(0, sliderSteps);
     (*slider)->setValue(qRound(value * sliderSteps));
