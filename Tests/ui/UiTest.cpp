@@ -3,9 +3,14 @@
 #include "Page.h"
 #include "PageGroup.h"
 #include "PermissionList.h"
+#include "Style.h"
 #include "Symbols.h"
+#include "SystemAppearance.h"
+#include "SystemLook.h"
 #include "TileGrid.h"
 
+#include <QApplication>
+#include <QLabel>
 #include <QPushButton>
 #include <QTest>
 #include <QVBoxLayout>
@@ -69,4 +74,25 @@ TEST(TileGrid, TilesOfAFixedHeightGetTheirRowsInsideACard)
     EXPECT_EQ(grid->height(), 2 * row + 10);
     for (const QWidget* tile : grid->tiles())
         EXPECT_EQ(tile->height(), row);
+}
+
+TEST(SystemLook, WindowsFollowTheAppearanceAndFadedTextKeepsItsRole)
+{
+    Fixture fx;
+    const QPalette light = QApplication::palette();
+    std::unique_ptr<QLabel> secondary(Style::label("次要", Style::Text::body, nullptr, true));
+    std::unique_ptr<QLabel> warning(Style::label("警告", Style::Text::body));
+    Style::setTextColor(warning.get(), Style::tint(Style::Tint::orange));
+    SystemLook::follow();
+
+    SystemAppearance::setDark(true);
+    const QColor darkText = SystemLook::darkPalette().color(QPalette::WindowText);
+    ASSERT_TRUE(waitFor([&] { return QApplication::palette().color(QPalette::Window) == SystemLook::darkPalette().color(QPalette::Window); }));
+    EXPECT_EQ(secondary->palette().color(QPalette::WindowText).rgb(), darkText.rgb());
+    EXPECT_NEAR(secondary->palette().color(QPalette::WindowText).alphaF(), 0.55, 0.01);
+    EXPECT_EQ(warning->palette().color(QPalette::WindowText), Style::tint(Style::Tint::orange));
+
+    SystemAppearance::setDark(false);
+    ASSERT_TRUE(waitFor([&] { return QApplication::palette().color(QPalette::Window) == light.color(QPalette::Window); }));
+    EXPECT_EQ(secondary->palette().color(QPalette::WindowText).rgb(), light.color(QPalette::WindowText).rgb());
 }

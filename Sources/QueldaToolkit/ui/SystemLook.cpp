@@ -5,8 +5,41 @@
 
 #include <QApplication>
 #include <QPalette>
+#include <QWidget>
 
 namespace SystemLook {
+
+namespace {
+
+// Widgets that fixed a text colour derived from the palette (a faded text colour
+// for secondary text, the accent, the link colour) keep that derivation in the new
+// palette: the same role at the same opacity. Status tints stay as they are.
+void recolour(const QPalette& before, const QPalette& after)
+{
+    const QPalette::ColorRole derivable[] = {QPalette::WindowText, QPalette::Highlight, QPalette::Link};
+    for (QWidget* widget : QApplication::allWidgets()) {
+        QPalette p = widget->palette();
+        bool changed = false;
+        for (const QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText}) {
+            if (!(p.resolveMask() & (QPalette::ResolveMask(1) << role)))
+                continue;
+            const QColor colour = p.color(QPalette::Active, role);
+            for (const QPalette::ColorRole source : derivable) {
+                if (colour.rgb() != before.color(QPalette::Active, source).rgb())
+                    continue;
+                QColor replaced = after.color(QPalette::Active, source);
+                replaced.setAlphaF(colour.alphaF());
+                p.setColor(role, replaced);
+                changed = true;
+                break;
+            }
+        }
+        if (changed)
+            widget->setPalette(p);
+    }
+}
+
+} // namespace
 
 QPalette darkPalette()
 {
@@ -49,7 +82,10 @@ void follow()
         if (dark == shownDark)
             return;
         shownDark = dark;
-        QApplication::setPalette(dark ? darkPalette() : light);
+        const QPalette before = QApplication::palette();
+        const QPalette after = dark ? darkPalette() : light;
+        QApplication::setPalette(after);
+        recolour(before, after);
     };
     apply();
     QObject::connect(&PreferenceDomain::named(QString::fromLatin1(PreferenceDomain::globalDomain)),

@@ -52,6 +52,24 @@ QLabel* symbol(const QString& name, QWidget* parent, const QColor& color, int si
     return l;
 }
 
+// Symbols drawn again in the colours of the page's palette when it changes. The
+// page hears of the change before its children do, so the colours come from it.
+struct Tints {
+    const QWidget* page;
+    std::vector<std::function<void()>>& redraws;
+};
+
+// A symbol in the secondary text colour.
+QLabel* secondarySymbol(const QString& name, QWidget* parent, int size, Tints tints)
+{
+    QLabel* l = symbol(name, parent, Style::secondary(tints.page->palette()), size);
+    tints.redraws.push_back([l = QPointer<QLabel>(l), page = tints.page, name, size] {
+        if (l)
+            l->setPixmap(Symbols::pixmap(name, size, Style::secondary(page->palette()), l->devicePixelRatioF()));
+    });
+    return l;
+}
+
 QPushButton* button(const QString& text, QWidget* parent)
 {
     auto* b = new QPushButton(text, parent);
@@ -69,18 +87,17 @@ QHBoxLayout* row(QWidget* owner)
 
 // A slider from 0 to 1 with a symbol at each end, at most 360 points wide; the low
 // end's symbol is drawn smaller, as the little sun and the quiet speaker are.
-QWidget* sliderRow(const QString& low, const QString& high, float value, QSlider** slider, QWidget* parent)
+QWidget* sliderRow(const QString& low, const QString& high, float value, QSlider** slider, QWidget* parent, Tints tints)
 {
     auto* w = new QWidget(parent);
     QHBoxLayout* layout = row(w);
-    const QColor color = Style::secondary(parent->palette());
-    layout->addWidget(symbol(low, w, color, 12));
+    layout->addWidget(secondarySymbol(low, w, 12, tints));
     *slider = new QSlider(Qt::Horizontal, w);
     (*slider)->setRange(0, sliderSteps);
     (*slider)->setValue(qRound(value * sliderSteps));
     (*slider)->setMaximumWidth(360);
     layout->addWidget(*slider, 1);
-    layout->addWidget(symbol(high, w, color));
+    layout->addWidget(secondarySymbol(high, w, 16, tints));
     layout->addStretch(0);
     w->setMaximumWidth(360 + 2 * (16 + layout->spacing()));
     return w;
@@ -129,6 +146,15 @@ UtilitiesView::UtilitiesView(KeepAwake& awake, DisplayControl& displays, WindowS
     connect(&Defaults::standard(), &PreferenceDomain::changed, this, &UtilitiesView::syncSnapSwitch, Qt::QueuedConnection);
     syncKeepAwake();
     syncDisplays();
+}
+
+void UtilitiesView::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange) {
+        for (const auto& tint : m_tints)
+            tint();
+    }
 }
 
 void UtilitiesView::showEvent(QShowEvent* event)
@@ -198,7 +224,10 @@ QWidget* UtilitiesView::buildToggles()
     for (int i = 0; i < toggles.size(); ++i) {
         auto* s = new Switch(toggles[i].title, grid);
         s->setObjectName(toggles[i].id);
-        s->setIcon(Symbols::tinted(toggles[i].icon, palette().color(QPalette::WindowText)));
+        const QString icon = toggles[i].icon;
+        const auto tint = [this, s, icon] { s->setIcon(Symbols::tinted(icon, palette().color(QPalette::WindowText))); };
+        tint();
+        m_tints.push_back(tint);
         // The switch fills its column, its knob at the column's end.
         s->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
         connect(s, &Switch::toggled, this, [this, i](bool on) { writeToggle(i, on); });
@@ -210,7 +239,9 @@ QWidget* UtilitiesView::buildToggles()
     auto* sleepRow = new QWidget(card);
     QHBoxLayout* sleep = row(sleepRow);
     QPushButton* off = button(L("立即关闭显示器"), sleepRow);
-    off->setIcon(Symbols::tinted(QStringLiteral("display"), palette().color(QPalette::ButtonText)));
+    const auto tint = [this, off] { off->setIcon(Symbols::tinted(QStringLiteral("display"), palette().color(QPalette::ButtonText))); };
+    tint();
+    m_tints.push_back(tint);
     connect(off, &QPushButton::clicked, this, [this] {
         m_tools.post([] { FS::run(QStringLiteral("/usr/bin/pmset"), {QStringLiteral("displaysleepnow")}); });
     });
@@ -281,7 +312,7 @@ QWidget* UtilitiesView::displayBlock(const DisplayControl::Display& display)
 
     QSlider* brightness = nullptr;
     layout->addWidget(sliderRow(QStringLiteral("sun.min"), QStringLiteral("sun.max"), display.brightness.value_or(0.5f),
-                                &brightness, block));
+                                &brightness, block, {this, m_tints}));
     brightness->setObjectName(QStringLiteral("brightness"));
     const quint32 id = display.id;
     connect(brightness, &QSlider::valueChanged, this, [this, id](int value) {
@@ -295,7 +326,7 @@ QWidget* UtilitiesView::displayBlock(const DisplayControl::Display& display)
     if (!display.apple) {
         QSlider* volume = nullptr;
         // The monitor's volume cannot be read back, so the slider rests in the middle.
-        layout->addWidget(sliderRow(QStringLiteral("speaker"), QStringLiteral("speaker.wave.3"), 0.5f, &volume, block));
+        layout->addWidget(sliderRow(QStringLiteral("speaker"), QStringLiteral("speaker.wave.3"), 0.5f, &volume, block, {this, m_tints}));
         volume->setObjectName(QStringLiteral("volume"));
         const std::optional<int> ddcIndex = display.ddcIndex;
         connect(volume, &QSlider::valueChanged, this, [this, ddcIndex](int value) {

@@ -6,6 +6,9 @@
 #include <QList>
 #include <QWidget>
 
+#include <functional>
+#include <vector>
+
 class KeepAwake;
 class QBoxLayout;
 class QCheckBox;
@@ -34,6 +37,7 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     struct DisplayRow {
@@ -70,4 +74,6 @@ private:
     QList<DisplayRow> m_displayRows;
 
     Switch* m_snapSwitch = nullptr;
+    // Draw the symbols again in the colours of the current palette.
+    std::vector<std::function<void()>> m_tints;
 };
