@@ -34,10 +34,10 @@ QStringList childNames(const QString& folder, bool skipHidden = false)
     return names;
 }
 
-// Measures FS::size of every path, several at a time: helpers from the budget take
-// the paths in order, and so does the caller. before(i) runs on the calling thread,
-// in order, when path i's turn comes: the caller then measures it itself, unless a
-// helper already took it, in which case it waits for that helper. So progress texts
+// Measures FS::size of every path, several at a time: helpers from the budget and
+// the caller take the paths in order. before(i) runs on the calling thread, in
+// order, when path i's turn comes; until path i is measured the caller measures it
+// itself or, when a helper has it, the next path nobody has taken. So progress texts
 // name each item as its turn comes while the walks run ahead.
 std::vector<qint64> measureAll(const QStringList& paths, const std::function<void(qsizetype)>& before)
 {
@@ -59,10 +59,17 @@ std::vector<qint64> measureAll(const QStringList& paths, const std::function<voi
         ready.notify_all();
     };
 
-    Workers::Team helpers(int(std::min<size_t>(n, 8)), [&] {
+    const auto takeNext = [&] {
         for (size_t i = next++; i < n; i = next++) {
-            if (!taken[i].exchange(true))
+            if (!taken[i].exchange(true)) {
                 measure(i);
+                return true;
+            }
+        }
+        return false;
+    };
+    Workers::Team helpers(int(std::min<size_t>(n, 8)), [&] {
+        while (takeNext()) {
         }
     });
     for (size_t i = 0; i < n; ++i) {
@@ -70,10 +77,16 @@ std::vector<qint64> measureAll(const QStringList& paths, const std::function<voi
             before(qsizetype(i));
         if (!taken[i].exchange(true)) {
             measure(i);
-        } else {
-            std::unique_lock lock(mutex);
-            ready.wait(lock, [&] { return done[i] != 0; });
+            continue;
         }
+        const auto isDone = [&] {
+            std::lock_guard lock(mutex);
+            return done[i] != 0;
+        };
+        while (!isDone() && takeNext()) {
+        }
+        std::unique_lock lock(mutex);
+        ready.wait(lock, [&] { return done[i] != 0; });
     }
     return sizes;
 }
