@@ -3,11 +3,32 @@
 #include <QThreadPool>
 
 #include <algorithm>
+#include <atomic>
 #include <thread>
 
 namespace Workers {
 
 namespace {
+
+// Helpers not taken now. A helper counts as taken from the moment a team takes it
+// until the team has waited for it, so the pool below always has a thread for a
+// helper that was granted.
+std::atomic<int>& available()
+{
+    static std::atomic<int> count{capacity()};
+    return count;
+}
+
+int take(int wanted)
+{
+    std::atomic<int>& free = available();
+    for (int left = free.load(); wanted > 0 && left > 0;) {
+        const int grab = std::min(wanted, left);
+        if (free.compare_exchange_weak(left, left - grab))
+            return grab;
+    }
+    return 0;
+}
 
 QThreadPool* pool()
 {
@@ -30,22 +51,20 @@ int capacity()
 
 Team::Team(int helpers, std::function<void()> loop)
     : m_loop(std::move(loop))
+    , m_started(take(helpers))
 {
-    if (capacity() == 0)
-        return;
-    for (int i = 0; i < helpers; ++i) {
-        if (!pool()->tryStart([this] {
-                m_loop();
-                m_done.release();
-            }))
-            break;
-        ++m_started;
+    for (int i = 0; i < m_started; ++i) {
+        pool()->start([this] {
+            m_loop();
+            m_done.release();
+        });
     }
 }
 
 Team::~Team()
 {
     m_done.acquire(m_started);
+    available() += m_started;
 }
 
 void run(int helpers, const std::function<void()>& loop)
