@@ -69,7 +69,7 @@ bool X11EventHotKeys::connectServer()
     XSetIOErrorExitHandler(m_display, &X11EventHotKeys::connectionLost, this);
     // Held keys then repeat as presses alone, which tells a repeat from a new press.
     Bool detectable = False;
-    XkbSetDetectableAutoRepeat(m_display, True, &detectable);
+    m_repeatDetectable = XkbSetDetectableAutoRepeat(m_display, True, &detectable) && detectable;
     readModifierMasks();
     m_notifier = std::make_unique<QSocketNotifier>(ConnectionNumber(m_display), QSocketNotifier::Read);
     connect(m_notifier.get(), &QSocketNotifier::activated, this, &X11EventHotKeys::drain);
@@ -215,8 +215,10 @@ void X11EventHotKeys::handle(XEvent& event)
 {
     if (event.type == KeyRelease) {
         // Without detectable auto-repeat a held key repeats as a release and a press
-        // with the same time stamp; both are dropped and the key stays held.
-        if (XEventsQueued(m_display, QueuedAfterReading) > 0) {
+        // with the same time stamp; both are dropped and the key stays held. Where the
+        // server tells repeats apart, a release is always a release: a quick second
+        // press can share the millisecond of the release before it.
+        if (!m_repeatDetectable && XEventsQueued(m_display, QueuedAfterReading) > 0) {
             XEvent next;
             XPeekEvent(m_display, &next);
             if (next.type == KeyPress && next.xkey.keycode == event.xkey.keycode && next.xkey.time == event.xkey.time) {

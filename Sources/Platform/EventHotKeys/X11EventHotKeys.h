@@ -63,4 +63,6 @@ private:
     unsigned m_super = 0;
     unsigned m_numLock = 0;
     bool m_lost = false;
+    // The server reports held keys as presses alone (no release in between).
+    bool m_repeatDetectable = false;
 };

@@ -76,10 +76,16 @@ TEST(X11EventHotKeys, ACombinationFiresOncePerPressWhateverTheLocks)
     user.key(XK_Super_L, false);
     ASSERT_TRUE(waitFor([&] { return fired.size() == 2; }));
 
+    // Two quick presses are two presses, even when the second shares the
+    // millisecond of the release before it.
+    user.chord({XK_Super_L, XK_Shift_L, XK_v});
+    user.chord({XK_Super_L, XK_Shift_L, XK_v});
+    ASSERT_TRUE(waitFor([&] { return fired.size() == 4; }));
+
     // With CapsLock on, the same combination still fires.
     user.chord({XK_Caps_Lock});
     user.chord({XK_Super_L, XK_Shift_L, XK_v});
-    ASSERT_TRUE(waitFor([&] { return fired.size() == 3; }));
+    ASSERT_TRUE(waitFor([&] { return fired.size() == 5; }));
     user.chord({XK_Caps_Lock});
 
     // Other modifiers are another combination.
@@ -87,7 +93,7 @@ TEST(X11EventHotKeys, ACombinationFiresOncePerPressWhateverTheLocks)
     keys.unregisterHotKey(*ref);
     user.chord({XK_Super_L, XK_Shift_L, XK_v});
     QTest::qWait(200);
-    EXPECT_EQ(fired, (QList<quint32>{7, 7, 7}));
+    EXPECT_EQ(fired, (QList<quint32>{7, 7, 7, 7, 7}));
 }
 
 TEST(X11EventHotKeys, ACombinationAnotherClientHoldsIsRefusedAndNothingOfItIsKept)
