@@ -33,9 +33,19 @@ std::optional<int> vendor(const QString& device)
     return ok && value >= 0 ? std::optional<int>(value) : std::nullopt;
 }
 
-std::optional<QString> product(const QString& device)
+std::optional<int> number(const QString& path, const char* name, int base)
 {
-    const auto bytes = attribute(device, "product");
+    const auto text = attribute(path, name);
+    if (!text || text->isEmpty() || text->size() > 8)
+        return std::nullopt;
+    bool ok = false;
+    const int value = text->trimmed().toInt(&ok, base);
+    return ok && value >= 0 ? std::optional<int>(value) : std::nullopt;
+}
+
+std::optional<QString> text(const QString& device, const char* attributeName)
+{
+    const auto bytes = attribute(device, attributeName);
     if (!bytes)
         return std::nullopt;
     // The name comes from the device itself: invalid bytes and control characters
@@ -58,7 +68,19 @@ QList<Device> devices()
         if (name.contains(u':'))
             continue; // an interface of a device, not a device
         const QString path = dir.filePath(name);
-        found.append({name, vendor(path), product(path)});
+        found.append({name, vendor(path), text(path, "product"), text(path, "serial"), number(path, "busnum", 10),
+                      number(path, "devnum", 10), {}});
+    }
+    // Interfaces are named after their device: "1-1:1.0" belongs to "1-1".
+    for (const QString& name : dir.entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::System, QDir::Name)) {
+        const qsizetype colon = name.indexOf(u':');
+        if (colon <= 0)
+            continue;
+        const auto cls = number(dir.filePath(name), "bInterfaceClass", 16);
+        for (Device& d : found) {
+            if (cls && d.name == QStringView(name).left(colon))
+                d.interfaceClasses.append(*cls);
+        }
     }
     return found;
 }

@@ -6,6 +6,7 @@
 #include "Devices.h"
 #include "Diagnostics.h"
 #include "Feedback.h"
+#include "IPhone.h"
 #include "Monitor.h"
 #include "PrivacyMonitor.h"
 #include "RunningAppList.h"
@@ -32,6 +33,9 @@ void registerSubsystems(AppState& state)
     registerSettings();
     registerAndroid();
     registerUtilities();
+    // The wallpaper service is not part of this build yet: until it is, the iPhone
+    // page's wallpaper card has no desktop or daily picture to send.
+    registerIPhone(WallpaperSource{});
 
     // The smart alerts judge every reading of the live monitor, and the camera and
     // microphone watch is polled on each of its cycles; the monitor knows neither.

@@ -114,8 +114,9 @@ namespace {
 QMutex listableMutex;
 std::function<bool(const QString&)> listableTest;
 
-// Listing needs read and search rights on the folder and on the way to it; only a
-// refusal counts, so a missing folder or a link to nothing closes nothing.
+} // namespace
+
+// Listing needs read and search rights on the folder and on the way to it.
 bool listable(const QString& path)
 {
     {
@@ -126,8 +127,6 @@ bool listable(const QString& path)
     return faccessat(AT_FDCWD, path.toLocal8Bit().constData(), R_OK | X_OK, AT_EACCESS) == 0
         || (errno != EACCES && errno != EPERM);
 }
-
-} // namespace
 
 QStringList protectedLocations()
 {

@@ -38,7 +38,10 @@ std::optional<QDateTime> creationDate(const QString& path);
 bool hasFullDiskAccess();
 // The privacy-protected locations the scanners read.
 QStringList protectedLocations();
-// Whether this process may list a folder. Tests, which may run as root, replace it
+// Whether this process may list a folder: only a refusal counts, so a missing
+// folder or a link to nothing says yes.
+bool listable(const QString& path);
+// Replaces that test. Tests, which may run as root, replace it
 // to play a process the system keeps out; an empty function restores the real test.
 void setListableTest(std::function<bool(const QString& path)> test);
 

@@ -1,0 +1,10 @@
+#include "IPhone.h"
+
+#include "IPhoneManager.h"
+#include "IPhoneView.h"
+#include "PageRegistry.h"
+
+void registerIPhone(WallpaperSource wallpapers)
+{
+    PageRegistry::add(Page::iphone, [wallpapers] { return new IPhoneView(IPhoneManager::shared(), wallpapers); });
+}

@@ -1,0 +1,31 @@
+#pragma once
+
+#include "WallpaperSource.h"
+
+#include <QStringList>
+#include <QWidget>
+
+#include <functional>
+
+class QFileDialog;
+
+// The wallpaper card's content: what AirDrop is for here, and three ways to pick
+// the picture to send: files chosen by the user, the desktop picture, or today's
+// daily picture.
+class IPhoneWallpaperCard : public QWidget {
+    Q_OBJECT
+public:
+    using Send = std::function<void(const QStringList& paths)>;
+
+    IPhoneWallpaperCard(WallpaperSource source, Send send, QWidget* parent = nullptr);
+
+    // The open panel of "选择图片…" while it is shown.
+    QFileDialog* picker() const { return m_picker; }
+
+private:
+    void pick();
+
+    WallpaperSource m_source;
+    Send m_send;
+    QFileDialog* m_picker = nullptr;
+};
