@@ -59,5 +59,6 @@
     <message><source>选择图片…</source><translation>Choose Pictures…</translation></message>
     <message><source>用 Mac 当前的壁纸</source><translation>Use the Mac's Wallpaper</translation></message>
     <message><source>今日必应壁纸</source><translation>Today's Bing Wallpaper</translation></message>
+    <message><source>图片</source><translation>Pictures</translation></message>
 </context>
 </TS>

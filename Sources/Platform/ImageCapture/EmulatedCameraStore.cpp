@@ -1,6 +1,7 @@
 #include "EmulatedCameraStore.h"
 
 #include "CameraFiles.h"
+#include "Deliver.h"
 #include "CameraThumbnails.h"
 #include "FileInfo.h"
 #include "FolderList.h"
@@ -61,17 +62,6 @@ QJsonObject readState(const QString& path)
     return doc.isObject() ? doc.object() : QJsonObject();
 }
 
-template <typename T>
-void post(const QPointer<T>& target, std::function<void()> fn)
-{
-    QMetaObject::invokeMethod(
-        QCoreApplication::instance(),
-        [target, fn = std::move(fn)] {
-            if (target)
-                fn();
-        },
-        Qt::QueuedConnection);
-}
 
 } // namespace
 
@@ -107,7 +97,7 @@ public:
     {
         // The answer comes later, as a device's would.
         std::weak_ptr<CameraDevice> weak = self();
-        post(m_store, [weak] {
+        deliver(m_store, [weak] {
             if (auto d = std::static_pointer_cast<Device>(weak.lock()))
                 d->openSession();
         });
@@ -163,7 +153,7 @@ public:
             }
             done(failure);
             // The device reports what is gone at once, without waiting for the watcher.
-            post(store, [store] { store->rescan(); });
+            deliver(store, [store] { store->rescan(); });
         });
     }
 
@@ -316,7 +306,7 @@ void EmulatedCameraStore::rescan()
             if (FileInfo::read(path).isDir)
                 snapshot.insert(name, read(path));
         }
-        post(self, [self, snapshot] {
+        deliver(self, [self, snapshot] {
             self->m_scanning = false;
             self->apply(snapshot);
             if (std::exchange(self->m_dirty, false))

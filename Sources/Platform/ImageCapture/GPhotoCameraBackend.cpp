@@ -1,6 +1,7 @@
 #include "GPhotoCameraBackend.h"
 
 #include "CameraFiles.h"
+#include "Deliver.h"
 #include "Process.h"
 #include "Roots.h"
 #include "UsbRegistry.h"
@@ -80,17 +81,6 @@ private:
     bool m_running = false;
 };
 
-template <typename T>
-void post(const QPointer<T>& target, std::function<void()> fn)
-{
-    QMetaObject::invokeMethod(
-        QCoreApplication::instance(),
-        [target, fn = std::move(fn)] {
-            if (target)
-                fn();
-        },
-        Qt::QueuedConnection);
-}
 
 Process::Result tool(const QString& path, const QStringList& args)
 {
@@ -360,7 +350,7 @@ public:
         QPointer<GPhotoCameraBackend> backend = m_backend;
         m_queue->push([session = m_session, weak, backend] {
             const std::optional<QString> error = session->open();
-            post(backend, [weak, error] {
+            deliver(backend, [weak, error] {
                 auto me = std::static_pointer_cast<Device>(weak.lock());
                 if (!me)
                     return;
@@ -415,7 +405,7 @@ public:
                     deleted.insert(key);
             }
             done(error);
-            post(backend, [weak, deleted] {
+            deliver(backend, [weak, deleted] {
                 auto me = std::static_pointer_cast<Device>(weak.lock());
                 if (!me || deleted.isEmpty())
                     return;
@@ -452,7 +442,7 @@ private:
                 ++done;
                 count += int(items.size());
                 const int percent = std::clamp(done * 99 / int(done + pending.size()), 1, 99);
-                post(backend, [weak, items, percent] {
+                deliver(backend, [weak, items, percent] {
                     auto me = std::static_pointer_cast<Device>(weak.lock());
                     if (!me)
                         return;
@@ -462,7 +452,7 @@ private:
                         me->delegate()->itemsAdded(me);
                 });
             }
-            post(backend, [weak] {
+            deliver(backend, [weak] {
                 auto me = std::static_pointer_cast<Device>(weak.lock());
                 if (!me)
                     return;
@@ -523,7 +513,7 @@ void GPhotoCameraBackend::rescan()
     QPointer<GPhotoCameraBackend> self = this;
     devicePool().start([self] {
         const QList<Found> found = scan();
-        post(self, [self, found] {
+        deliver(self, [self, found] {
             self->m_scanning = false;
             self->apply(found);
             if (std::exchange(self->m_dirty, false))

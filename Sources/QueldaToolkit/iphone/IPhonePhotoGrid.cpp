@@ -14,6 +14,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QStyledItemDelegate>
 #include <QVBoxLayout>
 
@@ -133,6 +134,12 @@ QSize PhotoTileView::sizeHint() const
 
 void PhotoTileView::resizeEvent(QResizeEvent* event)
 {
+    // The columns stand in the middle: what is left of the width goes to both sides.
+    // The viewport's own resizes arrive here too, so the list's width decides, not the event's.
+    const int columns = std::max(1, width() / (tile + gap));
+    const int left = std::max(0, width() - columns * (tile + gap)) / 2;
+    if (viewportMargins().left() != left)
+        setViewportMargins(left, 0, 0, 0);
     QListView::resizeEvent(event);
     updateGeometry();
 }

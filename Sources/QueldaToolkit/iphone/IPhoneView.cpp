@@ -38,6 +38,7 @@ IPhoneView::IPhoneView(IPhoneManager& manager, WallpaperSource wallpapers, QWidg
     , m_manager(manager)
 {
     const ScrollPage scroll = ScrollPage::install(this, 20, 14);
+    scroll.area->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     QWidget* body = scroll.content;
     QVBoxLayout* column = scroll.layout;
 

@@ -66,9 +66,8 @@ void IPhoneWallpaperCard::pick()
     m_picker->setObjectName(QStringLiteral("imagePicker"));
     m_picker->setAttribute(Qt::WA_DeleteOnClose);
     m_picker->setFileMode(QFileDialog::ExistingFiles);
-    m_picker->setMimeTypeFilters({QStringLiteral("image/jpeg"), QStringLiteral("image/png"), QStringLiteral("image/heic"),
-                                  QStringLiteral("image/heif"), QStringLiteral("image/gif"), QStringLiteral("image/tiff"),
-                                  QStringLiteral("image/webp"), QStringLiteral("image/bmp")});
+    // One filter for every picture type: the names are matched without regard to case.
+    m_picker->setNameFilter(L("图片") + QStringLiteral(" (*.jpg *.jpeg *.png *.heic *.heif *.gif *.tif *.tiff *.webp *.bmp)"));
     m_picker->setWindowModality(Qt::ApplicationModal);
     connect(m_picker, &QFileDialog::filesSelected, this, [this](const QStringList& files) {
         if (!files.isEmpty())
