@@ -93,5 +93,73 @@
     <message><source>打开</source><translation>Open</translation></message>
     <message><source>筛选包名</source><translation>Filter package names</translation></message>
     <message><source>这里列出你自己安装的应用（按包名显示，比如 com.tencent.mm 是微信）。系统预装应用不显示，避免误删。</source><translation>These are the apps you installed yourself, shown by package name (com.tencent.mm is WeChat, for example). Preinstalled system apps are not shown, so they cannot be removed by mistake.</translation></message>
+    <message><source>搜索手机</source><translation>Find Phones</translation></message>
+    <message><source>正在搜索…</source><translation>Searching…</translation></message>
+    <message><source>没有搜到。确认手机和 Mac 连的是同一个 Wi‑Fi，手机上已打开“开发者选项 › 无线调试”，然后再搜一次。</source><translation>Nothing found. Make sure the phone and the Mac are on the same Wi‑Fi and “Developer options › Wireless debugging” is on, then search again.</translation></message>
+    <message><source>手机和 Mac 连同一个 Wi‑Fi，在手机上打开“开发者选项 › 无线调试”，然后点右上角“搜索手机”。</source><translation>Put the phone and the Mac on the same Wi‑Fi, turn on “Developer options › Wireless debugging” on the phone, then press “Find Phones” at the top right.</translation></message>
+    <message><source>第一次连接：在手机的“无线调试”里点“使用配对码配对设备”，再点“搜索手机”，把 6 位配对码填进去。配对过一次以后，直接点“连接”。</source><translation>First time: in the phone's “Wireless debugging”, tap “Pair device with pairing code”, press “Find Phones” and enter the 6-digit code. Once paired, just press “Connect”.</translation></message>
+    <message><source>搜不到？手动填写地址</source><translation>Not found? Enter the address yourself</translation></message>
+    <message><source>填手机“无线调试”页面里的地址。不要填 172.x、198.18.x 这类 VPN 地址，可以在手机的 WLAN 详情里看真实 IP。配对端口和连接端口不一样。</source><translation>Enter the address shown on the phone's “Wireless debugging” screen. Do not use VPN addresses such as 172.x or 198.18.x; the phone's Wi‑Fi details show its real IP. The pairing port and the connect port differ.</translation></message>
+    <message><source>配对地址，如 192.168.1.5:37000</source><translation>Pairing address, e.g. 192.168.1.5:37000</translation></message>
+    <message><source>6 位配对码</source><translation>6-digit code</translation></message>
+    <message><source>配对</source><translation>Pair</translation></message>
+    <message><source>连接地址（无线调试页面上方的 IP 和端口）</source><translation>Connect address (the IP and port at the top of Wireless debugging)</translation></message>
+    <message><source>连接</source><translation>Connect</translation></message>
+    <message><source>配对并连接</source><translation>Pair and Connect</translation></message>
+    <message><source>已无线连接</source><translation>Connected wirelessly</translation></message>
+    <message><source>安卓手机（{0}）</source><translation>Android phone ({0})</translation></message>
+    <message><source>正在配对…</source><translation>Pairing…</translation></message>
+    <message><source>正在连接…</source><translation>Connecting…</translation></message>
+    <message><source>配对失败：{0}</source><translation>Pairing failed: {0}</translation></message>
+    <message><source>。配对码过期的话，在手机上重新点“使用配对码配对设备”再搜索。</source><translation>. If the code has expired, tap “Pair device with pairing code” on the phone again and search once more.</translation></message>
+    <message><source>配对成功，正在连接…</source><translation>Paired, connecting…</translation></message>
+    <message><source>配对成功，再填“连接”的地址和端口</source><translation>Paired. Now enter the address and port under “Connect”.</translation></message>
+    <message><source>配对成功。搜到的连接地址 {0} 和配对地址不是同一台设备，请确认是你的手机后再点“连接”。</source><translation>Paired. The connect address found, {0}, is not on the device you paired with; press “Connect” once you are sure it is your phone.</translation></message>
+    <message><source>连接失败：{0}</source><translation>Connection failed: {0}</translation></message>
+    <message><source>设置失败：{0}</source><translation>Setting failed: {0}</translation></message>
+    <message><source>已切换深色模式设置</source><translation>Dark mode setting changed</translation></message>
+    <message><source>主题色已更换，手机上会刷新一下</source><translation>Accent colour changed; the phone will refresh briefly</translation></message>
+    <message><source>字体大小已更改</source><translation>Font size changed</translation></message>
+    <message><source>显示大小已更改</source><translation>Display size changed</translation></message>
+    <message><source>动画速度已更改</source><translation>Animation speed changed</translation></message>
+    <message><source>正在发送壁纸到手机…</source><translation>Sending the wallpaper to the phone…</translation></message>
+    <message><source>发送失败：{0}</source><translation>Sending failed: {0}</translation></message>
+    <message><source>图片已发到手机“图片/Quelda”文件夹，请在手机相册里打开它设为壁纸</source><translation>The picture is in the phone's “Pictures/Quelda” folder; open it in the phone's gallery to set it as wallpaper</translation></message>
+    <message><source>手机上打不开设壁纸界面，图片已在“图片/Quelda”里，请在相册里手动设置</source><translation>The phone could not open its wallpaper screen. The picture is in “Pictures/Quelda”; set it from the gallery</translation></message>
+    <message><source>请看手机：在弹出的界面里选择设为主屏幕、锁屏或两者</source><translation>Look at the phone: choose home screen, lock screen or both</translation></message>
+    <message><source>手机壁纸</source><translation>Phone Wallpaper</translation></message>
+    <message><source>把图片发到手机，并在手机上打开系统的“设为壁纸”界面，在手机上选择设为主屏幕、锁屏或两者。</source><translation>Sends a picture to the phone and opens its own “Set as wallpaper” screen, where you choose home screen, lock screen or both.</translation></message>
+    <message><source>选择图片…</source><translation>Choose Picture…</translation></message>
+    <message><source>用 Mac 当前的壁纸</source><translation>Use the Mac's Wallpaper</translation></message>
+    <message><source>今日必应壁纸</source><translation>Today's Bing Image</translation></message>
+    <message><source>图片</source><translation>Pictures</translation></message>
+    <message><source>主题</source><translation>Theme</translation></message>
+    <message><source>深色模式</source><translation>Dark mode</translation></message>
+    <message><source>浅色</source><translation>Light</translation></message>
+    <message><source>深色</source><translation>Dark</translation></message>
+    <message><source>自动</source><translation>Auto</translation></message>
+    <message><source>主题色</source><translation>Accent</translation></message>
+    <message><source>跟随壁纸</source><translation>From wallpaper</translation></message>
+    <message><source>蓝色</source><translation>Blue</translation></message>
+    <message><source>青色</source><translation>Cyan</translation></message>
+    <message><source>绿色</source><translation>Green</translation></message>
+    <message><source>黄色</source><translation>Yellow</translation></message>
+    <message><source>橙色</source><translation>Orange</translation></message>
+    <message><source>红色</source><translation>Red</translation></message>
+    <message><source>粉色</source><translation>Pink</translation></message>
+    <message><source>紫色</source><translation>Purple</translation></message>
+    <message><source>灰蓝</source><translation>Blue grey</translation></message>
+    <message><source>主题色在原生安卓 12 及以上有效（Pixel、摩托罗拉等）；小米、华为、OPPO、vivo 请用手机自带的主题商店。</source><translation>Accent colours work on stock Android 12 and later (Pixel, Motorola and others); on Xiaomi, Huawei, OPPO and vivo use the phone's own theme store.</translation></message>
+    <message><source>字体大小</source><translation>Font size</translation></message>
+    <message><source>显示大小</source><translation>Display size</translation></message>
+    <message><source>小</source><translation>Small</translation></message>
+    <message><source>默认</source><translation>Default</translation></message>
+    <message><source>大</source><translation>Large</translation></message>
+    <message><source>更大</source><translation>Larger</translation></message>
+    <message><source>动画速度</source><translation>Animations</translation></message>
+    <message><source>关闭</source><translation>Off</translation></message>
+    <message><source>快</source><translation>Fast</translation></message>
+    <message><source>正常</source><translation>Normal</translation></message>
+    <message><source>动画调快或关闭后手机用起来更跟手。所有设置随时可以改回来。</source><translation>Faster or no animations make the phone feel more responsive. Every setting can be changed back at any time.</translation></message>
 </context>
 </TS>

@@ -10,6 +10,7 @@
 #include <QTest>
 
 #include <memory>
+#include <mutex>
 #include <vector>
 
 // Reaches the manager's private command channel and de-duplication.
@@ -83,6 +84,12 @@ struct AndroidWorld {
     QList<QStringList> revealed;
     QStringList opened;
     QDateTime now = QDateTime(QDate(2024, 1, 5), QTime(10, 20, 30));
+    // The waits the manager asked for, which pass at once.
+    struct Sleeps {
+        std::mutex lock;
+        std::vector<std::chrono::milliseconds> taken;
+    };
+    std::shared_ptr<Sleeps> sleeps = std::make_shared<Sleeps>();
     std::unique_ptr<AndroidManager> manager;
 
     explicit AndroidWorld(std::chrono::milliseconds queryLimit = AndroidManager::queryLimit)
@@ -103,6 +110,10 @@ struct AndroidWorld {
         services.reveal = [this](const QStringList& paths) { revealed.append(paths); };
         services.openFolder = [this](const QString& folder) { opened.append(folder); };
         services.now = [this] { return now; };
+        services.sleep = [sleeps = sleeps](std::chrono::milliseconds d) {
+            const std::lock_guard guard(sleeps->lock);
+            sleeps->taken.push_back(d);
+        };
         manager = std::make_unique<AndroidManager>(std::move(services));
     }
 
@@ -113,6 +124,12 @@ struct AndroidWorld {
     }
 
     QString adbPath() const { return fixture.inRoot("/usr/bin/adb"); }
+
+    std::vector<std::chrono::milliseconds> slept() const
+    {
+        const std::lock_guard guard(sleeps->lock);
+        return sleeps->taken;
+    }
 
     // Lets every phone tool finish and delivers the results.
     static void settle()

@@ -28,6 +28,23 @@ QStringList trimmedLines(const QString& text)
     return lines;
 }
 
+QStringList words(QStringView line)
+{
+    QStringList found;
+    qsizetype i = 0;
+    const qsizetype n = line.size();
+    while (i < n) {
+        while (i < n && line[i].isSpace())
+            ++i;
+        const qsizetype begin = i;
+        while (i < n && !line[i].isSpace())
+            ++i;
+        if (i > begin)
+            found.append(line.mid(begin, i - begin).toString());
+    }
+    return found;
+}
+
 bool isEntryName(QStringView name)
 {
     return !name.isEmpty() && name != u"." && name != u".." && !name.contains(u'/') && !name.contains(QChar(0));

@@ -18,6 +18,9 @@ QString trimBlanks(QStringView s);
 // The lines of an answer, each trimmed of blanks, empty ones dropped.
 QStringList trimmedLines(const QString& text);
 
+// The words of a line: runs of characters between white space of any kind.
+QStringList words(QStringView line);
+
 // A name the phone gave that can stand for one entry of a folder: not empty, not
 // "." or "..", without "/" and without NUL (which would cut an argument short).
 bool isEntryName(QStringView name);

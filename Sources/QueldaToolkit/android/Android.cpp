@@ -1,9 +1,12 @@
 #include "Android.h"
 
+#include "AndroidManager.h"
 #include "AndroidView.h"
 #include "PageRegistry.h"
 
-void registerAndroid()
+void registerAndroid(DesktopWallpapers wallpapers)
 {
-    PageRegistry::add(Page::android, [] { return new AndroidView; });
+    PageRegistry::add(Page::android, [wallpapers = std::move(wallpapers)] {
+        return new AndroidView(AndroidManager::shared(), wallpapers);
+    });
 }

@@ -2,6 +2,7 @@
 // phone awaits the user's permission, and loading the selected phone's data.
 #include "AndroidManager.h"
 
+#include "AdbText.h"
 #include "Localization.h"
 #include "MainThread.h"
 #include "PhoneTools.h"
@@ -19,23 +20,6 @@ using namespace std::chrono_literals;
 constexpr auto pollInterval = 2000ms;
 // A phone that was just plugged in is often listed only a moment later.
 constexpr auto settleDelay = 1500ms;
-
-QStringList words(const QString& line)
-{
-    QStringList found;
-    qsizetype i = 0;
-    const qsizetype n = line.size();
-    while (i < n) {
-        while (i < n && line.at(i).isSpace())
-            ++i;
-        const qsizetype begin = i;
-        while (i < n && !line.at(i).isSpace())
-            ++i;
-        if (i > begin)
-            found.append(line.mid(begin, i - begin));
-    }
-    return found;
-}
 
 bool awaitsPermission(const AndroidDevice& d)
 {
@@ -66,7 +50,7 @@ QList<AndroidDevice> AndroidManager::parseDevices(const QString& listing)
         lines.removeFirst(); // the heading, whatever it says
     QList<AndroidDevice> found;
     for (const QString& line : std::as_const(lines)) {
-        const QStringList w = words(line);
+        const QStringList w = AdbText::words(line);
         if (w.size() < 2 || w.first().startsWith(u'*'))
             continue;
         AndroidDevice d{w[0], w[1], w[0]};
@@ -83,11 +67,7 @@ QList<AndroidDevice> AndroidManager::parseDevices(const QString& listing)
 
 QString AndroidManager::serviceSerial(const QString& serviceName)
 {
-    const QString name = serviceName.section(u'.', 0, 0);
-    const QStringList pieces = name.split(u'-', Qt::SkipEmptyParts);
-    if (pieces.size() > 2)
-        return pieces.mid(1, pieces.size() - 2).join(u'-');
-    return name;
+    return WirelessPhone::serialOf(serviceName.section(u'.', 0, 0));
 }
 
 QStringList AndroidManager::usbAndroidPhones()

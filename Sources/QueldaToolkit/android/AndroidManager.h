@@ -21,6 +21,8 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <thread>
+#include <vector>
 
 class AdbDownload;
 class UsbWatch;
@@ -154,6 +156,23 @@ public:
     // Installing and uninstalling report success with a line of its own.
     static bool saysSuccess(const Output& output);
 
+    // ---- Wireless debugging ----
+
+    // The phones of an "adb mdns services" answer, in the order first seen.
+    static QList<WirelessPhone> parseMDNS(const QString& listing);
+
+    // ---- Look settings and wallpaper ----
+
+    // The one shell script that prints the six look sections, "===" between them.
+    static QString lookScript();
+    // The look in the script's answer; what is missing or unreadable takes its default.
+    static AndroidLook parseLook(const QString& answer);
+    // The extension a picture is stored with on the phone: the file's own in lower
+    // case when it is ASCII letters and digits, else "jpg".
+    static QString wallpaperExtension(const QString& localPath);
+    // The content type announced for a stored extension.
+    static QString imageType(const QString& extension);
+
     struct Message {
         bool ok = false;
         QString text;
@@ -179,8 +198,13 @@ public:
         std::function<void(const QStringList& paths)> reveal;
         // Opens a folder in the desktop's file manager.
         std::function<void(const QString& folder)> openFolder;
-        // The local time, which names screenshots.
+        // The local time, which names screenshots and wallpapers sent to the phone.
         std::function<QDateTime()> now = [] { return QDateTime::currentDateTime(); };
+        // Waits between the runs of a wireless search and of a media lookup; called
+        // on a phone-tool thread.
+        std::function<void(std::chrono::milliseconds)> sleep = [](std::chrono::milliseconds d) {
+            std::this_thread::sleep_for(d);
+        };
         static Services system();
     };
 
@@ -267,6 +291,35 @@ public:
     void remove(const QList<AndroidFile>& files);
     void uninstall(const QString& package);
 
+    // Looks for phones offering wireless debugging; `then` runs on the main thread
+    // once the phones found are published. A call while a search runs starts none:
+    // its `then` waits for the running one.
+    void searchWireless(std::function<void()> then = {});
+    // What the page calls a wireless phone: its model when known, else its serial.
+    QString name(const WirelessPhone& phone) const;
+    // The phone is a ready device of the tool already.
+    bool isConnected(const WirelessPhone& phone) const;
+    // Pairs with the phone's pairing address, searches again and connects to its
+    // connect address when that is on the same host.
+    void pairAndConnect(const WirelessPhone& phone, const QString& code);
+    // Pairs with a typed address; connecting is left to the user.
+    void pair(const QString& address, const QString& code);
+    // Connects the tool to an address (QObject's connect keeps its name).
+    void connectTo(const QString& address);
+
+    // Reads the selected phone's look settings into `look`.
+    void loadLook();
+    // Each setter sends one command and reads the look again: `look` always shows
+    // what the phone reports, never what was asked for. A value outside a setter's
+    // domain is refused without a command.
+    void setNight(const QString& mode);
+    void setAccent(const std::optional<QString>& hex);
+    void setFontScale(double scale);
+    void setDensity(std::optional<int> dpi);
+    void setAnimation(double scale);
+    // Sends a local picture to the selected phone and opens its set-wallpaper screen.
+    void sendWallpaper(const QString& localPath);
+
     // True while the USB watch is installed (between start and stop).
     bool watching() const { return m_usbWatch != nullptr; }
     // True while the two-second poll runs.
@@ -317,6 +370,9 @@ private:
     void usbChanged();
     void poll(bool on);
     QString phoneKey(const QString& serial) const;
+    void finishSearch(const QList<WirelessPhone>& found);
+    // A look setting's command and the text of its success.
+    void shell(const QString& command, const QString& done);
 
     Services m_services;
 
@@ -335,6 +391,8 @@ private:
     QList<WirelessPhone> m_wirelessPhones;
     bool m_searching = false;
     bool m_searched = false;
+    // Follow-ups of searches asked for while one ran, run when it ends.
+    std::vector<std::function<void()>> m_afterSearch;
     QHash<QString, QString> m_knownModels;
     QHash<QString, QString> m_hardwareSerial;
     // Network serials whose hardware-serial lookup failed; tried again at the next

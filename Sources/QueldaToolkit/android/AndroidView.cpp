@@ -4,16 +4,17 @@
 #include "AndroidAppList.h"
 #include "AndroidFileBrowser.h"
 #include "AndroidGuideCard.h"
+#include "AndroidLookView.h"
 #include "AndroidManager.h"
 #include "AndroidNotReadyCard.h"
 #include "AndroidOverviewCard.h"
 #include "AndroidStatusLine.h"
-#include "Card.h"
 #include "FS.h"
 #include "Localization.h"
 #include "PageHeader.h"
 #include "ScrollPage.h"
 #include "Style.h"
+#include "WirelessCard.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -42,12 +43,7 @@ void widen(QMessageBox* box)
 
 } // namespace
 
-AndroidView::AndroidView(QWidget* parent)
-    : AndroidView(AndroidManager::shared(), parent)
-{
-}
-
-AndroidView::AndroidView(AndroidManager& manager, QWidget* parent)
+AndroidView::AndroidView(AndroidManager& manager, DesktopWallpapers wallpapers, QWidget* parent)
     : QWidget(parent)
     , m_manager(manager)
 {
@@ -108,15 +104,11 @@ AndroidView::AndroidView(AndroidManager& manager, QWidget* parent)
     auto* apps = new AndroidAppList(manager, *this, m_tabContent);
     apps->setObjectName(QStringLiteral("appList"));
     m_tabContent->addWidget(apps);
-    // The theme and wallpaper tab arrives with the phone look settings.
-    auto* look = new QWidget(m_tabContent);
-    look->setObjectName(QStringLiteral("lookView"));
-    m_tabContent->addWidget(look);
+    m_tabContent->addWidget(new AndroidLookView(manager, std::move(wallpapers), m_tabContent));
     ready->addWidget(m_tabContent);
     column->addWidget(m_ready);
 
-    // Filled by the wireless-debugging view.
-    m_wireless = new Card(L("无线连接（Android 11 及以上）"), nullptr, body);
+    m_wireless = new WirelessCard(manager, *this, body);
     m_wireless->setObjectName(QStringLiteral("wirelessCard"));
     column->addWidget(m_wireless);
     column->addStretch();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "AndroidFile.h"
+#include "DesktopWallpapers.h"
 
 #include <QHash>
 #include <QSet>
@@ -15,10 +16,10 @@ class AndroidManager;
 class AndroidNotReadyCard;
 class AndroidOverviewCard;
 class AndroidStatusLine;
-class Card;
 class QComboBox;
 class QStackedWidget;
 class QTabBar;
+class WirelessCard;
 
 // The Android page. It keeps no phone data: it shows one of four presentations
 // chosen from the manager's state (tool missing, no phone, phone not ready, phone
@@ -28,9 +29,9 @@ class QTabBar;
 class AndroidView : public QWidget {
     Q_OBJECT
 public:
-    explicit AndroidView(AndroidManager& manager, QWidget* parent = nullptr);
-    // The page over the shared manager.
-    explicit AndroidView(QWidget* parent = nullptr);
+    // `wallpapers` are the pictures of this computer the theme tab offers the phone.
+    explicit AndroidView(AndroidManager& manager, DesktopWallpapers wallpapers = DesktopWallpapers::none(),
+                         QWidget* parent = nullptr);
     ~AndroidView() override;
 
     enum class Presentation { toolMissing, noPhone, notReady, ready };
@@ -93,5 +94,5 @@ private:
     AndroidStatusLine* m_status;
     QTabBar* m_tabs;
     QStackedWidget* m_tabContent;
-    Card* m_wireless;
+    WirelessCard* m_wireless;
 };

@@ -31,7 +31,8 @@ void registerSubsystems(AppState& state)
     registerDevices();
     registerFeedback();
     registerSettings();
-    registerAndroid();
+    // No wallpaper service yet: the theme tab offers the phone only pictures the user picks.
+    registerAndroid(DesktopWallpapers::none());
     registerUtilities();
     // The wallpaper service is not part of this build yet: until it is, the iPhone
     // page's wallpaper card has no desktop or daily picture to send.
