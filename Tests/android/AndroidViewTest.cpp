@@ -16,7 +16,6 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QStackedWidget>
 #include <QTabBar>
 
 #include <gtest/gtest.h>
@@ -304,18 +303,26 @@ TEST(AndroidView, Tabs)
     w.manager->setSerial(QStringLiteral("R58M"));
     AndroidView page(*w.manager);
     auto* tabs = child<QTabBar>(&page, "tabPicker");
-    auto* content = child<QStackedWidget>(&page, "tabContent");
+    // The one tab shown.
+    const auto shownTab = [&page] {
+        QStringList names;
+        for (const char* name : {"fileBrowser", "appList", "lookView"}) {
+            if (shown(child<QWidget>(&page, name), &page))
+                names.append(QString::fromLatin1(name));
+        }
+        return names.join(u' ');
+    };
     EXPECT_EQ(tabs->tabText(0), "文件");
     EXPECT_EQ(tabs->tabText(1), "应用（0）");
     EXPECT_EQ(tabs->tabText(2), "主题与壁纸");
     w.manager->setPackages({"a", "b", "c"});
     EXPECT_EQ(tabs->tabText(1), "应用（3）");
-    EXPECT_EQ(content->currentWidget()->objectName(), "fileBrowser");
+    EXPECT_EQ(shownTab(), "fileBrowser");
     page.setTab(7);
-    EXPECT_EQ(content->currentWidget()->objectName(), "lookView");
+    EXPECT_EQ(shownTab(), "lookView");
     tabs->setCurrentIndex(1);
     EXPECT_EQ(page.tab(), 1);
-    EXPECT_EQ(content->currentWidget()->objectName(), "appList");
+    EXPECT_EQ(shownTab(), "appList");
 }
 
 // The two confirmations: their words, and what closing them does to the view state.

@@ -143,7 +143,6 @@ AndroidLookView::AndroidLookView(AndroidManager& manager, DesktopWallpapers wall
     column->setSpacing(14);
     column->addWidget(buildWallpaperCard());
     column->addWidget(buildThemeCard());
-    column->addStretch(1);
 
     connect(&manager, &AndroidManager::lookChanged, this, &AndroidLookView::lookChanged);
     connect(&manager, &AndroidManager::busyChanged, this, &AndroidLookView::refresh);

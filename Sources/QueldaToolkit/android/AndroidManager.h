@@ -172,6 +172,11 @@ public:
     static QString wallpaperExtension(const QString& localPath);
     // The content type announced for a stored extension.
     static QString imageType(const QString& extension);
+    // The row id in a media query's answer: the digits after the last "_id=".
+    static QString mediaId(const QString& answer);
+    // The set-wallpaper activity of a query-activities answer, when it is plainly
+    // "package/class".
+    static std::optional<QString> wallpaperActivity(const QString& answer);
 
     struct Message {
         bool ok = false;

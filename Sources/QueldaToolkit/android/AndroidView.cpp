@@ -26,7 +26,6 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QShowEvent>
-#include <QStackedWidget>
 #include <QTabBar>
 #include <QVBoxLayout>
 
@@ -96,16 +95,17 @@ AndroidView::AndroidView(AndroidManager& manager, DesktopWallpapers wallpapers, 
     m_tabs->addTab(L("主题与壁纸"));
     connect(m_tabs, &QTabBar::currentChanged, this, [this](int index) { setTab(index); });
     ready->addWidget(m_tabs, 0, Qt::AlignLeft);
-    m_tabContent = new QStackedWidget(m_ready);
-    m_tabContent->setObjectName(QStringLiteral("tabContent"));
-    auto* files = new AndroidFileBrowser(manager, *this, m_tabContent);
+    // The tabs lie in the column one above the other, only the chosen one shown: a
+    // stack would be as tall as its tallest tab and leave a gap under a short one.
+    auto* files = new AndroidFileBrowser(manager, *this, m_ready);
     files->setObjectName(QStringLiteral("fileBrowser"));
-    m_tabContent->addWidget(files);
-    auto* apps = new AndroidAppList(manager, *this, m_tabContent);
+    auto* apps = new AndroidAppList(manager, *this, m_ready);
     apps->setObjectName(QStringLiteral("appList"));
-    m_tabContent->addWidget(apps);
-    m_tabContent->addWidget(new AndroidLookView(manager, std::move(wallpapers), m_tabContent));
-    ready->addWidget(m_tabContent);
+    m_tabPages = {files, apps, new AndroidLookView(manager, std::move(wallpapers), m_ready)};
+    for (QWidget* tabPage : std::as_const(m_tabPages)) {
+        tabPage->hide();
+        ready->addWidget(tabPage);
+    }
     column->addWidget(m_ready);
 
     m_wireless = new WirelessCard(manager, *this, body);
@@ -136,7 +136,8 @@ void AndroidView::setTab(int tab)
     m_tab = tab;
     const int index = tab == 0 || tab == 1 ? tab : 2;
     m_tabs->setCurrentIndex(index);
-    m_tabContent->setCurrentIndex(index);
+    for (int i = 0; i < m_tabPages.size(); ++i)
+        m_tabPages[i]->setVisible(i == index);
 }
 
 void AndroidView::render()

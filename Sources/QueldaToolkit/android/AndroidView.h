@@ -17,7 +17,6 @@ class AndroidNotReadyCard;
 class AndroidOverviewCard;
 class AndroidStatusLine;
 class QComboBox;
-class QStackedWidget;
 class QTabBar;
 class WirelessCard;
 
@@ -93,6 +92,6 @@ private:
     AndroidOverviewCard* m_overview;
     AndroidStatusLine* m_status;
     QTabBar* m_tabs;
-    QStackedWidget* m_tabContent;
+    QList<QWidget*> m_tabPages;     // files, applications, theme and wallpaper
     WirelessCard* m_wireless;
 };

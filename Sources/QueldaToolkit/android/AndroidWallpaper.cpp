@@ -26,8 +26,9 @@ const QString setWallpaper = QStringLiteral("android.service.wallpaper.CROP_AND_
 constexpr int mediaLookups = 10;
 constexpr auto mediaPause = 500ms;
 
-// The row id in a media query's answer: the digits after the last "_id=".
-QString mediaId(const QString& answer)
+} // namespace
+
+QString AndroidManager::mediaId(const QString& answer)
 {
     const qsizetype at = answer.lastIndexOf(QLatin1String("_id="));
     const QStringView rest = at < 0 ? QStringView(answer) : QStringView(answer).mid(at + 4);
@@ -35,10 +36,10 @@ QString mediaId(const QString& answer)
     return rest.left(end - rest.cbegin()).toString();
 }
 
-// The first activity of a query-activities answer. It goes into a phone shell
-// command, so a line that is not plainly "package/class" is no activity.
-std::optional<QString> activity(const QString& answer)
+std::optional<QString> AndroidManager::wallpaperActivity(const QString& answer)
 {
+    // The first line that names an activity; it goes into a phone shell command,
+    // so one that is not plainly "package/class" is none.
     static const QRegularExpression component(QStringLiteral("^[A-Za-z0-9_.$]+/[A-Za-z0-9_.$]+$"));
     for (const QString& line : AdbText::trimmedLines(answer)) {
         if (line.contains(u'/') && !line.contains(u' '))
@@ -46,8 +47,6 @@ std::optional<QString> activity(const QString& answer)
     }
     return std::nullopt;
 }
-
-} // namespace
 
 QString AndroidManager::wallpaperExtension(const QString& localPath)
 {
@@ -113,7 +112,7 @@ void AndroidManager::sendWallpaper(const QString& localPath)
             return finish(Message{true, L("图片已发到手机“图片/Quelda”文件夹，请在手机相册里打开它设为壁纸")});
 
         const QString uri = QStringLiteral("content://media/external/images/media/") + id;
-        const std::optional<QString> component = activity(
+        const std::optional<QString> component = wallpaperActivity(
             shell(QStringLiteral("cmd package query-activities --brief -a %1 -d %2 -t %3").arg(setWallpaper, uri, type)).text());
         Output opened;
         if (component) {

@@ -79,7 +79,8 @@ public:
         m_connected = new SymbolLabel(this);
         m_connected->setObjectName(QStringLiteral("connectedLabel"));
         m_connected->set(QStringLiteral("checkmark.circle.fill"), L("已无线连接"), Style::tint(Style::Tint::green));
-        row->addWidget(m_connected);
+        // At its own height, so the symbol stays beside its text.
+        row->addWidget(m_connected, 0, Qt::AlignVCenter);
         m_code = field(L("6 位配对码"), 110, this, "rowCode");
         connect(m_code, &QLineEdit::textEdited, this, [this](const QString& text) {
             m_card.m_page.codes.insert(m_phone.instance, text);
@@ -179,7 +180,6 @@ WirelessCard::WirelessCard(AndroidManager& manager, AndroidView& page, QWidget* 
     m_manualToggle->setObjectName(QStringLiteral("manualToggle"));
     m_manualToggle->setText(L("搜不到？手动填写地址"));
     m_manualToggle->setFont(Style::font(Style::Text::callout));
-    m_manualToggle->setCheckable(true);
     m_manualToggle->setAutoRaise(true);
     m_manualToggle->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     m_manualToggle->setArrowType(Qt::RightArrow);
@@ -187,7 +187,9 @@ WirelessCard::WirelessCard(AndroidManager& manager, AndroidView& page, QWidget* 
     m_manual = buildManualForm();
     m_manual->setVisible(false);
     addContent(m_manual);
-    connect(m_manualToggle, &QToolButton::toggled, this, [this](bool open) {
+    // A disclosure, not a switch: only its arrow tells whether it is open.
+    connect(m_manualToggle, &QToolButton::clicked, this, [this] {
+        const bool open = m_manual->isHidden();
         m_manualToggle->setArrowType(open ? Qt::DownArrow : Qt::RightArrow);
         m_manual->setVisible(open);
     });
