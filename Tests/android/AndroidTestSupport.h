@@ -10,6 +10,7 @@
 #include <QTest>
 
 #include <memory>
+#include <condition_variable>
 #include <mutex>
 #include <vector>
 
@@ -84,9 +85,12 @@ struct AndroidWorld {
     QList<QStringList> revealed;
     QStringList opened;
     QDateTime now = QDateTime(QDate(2024, 1, 5), QTime(10, 20, 30));
-    // The waits the manager asked for, which pass at once.
+    // The waits the manager asked for, which pass at once unless held: a held wait
+    // lasts until the test lets it go, so a test can act while the work is mid-way.
     struct Sleeps {
         std::mutex lock;
+        std::condition_variable released;
+        bool held = false;
         std::vector<std::chrono::milliseconds> taken;
     };
     std::shared_ptr<Sleeps> sleeps = std::make_shared<Sleeps>();
@@ -111,19 +115,30 @@ struct AndroidWorld {
         services.openFolder = [this](const QString& folder) { opened.append(folder); };
         services.now = [this] { return now; };
         services.sleep = [sleeps = sleeps](std::chrono::milliseconds d) {
-            const std::lock_guard guard(sleeps->lock);
+            std::unique_lock guard(sleeps->lock);
             sleeps->taken.push_back(d);
+            sleeps->released.wait(guard, [&sleeps] { return !sleeps->held; });
         };
         manager = std::make_unique<AndroidManager>(std::move(services));
     }
 
     ~AndroidWorld()
     {
+        holdSleeps(false);
         manager.reset();
         settle();
     }
 
     QString adbPath() const { return fixture.inRoot("/usr/bin/adb"); }
+
+    void holdSleeps(bool held)
+    {
+        {
+            const std::lock_guard guard(sleeps->lock);
+            sleeps->held = held;
+        }
+        sleeps->released.notify_all();
+    }
 
     std::vector<std::chrono::milliseconds> slept() const
     {

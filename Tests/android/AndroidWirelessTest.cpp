@@ -256,15 +256,19 @@ TEST(AndroidWireless, PairDiscoveredPhoneEdgeCases)
         w.manager->setAdb(w.adbPath());
         w.listing("");
         w.adb.answer(pairing, {paired});
-        w.adb.answer(mdns, {header + pixel.toUtf8() + " _adb-tls-connect._tcp. 192.168.1.5:41237\n", {}, 0, 1.0});
+        // The running search finds nothing at first and waits before asking again;
+        // the pairing ends during that wait.
+        w.adb.sequence(mdns, {{header}, {header + pixel.toUtf8() + " _adb-tls-connect._tcp. 192.168.1.5:41237\n"}});
         w.adb.answer({"connect", "192.168.1.5:41237"}, {"connected to 192.168.1.5:41237\n"});
+        w.holdSleeps(true);
         w.manager->searchWireless();
         w.manager->pairAndConnect(found, "482916");
         ASSERT_TRUE(waitFor([&] { return w.manager->message().has_value(); }));
         EXPECT_TRUE(w.manager->searching());
         EXPECT_EQ(w.adb.count({"connect", "192.168.1.5:41237"}), 0);
+        w.holdSleeps(false);
         drain();
-        EXPECT_EQ(w.adb.count(mdns), 1);
+        EXPECT_EQ(w.adb.count(mdns), 2);
         EXPECT_EQ(w.adb.count({"connect", "192.168.1.5:41237"}), 1);
         EXPECT_EQ(w.manager->message(), (Message{true, "已无线连接"}));
     }
