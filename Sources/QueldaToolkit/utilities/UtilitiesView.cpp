@@ -154,6 +154,8 @@ void UtilitiesView::changeEvent(QEvent* event)
     if (event->type() == QEvent::PaletteChange) {
         for (const auto& tint : m_tints)
             tint();
+        for (const auto& tint : m_displayTints)
+            tint();
     }
 }
 
@@ -312,7 +314,7 @@ QWidget* UtilitiesView::displayBlock(const DisplayControl::Display& display)
 
     QSlider* brightness = nullptr;
     layout->addWidget(sliderRow(QStringLiteral("sun.min"), QStringLiteral("sun.max"), display.brightness.value_or(0.5f),
-                                &brightness, block, {this, m_tints}));
+                                &brightness, block, {this, m_displayTints}));
     brightness->setObjectName(QStringLiteral("brightness"));
     const quint32 id = display.id;
     connect(brightness, &QSlider::valueChanged, this, [this, id](int value) {
@@ -326,7 +328,7 @@ QWidget* UtilitiesView::displayBlock(const DisplayControl::Display& display)
     if (!display.apple) {
         QSlider* volume = nullptr;
         // The monitor's volume cannot be read back, so the slider rests in the middle.
-        layout->addWidget(sliderRow(QStringLiteral("speaker"), QStringLiteral("speaker.wave.3"), 0.5f, &volume, block, {this, m_tints}));
+        layout->addWidget(sliderRow(QStringLiteral("speaker"), QStringLiteral("speaker.wave.3"), 0.5f, &volume, block, {this, m_displayTints}));
         volume->setObjectName(QStringLiteral("volume"));
         const std::optional<int> ddcIndex = display.ddcIndex;
         connect(volume, &QSlider::valueChanged, this, [this, ddcIndex](int value) {
@@ -360,6 +362,7 @@ void UtilitiesView::syncDisplays()
         delete item;
     }
     m_displayRows.clear();
+    m_displayTints.clear();
     for (const DisplayControl::Display& d : displays)
         m_displayBlocks->addWidget(displayBlock(d));
     m_displayBlocks->parentWidget()->setVisible(!displays.isEmpty());

@@ -74,6 +74,8 @@ private:
     QList<DisplayRow> m_displayRows;
 
     Switch* m_snapSwitch = nullptr;
-    // Draw the symbols again in the colours of the current palette.
+    // Draw the symbols again in the colours of the current palette; those of the
+    // display blocks go with the blocks.
     std::vector<std::function<void()>> m_tints;
+    std::vector<std::function<void()>> m_displayTints;
 };
