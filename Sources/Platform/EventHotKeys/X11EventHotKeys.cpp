@@ -10,8 +10,28 @@
 #include <X11/keysym.h>
 
 #include <iterator>
+#include <set>
 
 namespace {
+
+// The connections of the hot keys, whose loss the program survives.
+std::set<Display*>& ownConnections()
+{
+    static std::set<Display*> connections;
+    return connections;
+}
+
+XIOErrorHandler previousIOError = nullptr;
+
+// Xlib's default handler of a lost connection ends the process before the
+// connection's own exit handler is asked; for the hot keys' connections it returns,
+// so their exit handler only notes the loss. Other connections keep the old handler.
+int ioError(Display* display)
+{
+    if (ownConnections().count(display))
+        return 0;
+    return previousIOError ? previousIOError(display) : 0;
+}
 
 struct KeyRow {
     quint32 keyCode;
@@ -36,8 +56,10 @@ X11EventHotKeys::X11EventHotKeys(QByteArray displayName)
 X11EventHotKeys::~X11EventHotKeys()
 {
     // Closing the connection releases every grab it holds.
-    if (m_display && !m_lost)
+    if (m_display) {
+        ownConnections().erase(m_display);
         XCloseDisplay(m_display);
+    }
 }
 
 unsigned long X11EventHotKeys::keySymbol(quint32 keyCode)
@@ -57,6 +79,8 @@ bool X11EventHotKeys::installHandler(Pressed pressed)
 
 bool X11EventHotKeys::connectServer()
 {
+    if (m_display && m_lost)
+        disconnectServer();
     if (m_display)
         return true;
     if (m_name.isEmpty() && qEnvironmentVariableIsEmpty("DISPLAY"))
@@ -66,6 +90,9 @@ bool X11EventHotKeys::connectServer()
         return false;
     m_lost = false;
     // A server that goes away must not end the program, which is Xlib's default.
+    static const XIOErrorHandler installed = [] { return previousIOError = XSetIOErrorHandler(&ioError); }();
+    Q_UNUSED(installed);
+    ownConnections().insert(m_display);
     XSetIOErrorExitHandler(m_display, &X11EventHotKeys::connectionLost, this);
     // Held keys then repeat as presses alone, which tells a repeat from a new press.
     Bool detectable = False;
@@ -91,9 +118,11 @@ void X11EventHotKeys::connectionLost(_XDisplay*, void* self)
 
 void X11EventHotKeys::disconnectServer()
 {
-    // Xlib must not be called on a lost connection again, so it is left unclosed.
     m_notifier.reset();
     disconnect(m_beforeSleep);
+    // A lost connection sends nothing more; closing it only frees what it holds.
+    ownConnections().erase(m_display);
+    XCloseDisplay(m_display);
     m_display = nullptr;
     m_grabs.clear();
     m_held.clear();
@@ -185,6 +214,11 @@ std::optional<EventHotKeys::Ref> X11EventHotKeys::registerHotKey(quint32 keyCode
             return std::nullopt;
         }
     }
+    // A server that went away meanwhile holds no grab.
+    if (m_lost) {
+        disconnectServer();
+        return std::nullopt;
+    }
     const EventHotKeys::Ref ref{m_nextRef++};
     m_grabs.emplace(ref.value, Grab{keycode, *mask, id});
     return ref;
@@ -193,7 +227,7 @@ std::optional<EventHotKeys::Ref> X11EventHotKeys::registerHotKey(quint32 keyCode
 void X11EventHotKeys::unregisterHotKey(EventHotKeys::Ref ref)
 {
     const auto it = m_grabs.find(ref.value);
-    if (it == m_grabs.end() || !m_display)
+    if (it == m_grabs.end() || !m_display || m_lost)
         return;
     grabVariants(it->second.keycode, it->second.mask, false);
     XFlush(m_display);

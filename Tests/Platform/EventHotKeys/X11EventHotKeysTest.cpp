@@ -5,6 +5,8 @@
 
 #include <QTest>
 
+#include <memory>
+
 #include <gtest/gtest.h>
 
 // Xlib's macros (None, Bool, Status) must come after the test framework's headers.
@@ -131,6 +133,26 @@ TEST(X11EventHotKeys, UnknownKeysModifiersAndSecondRegistrationsAreRefused)
     EXPECT_FALSE(keys.registerHotKey(9, 0x80, {signature, 2}));                       // no such modifier
     EXPECT_TRUE(keys.registerHotKey(118, 0, {signature, 3}));                         // F4 alone
     EXPECT_FALSE(keys.registerHotKey(118, 0, {signature, 4}));                        // already registered
+}
+
+TEST(X11EventHotKeys, AServerThatGoesAwayEndsItsHotKeysNotTheProgram)
+{
+    auto server = std::make_unique<XServer>();
+    if (!server->ok())
+        GTEST_SKIP() << "no Xvfb here";
+    const quint32 snapMask = EventHotKeys::control | EventHotKeys::option;
+    // One registry reads the end of its connection while the program waits, the
+    // other meets it in the middle of a registration.
+    X11EventHotKeys waiting(server->name()), busy(server->name());
+    const auto ref = waiting.registerHotKey(123, snapMask, {signature, 1});
+    ASSERT_TRUE(ref);
+    ASSERT_TRUE(busy.registerHotKey(123, 0, {signature, 2}));
+    server.reset();
+
+    EXPECT_FALSE(busy.registerHotKey(124, 0, {signature, 3}));
+    QTest::qWait(100);
+    EXPECT_FALSE(waiting.registerHotKey(124, snapMask, {signature, 4}));
+    waiting.unregisterHotKey(*ref);
 }
 
 TEST(X11EventHotKeys, WithoutAnXServerEveryCombinationIsRefused)
