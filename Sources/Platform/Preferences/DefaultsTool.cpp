@@ -3,6 +3,7 @@
 #include "PreferenceDomain.h"
 
 #include <QDateTime>
+#include <QLocale>
 #include <QRegularExpression>
 
 namespace DefaultsTool {
@@ -56,7 +57,8 @@ QString describe(const QVariant& value, int depth)
         return value.toBool() ? QStringLiteral("1") : QStringLiteral("0");
     case QMetaType::Double:
     case QMetaType::Float:
-        return QString::number(value.toDouble(), 'g', 17);
+        // The shortest text that reads back as the same number: 0.1 prints "0.1".
+        return QString::number(value.toDouble(), 'g', QLocale::FloatingPointShortest);
     case QMetaType::QDateTime:
         return value.toDateTime().toUTC().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss +0000"));
     case QMetaType::QByteArray: {

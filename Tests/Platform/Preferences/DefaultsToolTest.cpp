@@ -27,6 +27,8 @@ TEST(DefaultsTool, WritesEachTypeAndReadsItBackAsTheToolPrintsIt)
         {{"-bool", "NO"}, "0\n"},
         {{"-int", "-42"}, "-42\n"},
         {{"-float", "0.5"}, "0.5\n"},
+        {{"-float", "0.1"}, "0.1\n"},
+        {{"-float", "1e20"}, "1e+20\n"},
         {{"-string", "hello world"}, "hello world\n"},
         {{"plain"}, "plain\n"},
     };
