@@ -40,6 +40,10 @@ QByteArray edid(const char maker[3], quint8 serial)
     block[8] = char(code >> 8);
     block[9] = char(code & 0xFF);
     block[12] = char(serial);
+    quint8 sum = 0;
+    for (qsizetype i = 0; i < 127; ++i)
+        sum += quint8(block[i]);
+    block[127] = char(quint8(-sum));
     return block;
 }
 
@@ -85,6 +89,11 @@ TEST(Edid, MakerCodeOfAValidBaseBlockOnly)
     QByteArray broken = edid("APP", 1);
     broken[3] = 0;
     EXPECT_FALSE(Edid::vendor(broken));
+    // A block garbled on the way no longer adds up.
+    QByteArray garbled = edid("DEL", 1);
+    garbled[9] = char(0x10);
+    EXPECT_FALSE(Edid::vendor(garbled));
+    EXPECT_FALSE(Edid::sameMonitor(garbled, garbled));
     EXPECT_FALSE(Edid::vendor({}));
     EXPECT_TRUE(Edid::sameMonitor(edid("DEL", 3), edid("DEL", 3) + QByteArray(128, 'x')));
     EXPECT_FALSE(Edid::sameMonitor(edid("DEL", 3), edid("DEL", 4)));
