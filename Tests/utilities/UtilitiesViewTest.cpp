@@ -13,6 +13,7 @@
 #include "WindowSnap.h"
 #include "WithText.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
 #include <QPushButton>
@@ -91,10 +92,25 @@ TEST(UtilitiesView, KeepAwakeRowsFollowTheState)
     EXPECT_FALSE(keepDisplay->isEnabled());
 
     QTest::mouseClick(p.button("停止"), Qt::LeftButton);
+    EXPECT_FALSE(p.visible(state));
     keepDisplay->setChecked(false);
     QTest::mouseClick(p.button("一直"), Qt::LeftButton);
     EXPECT_EQ(state->text(), "一直保持唤醒");
     EXPECT_EQ(p.assertions.log.last(), "create PreventUserIdleSystemSleep Quelda Toolkit");
+}
+
+TEST(UtilitiesView, TheKeyboardFocusMovesWithTheKeepAwakeRows)
+{
+    Page p;
+    p.show();
+    QApplication::setActiveWindow(p.view.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(p.view.get()));
+    p.button("30 分钟")->setFocus();
+    QTest::keyClick(p.button("30 分钟"), Qt::Key_Space);
+    ASSERT_EQ(p.assertions.held.size(), 1u);
+    EXPECT_EQ(QApplication::focusWidget(), p.button("停止"));
+    QTest::keyClick(p.button("停止"), Qt::Key_Space);
+    EXPECT_EQ(QApplication::focusWidget(), p.button("30 分钟"));
 }
 
 TEST(UtilitiesView, ABuiltInPanelAloneHasNoVolume)

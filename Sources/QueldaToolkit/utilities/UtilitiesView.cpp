@@ -18,6 +18,7 @@
 #include "TileGrid.h"
 #include "WindowSnap.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QFontDatabase>
 #include <QHBoxLayout>
@@ -179,9 +180,9 @@ QWidget* UtilitiesView::buildKeepAwake()
     m_activeText->setObjectName(QStringLiteral("keepAwakeState"));
     Style::setTextColor(m_activeText, Style::tint(Style::Tint::orange));
     active->addWidget(m_activeText);
-    QPushButton* stop = button(L("停止"), m_activeRow);
-    connect(stop, &QPushButton::clicked, this, [this] { m_awake.stop(); });
-    active->addWidget(stop);
+    m_stop = button(L("停止"), m_activeRow);
+    connect(m_stop, &QPushButton::clicked, this, [this] { m_awake.stop(); });
+    active->addWidget(m_stop);
     active->addStretch(1);
     card->addContent(m_activeRow);
 
@@ -194,6 +195,8 @@ QWidget* UtilitiesView::buildKeepAwake()
         QPushButton* b = button(title, m_idleRow);
         connect(b, &QPushButton::clicked, this, [this, minutes] { m_awake.start(minutes); });
         idle->addWidget(b);
+        if (!m_firstChoice)
+            m_firstChoice = b;
     }
     idle->addStretch(1);
     card->addContent(m_idleRow);
@@ -207,8 +210,14 @@ QWidget* UtilitiesView::buildKeepAwake()
 void UtilitiesView::syncKeepAwake()
 {
     const bool active = m_awake.active();
+    // The row that goes away may hold the keyboard focus; it passes to the row that
+    // takes its place rather than to whatever control comes next on the page.
+    QWidget* leaving = active ? m_idleRow : m_activeRow;
+    const bool hadFocus = leaving->isVisible() && leaving->isAncestorOf(QApplication::focusWidget());
     m_activeRow->setVisible(active);
     m_idleRow->setVisible(!active);
+    if (hadFocus)
+        (active ? m_stop : m_firstChoice)->setFocus();
     if (const auto until = m_awake.until())
         m_activeText->setText(L("保持唤醒到 {0}", shortTime(until->toLocalTime().time())));
     else

@@ -64,6 +64,8 @@ private:
     QWidget* m_idleRow = nullptr;
     QWidget* m_activeRow = nullptr;
     QLabel* m_activeText = nullptr;
+    QPushButton* m_stop = nullptr;
+    QPushButton* m_firstChoice = nullptr;  // "30 分钟"
     QCheckBox* m_keepDisplay = nullptr;
 
     QList<Switch*> m_toggles;           // in the order of QuickToggles::all()
