@@ -7,6 +7,7 @@
     <message><source>Quelda 工具箱</source><translation>Quelda Toolkit</translation></message>
     <message><source>无法在“{0}”里创建文件夹</source><translation>Could not create a folder in "{0}"</translation></message>
     <message><source>{0}（解压出的文件在“{1}”里）</source><translation>{0} (the extracted files are in "{1}")</translation></message>
+    <message><source>图片</source><translation>Image</translation></message>
     <message><source>压缩失败</source><translation>Compression failed</translation></message>
     <message><source>一次只能压缩同一个文件夹里的文件</source><translation>Only items from one folder can be compressed at a time</translation></message>
     <message><source>归档</source><translation>Archive</translation></message>

@@ -2,6 +2,7 @@
 
 #include "AppLifecycle.h"
 #include "ArchiveView.h"
+#include "ClipboardHistory.h"
 #include "Extractor.h"
 #include "FileActions.h"
 #include "PageRegistry.h"
@@ -14,4 +15,5 @@ void registerUtilities()
     PageRegistry::add(Page::archive, [] { return new ArchiveView(); });
     PageRegistry::add(Page::utilities, [] { return new UtilitiesView(); });
     AppLifecycle::addStartupStep(AppLifecycle::Phase::utilities, [] { WindowSnap::shared().sync(); });
+    AppLifecycle::addStartupStep(AppLifecycle::Phase::utilities, [] { ClipboardHistory::shared().sync(); });
 }

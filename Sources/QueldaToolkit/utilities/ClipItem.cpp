@@ -1,0 +1,151 @@
+#include "ClipItem.h"
+
+#include "Localization.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QRegularExpression>
+
+#include <cmath>
+
+namespace {
+
+// Seconds from the Unix epoch to 2001-01-01 00:00:00 UTC, where the file's dates count from.
+constexpr double referenceOffset = 978307200;
+// Dates beyond a few thousand years either side are damage, not dates.
+constexpr double maxSeconds = 1e11;
+
+const QRegularExpression& uuidPattern()
+{
+    static const QRegularExpression pattern(
+        QStringLiteral("^[0-9A-Fa-f]{8}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{12}$"));
+    return pattern;
+}
+
+std::optional<ClipItem::Kind> kindFromName(const QString& name)
+{
+    for (const ClipItem::Kind kind : {ClipItem::Kind::text, ClipItem::Kind::image, ClipItem::Kind::files}) {
+        if (ClipItem::kindName(kind) == name)
+            return kind;
+    }
+    return std::nullopt;
+}
+
+// Missing and null both mean absent; any other type rejects the file.
+bool optionalString(const QJsonObject& o, const char* key, std::optional<QString>& out)
+{
+    const QJsonValue v = o.value(QLatin1String(key));
+    if (v.isUndefined() || v.isNull())
+        return true;
+    if (!v.isString())
+        return false;
+    out = v.toString();
+    return true;
+}
+
+std::optional<ClipItem> entry(const QJsonValue& value)
+{
+    if (!value.isObject())
+        return std::nullopt;
+    const QJsonObject o = value.toObject();
+    const QJsonValue id = o.value(QLatin1String("id"));
+    const QJsonValue date = o.value(QLatin1String("date"));
+    const QJsonValue kind = o.value(QLatin1String("kind"));
+    const QJsonValue pinned = o.value(QLatin1String("pinned"));
+    if (!id.isString() || !uuidPattern().match(id.toString()).hasMatch() || !date.isDouble() || !kind.isString()
+        || !pinned.isBool())
+        return std::nullopt;
+    const double seconds = date.toDouble();
+    const auto k = kindFromName(kind.toString());
+    if (!std::isfinite(seconds) || std::abs(seconds) > maxSeconds || !k)
+        return std::nullopt;
+    ClipItem item;
+    item.id = QUuid::fromString(id.toString());
+    item.date = QDateTime::fromMSecsSinceEpoch(qint64(std::llround((seconds + referenceOffset) * 1000)), Qt::UTC);
+    item.kind = *k;
+    item.pinned = pinned.toBool();
+    if (!optionalString(o, "text", item.text) || !optionalString(o, "imageFile", item.imageFile)
+        || !optionalString(o, "source", item.source))
+        return std::nullopt;
+    if (item.imageFile && !ClipItem::isImageName(*item.imageFile))
+        item.imageFile.reset();
+    return item;
+}
+
+} // namespace
+
+QString ClipItem::kindName(Kind kind)
+{
+    switch (kind) {
+    case Kind::text: return QStringLiteral("text");
+    case Kind::image: return QStringLiteral("image");
+    case Kind::files: return QStringLiteral("files");
+    }
+    return {};
+}
+
+QStringList ClipItem::paths() const
+{
+    return text ? text->split(u'\n', Qt::SkipEmptyParts) : QStringList();
+}
+
+QString ClipItem::preview() const
+{
+    switch (kind) {
+    case Kind::text:
+        return text ? text->trimmed().replace(u'\n', QStringLiteral(" \u23CE ")) : QString();
+    case Kind::image:
+        return L("图片");
+    case Kind::files: {
+        QStringList names;
+        for (const QString& path : paths())
+            names.append(path.section(u'/', -1, -1, QString::SectionSkipEmpty));
+        return names.join(QStringLiteral(", "));
+    }
+    }
+    return {};
+}
+
+bool ClipItem::isImageName(const QString& name)
+{
+    return name.size() == 40 && name.endsWith(QLatin1String(".png")) && uuidPattern().match(name.left(36)).hasMatch();
+}
+
+QByteArray ClipItem::encode(const QList<ClipItem>& items)
+{
+    QJsonArray array;
+    for (const ClipItem& item : items) {
+        QJsonObject o;
+        o.insert(QLatin1String("id"), item.id.toString(QUuid::WithoutBraces).toUpper());
+        o.insert(QLatin1String("date"), double(item.date.toMSecsSinceEpoch()) / 1000.0 - referenceOffset);
+        o.insert(QLatin1String("kind"), kindName(item.kind));
+        if (item.text)
+            o.insert(QLatin1String("text"), *item.text);
+        if (item.imageFile)
+            o.insert(QLatin1String("imageFile"), *item.imageFile);
+        if (item.source)
+            o.insert(QLatin1String("source"), *item.source);
+        o.insert(QLatin1String("pinned"), item.pinned);
+        array.append(o);
+    }
+    return QJsonDocument(array).toJson(QJsonDocument::Compact);
+}
+
+std::optional<QList<ClipItem>> ClipItem::decode(const QByteArray& json)
+{
+    QJsonParseError error{};
+    const QJsonDocument doc = QJsonDocument::fromJson(json, &error);
+    if (error.error != QJsonParseError::NoError || !doc.isArray())
+        return std::nullopt;
+    const QJsonArray array = doc.array();
+    QList<ClipItem> items;
+    items.reserve(array.size());
+    for (const QJsonValue& value : array) {
+        auto item = entry(value);
+        if (!item)
+            return std::nullopt;
+        items.append(std::move(*item));
+    }
+    return items;
+}

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QList>
+#include <QString>
+#include <QUuid>
+
+#include <optional>
+
+// One entry of the clipboard history: copied text, files (their paths joined by
+// line feeds) or an image kept as a PNG file beside the history file. Only the pin
+// changes after an entry is made.
+struct ClipItem {
+    enum class Kind { text, image, files };
+
+    QUuid id;
+    QDateTime date;
+    Kind kind = Kind::text;
+    std::optional<QString> text;
+    std::optional<QString> imageFile;  // a bare "<UUID>.png" name, never a path
+    std::optional<QString> source;     // the application in front when it was copied
+    bool pinned = false;
+
+    friend bool operator==(const ClipItem&, const ClipItem&) = default;
+
+    // One line for lists and for searching: the trimmed text with line feeds shown
+    // as " ⏎ ", the word for an image, or the files' names.
+    QString preview() const;
+    // The paths of a files entry, in their order.
+    QStringList paths() const;
+
+    static QString kindName(Kind kind);
+
+    // True for the only image file names an entry may refer to: a UUID followed by
+    // ".png", so a name from the file can never reach outside the folder.
+    static bool isImageName(const QString& name);
+
+    // The history file: a JSON array, newest first. Ids are written as upper-case
+    // UUIDs and dates as seconds since 2001-01-01 UTC; absent fields are left out.
+    static QByteArray encode(const QList<ClipItem>& items);
+    // Absent when anything but an optional field does not fit, so no entry of a
+    // damaged file is used. An optional field that is null counts as absent, and so
+    // does an image file name that is not a bare "<UUID>.png".
+    static std::optional<QList<ClipItem>> decode(const QByteArray& json);
+};

@@ -1,0 +1,111 @@
+#pragma once
+
+#include "ClipItem.h"
+#include "HotKeys.h"
+#include "Workspace.h"
+
+#include <QObject>
+#include <QTimer>
+
+#include <functional>
+#include <optional>
+
+class Pasteboard;
+
+// The clipboard history: while the setting `clipboardHistory` is on, every copy
+// made anywhere (files, text, an image) becomes the newest entry, a repeated copy
+// moves its entry to the top, and the newest 200 are kept, pinned ones always.
+// Entries live in history.json with PNG files beside it, in a folder only the user
+// can read. Password managers' copies are never recorded. While recording it owns
+// the global hot key Super+Shift+V, which asks for the quick-paste panel. Main
+// thread only.
+class ClipboardHistory : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(QList<ClipItem> items READ items NOTIFY itemsChanged)
+public:
+    using Clock = std::function<QDateTime()>;
+    // Runs work on the main thread after a number of milliseconds.
+    using Later = std::function<void(int ms, std::function<void()> work)>;
+
+    static constexpr int limit = 200;
+    static constexpr auto settingKey = "clipboardHistory";
+    // The V key with Command and Shift.
+    static constexpr quint32 hotKeyCode = 9;
+    static constexpr quint32 hotKeyModifiers = EventHotKeys::command | EventHotKeys::shift;
+    // How long a paste waits for the panel to go and the window behind to take the keyboard.
+    static constexpr int pasteDelayMs = 150;
+
+    static ClipboardHistory& shared();
+    // ~/Library/Application Support/QueldaToolkit/Clipboard
+    static QString defaultFolder();
+    // The setting, read at each call; off unless stored on.
+    static bool enabled();
+    // Applications whose copies are never recorded (compared without regard to case).
+    static bool ignoredApp(const QString& identifier);
+
+    ClipboardHistory(Pasteboard& pasteboard, Workspace::System& workspace, HotKeys& hotKeys, QString folder,
+                     Clock clock = &QDateTime::currentDateTimeUtc, QObject* parent = nullptr);
+
+    // Tests run the delayed paste themselves.
+    void setLater(Later later) { m_later = std::move(later); }
+
+    const QList<ClipItem>& items() const { return m_items; }
+    QString folder() const { return m_folder; }
+    QString historyPath() const;
+    // The entry's PNG file; empty when it has none or its name is not one of ours.
+    QString imagePath(const ClipItem& item) const;
+
+    bool recording() const { return m_timer.isActive(); }
+    bool holdsHotKey() const { return m_hotKey.has_value(); }
+
+    // Starts or stops recording as the setting says. Starting loads the history file
+    // when nothing is in memory and takes what is on the pasteboard now as seen.
+    void sync();
+    // Puts the entry back on the pasteboard without recording it again. With
+    // `paste`, the paste keystroke follows once the window `target` (when given) is
+    // active again, and only if it still is.
+    void use(const ClipItem& item, bool paste, quint64 target = 0);
+    // Flips the pin of the stored entry equal to `item`; nothing when none is.
+    void togglePin(const ClipItem& item);
+    // Removes every unpinned entry and its image.
+    void clear();
+    // Removes every entry with the item's id, its image, and saves.
+    void remove(const ClipItem& item);
+    void removeFile(const ClipItem& item);
+    void save();
+
+    // One look at the pasteboard; the timer calls it twice a second.
+    void poll();
+
+signals:
+    void itemsChanged();
+    // Super+Shift+V was pressed.
+    void hotKeyPressed();
+
+private:
+    void load();
+    void record(ClipItem candidate);
+    void trim();
+    void ensureFolder() const;
+    void setItems(QList<ClipItem> items);
+
+    Pasteboard& m_pasteboard;
+    Workspace::System& m_workspace;
+    HotKeys& m_hotKeys;
+    QString m_folder;
+    Clock m_clock;
+    Later m_later;
+    QList<ClipItem> m_items;
+    qint64 m_lastChange = 0;
+    QTimer m_timer{this};
+    std::optional<HotKeys::Ref> m_hotKey;
+    // The application in front when the pasteboard last changed, with that change's
+    // count: a copy is judged by where it was made, not by what is in front when
+    // the next tick notices it.
+    struct FrontAtChange {
+        qint64 change = -1;
+        std::optional<Workspace::App> app;
+    } m_frontAtChange;
+    // The file on disk was rejected: it is moved aside before the next save.
+    bool m_rejectedOnDisk = false;
+};
