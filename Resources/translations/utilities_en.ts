@@ -7,6 +7,22 @@
     <message><source>Quelda 工具箱</source><translation>Quelda Toolkit</translation></message>
     <message><source>无法在“{0}”里创建文件夹</source><translation>Could not create a folder in "{0}"</translation></message>
     <message><source>{0}（解压出的文件在“{1}”里）</source><translation>{0} (the extracted files are in "{1}")</translation></message>
+    <message><source>搜索剪贴板历史</source><translation>Search clipboard history</translation></message>
+    <message><source>还没有记录。复制一些内容后会出现在这里。</source><translation>Nothing yet. What you copy will appear here.</translation></message>
+    <message><source>剪贴板历史未开启</source><translation>Clipboard history is off</translation></message>
+    <message><source>单击或回车粘贴 · 右键置顶 · Esc 关闭</source><translation>Click or Return to paste · Right-click to pin · Esc to close</translation></message>
+    <message><source>粘贴</source><translation>Paste</translation></message>
+    <message><source>只复制</source><translation>Copy Only</translation></message>
+    <message><source>置顶</source><translation>Pin</translation></message>
+    <message><source>取消置顶</source><translation>Unpin</translation></message>
+    <message><source>从历史中删除</source><translation>Delete from History</translation></message>
+    <message><source>记住最近复制的 200 条文字、图片和文件，在任何地方按 ⇧⌘V 调出，选中即粘贴。只保存在本机；密码管理器复制的密码不会被记录。</source><translation>Remembers the last 200 texts, images and files you copied. Press Super+Shift+V anywhere to bring them up and pick one to paste it. Kept on this computer only; passwords copied from password managers are never recorded.</translation></message>
+    <message><source>开启剪贴板历史</source><translation>Turn on clipboard history</translation></message>
+    <message><source>清空历史（保留置顶）</source><translation>Clear History (Keep Pinned)</translation></message>
+    <message><source>选中后自动粘贴需要“辅助功能”权限；没有权限时会复制到剪贴板，按 ⌘V 粘贴即可。</source><translation>Pasting right after picking needs the Accessibility permission; without it the entry is copied to the clipboard and Ctrl+V pastes it.</translation></message>
+    <message><source>清空剪贴板历史？</source><translation>Clear clipboard history?</translation></message>
+    <message><source>只删除本应用保存的历史记录，置顶的会保留。不影响你的任何文件。</source><translation>Only the history this app keeps is deleted; pinned entries stay. None of your files are touched.</translation></message>
+    <message><source>清空</source><translation>Clear</translation></message>
     <message><source>图片</source><translation>Image</translation></message>
     <message><source>压缩失败</source><translation>Compression failed</translation></message>
     <message><source>一次只能压缩同一个文件夹里的文件</source><translation>Only items from one folder can be compressed at a time</translation></message>

@@ -1,9 +1,12 @@
 #pragma once
 
+#include "CleanPreferences.h"
 #include "ClipItem.h"
+#include "ClipboardHistory.h"
 #include "FakeEventHotKeys.h"
 #include "FakePasteboard.h"
 #include "FakeWorkspace.h"
+#include "Fixture.h"
 #include "HotKeys.h"
 
 #include <QByteArray>
@@ -12,12 +15,12 @@
 #include <QMimeData>
 #include <QStringList>
 
+#include <gtest/gtest.h>
+
 #include <functional>
 #include <memory>
 #include <utility>
 #include <vector>
-
-class ClipboardHistory;
 
 // What the clipboard tests build on: the fake pasteboard, session and hot keys, a
 // clock the test moves, and the history over them in a folder of the fixture home.
@@ -39,6 +42,28 @@ struct ClipWorld {
 
     // The history in `folder`.
     std::unique_ptr<ClipboardHistory> make(const QString& folder);
+};
+
+// A fixture home with the setting on, and the history over fakes in its folder.
+struct ClipHome : ::testing::Test {
+    Fixture fx;
+    CleanPreferences prefs;
+    ClipWorld world;
+    QString dir = fx.inHome("Library/Application Support/QueldaToolkit/Clipboard");
+    std::unique_ptr<ClipboardHistory> history;
+
+    ClipHome() { Defaults::standard().set(ClipboardHistory::settingKey, true); }
+    void start()
+    {
+        history = world.make(dir);
+        history->sync();
+    }
+    // Another application copies, and the next tick notices.
+    void copy(QMimeData* data)
+    {
+        world.pasteboard.copy(data);
+        history->poll();
+    }
 };
 
 // Contents as another application would put them on the pasteboard.

@@ -14,29 +14,11 @@
 
 namespace {
 
-// A fixture home with the setting on and a history over fakes, recording.
-struct Recording : ::testing::Test {
-    Fixture fx;
-    CleanPreferences prefs;
-    ClipWorld world;
-    QString dir = fx.inHome("Library/Application Support/QueldaToolkit/Clipboard");
-    std::unique_ptr<ClipboardHistory> history;
-
+// Copies are made in a text editor.
+struct Recording : ClipHome {
     void SetUp() override
     {
         world.workspace.front = Workspace::App{QStringLiteral("org.gnome.TextEditor"), QStringLiteral("文本编辑器")};
-        Defaults::standard().set(ClipboardHistory::settingKey, true);
-    }
-    void start()
-    {
-        history = world.make(dir);
-        history->sync();
-    }
-    // Another application copies, and the next tick notices.
-    void copy(QMimeData* data)
-    {
-        world.pasteboard.copy(data);
-        history->poll();
     }
     QList<ClipItem> onDisk() const
     {

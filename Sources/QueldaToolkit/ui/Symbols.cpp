@@ -69,6 +69,8 @@ const QHash<QString, QString>& table()
             // Common symbols of the other pages.
             {"folder", "folder-symbolic"},
             {"doc", "text-x-generic-symbolic"},
+            {"text.alignleft", "format-justify-left-symbolic"},
+            {"pin.fill", "view-pin-symbolic"},
             {"doc.zipper", "x-office-document-symbolic"},
             {"photo", "image-x-generic-symbolic"},
             {"film", "video-x-generic-symbolic"},

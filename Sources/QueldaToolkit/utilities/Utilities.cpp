@@ -3,6 +3,8 @@
 #include "AppLifecycle.h"
 #include "ArchiveView.h"
 #include "ClipboardHistory.h"
+#include "ClipboardPanel.h"
+#include "ClipboardView.h"
 #include "Extractor.h"
 #include "FileActions.h"
 #include "PageRegistry.h"
@@ -13,7 +15,17 @@ void registerUtilities()
 {
     Extractor::shared().setReveal(&FileActions::reveal);
     PageRegistry::add(Page::archive, [] { return new ArchiveView(); });
+    PageRegistry::add(Page::clipboard, [] { return new ClipboardView(); });
     PageRegistry::add(Page::utilities, [] { return new UtilitiesView(); });
     AppLifecycle::addStartupStep(AppLifecycle::Phase::utilities, [] { WindowSnap::shared().sync(); });
-    AppLifecycle::addStartupStep(AppLifecycle::Phase::utilities, [] { ClipboardHistory::shared().sync(); });
+    AppLifecycle::addStartupStep(AppLifecycle::Phase::utilities, [] {
+        // The history is made here, once the application can reach the clipboard.
+        ClipboardHistory& history = ClipboardHistory::shared();
+        static bool wired = false;
+        if (!wired) {
+            QObject::connect(&history, &ClipboardHistory::hotKeyPressed, [] { ClipboardPanel::shared().toggle(); });
+            wired = true;
+        }
+        history.sync();
+    });
 }

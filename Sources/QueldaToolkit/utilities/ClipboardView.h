@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QMessageBox>
+#include <QPointer>
+#include <QWidget>
+
+class ClipboardHistory;
+class ClipboardList;
+class QPushButton;
+class Switch;
+
+// The clipboard page: the switch that starts and stops recording, the button that
+// clears the unpinned entries after a confirmation, and the full list, where
+// picking an entry only copies it.
+class ClipboardView : public QWidget {
+    Q_OBJECT
+public:
+    // The page over the shared history.
+    ClipboardView();
+    explicit ClipboardView(ClipboardHistory& history, QWidget* parent = nullptr);
+
+    Switch* enabledSwitch() const { return m_switch; }
+    QPushButton* clearButton() const { return m_clear; }
+    ClipboardList* list() const { return m_list; }
+    // The open clear confirmation, if any.
+    QMessageBox* confirmation() const { return m_confirm; }
+
+private:
+    void confirmClear();
+    void syncSwitch();
+    void syncClearButton();
+
+    ClipboardHistory& m_history;
+    Switch* m_switch;
+    QPushButton* m_clear;
+    ClipboardList* m_list;
+    QPointer<QMessageBox> m_confirm;
+};
