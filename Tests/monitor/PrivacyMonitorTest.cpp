@@ -15,8 +15,8 @@ class Apps : public RunningAppList {
 public:
     QList<RunningApp> list() override
     {
-        return {{41, "Recorder", {}, RunningApp::Policy::Regular}, {42, "Call", {}, RunningApp::Policy::Regular},
-                {43, {}, {}, RunningApp::Policy::Prohibited}};
+        return {{41, "Recorder", {}, RunningApp::Policy::Regular, {}}, {42, "Call", {}, RunningApp::Policy::Regular, {}},
+                {43, {}, {}, RunningApp::Policy::Prohibited, {}}};
     }
 };
 

@@ -25,12 +25,12 @@ public:
 
 class FakeApps : public RunningAppList {
 public:
-    QList<RunningApp> list() override { return {{10, "Editor", {}, RunningApp::Policy::Regular}}; }
+    QList<RunningApp> list() override { return {{10, "Editor", {}, RunningApp::Policy::Regular, {}}}; }
 };
 
 RunningApp app(qint32 pid, RunningApp::Policy policy, QString name = {})
 {
-    return RunningApp{pid, name, {}, policy};
+    return RunningApp{pid, name, {}, policy, {}};
 }
 
 } // namespace
@@ -38,7 +38,7 @@ RunningApp app(qint32 pid, RunningApp::Policy policy, QString name = {})
 TEST(SystemMonitor, ApplyPublishesAndCapsTheHistory)
 {
     Fixture fx;
-    SystemMonitor m(std::make_shared<FakeSampler>(), std::make_shared<FakeApps>(), 0 + 1);
+    SystemMonitor m(std::make_shared<FakeSampler>(), std::make_shared<FakeApps>(), quint64(1));
     EXPECT_DOUBLE_EQ(m.diskUsedPercent(), 1.0); // free 0 of total 1 before any reading
     QSignalSpy changed(&m, &SystemMonitor::changed);
     Sampler::Snapshot s;
@@ -57,7 +57,7 @@ TEST(SystemMonitor, ApplyPublishesAndCapsTheHistory)
     EXPECT_EQ(m.cpuTemperature(), 50);
     EXPECT_TRUE(m.apps().isEmpty());
 
-    SystemMonitor zero(std::make_shared<FakeSampler>(), std::make_shared<FakeApps>(), 1);
+    SystemMonitor zero(std::make_shared<FakeSampler>(), std::make_shared<FakeApps>(), quint64(0));
     s.memoryUsed = 7;
     zero.apply(s);
     EXPECT_DOUBLE_EQ(zero.history().last().memory, 7.0);
@@ -100,7 +100,7 @@ TEST(SystemMonitor, BuildAppsSumsByResponsibleApplication)
     EXPECT_EQ(got, expected);
 
     EXPECT_EQ((AppUsage{app(5, P::Regular), 0}.name()), "未知应用");
-    EXPECT_EQ((AppUsage{RunningApp{5, {}, "/opt/tool/bin/tool.bin", P::Regular}, 0}.name()), "tool");
+    EXPECT_EQ((AppUsage{RunningApp{5, {}, "/opt/tool/bin/tool.bin", P::Regular, {}}, 0}.name()), "tool");
 }
 
 TEST(SystemMonitor, StartTakesOneReadingAndKeepsOneTimer)

@@ -20,22 +20,26 @@ QByteArray readSmall(const QString& logicalPath, qint64 limit)
     return f.read(limit);
 }
 
-QString osReleaseVersionId()
+} // namespace
+
+QString osRelease(const QString& key)
 {
-    const QByteArray text = readSmall(QStringLiteral("/etc/os-release"), 64 * 1024);
+    const QByteArray prefix = key.toUtf8() + '=';
+    // The standard place, then the fallback the same standard names.
+    QByteArray text = readSmall(QStringLiteral("/etc/os-release"), 64 * 1024);
+    if (text.isEmpty())
+        text = readSmall(QStringLiteral("/usr/lib/os-release"), 64 * 1024);
     for (const QByteArray& raw : text.split('\n')) {
         const QByteArray line = raw.trimmed();
-        if (!line.startsWith("VERSION_ID="))
+        if (!line.startsWith(prefix))
             continue;
-        QByteArray value = line.mid(11);
+        QByteArray value = line.mid(prefix.size());
         if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') && value.back() == value.front())
             value = value.mid(1, value.size() - 2);
         return QString::fromUtf8(value);
     }
     return {};
 }
-
-} // namespace
 
 Version parseVersion(const QString& text)
 {
@@ -52,7 +56,7 @@ Version parseVersion(const QString& text)
 
 Version systemVersion()
 {
-    const QString id = osReleaseVersionId();
+    const QString id = osRelease(QStringLiteral("VERSION_ID"));
     if (!id.isEmpty() && id.front().isDigit()) {
         Version v = parseVersion(id);
         // Debian names only the major release in os-release; the point release is here.

@@ -12,6 +12,10 @@ struct Version {
     int patch = 0;
 };
 
+// A field of /etc/os-release ("NAME", "BUILD_ID", …) without its quotes; empty
+// when the file or the field is missing.
+QString osRelease(const QString& key);
+
 // The distribution's version ("VERSION_ID" of /etc/os-release, refined by
 // /etc/debian_version when that names a point release of the same major), else the
 // kernel release. Parts that are missing or not numbers count as 0.

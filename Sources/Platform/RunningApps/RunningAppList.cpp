@@ -1,11 +1,14 @@
 #include "RunningAppList.h"
 
+#include "DesktopEntries.h"
 #include "ProcFiles.h"
 #include "Roots.h"
 
 #include <QFile>
 #include <QMutex>
 
+#include <csignal>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -16,6 +19,12 @@ RunningAppList::WindowOwners& windowOwners()
 {
     static RunningAppList::WindowOwners owners;
     return owners;
+}
+
+RunningAppList::WindowCloser& windowCloser()
+{
+    static RunningAppList::WindowCloser closer;
+    return closer;
 }
 
 std::shared_ptr<RunningAppList>& installed()
@@ -80,6 +89,7 @@ public:
                 app.name = QString::fromUtf8(ProcFiles::read(QStringLiteral("/proc/%1/comm").arg(p.pid), 64)
                                                  .value_or(QByteArray()).trimmed());
             app.bundlePath = bundle.isEmpty() ? executable : bundle;
+            app.icon = DesktopEntries::iconFor(windows.value(p.pid), executable);
             apps.append(app);
         }
         return apps;
@@ -105,6 +115,31 @@ void RunningAppList::setWindowOwners(WindowOwners owners)
 {
     QMutexLocker locker(&mutex);
     windowOwners() = std::move(owners);
+}
+
+void RunningAppList::setWindowCloser(WindowCloser closer)
+{
+    QMutexLocker locker(&mutex);
+    windowCloser() = std::move(closer);
+}
+
+bool RunningAppList::terminate(qint32 pid)
+{
+    if (pid <= 0 || pid == ::getpid())
+        return false;
+    // The process must be the user's own: its /proc folder belongs to its owner.
+    struct stat st {};
+    const QByteArray folder = Roots::system(QStringLiteral("/proc/%1").arg(pid)).toLocal8Bit();
+    if (::stat(folder.constData(), &st) != 0 || st.st_uid != ::getuid())
+        return false;
+    WindowCloser closer;
+    {
+        QMutexLocker locker(&mutex);
+        closer = windowCloser();
+    }
+    if (closer && closer(pid) > 0)
+        return true;
+    return ::kill(pid, SIGTERM) == 0;
 }
 
 QString RunningAppList::bundleOf(const QString& executable)

@@ -18,6 +18,9 @@ struct RunningApp {
     // itself; may be empty.
     QString bundlePath;
     Policy policy = Policy::Prohibited;
+    // The icon of its desktop entry: a theme icon name or an absolute file path;
+    // empty when it has none.
+    QString icon;
 };
 
 // Lists the running applications of the current user. The machine's provider
@@ -37,6 +40,14 @@ public:
         return list();
     }
 
+    // Asks the application to quit as its own quit command would: the window
+    // manager is asked to close each of its top-level windows; an application
+    // without windows, or with no X server to ask, gets SIGTERM. Never a forced
+    // kill, so the application may still ask about unsaved work. Refused (false)
+    // for an id of 0 or below, for this process and for another user's process.
+    // Any thread.
+    virtual bool terminate(qint32 pid);
+
     // The provider of this machine, or the one installed with setSystem().
     static std::shared_ptr<RunningAppList> system();
     // Replaces the provider system() returns (tests install a fake list); nullptr
@@ -48,6 +59,11 @@ public:
     // list; until then no process counts as owning a window.
     using WindowOwners = std::function<QHash<qint32, QString>()>;
     static void setWindowOwners(WindowOwners owners);
+    // How terminate() asks the window manager to close a process's windows: the
+    // number of windows asked, or -1 when no X server answers. The application
+    // installs the desktop's window list; until then no window is closed this way.
+    using WindowCloser = std::function<int(qint32 pid)>;
+    static void setWindowCloser(WindowCloser closer);
 
     // The bundle an executable belongs to: the path before "/Contents/MacOS/" when
     // that ends in ".app"; empty otherwise.

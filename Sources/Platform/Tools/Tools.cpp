@@ -4,6 +4,8 @@
 #include "DisplaySleep.h"
 #include "ProcessStatus.h"
 #include "Roots.h"
+#include "SwVers.h"
+#include "SystemProfiler.h"
 
 #include <QHash>
 #include <QMutex>
@@ -75,6 +77,13 @@ QHash<QString, Entry>& table()
                         r.started = true;
                         r.exitStatus = DisplaySleep::pmset(args);
                         return r;
+                    }});
+        // The machine's report and version, in the shapes the macOS tools print.
+        rows.insert(QStringLiteral("/usr/sbin/system_profiler"), {Entry::Kind::Emulated, {}, {}, [](const QStringList& args, const Process::Options&) {
+                        return SystemProfiler::run(args);
+                    }});
+        rows.insert(QStringLiteral("/usr/bin/sw_vers"), {Entry::Kind::Emulated, {}, {}, [](const QStringList& args, const Process::Options&) {
+                        return SwVers::run(args);
                     }});
         // Never let these reach a Linux process: they only record the request.
         rows.insert(QStringLiteral("/usr/bin/killall"), recorder(QStringLiteral("killall")));

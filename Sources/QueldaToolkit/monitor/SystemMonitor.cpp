@@ -16,11 +16,11 @@ SystemMonitor& SystemMonitor::shared()
 }
 
 SystemMonitor::SystemMonitor(std::shared_ptr<Sampler> sampler, std::shared_ptr<RunningAppList> runningApps,
-                             quint64 memoryTotal, QObject* parent)
+                             std::optional<quint64> memoryTotal, QObject* parent)
     : QObject(parent)
     , m_sampler(sampler ? std::move(sampler) : std::make_shared<Sampler>())
     , m_runningApps(runningApps ? std::move(runningApps) : RunningAppList::system())
-    , m_memoryTotal(memoryTotal ? memoryTotal : Sampler::readMemoryTotal())
+    , m_memoryTotal(memoryTotal ? *memoryTotal : Sampler::readMemoryTotal())
 {
 }
 

@@ -50,10 +50,10 @@ public:
     static SystemMonitor& shared();
 
     // A monitor reading through the given sampler and application provider; the
-    // shared one uses the machine's own. memoryTotal 0 means "read it now".
+    // shared one uses the machine's own. Without a memory total the machine's is read.
     explicit SystemMonitor(std::shared_ptr<Sampler> sampler = nullptr,
                            std::shared_ptr<RunningAppList> runningApps = nullptr,
-                           quint64 memoryTotal = 0, QObject* parent = nullptr);
+                           std::optional<quint64> memoryTotal = std::nullopt, QObject* parent = nullptr);
     ~SystemMonitor() override;
 
     // Takes a first reading at once and then one every 2 seconds; later calls do nothing.
