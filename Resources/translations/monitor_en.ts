@@ -26,5 +26,100 @@
     <message><source>磁盘可用空间低于 10 GB、内存压力持续偏高、CPU 超过 95°C、某个程序连续 5 分钟占满 CPU 时提醒，同类提醒 30 分钟内不重复。</source><translation>Alerts when free disk space drops below 10 GB, memory pressure stays high, the CPU exceeds 95°C, or a program keeps the CPU busy for 5 minutes. The same alert is not repeated within 30 minutes.</translation></message>
     <message><source>隐私监控</source><translation>Privacy Watch</translation></message>
     <message><source>麦克风被打开时通知我（并显示是哪个应用）</source><translation>Notify me when the microphone turns on (and show which app)</translation></message>
+    <message><source>退出</source><translation>Quit</translation></message>
+    <message><source>正常退出该应用（有未保存的内容时应用会先询问）</source><translation>Quit this app normally (it asks first if there is unsaved work)</translation></message>
+    <message><source>可拖动；右键可打开主窗口或关闭悬浮窗</source><translation>Drag to move; right-click to open the main window or close this panel</translation></message>
+    <message><source>内存</source><translation>Memory</translation></message>
+    <message><source>温度</source><translation>Temp</translation></message>
+    <message><source>打开主窗口</source><translation>Open Main Window</translation></message>
+    <message><source>关闭悬浮窗</source><translation>Close Floating Panel</translation></message>
+    <message><source>{0} 核（{1} 个性能核 + {2} 个能效核）</source><translation>{0} cores ({1} performance + {2} efficiency)</translation></message>
+    <message><source>处理器与内存</source><translation>Processor &amp; Memory</translation></message>
+    <message><source>芯片</source><translation>Chip</translation></message>
+    <message><source>未知</source><translation>Unknown</translation></message>
+    <message><source>CPU 核心</source><translation>CPU Cores</translation></message>
+    <message><source>显卡与显示器</source><translation>Graphics &amp; Displays</translation></message>
+    <message><source>显卡</source><translation>Graphics</translation></message>
+    <message><source>（{0} 核 GPU）</source><translation> ({0}-core GPU)</translation></message>
+    <message><source>（显示为 {0}）</source><translation> (looks like {0})</translation></message>
+    <message><source>已连接</source><translation>Connected</translation></message>
+    <message><source>显示器</source><translation>Display</translation></message>
+    <message><source>存储</source><translation>Storage</translation></message>
+    <message><source>可用 {0} / 共 {1}</source><translation>{0} free of {1}</translation></message>
+    <message><source> · 健康状态：{0}</source><translation> · Health: {0}</translation></message>
+    <message><source>良好</source><translation>Good</translation></message>
+    <message><source>磁盘</source><translation>Disk</translation></message>
+    <message><source>系统</source><translation>System</translation></message>
+    <message><source>型号标识</source><translation>Model Identifier</translation></message>
+    <message><source>已开机</source><translation>Uptime</translation></message>
+    <message><source>{0} 天 {1} 小时</source><translation>{0} d {1} h</translation></message>
+    <message><source>{0} 小时 {1} 分钟</source><translation>{0} h {1} min</translation></message>
+    <message><source>硬件信息</source><translation>Hardware</translation></message>
+    <message><source>正在读取系统报告…</source><translation>Reading the system report…</translation></message>
+    <message><source>CPU 温度</source><translation>CPU Temperature</translation></message>
+    <message><source>风扇转速</source><translation>Fan Speed</translation></message>
+    <message><source>CPU 使用率</source><translation>CPU Usage</translation></message>
+    <message><source>各 CPU 核心传感器平均值</source><translation>Average of the CPU core sensors</translation></message>
+    <message><source>转/分 · 最高 {0}</source><translation>RPM · max {0}</translation></message>
+    <message><source>转/分</source><translation>RPM</translation></message>
+    <message><source>实时</source><translation>Live</translation></message>
+    <message><source>已用 {0}</source><translation>{0} used</translation></message>
+    <message><source>清理释放</source><translation>Clean Up</translation></message>
+    <message><source>系统功能</source><translation>System</translation></message>
+    <message><source>正在计算…</source><translation>Calculating…</translation></message>
+    <message><source>可放心清理的缓存和日志</source><translation>caches and logs safe to clean</translation></message>
+    <message><source>去清理</source><translation>Clean</translation></message>
+    <message><source>打开“垃圾与缓存”页，确认每一项的影响后再删除</source><translation>Opens “Junk &amp; Caches”, where you check what each item affects before removing it</translation></message>
+    <message><source>内存占用</source><translation>Memory Used</translation></message>
+    <message><source>全部</source><translation>All</translation></message>
+    <message><source>磁盘分析</source><translation>Disk Analysis</translation></message>
+    <message><source>网速测试</source><translation>Speed Test</translation></message>
+    <message><source>摄像头</source><translation>Camera</translation></message>
+    <message><source>麦克风</source><translation>Microphone</translation></message>
+    <message><source>桌面悬浮窗</source><translation>Floating Panel</translation></message>
+    <message><source>硬件详情</source><translation>Hardware Details</translation></message>
+    <message><source>{0}监控</source><translation>{0} Watch</translation></message>
+    <message><source>停止</source><translation>Stop</translation></message>
+    <message><source>开启</source><translation>Start</translation></message>
+    <message><source>30 分钟</source><translation>30 Minutes</translation></message>
+    <message><source>1 小时</source><translation>1 Hour</translation></message>
+    <message><source>2 小时</source><translation>2 Hours</translation></message>
+    <message><source>一直</source><translation>Indefinitely</translation></message>
+    <message><source>启动台</source><translation>Launchpad</translation></message>
+    <message><source>反馈与建议</source><translation>Feedback</translation></message>
+    <message><source>设置</source><translation>Settings</translation></message>
+    <message><source>退出 Quelda 工具箱</source><translation>Quit Quelda Toolkit</translation></message>
+    <message><source>压力{0}</source><translation>pressure {0}</translation></message>
+    <message><source>使用中</source><translation>In use</translation></message>
+    <message><source>：{0}</source><translation>: {0}</translation></message>
+    <message><source>监控中 · 未在使用</source><translation>Watching · not in use</translation></message>
+    <message><source>已关闭</source><translation>Off</translation></message>
+    <message><source>防休眠</source><translation>Keep Awake</translation></message>
+    <message><source>一直保持唤醒</source><translation>Staying awake</translation></message>
+    <message><source>保持唤醒到 {0}</source><translation>Awake until {0}</translation></message>
+    <message><source>{0} 转</source><translation>{0} RPM</translation></message>
+    <message><source>无风扇或读不到</source><translation>No fan, or unreadable</translation></message>
+    <message><source>风扇 {0} 转/分</source><translation>Fan {0} RPM</translation></message>
+    <message><source>（最高 {0}）</source><translation> (max {0})</translation></message>
+    <message><source>偏高</source><translation>elevated</translation></message>
+    <message><source>紧张</source><translation>critical</translation></message>
+    <message><source>正常</source><translation>normal</translation></message>
+    <message><source>系统监控</source><translation>System Monitor</translation></message>
+    <message><source>每 2 秒刷新。所有数据只在本机读取，不会上传；网速测试使用苹果的测速服务。</source><translation>Refreshes every 2 seconds. All data is read on this computer and never uploaded; the speed test uses Apple’s speed test service.</translation></message>
+    <message><source>CPU 与内存（最近 2 分钟）</source><translation>CPU &amp; Memory (last 2 minutes)</translation></message>
+    <message><source>网速</source><translation>Network</translation></message>
+    <message><source>内存占用最多的应用</source><translation>Apps Using the Most Memory</translation></message>
+    <message><source>含各应用的辅助进程，与“活动监视器”口径一致</source><translation>Includes each app’s helper processes, as Activity Monitor counts them</translation></message>
+    <message><source>每分钟可完成的往返次数，越高越流畅；网页和视频通话的体验主要看这个</source><translation>Round trips per minute; higher is smoother. This is what web browsing and video calls feel most</translation></message>
+    <message><source>{0} 核</source><translation>{0} cores</translation></message>
+    <message><source>已用 {0} / {1} · 压力{2}</source><translation>{0} of {1} used · pressure {2}</translation></message>
+    <message><source>可用 {0} / {1}</source><translation>{0} free of {1}</translation></message>
+    <message><source>测速中（约 20 秒）…</source><translation>Testing (about 20 seconds)…</translation></message>
+    <message><source>开始测速</source><translation>Start Test</translation></message>
+    <message><source>下载 {0}</source><translation>Download {0}</translation></message>
+    <message><source>上传 {0}</source><translation>Upload {0}</translation></message>
+    <message><source>响应 {0} RPM</source><translation>Responsiveness {0} RPM</translation></message>
+    <message><source>下载</source><translation>Download</translation></message>
+    <message><source>上传</source><translation>Upload</translation></message>
 </context>
 </TS>

@@ -2,6 +2,7 @@
 #include "AppState.h"
 #include "Extractor.h"
 #include "Fixture.h"
+#include "FloatingPanel.h"
 #include "PreferenceDomain.h"
 #include "Registered.h"
 #include "SingleInstance.h"
@@ -113,34 +114,39 @@ TEST(AppDelegate, OpenedArchivesGoToTheExtractorAndTheArchivePage)
     EXPECT_EQ(ran, QStringList{fx.base() + "/A.ZIP"});
 }
 
-TEST(AppDelegate, EveryDefaultsChangeReappliesTheFloatingPanel)
-{
-    Fixture fx;
-    AppDelegate delegate;
-    delegate.applicationDidFinishLaunching();
-    const int before = delegate.floatingApplications();
-    EXPECT_GE(before, 1);
-    Defaults::standard().set(QStringLiteral("someOtherKey"), 3);
-    EXPECT_EQ(delegate.floatingApplications(), before + 1);
-    Defaults::standard().remove(QStringLiteral("someOtherKey"));
-}
-
-// The registered start-up steps run in the delegate's phases, the floating panel's
-// setting applied in its own phase; the termination steps run at quit.
-TEST(AppDelegate, StartupFollowsThePhases)
+// The floating window follows "showFloating" from its phase of the start-up on,
+// and again after every change of the user defaults; the registered steps run in
+// the delegate's phases and the termination steps at quit.
+TEST(AppDelegate, StartupAndDefaultsShowAndHideTheFloatingWindow)
 {
     Fixture fx;
     Registered none{};
+    Defaults::standard().set(QStringLiteral("showFloating"), true);
+    auto shown = [] {
+        const QWidget* window = FloatingPanel::shared().panel();
+        return window && window->isVisible() ? QStringLiteral("yes") : QStringLiteral("no");
+    };
     AppDelegate delegate;
     QStringList ran;
     using P = AppLifecycle::Phase;
     AppLifecycle::addStartupStep(P::updater, [&] { ran << "updater"; });
-    AppLifecycle::addStartupStep(P::battery, [&] { ran << QStringLiteral("battery after %1 floating").arg(delegate.floatingApplications()); });
-    AppLifecycle::addStartupStep(P::systemMonitor, [&] { ran << QStringLiteral("monitor after %1 floating").arg(delegate.floatingApplications()); });
+    AppLifecycle::addStartupStep(P::battery, [&] { ran << QStringLiteral("battery, window shown: %1").arg(shown()); });
+    AppLifecycle::addStartupStep(P::systemMonitor, [&] { ran << QStringLiteral("monitor, window shown: %1").arg(shown()); });
     AppLifecycle::addTerminationStep([&] { ran << "devices restored"; });
     delegate.applicationDidFinishLaunching();
     delegate.applicationDidFinishLaunching(); // once only
-    EXPECT_EQ(ran, (QStringList{"monitor after 0 floating", "battery after 1 floating", "updater"}));
+    EXPECT_EQ(ran, (QStringList{"monitor, window shown: no", "battery, window shown: yes", "updater"}));
+    QWidget* window = FloatingPanel::shared().panel();
+    ASSERT_NE(window, nullptr);
+
+    Defaults::standard().set(QStringLiteral("showFloating"), false);
+    EXPECT_FALSE(window->isVisible());
+    Defaults::standard().set(QStringLiteral("showFloating"), true);
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(FloatingPanel::shared().panel(), window); // the same window, shown again
+    Defaults::standard().remove(QStringLiteral("showFloating"));
+    EXPECT_FALSE(window->isVisible());
+
     delegate.applicationWillTerminate();
     EXPECT_EQ(ran.last(), "devices restored");
 }

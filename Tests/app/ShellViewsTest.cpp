@@ -303,26 +303,27 @@ TEST(HomeSource, LiveSourceCombinesTheRegisteredSources)
     EXPECT_EQ(changes, 2);
 }
 
-// The menu-bar item's menu: the main window's entry, every registered section in
-// order, then "退出".
-TEST(MenuBarItem, SectionsSitBetweenTheWindowEntryAndQuit)
+// The menu-bar item: its context menu holds the main window's entry and "退出";
+// its panel holds every registered section in order, and there is none without them.
+TEST(MenuBarItem, PanelHoldsTheSectionsInOrder)
 {
     Registered none{};
-    auto titles = [](QMenu* menu) {
-        QStringList shown;
-        for (QAction* a : menu->actions()) {
-            if (auto* w = qobject_cast<QWidgetAction*>(a))
-                shown << static_cast<QLabel*>(w->defaultWidget())->text();
-            else if (!a->isSeparator())
-                shown << a->text();
-        }
-        return shown;
-    };
-    std::unique_ptr<QMenu> plain(MenuBarItem::makeMenu());
-    EXPECT_EQ(titles(plain.get()), (QStringList{"Quelda 工具箱", "退出"}));
+    std::unique_ptr<QMenu> menu(MenuBarItem::makeMenu());
+    QStringList entries;
+    for (QAction* a : menu->actions()) {
+        if (!a->isSeparator())
+            entries << a->text();
+    }
+    EXPECT_EQ(entries, (QStringList{"Quelda 工具箱", "退出"}));
+    EXPECT_EQ(MenuBarItem::makePanel(), nullptr);
 
     MenuBarSections::add([] { return new QLabel(QStringLiteral("电池")); });
     MenuBarSections::add([] { return new QLabel(QStringLiteral("防休眠")); });
-    std::unique_ptr<QMenu> menu(MenuBarItem::makeMenu());
-    EXPECT_EQ(titles(menu.get()), (QStringList{"Quelda 工具箱", "电池", "防休眠", "退出"}));
+    std::unique_ptr<QWidget> panel(MenuBarItem::makePanel());
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(panel->windowType(), Qt::Popup);
+    QStringList shown;
+    for (QLabel* label : panel->findChildren<QLabel*>())
+        shown << label->text();
+    EXPECT_EQ(shown, (QStringList{"电池", "防休眠"}));
 }

@@ -4,6 +4,7 @@
 #include "AppState.h"
 #include "Extractor.h"
 #include "FS.h"
+#include "FloatingPanel.h"
 #include "LaunchLog.h"
 #include "PreferenceDomain.h"
 
@@ -38,10 +39,7 @@ void AppDelegate::applicationDidFinishLaunching()
 
 void AppDelegate::applyFloating()
 {
-    // The floating panel arrives with the monitor surfaces; until then there is
-    // nothing to show or order out, but the setting is read every time.
-    Defaults::standard().boolValue(QString::fromLatin1(showFloatingKey));
-    ++m_floatingApplied;
+    FloatingPanel::shared().sync();
 }
 
 void AppDelegate::open(const QStringList& paths)

@@ -34,11 +34,10 @@ public:
     // The extensions the archive extractor accepts.
     static QSet<QString> archiveExtensions();
 
-    // Applies showFloating; runs at start and on every change of the user defaults.
+    // Shows or hides the floating window as showFloating says; runs at start and on
+    // every change of the user defaults.
     void applyFloating();
-    int floatingApplications() const { return m_floatingApplied; }
 
 private:
-    int m_floatingApplied = 0;
     bool m_started = false;
 };

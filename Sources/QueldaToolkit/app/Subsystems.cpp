@@ -1,6 +1,7 @@
 #include "Subsystems.h"
 
 #include "Android.h"
+#include "AppMonitorShell.h"
 #include "AppState.h"
 #include "CleaningPages.h"
 #include "Devices.h"
@@ -21,6 +22,7 @@ void registerSubsystems(AppState& state)
     // The platform services this application uses together: running applications
     // are told apart from background ones by the desktop's windows.
     RunningAppList::setWindowOwners(&WindowList::owners);
+    RunningAppList::setWindowCloser(&WindowList::closeWindowsOf);
 
     // Every subsystem, once. The order decides the order of settings and menu-bar
     // sections; start-up steps follow the delegate's phases whatever the order.
@@ -28,6 +30,13 @@ void registerSubsystems(AppState& state)
                                                 state.dups(), state.dev()},
                           state.prefs());
     registerMonitor();
+    // The menu-bar panel's places for services of other subsystems, each filled
+    // here once the subsystem that owns the service is part of the build:
+    //   places.batteries    ← PeripheralBatteries (devices)
+    //   places.keepAwake    ← KeepAwake (utilities)
+    //   places.showLauncher ← LaunchpadPanel (launcher)
+    MenuPanelPlaces places;
+    registerMonitorSurfaces(*new AppMonitorShell(state, &state), places);
     registerDevices();
     registerFeedback();
     registerSettings();

@@ -1,11 +1,18 @@
 #include "Monitor.h"
 
 #include "AppLifecycle.h"
+#include "FloatingPanel.h"
+#include "HardwareView.h"
 #include "HomeFigures.h"
 #include "Localization.h"
+#include "MenuBarSections.h"
+#include "MenuPanel.h"
+#include "MonitorView.h"
+#include "PageRegistry.h"
 #include "PrivacyMonitor.h"
 #include "SettingsSections.h"
 #include "SmartAlerts.h"
+#include "SpeedTest.h"
 #include "SystemMonitor.h"
 
 void registerMonitor()
@@ -48,4 +55,16 @@ void registerMonitor()
              {L("麦克风被打开时通知我（并显示是哪个应用）"), QStringLiteral("watchMic"), false,
               &PrivacyMonitor::requestNotificationPermission}}};
     });
+}
+
+void registerMonitorSurfaces(MonitorShell& shell, const MenuPanelPlaces& places)
+{
+    PageRegistry::add(Page::monitor, [] { return new MonitorView(SystemMonitor::shared(), SpeedTest::shared()); });
+    PageRegistry::add(Page::hardware, [] { return new HardwareView(SystemMonitor::shared()); });
+    MenuBarSections::add([&shell, places] {
+        return new MenuPanel(SystemMonitor::shared(), PrivacyMonitor::shared(), SpeedTest::shared(), shell, places);
+    });
+    // The application delegate shows or hides the window in its floating-panel phase
+    // and after each change of the user defaults.
+    FloatingPanel::shared().setShell(&shell);
 }

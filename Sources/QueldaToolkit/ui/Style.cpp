@@ -65,6 +65,7 @@ QColor tint(Tint t)
     case Tint::orange: return QColor(0xFF, 0x95, 0x00);
     case Tint::green: return QColor(0x28, 0xCD, 0x41);
     case Tint::teal: return QColor(0x30, 0xB0, 0xC7);
+    case Tint::cyan: return QColor(0x32, 0xAD, 0xE6);
     case Tint::blue: return QColor(0x00, 0x7A, 0xFF);
     case Tint::purple: return QColor(0xAF, 0x52, 0xDE);
     }

@@ -18,8 +18,8 @@ namespace Style {
 
 enum class Text { largeTitle, title, title2, title3, headline, body, callout, subheadline, footnote, caption, caption2 };
 
-// Named status colours (the system's red, orange, green, teal, blue and purple).
-enum class Tint { red, orange, green, teal, blue, purple };
+// Named status colours (the system's red, orange, green, teal, cyan, blue and purple).
+enum class Tint { red, orange, green, teal, cyan, blue, purple };
 
 // The font of a text style. `weight` overrides the style's own weight when given.
 QFont font(Text style, std::optional<QFont::Weight> weight = std::nullopt);

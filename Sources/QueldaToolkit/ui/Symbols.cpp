@@ -1,5 +1,6 @@
 #include "Symbols.h"
 
+#include <QFileInfo>
 #include <QHash>
 #include <QPainter>
 
@@ -105,6 +106,14 @@ const QHash<QString, QString>& table()
             {"thermometer", "weather-clear-symbolic"},
             {"fanblades", "weather-windy-symbolic"},
             {"externaldrive", "drive-removable-media-symbolic"},
+            // The monitor's panel, floating window and pages.
+            {"macwindow", "focus-windows-symbolic"},
+            {"bolt.fill", "thunderbolt-symbolic"},
+            {"web.camera", "camera-web-symbolic"},
+            {"cup.and.saucer", "preferences-desktop-screensaver-symbolic"},
+            {"cup.and.saucer.fill", "preferences-desktop-screensaver-symbolic"},
+            {"speedometer", "power-profile-performance-symbolic"},
+            {"apple.logo", "computer-symbolic"},
             // The Android page.
             {"hand.tap", "input-touchpad-symbolic"},
             {"photo.on.rectangle", "folder-pictures-symbolic"},
@@ -180,6 +189,21 @@ QIcon icon(const QString& symbol)
     QIcon result = QIcon::fromTheme(name);
     if (result.isNull())
         result = QIcon::fromTheme(QString::fromLatin1(kFallback));
+    return result;
+}
+
+QIcon appIcon(const QString& nameOrPath)
+{
+    ensureFallbackTheme();
+    QIcon result;
+    if (nameOrPath.startsWith(u'/')) {
+        if (QFileInfo(nameOrPath).isFile())
+            result = QIcon(nameOrPath);
+    } else if (!nameOrPath.isEmpty()) {
+        result = QIcon::fromTheme(nameOrPath);
+    }
+    if (result.isNull())
+        result = QIcon::fromTheme(QStringLiteral("application-x-executable"));
     return result;
 }
 

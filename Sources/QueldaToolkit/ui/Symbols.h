@@ -15,6 +15,10 @@ QString iconName(const QString& symbol);
 // True when the symbol has a row of its own (not the fallback).
 bool isKnown(const QString& symbol);
 QIcon icon(const QString& symbol);
+// An application's own icon, from its desktop entry's Icon value (a theme icon name
+// or an absolute file path); the theme's generic application icon when that gives
+// nothing.
+QIcon appIcon(const QString& nameOrPath);
 // The icon drawn in one colour (symbolic icons are single-colour shapes), for
 // labels whose text colour changes, such as a selected sidebar row.
 QPixmap pixmap(const QString& symbol, int size, const QColor& color, qreal devicePixelRatio = 1.0);
