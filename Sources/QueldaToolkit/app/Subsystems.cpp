@@ -8,6 +8,7 @@
 #include "Diagnostics.h"
 #include "Feedback.h"
 #include "IPhone.h"
+#include "KeepAwake.h"
 #include "Monitor.h"
 #include "PrivacyMonitor.h"
 #include "RunningAppList.h"
@@ -36,6 +37,13 @@ void registerSubsystems(AppState& state)
     //   places.keepAwake    ← KeepAwake (utilities)
     //   places.showLauncher ← LaunchpadPanel (launcher)
     MenuPanelPlaces places;
+    places.keepAwake.active = [] { return KeepAwake::shared().active(); };
+    places.keepAwake.until = [] { return KeepAwake::shared().until(); };
+    places.keepAwake.start = [](std::optional<int> minutes) { KeepAwake::shared().start(minutes); };
+    places.keepAwake.stop = [] { KeepAwake::shared().stop(); };
+    places.keepAwake.observe = [](QObject* context, std::function<void()> changed) {
+        QObject::connect(&KeepAwake::shared(), &KeepAwake::changed, context, std::move(changed));
+    };
     registerMonitorSurfaces(*new AppMonitorShell(state, &state), places);
     registerDevices();
     registerFeedback();
