@@ -90,21 +90,27 @@ HardwareInfo HardwareInfo::build(const Sources& in)
     processor.rows.append({L("内存"), text(hw, "physical_memory").value_or(ByteCount::memory(in.physicalMemory))});
     info.sections.append(processor);
 
+    // The texts of the repeated rows, looked up once for the whole report.
+    const QString gpuKey = L("显卡"), displayKey = L("显示器"), connected = L("已连接"), diskKey = L("磁盘");
+    const QString gpuCores = L("（{0} 核 GPU）"), looksLike = L("（显示为 {0}）"), freeOf = L("可用 {0} / 共 {1}");
+    const QString health = L(" · 健康状态：{0}"), good = L("良好");
+    using Localization::fill;
+
     Section graphics{L("显卡与显示器"), QStringLiteral("display"), {}};
     for (const QJsonObject& gpu : objects(report, "SPDisplaysDataType")) {
-        QString name = text(gpu, "sppci_model").value_or(text(gpu, "_name").value_or(L("显卡")));
-        if (const auto gpuCores = text(gpu, "sppci_cores"))
-            name += L("（{0} 核 GPU）", *gpuCores);
-        graphics.rows.append({L("显卡"), name});
+        QString name = text(gpu, "sppci_model").value_or(text(gpu, "_name").value_or(gpuKey));
+        if (const auto cores = text(gpu, "sppci_cores"))
+            name += fill(gpuCores, {*cores});
+        graphics.rows.append({gpuKey, name});
         for (const QJsonObject& screen : objects(gpu, "spdisplays_ndrvs")) {
             const QString pixels = sized(text(screen, "_spdisplays_pixels").value_or(QString()));
             const QString resolution = sized(text(screen, "_spdisplays_resolution").value_or(QString()));
             QString value = pixels;
             if (!resolution.isEmpty())
-                value += pixels.isEmpty() ? resolution : L("（显示为 {0}）", resolution);
+                value += pixels.isEmpty() ? resolution : fill(looksLike, {resolution});
             if (value.isEmpty())
-                value = L("已连接");
-            graphics.rows.append({text(screen, "_name").value_or(L("显示器")), value});
+                value = connected;
+            graphics.rows.append({text(screen, "_name").value_or(displayKey), value});
         }
     }
     if (!graphics.rows.isEmpty())
@@ -116,13 +122,13 @@ HardwareInfo HardwareInfo::build(const Sources& in)
         const QJsonObject drive = driveValue.isObject() ? driveValue.toObject() : QJsonObject();
         if (text(drive, "protocol") == u"Disk Image" || text(volume, "mount_point") == u"/System/Volumes/Data")
             continue;
-        QString value = L("可用 {0} / 共 {1}", ByteCount::file(bytes(volume, "free_space_in_bytes")),
-                          ByteCount::file(bytes(volume, "size_in_bytes")));
+        QString value = fill(freeOf, {ByteCount::file(bytes(volume, "free_space_in_bytes")),
+                                      ByteCount::file(bytes(volume, "size_in_bytes"))});
         if (const auto device = text(drive, "device_name"))
             value += QStringLiteral(" · ") + *device;
         if (const auto smart = text(drive, "smart_status"))
-            value += L(" · 健康状态：{0}", *smart == u"Verified" ? L("良好") : *smart);
-        storage.rows.append({text(volume, "_name").value_or(L("磁盘")), value});
+            value += fill(health, {*smart == u"Verified" ? good : *smart});
+        storage.rows.append({text(volume, "_name").value_or(diskKey), value});
     }
     if (!storage.rows.isEmpty())
         info.sections.append(storage);
