@@ -1,14 +1,11 @@
 #pragma once
 
-#include <QWidget>
+#include "StatusLine.h"
 
 class AndroidManager;
-class QLabel;
-class SymbolLabel;
 
-// The manager's status under the phone overview: the operation in flight with a
-// progress indicator, else the outcome of the last one, else nothing at all.
-class AndroidStatusLine : public QWidget {
+// The manager's status under the phone overview.
+class AndroidStatusLine : public StatusLine {
     Q_OBJECT
 public:
     explicit AndroidStatusLine(AndroidManager& manager, QWidget* parent = nullptr);
@@ -17,7 +14,4 @@ public:
 
 private:
     AndroidManager& m_manager;
-    QWidget* m_busyRow;
-    QLabel* m_busyText;
-    SymbolLabel* m_message;
 };

@@ -4,7 +4,7 @@
 #include "IPhoneManager.h"
 #include "Localization.h"
 #include "Style.h"
-#include "SymbolLabel.h"
+#include "StatusLine.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -66,13 +66,8 @@ IPhoneDeviceCard::IPhoneDeviceCard(IPhoneManager& manager, QWidget* parent)
     row->addStretch();
     addContent(m_figures);
 
-    m_busyRow = busyRow(QString(), this, &m_busyText);
-    m_busyRow->setObjectName(QStringLiteral("busyRow"));
-    m_busyText->setObjectName(QStringLiteral("busyText"));
-    addContent(m_busyRow);
-    m_message = new SymbolLabel(this);
-    m_message->setObjectName(QStringLiteral("statusMessage"));
-    addContent(m_message);
+    m_status = new StatusLine(this);
+    addContent(m_status);
 
     for (auto signal : {&IPhoneManager::currentChanged, &IPhoneManager::infoChanged, &IPhoneManager::busyChanged,
                         &IPhoneManager::messageChanged})
@@ -127,13 +122,5 @@ void IPhoneDeviceCard::refresh()
         m_storageText->setText(L("可用 {0} / 共 {1}", ByteCount::file(*free), ByteCount::file(*total)));
     }
 
-    const auto& busy = m_manager.busy();
-    const auto& message = m_manager.message();
-    m_busyRow->setVisible(busy.has_value());
-    m_busyText->setText(busy.value_or(QString()));
-    m_message->setVisible(!busy && message);
-    if (message) {
-        m_message->set(message->ok ? QStringLiteral("checkmark.circle.fill") : QStringLiteral("exclamationmark.triangle"),
-                       message->text, Style::tint(message->ok ? Style::Tint::green : Style::Tint::orange));
-    }
+    m_status->set(m_manager.busy(), m_manager.message());
 }

@@ -7,7 +7,7 @@
 class IPhoneManager;
 class QLabel;
 class QProgressBar;
-class SymbolLabel;
+class StatusLine;
 
 // The card of the current device: its name, then either a hint (the information
 // tool is missing, or its figures have not come) or the figures (system version,
@@ -32,7 +32,5 @@ private:
     QWidget* m_storage;
     QProgressBar* m_storageBar;
     QLabel* m_storageText;
-    QWidget* m_busyRow;
-    QLabel* m_busyText;
-    SymbolLabel* m_message;
+    StatusLine* m_status;
 };
