@@ -18,8 +18,8 @@
 #include <memory>
 
 // The camera store of a test: device folders under the fixture's system root, each
-// with its state, media files and the answers of the information tool, and the
-// fake information tool that gives them.
+// with its state, media files and the answers of the information tool, and that
+// tool.
 class CameraStore {
 public:
     explicit CameraStore(const Fixture& f)
@@ -67,29 +67,12 @@ public:
         Fixture::write(base + ".status", QByteArray::number(status));
     }
 
-    // Installs the fake information tool at a tool path of the system root. It answers
-    // for the device named by "-u" (else the first folder, as the real tool picks one)
-    // and logs its arguments, one run a line.
+    // Installs the store's information tool at a tool path of the system root,
+    // logging its arguments, one run a line.
     void installInfoTool(const QString& toolPath = "/usr/local/bin/ideviceinfo") const
     {
-        m_fixture.fakeTool(toolPath, QByteArray(R"(
-store=')" + m_folder.toLocal8Bit() + R"('
-echo "$*" >> "$store/../ideviceinfo.log"
-udid=""; domain="general"
-while [ $# -gt 0 ]; do
-  case "$1" in
-    -u) udid="$2"; shift ;;
-    -q) domain="$2"; shift ;;
-  esac
-  shift
-done
-[ -n "$udid" ] || udid=$(ls "$store" | head -n 1)
-answer="$store/$udid/ideviceinfo/$domain"
-[ -f "$answer.txt" ] && cat "$answer.txt"
-status=0
-[ -f "$answer.status" ] && status=$(cat "$answer.status")
-exit "$status"
-)"));
+        m_fixture.fakeTool(toolPath, "echo \"$*\" >> '" + m_folder.toLocal8Bit() + "/../ideviceinfo.log'\n"
+                                     "exec /bin/sh '" QUELDA_SOURCE_DIR "/Sources/Platform/ImageCapture/emulated-ideviceinfo' \"$@\"");
     }
     QStringList infoRuns() const
     {

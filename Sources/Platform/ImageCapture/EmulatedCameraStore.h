@@ -33,7 +33,9 @@ class QFileSystemWatcher;
 // removed, files added or removed, the state edited) are followed through a file
 // watcher and reported as the device events they stand for. The store is empty
 // (or missing) by default. Each device's identifier is its folder name; answers of
-// the information tool for it live in its folder ("ideviceinfo/<domain>.txt").
+// the information tool for it live in its folder ("ideviceinfo/<domain>.txt", with
+// the exit status in "ideviceinfo/<domain>.status"), and the script
+// "emulated-ideviceinfo" beside this file, installed as the tool, gives them.
 class EmulatedCameraStore final : public CameraBackend {
     Q_OBJECT
 public:

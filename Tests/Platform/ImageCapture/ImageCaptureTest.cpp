@@ -3,6 +3,7 @@
 #include "EmulatedCameraStore.h"
 #include "Fixture.h"
 #include "GPhotoCameraBackend.h"
+#include "Process.h"
 #include "UsbRegistry.h"
 
 #include <QBuffer>
@@ -130,6 +131,47 @@ TEST(EmulatedCameraStore, OnlyPlainFilesAreMedia)
     EXPECT_EQ(state.items[1].size, 5);
     EXPECT_EQ(state.items[1].creationDate, QDateTime(QDate(2024, 1, 2), QTime(3, 4, 5), Qt::UTC));
     EXPECT_EQ(state.items[1].fileCreationDate, std::nullopt);
+}
+
+// The information tool of the emulated store answers for the store's devices the
+// way the real one answers for attached devices, and fails like it for others.
+TEST(EmulatedCameraStore, InformationToolAnswersForItsDevices)
+{
+    Fixture f;
+    const QString store = f.inRoot("/var/db/ImageCapture/Devices");
+    Fixture::write(store + "/a/ideviceinfo/general.txt", "ProductVersion: 17.4\n");
+    Fixture::write(store + "/a/ideviceinfo/com.apple.mobile.battery.txt", "BatteryCurrentCapacity: 80\n");
+    Fixture::write(store + "/a/ideviceinfo/com.apple.disk_usage.status", "7");
+    Fixture::write(store + "/b/ideviceinfo/general.txt", "ProductVersion: 16.0\n");
+    Fixture::write(store + "/ideviceinfo/general.txt", "ProductVersion: outside\n");
+    const QString tool = QStringLiteral(QUELDA_SOURCE_DIR "/Sources/Platform/ImageCapture/emulated-ideviceinfo");
+    const QByteArray none = "ERROR: No device found!\n";
+    const struct {
+        QStringList args;
+        QByteArray out;
+        int status;
+    } cases[] = {
+        {{"-u", "a"}, "ProductVersion: 17.4\n", 0},
+        {{"-u", "b"}, "ProductVersion: 16.0\n", 0},
+        {{}, "ProductVersion: 17.4\n", 0},   // the first device
+        {{"-u", "a", "-q", "com.apple.mobile.battery"}, "BatteryCurrentCapacity: 80\n", 0},
+        {{"-u", "a", "-q", "com.apple.disk_usage"}, "", 7},
+        {{"-u", "a", "-q", "com.apple.unknown"}, "", 0},
+        {{"-u", "c"}, none, 255},
+        {{"-u", ".."}, none, 255},
+        {{"-u", "a/.."}, none, 255},
+        {{"-u", "a", "-q", "../../ideviceinfo/general"}, none, 255},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args.join(' ').toStdString());
+        const Process::Result r = Process::run("/bin/sh", QStringList{tool} + c.args);
+        EXPECT_EQ(r.out, c.out);
+        EXPECT_EQ(r.exitStatus, c.status);
+    }
+    QDir(store).removeRecursively();
+    const Process::Result empty = Process::run("/bin/sh", {tool});
+    EXPECT_EQ(empty.out, none);
+    EXPECT_EQ(empty.exitStatus, 255);
 }
 
 TEST(GPhotoCameraBackend, UdidOfASerialNumber)
