@@ -60,7 +60,7 @@ struct Page {
     IPhoneWorld& world;
     IPhoneView view;
 
-    explicit Page(IPhoneWorld& w, WallpaperSource source = {})
+    explicit Page(IPhoneWorld& w, DesktopWallpapers source = {})
         : world(w)
         , view(*w.manager, std::move(source))
     {
@@ -347,9 +347,9 @@ TEST(IPhoneView, EveryWayToAirDropSaysWhyItCannotHere)
     IPhoneWorld w;
     w.store.add("a", phone("iPhone 15"));
     const QString picture = w.fixture.inHome("Pictures/desktop.jpg");
-    WallpaperSource source;
+    DesktopWallpapers source;
     source.current = [picture] { return std::optional<QString>(picture); };
-    source.todayBing = [picture](std::function<void(const std::optional<QString>&)> done) { done(picture); };
+    source.todayBing = [picture](DesktopWallpapers::Done done) { done(picture); };
     Page p(w, source);
     const QString message = "这台 Mac 不能使用隔空投送，请在控制中心打开隔空投送和蓝牙";
 
@@ -377,12 +377,22 @@ TEST(IPhoneView, EveryWayToAirDropSaysWhyItCannotHere)
     emit dialog->filesSelected({"/p/1.jpg", "/p/2.jpg", "/p/3.jpg"});
     dialog->reject();
     p.button("desktopPicture")->click();
+    // Two quick presses for the daily picture wait apart, and each sends once its
+    // picture is there, even after the page has gone.
+    QList<DesktopWallpapers::Done> waiting;
+    auto later = std::make_unique<Page>(w, DesktopWallpapers{nullptr, [&waiting](DesktopWallpapers::Done done) { waiting.append(done); }});
+    later->button("dailyPicture")->click();
+    later->button("dailyPicture")->click();
+    later.reset();
+    ASSERT_EQ(waiting.size(), 2);
+    waiting[1]("/p/second.jpg");
+    waiting[0]("/p/first.jpg");
     SharingServices::install(SharingServices::airDrop, nullptr);
-    EXPECT_EQ(airdrop->sent, (QList<QStringList>{{"/p/1.jpg", "/p/2.jpg", "/p/3.jpg"}, {picture}}));
+    EXPECT_EQ(airdrop->sent, (QList<QStringList>{{"/p/1.jpg", "/p/2.jpg", "/p/3.jpg"}, {picture}, {"/p/second.jpg"}, {"/p/first.jpg"}}));
     EXPECT_EQ(p.status(), QString());
 
     // Without a picture nothing happens at all.
-    Page bare(w, WallpaperSource{[] { return std::optional<QString>(); }, nullptr});
+    Page bare(w, DesktopWallpapers::none());
     bare.button("desktopPicture")->click();
     bare.button("dailyPicture")->click();
     EXPECT_EQ(bare.status(), QString());

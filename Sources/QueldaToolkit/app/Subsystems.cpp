@@ -48,12 +48,11 @@ void registerSubsystems(AppState& state)
     registerDevices();
     registerFeedback();
     registerSettings();
-    // No wallpaper service yet: the theme tab offers the phone only pictures the user picks.
-    registerAndroid(DesktopWallpapers::none());
+    // No wallpaper service yet: the phone pages offer only pictures the user picks.
+    const DesktopWallpapers wallpapers = DesktopWallpapers::none();
+    registerAndroid(wallpapers);
     registerUtilities();
-    // The wallpaper service is not part of this build yet: until it is, the iPhone
-    // page's wallpaper card has no desktop or daily picture to send.
-    registerIPhone(WallpaperSource{});
+    registerIPhone(wallpapers);
 
     // The smart alerts judge every reading of the live monitor, and the camera and
     // microphone watch is polled on each of its cycles; the monitor knows neither.

@@ -4,7 +4,7 @@
 #include "IPhoneView.h"
 #include "PageRegistry.h"
 
-void registerIPhone(WallpaperSource wallpapers)
+void registerIPhone(DesktopWallpapers wallpapers)
 {
     PageRegistry::add(Page::iphone, [wallpapers] { return new IPhoneView(IPhoneManager::shared(), wallpapers); });
 }

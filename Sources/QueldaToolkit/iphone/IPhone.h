@@ -1,7 +1,7 @@
 #pragma once
 
-#include "WallpaperSource.h"
+#include "DesktopWallpapers.h"
 
 // Registers the iPhone page over the shared manager; the wallpaper card sends the
 // pictures `wallpapers` gives.
-void registerIPhone(WallpaperSource wallpapers);
+void registerIPhone(DesktopWallpapers wallpapers);

@@ -33,7 +33,7 @@ QString deviceTitle(const CameraDevicePtr& device)
 
 } // namespace
 
-IPhoneView::IPhoneView(IPhoneManager& manager, WallpaperSource wallpapers, QWidget* parent)
+IPhoneView::IPhoneView(IPhoneManager& manager, DesktopWallpapers wallpapers, QWidget* parent)
     : QWidget(parent)
     , m_manager(manager)
 {

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "IPhoneBackup.h"
-#include "WallpaperSource.h"
+#include "DesktopWallpapers.h"
 
 #include <QSet>
 #include <QString>
@@ -26,7 +26,7 @@ class QLabel;
 class IPhoneView : public QWidget {
     Q_OBJECT
 public:
-    IPhoneView(IPhoneManager& manager, WallpaperSource wallpapers, QWidget* parent = nullptr);
+    IPhoneView(IPhoneManager& manager, DesktopWallpapers wallpapers, QWidget* parent = nullptr);
     ~IPhoneView() override;
 
     IPhoneManager& manager() const { return m_manager; }

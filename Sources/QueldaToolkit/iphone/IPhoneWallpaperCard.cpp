@@ -11,7 +11,7 @@
 #include <QStandardPaths>
 #include <QVBoxLayout>
 
-IPhoneWallpaperCard::IPhoneWallpaperCard(WallpaperSource source, Send send, QWidget* parent)
+IPhoneWallpaperCard::IPhoneWallpaperCard(DesktopWallpapers source, Send send, QWidget* parent)
     : QWidget(parent)
     , m_source(std::move(source))
     , m_send(std::move(send))

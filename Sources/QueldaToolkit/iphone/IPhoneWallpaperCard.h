@@ -1,6 +1,6 @@
 #pragma once
 
-#include "WallpaperSource.h"
+#include "DesktopWallpapers.h"
 
 #include <QStringList>
 #include <QWidget>
@@ -17,7 +17,7 @@ class IPhoneWallpaperCard : public QWidget {
 public:
     using Send = std::function<void(const QStringList& paths)>;
 
-    IPhoneWallpaperCard(WallpaperSource source, Send send, QWidget* parent = nullptr);
+    IPhoneWallpaperCard(DesktopWallpapers source, Send send, QWidget* parent = nullptr);
 
     // The open panel of "选择图片…" while it is shown.
     QFileDialog* picker() const { return m_picker; }
@@ -25,7 +25,7 @@ public:
 private:
     void pick();
 
-    WallpaperSource m_source;
+    DesktopWallpapers m_source;
     Send m_send;
     QFileDialog* m_picker = nullptr;
 };
