@@ -19,7 +19,6 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFileDialog>
-#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMessageBox>
@@ -28,19 +27,6 @@
 #include <QShowEvent>
 #include <QTabBar>
 #include <QVBoxLayout>
-
-namespace {
-
-// Chinese text has no spaces to break at, so a message box sized by its words
-// comes out as a narrow column: give its lines room.
-void widen(QMessageBox* box)
-{
-    if (auto* grid = qobject_cast<QGridLayout*>(box->layout()))
-        grid->addItem(new QSpacerItem(380, 0, QSizePolicy::Minimum, QSizePolicy::Expanding), grid->rowCount(), 0, 1,
-                      grid->columnCount());
-}
-
-} // namespace
 
 AndroidView::AndroidView(AndroidManager& manager, DesktopWallpapers wallpapers, QWidget* parent)
     : QWidget(parent)
@@ -219,7 +205,7 @@ void AndroidView::confirmDelete()
     box->setObjectName(QStringLiteral("deleteDialog"));
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setInformativeText(L("手机上删除的文件不会进 Mac 的废纸篓，无法恢复。"));
-    widen(box);
+    Style::widen(box);
     QPushButton* remove = box->addButton(L("删除"), QMessageBox::DestructiveRole);
     box->setDefaultButton(box->addButton(L("取消"), QMessageBox::RejectRole));
     connect(box, &QMessageBox::finished, this, [this, box, remove] {
@@ -242,7 +228,7 @@ void AndroidView::confirmUninstall(const QString& package)
     box->setObjectName(QStringLiteral("uninstallDialog"));
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setInformativeText(L("会连同这个应用在手机上的数据一起删除。"));
-    widen(box);
+    Style::widen(box);
     QPushButton* uninstall = box->addButton(L("卸载"), QMessageBox::DestructiveRole);
     box->setDefaultButton(box->addButton(L("取消"), QMessageBox::RejectRole));
     connect(box, &QMessageBox::finished, this, [this, box, uninstall] {

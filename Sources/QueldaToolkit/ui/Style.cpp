@@ -1,7 +1,9 @@
 #include "Style.h"
 
 #include <QApplication>
+#include <QGridLayout>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPalette>
 #include <QWidget>
 
@@ -114,6 +116,13 @@ QLabel* label(const QString& text, Text style, QWidget* parent, bool secondaryCo
     if (secondaryColor)
         setTextColor(l, secondary(l->palette()));
     return l;
+}
+
+void widen(QMessageBox* box)
+{
+    if (auto* grid = qobject_cast<QGridLayout*>(box->layout()))
+        grid->addItem(new QSpacerItem(380, 0, QSizePolicy::Minimum, QSizePolicy::Expanding), grid->rowCount(), 0, 1,
+                      grid->columnCount());
 }
 
 } // namespace Style

@@ -7,6 +7,7 @@
 #include <optional>
 
 class QLabel;
+class QMessageBox;
 class QPalette;
 class QWidget;
 
@@ -44,5 +45,8 @@ void setTextColor(QWidget* widget, const QColor& color);
 // A label in a text style, optionally in the secondary colour.
 QLabel* label(const QString& text, Text style, QWidget* parent = nullptr, bool secondaryColor = false,
               std::optional<QFont::Weight> weight = std::nullopt);
+// Chinese text has no spaces to break at, so a message box sized by its words
+// comes out as a narrow column: this gives its lines room.
+void widen(QMessageBox* box);
 
 } // namespace Style
