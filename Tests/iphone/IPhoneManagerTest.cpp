@@ -63,6 +63,13 @@ TEST(IPhoneManager, SelectionAndRemoval)
              w.sync();
          },
          {"iPad", "iPhone 12"}, "iPad"},
+        {"a folder described only after it was listed is found then",
+         {{"a", QJsonObject{}}},
+         [](IPhoneWorld& w) {
+             w.store.setState("a", phone("iPhone 15"));
+             w.sync();
+         },
+         {"iPhone 15"}, "iPhone 15"},
         {"picking another device makes it current",
          {{"a", phone("iPhone 15")}, {"b", phone("iPad", "iPad")}},
          [](IPhoneWorld& w) {
@@ -84,6 +91,22 @@ TEST(IPhoneManager, SelectionAndRemoval)
         EXPECT_EQ(w.cameraNames(), row.cameras);
         EXPECT_EQ(w.currentName(), row.current);
     }
+}
+
+// Nobody tells the store to look: its folders are watched. A person makes the
+// folder and its photos first and describes the device after.
+TEST(IPhoneManager, DeviceFoldersAreFollowedAsTheyComeAndGo)
+{
+    IPhoneWorld w;
+    w.manager->start();
+    w.settle();
+    w.store.jpeg("a", "IMG_0001.JPG");
+    w.store.setState("a", phone("iPhone 15"));
+    ASSERT_TRUE(waitFor([&] { return w.currentName() == "iPhone 15" && w.manager->photos().size() == 1; }));
+    w.store.jpeg("a", "IMG_0002.JPG");
+    EXPECT_TRUE(waitFor([&] { return w.manager->photos().size() == 2; }));
+    w.store.remove("a");
+    EXPECT_TRUE(waitFor([&] { return w.manager->cameras().isEmpty() && !w.manager->current(); }));
 }
 
 TEST(IPhoneManager, RemovingTheLastDeviceEmptiesWhatBelongedToIt)

@@ -157,6 +157,12 @@ public:
         });
     }
 
+    // Whether a new reading of the folder still describes this device.
+    bool sameDevice(const DeviceState& state) const
+    {
+        return state.name == m_state.name && state.kind == m_state.kind && state.camera == m_state.camera;
+    }
+
     // A new reading of the folder (main thread): reports what changed.
     void update(DeviceState state)
     {
@@ -331,8 +337,15 @@ void EmulatedCameraStore::apply(const Snapshot& snapshot)
     }
     for (auto it = snapshot.begin(); it != snapshot.end(); ++it) {
         if (const auto existing = m_devices.value(it.key())) {
-            existing->update(it.value());
-            continue;
+            if (existing->sameDevice(it.value())) {
+                existing->update(it.value());
+                continue;
+            }
+            // Another name or kind is another device, as if one were unplugged and the
+            // next plugged in: a folder made first and described after is then found.
+            m_devices.remove(it.key());
+            if (m_running && delegate())
+                delegate()->deviceRemoved(existing);
         }
         auto device = std::make_shared<Device>(this, m_folder + u'/' + it.key(), it.value());
         m_devices.insert(it.key(), device);
@@ -362,8 +375,11 @@ void EmulatedCameraStore::watch(const Snapshot& snapshot)
         if (!watched.contains(p))
             added.append(p);
     }
-    if (!added.isEmpty())
+    if (!added.isEmpty()) {
         m_watcher->addPaths(added);
+        // What changed there between the reading and now was seen by nobody: read again.
+        m_dirty = true;
+    }
 }
 
 void EmulatedCameraStore::advanceCatalog(const std::shared_ptr<Device>& device)
