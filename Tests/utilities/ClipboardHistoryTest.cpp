@@ -256,6 +256,9 @@ TEST_F(Recording, UsingAnEntryPutsItBackWithoutRecordingIt)
 
     history->use(before[1], false);
     EXPECT_EQ(world.pasteboard.filePaths(), (QStringList{fx.inHome("a.txt"), fx.inHome("b.txt")}));
+    EXPECT_EQ(world.pasteboard.current()->data("x-special/gnome-copied-files"),
+              "copy\n" + QUrl::fromLocalFile(fx.inHome("a.txt")).toEncoded() + "\n"
+                  + QUrl::fromLocalFile(fx.inHome("b.txt")).toEncoded());
     history->use(before[0], false);
     EXPECT_EQ(world.pasteboard.string(), QStringLiteral("second"));
     history->poll();

@@ -89,8 +89,13 @@ void Pasteboard::writeFiles(const QStringList& paths)
 {
     auto* data = new QMimeData;
     QList<QUrl> urls;
-    for (const QString& path : paths)
+    QByteArray copied = "copy";
+    for (const QString& path : paths) {
         urls.append(QUrl::fromLocalFile(path));
+        copied += '\n' + urls.back().toEncoded();
+    }
     data->setUrls(urls);
+    // File managers of the GNOME family paste files only from their own type.
+    data->setData(QStringLiteral("x-special/gnome-copied-files"), copied);
     setContents(data);
 }
