@@ -99,7 +99,6 @@ TEST_F(Views, TheHotKeyTogglesOneReusedPanelAndHandsTheKeyboardBack)
     EXPECT_EQ(window->size(), QSize(420, 480));
     EXPECT_EQ(window->pos(), QPoint(430, 300));
     EXPECT_TRUE(window->windowFlags() & Qt::WindowStaysOnTopHint);
-    EXPECT_FALSE(world.workspace.everywhere.empty()) << "kept on every desktop";
     EXPECT_EQ(panel->returnWindow(), 41u);
 
     panel->list()->searchField()->setText("kept");

@@ -155,3 +155,30 @@ TEST_F(Session, TheFrontApplicationIsNamedFromItsDesktopEntry)
     else
         qputenv("XDG_DATA_DIRS", savedDirs);
 }
+
+TEST_F(Session, ThePanelWindowIsKeptOnEveryDesktop)
+{
+    const Window w = XCreateSimpleWindow(desktop, DefaultRootWindow(desktop), 0, 0, 420, 480, 0, 0, 0);
+    XSync(desktop, False);
+    workspace->keepOnAllDesktops(w);
+    workspace->keepOnAllDesktops(w);
+    XSync(ours, False);
+    const auto longs = [&](const char* name, Atom type) {
+        Atom actual = None;
+        int format = 0;
+        unsigned long count = 0, after = 0;
+        unsigned char* data = nullptr;
+        std::vector<quint32> values;
+        if (XGetWindowProperty(desktop, w, XInternAtom(desktop, name, False), 0, 16, False, type, &actual, &format,
+                               &count, &after, &data) == Success && data) {
+            // Xlib hands 32-bit items out as longs.
+            for (unsigned long i = 0; i < count; ++i)
+                values.push_back(quint32(reinterpret_cast<long*>(data)[i]));
+            XFree(data);
+        }
+        return values;
+    };
+    EXPECT_EQ(longs("_NET_WM_DESKTOP", XA_CARDINAL), std::vector<quint32>{0xFFFFFFFF});
+    EXPECT_EQ(longs("_NET_WM_STATE", XA_ATOM), std::vector<quint32>{quint32(XInternAtom(desktop, "_NET_WM_STATE_STICKY", False))})
+        << "once, however often it is asked";
+}

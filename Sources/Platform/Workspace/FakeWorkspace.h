@@ -19,12 +19,11 @@ public:
     }
     bool trusted() override { return trust; }
     void postPaste() override { pastes.push_back(active); }
-    void keepOnAllDesktops(quint64 window) override { everywhere.push_back(window); }
+    void keepOnAllDesktops(quint64) override {}
 
     std::optional<Workspace::App> front;
     quint64 active = 0;
     bool trust = true;
     std::vector<quint64> activations;
     std::vector<quint64> pastes;
-    std::vector<quint64> everywhere;
 };

@@ -6,6 +6,8 @@
 
 #include <QFile>
 
+#include <algorithm>
+
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -151,9 +153,13 @@ void X11Workspace::keepOnAllDesktops(quint64 window)
     const long desktop = allDesktops;
     XChangeProperty(display, window, XInternAtom(display, "_NET_WM_DESKTOP", False), XA_CARDINAL, 32,
                     PropModeReplace, reinterpret_cast<const unsigned char*>(&desktop), 1);
+    const long sticky = long(XInternAtom(display, "_NET_WM_STATE_STICKY", False));
+    const auto states = X11Connection::property(display, window, "_NET_WM_STATE", XA_ATOM, 32);
+    if (std::find(states.begin(), states.end(), sticky) == states.end())
+        XChangeProperty(display, window, XInternAtom(display, "_NET_WM_STATE", False), XA_ATOM, 32, PropModeAppend,
+                        reinterpret_cast<const unsigned char*>(&sticky), 1);
     if (!X11Connection::ewmhWindowManager(display))
         return;
-    const long sticky = long(XInternAtom(display, "_NET_WM_STATE_STICKY", False));
     X11Connection::sendClientMessage(display, window, "_NET_WM_STATE", {addState, sticky, 0, toolSource, 0});
     X11Connection::sendClientMessage(display, window, "_NET_WM_DESKTOP", {allDesktops, toolSource, 0, 0, 0});
 }

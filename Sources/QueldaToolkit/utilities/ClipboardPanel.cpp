@@ -10,12 +10,20 @@
 #include <QLineEdit>
 #include <QScreen>
 #include <QVBoxLayout>
+#include <QWidget>
 
 namespace {
 
 bool sharedMade = false;
 
 // The usual containment: the minimum edges inside, the maximum edges outside.
+// The X server's id of one of our windows, or 0 where the windows are not X windows
+// (offscreen, Wayland), whose ids must never reach the X server.
+quint64 x11Window(QWidget* window)
+{
+    return QGuiApplication::platformName() == QLatin1String("xcb") ? quint64(window->winId()) : 0;
+}
+
 bool holds(const QRectF& r, QPointF p)
 {
     return p.x() >= r.left() && p.x() < r.left() + r.width() && p.y() >= r.top() && p.y() < r.top() + r.height();
@@ -99,7 +107,8 @@ void ClipboardPanel::create()
     QObject::connect(m_list, &ClipboardList::picked, window, [this](const ClipItem& item) { pick(item); });
     QObject::connect(m_list, &ClipboardList::exitRequested, window, [this] { hide(); });
     m_window = window;
-    m_workspace.keepOnAllDesktops(window->winId());
+    if (const quint64 id = x11Window(window))
+        m_workspace.keepOnAllDesktops(id);
 }
 
 bool ClipboardPanel::visible() const
@@ -120,7 +129,8 @@ void ClipboardPanel::toggle()
     if (const auto origin = place(m_pointer(), m_screens()))
         m_window->move(origin->toPoint());
     m_window->show();
-    m_workspace.keepOnAllDesktops(m_window->winId());
+    if (const quint64 id = x11Window(m_window))
+        m_workspace.keepOnAllDesktops(id);
     m_window->raise();
     m_window->activateWindow();
     m_list->searchField()->setFocus(Qt::OtherFocusReason);
