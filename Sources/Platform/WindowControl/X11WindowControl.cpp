@@ -71,6 +71,10 @@ std::optional<WindowControl::Window> X11WindowControl::focusedWindow()
             && std::all_of(extents.begin(), extents.end(), [](long e) { return e >= 0 && e <= maxExtent; }))
             decorations = QMarginsF(extents[0], extents[2], extents[1], extents[3]);
     }
+    // The window's own X border belongs to its frame too (window managers usually
+    // take it away from the windows they frame).
+    const qreal border = attributes.border_width;
+    decorations += QMarginsF(border, border, border, border);
     const QRectF inner(x, y, attributes.width, attributes.height);
     return WindowControl::Window{quint64(window), inner + decorations, decorations};
 }
@@ -117,8 +121,10 @@ void X11WindowControl::setPosition(const WindowControl::Window& window, QPointF 
                                          {northWestGravity | xFlag | yFlag | toolSource, x, y, 0, 0});
         return;
     }
+    // Without a window manager the frame is the window with its border, whose outer
+    // corner a move places.
     X11Connection::ErrorTrap trap(display);
-    XMoveWindow(display, window.handle, int(x + window.decorations.left()), int(y + window.decorations.top()));
+    XMoveWindow(display, window.handle, int(x), int(y));
 }
 
 namespace WindowControl {

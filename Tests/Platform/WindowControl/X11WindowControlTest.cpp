@@ -42,9 +42,9 @@ struct Desktop {
                         int(values.size()));
         XSync(wm, False);
     }
-    Window window(int x, int y, int w, int h)
+    Window window(int x, int y, int w, int h, unsigned border = 0)
     {
-        const Window win = XCreateSimpleWindow(wm, root, x, y, unsigned(w), unsigned(h), 0, 0, 0);
+        const Window win = XCreateSimpleWindow(wm, root, x, y, unsigned(w), unsigned(h), border, 0, 0);
         XMapWindow(wm, win);
         XSync(wm, False);
         return win;
@@ -99,6 +99,26 @@ TEST(X11WindowControl, TheActiveWindowIsFocusedUnlessItIsTheDesktopOrAPanel)
     XSync(d.wm, False);
     EXPECT_FALSE(control.focusedWindow());
     EXPECT_FALSE(X11WindowControl([] { return nullptr; }).trusted());
+}
+
+TEST(X11WindowControl, WithoutAWindowManagerABorderedWindowIsPlacedBorderAndAll)
+{
+    Desktop d;
+    if (!d.start())
+        GTEST_SKIP() << "no Xvfb here";
+    const Window app = d.window(40, 30, 200, 100, 3);
+    d.setLongs(d.root, "_NET_ACTIVE_WINDOW", XA_WINDOW, {long(app)});
+    X11WindowControl control([&d] { return d.own; });
+    const auto focused = control.focusedWindow();
+    ASSERT_TRUE(focused);
+    EXPECT_EQ(focused->frame, QRectF(40, 30, 206, 106));
+
+    control.setSize(*focused, {320, 240});
+    control.setPosition(*focused, {0, 25});
+    XWindowAttributes a{};
+    XGetWindowAttributes(d.wm, app, &a);
+    EXPECT_EQ(QRect(a.x, a.y, a.width, a.height), QRect(0, 25, 314, 234));
+    EXPECT_EQ(control.focusedWindow()->frame, QRectF(0, 25, 320, 240));
 }
 
 TEST(X11WindowControl, AWindowManagerIsAskedWithItsFrameAndTakesOffMaximisingFirst)
