@@ -5,6 +5,8 @@
 
 #include <QApplication>
 #include <QPalette>
+#include <QProxyStyle>
+#include <QStyleOptionButton>
 #include <QWidget>
 
 namespace SystemLook {
@@ -38,6 +40,32 @@ void recolour(const QPalette& before, const QPalette& after)
             widget->setPalette(p);
     }
 }
+
+// The application's style draws the box of a check box and the ring of a radio
+// button in a shade of the window colour. On a dark palette that shade is the
+// colour of the cards the controls sit on, and the box vanishes; there the outline
+// is taken from a colour halfway to the text instead.
+class VisibleIndicators : public QProxyStyle {
+public:
+    using QProxyStyle::QProxyStyle;
+
+    void drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
+                       const QWidget* widget) const override
+    {
+        const auto* button = qstyleoption_cast<const QStyleOptionButton*>(option);
+        if (button && (element == PE_IndicatorCheckBox || element == PE_IndicatorRadioButton)
+            && button->palette.color(QPalette::Base).lightness() < 128) {
+            QStyleOptionButton lit = *button;
+            const QColor base = lit.palette.color(QPalette::Base), text = lit.palette.color(QPalette::WindowText);
+            const QColor between((base.red() + text.red()) / 2, (base.green() + text.green()) / 2,
+                                 (base.blue() + text.blue()) / 2);
+            lit.palette.setColor(QPalette::Window, between);
+            QProxyStyle::drawPrimitive(element, &lit, painter, widget);
+            return;
+        }
+        QProxyStyle::drawPrimitive(element, option, painter, widget);
+    }
+};
 
 } // namespace
 
@@ -74,6 +102,7 @@ QPalette darkPalette()
 
 void follow()
 {
+    QApplication::setStyle(new VisibleIndicators(QApplication::style()->name()));
     // The palette the application started with is the light appearance's.
     static const QPalette light = QApplication::palette();
     static bool shownDark = false;
