@@ -1,0 +1,340 @@
+#include "FeaturePrint.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+namespace Vision {
+
+namespace {
+
+constexpr int D = FeaturePrint::detailSide;
+constexpr int L = FeaturePrint::layoutSide;
+constexpr int A = 32;  // side of the aligned comparison
+
+// Layouts further apart than this are different pictures; nothing is aligned.
+constexpr double layoutGate = 0.5;
+// A plane flatter than this (standard deviation in levels) has nothing to compare.
+constexpr double flatLevel = 0.25;
+// Detail of less contrast than this is noise; it weighs in the correlation as noise.
+constexpr double detailNoise = 0.6;
+// Crops tried at each side, as fractions of the side.
+constexpr double cropMin = -0.05;
+constexpr double cropMax = 0.15;
+
+using Plane = std::vector<float>;
+
+// The cosine basis of the layout transform, orthonormal.
+const std::vector<double>& cosines()
+{
+    static const std::vector<double> table = [] {
+        std::vector<double> t(size_t(L) * L);
+        for (int u = 0; u < L; ++u)
+            for (int x = 0; x < L; ++x)
+                t[size_t(u) * L + x] = std::cos(M_PI * u * (2 * x + 1) / (2.0 * L)) * (u == 0 ? std::sqrt(1.0 / L) : std::sqrt(2.0 / L));
+        return t;
+    }();
+    return table;
+}
+
+// The layout coefficients of a plane (L × L), unit length, and their length.
+std::array<float, FeaturePrint::layoutCount> layoutOf(const Plane& plane, float* length)
+{
+    constexpr int K = FeaturePrint::layoutOrder;
+    const std::vector<double>& c = cosines();
+    double rows[L][K + 1] = {};
+    for (int y = 0; y < L; ++y)
+        for (int u = 0; u <= K; ++u) {
+            double s = 0;
+            for (int x = 0; x < L; ++x)
+                s += c[size_t(u) * L + x] * plane[size_t(y) * L + x];
+            rows[y][u] = s;
+        }
+    std::array<float, FeaturePrint::layoutCount> out{};
+    int k = 0;
+    double norm = 0;
+    for (int s = 1; s <= K; ++s)
+        for (int u = 0; u <= s; ++u) {
+            const int v = s - u;
+            double sum = 0;
+            for (int y = 0; y < L; ++y)
+                sum += c[size_t(v) * L + y] * rows[y][u];
+            out[size_t(k++)] = float(sum);
+            norm += sum * sum;
+        }
+    norm = std::sqrt(norm);
+    // The coefficients' length is L times the spread of the plane's coarse shape.
+    *length = float(norm / L);
+    if (norm / L < flatLevel)
+        out.fill(0.f);
+    else
+        for (float& v : out)
+            v = float(v / norm);
+    return out;
+}
+
+double halfDistance(const std::array<float, FeaturePrint::layoutCount>& a, const std::array<float, FeaturePrint::layoutCount>& b)
+{
+    double s = 0;
+    for (size_t i = 0; i < a.size(); ++i)
+        s += double(a[i] - b[i]) * (a[i] - b[i]);
+    return std::sqrt(s) / 2;
+}
+
+// How far apart two layouts are, 0 … 1: luma, with the colour planes joining in as
+// far as both pictures have colour to compare.
+double layoutDistance(const FeaturePrint& a, const FeaturePrint& b)
+{
+    const bool flatA = a.energy[0] < flatLevel, flatB = b.energy[0] < flatLevel;
+    double d = flatA && flatB ? 0 : flatA != flatB ? 1 : halfDistance(a.layout[0], b.layout[0]);
+    double weights = 1;
+    for (int c = 1; c < 3; ++c) {
+        const double w = std::min(1.0, std::min(a.energy[size_t(c)], b.energy[size_t(c)]) / flatLevel);
+        if (w <= 0)
+            continue;
+        d += w * halfDistance(a.layout[size_t(c)], b.layout[size_t(c)]);
+        weights += w;
+    }
+    return d / weights;
+}
+
+// The part of a window of the detail plane, A × A samples, between fractions
+// left, top, right and bottom cut from each side (negative: beyond the edge,
+// where the edge repeats).
+void sample(const FeaturePrint& p, const std::array<double, 4>& w, Plane& out)
+{
+    const double x0 = w[0], y0 = w[1], sx = 1 - w[0] - w[2], sy = 1 - w[1] - w[3];
+    for (int j = 0; j < A; ++j) {
+        const double y = std::clamp((y0 + sy * (j + 0.5) / A) * D - 0.5, 0.0, D - 1.0001);
+        const int yi = int(y);
+        const double fy = y - yi;
+        for (int i = 0; i < A; ++i) {
+            const double x = std::clamp((x0 + sx * (i + 0.5) / A) * D - 0.5, 0.0, D - 1.0001);
+            const int xi = int(x);
+            const double fx = x - xi;
+            const float* r0 = p.detail.data() + size_t(yi) * D + xi;
+            const float* r1 = r0 + D;
+            out[size_t(j) * A + i] = float((r0[0] * (1 - fx) + r0[1] * fx) * (1 - fy) + (r1[0] * (1 - fx) + r1[1] * fx) * fy);
+        }
+    }
+}
+
+// Takes the shading out (the plane minus its 5 × 5 box average) and centres it;
+// returns the spread that is left.
+double detailOnly(Plane& v)
+{
+    constexpr int r = 2;
+    Plane rows(v.size());
+    for (int y = 0; y < A; ++y)
+        for (int x = 0; x < A; ++x) {
+            double s = 0;
+            for (int d = -r; d <= r; ++d)
+                s += v[size_t(y) * A + std::clamp(x + d, 0, A - 1)];
+            rows[size_t(y) * A + x] = float(s / (2 * r + 1));
+        }
+    double mean = 0;
+    Plane out(v.size());
+    for (int y = 0; y < A; ++y)
+        for (int x = 0; x < A; ++x) {
+            double s = 0;
+            for (int d = -r; d <= r; ++d)
+                s += rows[size_t(std::clamp(y + d, 0, A - 1)) * A + x];
+            out[size_t(y) * A + x] = float(v[size_t(y) * A + x] - s / (2 * r + 1));
+            mean += out[size_t(y) * A + x];
+        }
+    mean /= double(A) * A;
+    double var = 0;
+    for (size_t k = 0; k < out.size(); ++k) {
+        v[k] = float(out[k] - mean);
+        var += double(v[k]) * v[k];
+    }
+    return std::sqrt(var / (double(A) * A));
+}
+
+struct Target {
+    Plane detail = Plane(size_t(A) * A);
+    double spread = 0;
+};
+
+// 1 − the correlation of the window's detail with the target's; noise-level
+// contrast counts as disagreement, so flat pictures never look alike here.
+double mismatch(const FeaturePrint& p, const std::array<double, 4>& w, const Target& t, Plane& scratch)
+{
+    sample(p, w, scratch);
+    const double spread = detailOnly(scratch);
+    double cov = 0;
+    for (size_t k = 0; k < scratch.size(); ++k)
+        cov += double(scratch[k]) * t.detail[k];
+    cov /= double(A) * A;
+    const double noise = detailNoise * detailNoise;
+    return 1 - cov / std::sqrt((spread * spread + noise) * (t.spread * t.spread + noise));
+}
+
+// The column (axis 0) or row (axis 1) means of the detail plane.
+std::array<double, D> profile(const FeaturePrint& p, int axis)
+{
+    std::array<double, D> out{};
+    for (int y = 0; y < D; ++y)
+        for (int x = 0; x < D; ++x)
+            out[size_t(axis == 0 ? x : y)] += p.detail[size_t(y) * D + x] / double(D);
+    return out;
+}
+
+// The best cuts of one axis of p to match that axis of q, by the correlation of
+// their profiles' changes: a few candidates, best first.
+std::vector<std::pair<double, double>> axisCuts(const std::array<double, D>& p, const std::array<double, D>& q)
+{
+    constexpr int n = 32;
+    const auto resampled = [](const std::array<double, D>& v, double a, double b, std::array<double, n>& out) {
+        const double s = 1 - a - b;
+        for (int i = 0; i < n; ++i) {
+            const double x = std::clamp((a + s * (i + 0.5) / n) * D - 0.5, 0.0, D - 1.0001);
+            const int xi = int(x);
+            out[size_t(i)] = v[size_t(xi)] * (1 - (x - xi)) + v[size_t(xi) + 1] * (x - xi);
+        }
+        for (int i = n - 1; i > 0; --i)
+            out[size_t(i)] -= out[size_t(i) - 1];
+        out[0] = 0;
+    };
+    std::array<double, n> qv{}, pv{};
+    resampled(q, 0, 0, qv);
+    double qq = 0;
+    for (double v : qv)
+        qq += v * v;
+    std::vector<std::tuple<double, double, double>> scored;
+    for (double a = cropMin; a <= cropMax + 1e-9; a += 0.01)
+        for (double b = cropMin; b <= cropMax + 1e-9; b += 0.01) {
+            if (a + b < -0.06)
+                continue;
+            resampled(p, a, b, pv);
+            double pq = 0, pp = 0;
+            for (int i = 0; i < n; ++i) {
+                pq += pv[size_t(i)] * qv[size_t(i)];
+                pp += pv[size_t(i)] * pv[size_t(i)];
+            }
+            scored.emplace_back(-pq / std::sqrt((pp + 1e-9) * (qq + 1e-9)), a, b);
+        }
+    std::partial_sort(scored.begin(), scored.begin() + 3, scored.end());
+    std::vector<std::pair<double, double>> best;
+    for (int i = 0; i < 3; ++i)
+        best.emplace_back(std::get<1>(scored[size_t(i)]), std::get<2>(scored[size_t(i)]));
+    return best;
+}
+
+// The smallest mismatch of a window of p with the whole of q.
+double aligned(const FeaturePrint& p, const FeaturePrint& q)
+{
+    Target t;
+    sample(q, {0, 0, 0, 0}, t.detail);
+    t.spread = detailOnly(t.detail);
+    Plane scratch(size_t(A) * A);
+
+    std::vector<std::array<double, 4>> starts = {{0, 0, 0, 0}};
+    for (const auto& [l, r] : axisCuts(profile(p, 0), profile(q, 0)))
+        for (const auto& [top, bottom] : axisCuts(profile(p, 1), profile(q, 1)))
+            starts.push_back({l, top, r, bottom});
+    double best = 2;
+    std::array<double, 4> at{};
+    for (const auto& w : starts) {
+        const double m = mismatch(p, w, t, scratch);
+        if (m < best) {
+            best = m;
+            at = w;
+        }
+    }
+    // Refine one side at a time, halving the step whenever no side improves.
+    for (double step = 0.01; step > 0.002;) {
+        bool improved = false;
+        for (size_t k = 0; k < 4; ++k)
+            for (double sign : {-1.0, 1.0}) {
+                std::array<double, 4> w = at;
+                w[k] = std::clamp(w[k] + sign * step, cropMin, cropMax);
+                const double m = mismatch(p, w, t, scratch);
+                if (m < best - 1e-9) {
+                    best = m;
+                    at = w;
+                    improved = true;
+                }
+            }
+        if (!improved)
+            step /= 2;
+    }
+    return best;
+}
+
+bool finite(const FeaturePrint& p)
+{
+    const auto ok = [](float v) { return std::isfinite(v); };
+    return std::all_of(p.energy.begin(), p.energy.end(), ok) && std::all_of(p.mean.begin(), p.mean.end(), ok)
+        && std::all_of(p.layout.begin(), p.layout.end(), [&](const auto& l) { return std::all_of(l.begin(), l.end(), ok); })
+        && std::all_of(p.detail.begin(), p.detail.end(), ok);
+}
+
+} // namespace
+
+std::optional<FeaturePrint> featurePrint(const QImage& source)
+{
+    if (source.isNull() || source.width() < 1 || source.height() < 1)
+        return std::nullopt;
+    const QImage image = source.convertToFormat(QImage::Format_RGB32);
+    const int w = image.width(), h = image.height();
+    // Box averages on a D × D grid, each cell the mean of the pixels falling in it.
+    std::vector<double> sums(size_t(3) * D * D, 0.0), counts(size_t(D) * D, 0.0);
+    std::vector<int> column(static_cast<size_t>(w));
+    for (int x = 0; x < w; ++x)
+        column[size_t(x)] = int(qint64(x) * D / w);
+    for (int y = 0; y < h; ++y) {
+        const QRgb* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        const int row = int(qint64(y) * D / h) * D;
+        for (int x = 0; x < w; ++x) {
+            const size_t k = size_t(row + column[size_t(x)]);
+            const QRgb px = line[x];
+            const double r = qRed(px), g = qGreen(px), b = qBlue(px);
+            sums[k] += 0.299 * r + 0.587 * g + 0.114 * b;
+            sums[k + size_t(D) * D] += r - g;
+            sums[k + size_t(2) * D * D] += (r + g) / 2 - b;
+            counts[k] += 1;
+        }
+    }
+    FeaturePrint print;
+    // A picture narrower than the grid leaves cells empty; they take their
+    // left or upper neighbour.
+    std::array<Plane, 3> planes;
+    for (int c = 0; c < 3; ++c) {
+        Plane& plane = planes[size_t(c)];
+        plane.resize(size_t(D) * D);
+        for (int k = 0; k < D * D; ++k) {
+            if (counts[size_t(k)] > 0)
+                plane[size_t(k)] = float(sums[size_t(c) * D * D + size_t(k)] / counts[size_t(k)]);
+            else
+                plane[size_t(k)] = k % D > 0 ? plane[size_t(k) - 1] : k >= D ? plane[size_t(k) - D] : 0.f;
+        }
+        Plane half(size_t(L) * L);
+        double mean = 0;
+        for (int y = 0; y < L; ++y)
+            for (int x = 0; x < L; ++x) {
+                const size_t k = size_t(2 * y) * D + size_t(2 * x);
+                half[size_t(y) * L + x] = (plane[k] + plane[k + 1] + plane[k + D] + plane[k + D + 1]) / 4;
+                mean += half[size_t(y) * L + x];
+            }
+        print.mean[size_t(c)] = float(mean / (L * L));
+        print.layout[size_t(c)] = layoutOf(half, &print.energy[size_t(c)]);
+    }
+    std::copy(planes[0].begin(), planes[0].end(), print.detail.begin());
+    return print;
+}
+
+std::optional<float> distance(const FeaturePrint& a, const FeaturePrint& b)
+{
+    if (a.revision != b.revision || a.revision != FeaturePrint::currentRevision || !finite(a) || !finite(b))
+        return std::nullopt;
+    const double layout = layoutDistance(a, b);
+    if (layout >= layoutGate)
+        return float(0.6 + 0.4 * (layout - layoutGate) / (1 - layoutGate));
+    // Two pictures without detail are told apart by their layouts alone.
+    if (a.energy[0] < flatLevel && b.energy[0] < flatLevel)
+        return float(layout);
+    return float(std::min(aligned(a, b), aligned(b, a)));
+}
+
+} // namespace Vision

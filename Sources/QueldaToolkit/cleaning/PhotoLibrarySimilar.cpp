@@ -1,0 +1,175 @@
+#include "PhotoLibrarySimilar.h"
+
+#include "Localization.h"
+#include "MainThread.h"
+#include "SimilarScanner.h"
+
+#include <QPointer>
+#include <QThreadPool>
+
+PhotoLibrarySimilar& PhotoLibrarySimilar::shared()
+{
+    static PhotoLibrarySimilar* instance = new PhotoLibrarySimilar;
+    return *instance;
+}
+
+PhotoLibrarySimilar::PhotoLibrarySimilar(QObject* parent)
+    : QObject(parent)
+{
+}
+
+void PhotoLibrarySimilar::setSelected(const QSet<QString>& ids)
+{
+    if (ids == m_selected)
+        return;
+    m_selected = ids;
+    emit selectedChanged();
+}
+
+void PhotoLibrarySimilar::setChecked(const QString& id, bool checked)
+{
+    QSet<QString> ids = m_selected;
+    if (checked)
+        ids.insert(id);
+    else
+        ids.remove(id);
+    setSelected(ids);
+}
+
+void PhotoLibrarySimilar::setScanning(bool value)
+{
+    if (value == m_scanning)
+        return;
+    m_scanning = value;
+    emit scanningChanged();
+}
+
+void PhotoLibrarySimilar::setProgress(const QString& value)
+{
+    if (value == m_progress)
+        return;
+    m_progress = value;
+    emit progressChanged();
+}
+
+void PhotoLibrarySimilar::setMessage(const std::optional<QString>& value)
+{
+    if (value == m_message)
+        return;
+    m_message = value;
+    emit messageChanged();
+}
+
+void PhotoLibrarySimilar::setGroups(QList<Group> groups)
+{
+    m_groups = std::move(groups);
+    emit groupsChanged();
+}
+
+void PhotoLibrarySimilar::scan(double threshold)
+{
+    // A second search over the first would publish two results in turn and lose
+    // the selection made in between.
+    if (m_scanning)
+        return;
+    setScanning(true);
+    const QPointer<PhotoLibrarySimilar> self(this);
+    PhotoLibrary::requestAuthorization([self, threshold](PhotoLibrary::AuthorizationStatus status) {
+        MainThread::post(self, [status, threshold](PhotoLibrarySimilar* model) {
+            if (status == PhotoLibrary::AuthorizationStatus::authorized
+                || status == PhotoLibrary::AuthorizationStatus::limited) {
+                model->run(threshold);
+            } else {
+                model->setScanning(false);
+                model->setMessage(L("需要允许访问照片：系统设置 → 隐私与安全性 → 照片"));
+            }
+        });
+    });
+}
+
+void PhotoLibrarySimilar::run(double threshold)
+{
+    setScanning(true);
+    setMessage(std::nullopt);
+    const QPointer<PhotoLibrarySimilar> self(this);
+    const QString analysing = Localization::lookup(QStringLiteral("正在分析照片 {0}/{1}"));
+    QThreadPool::globalInstance()->start([self, threshold, analysing] {
+        const QList<PhotoLibrary::Asset> assets = PhotoLibrary::fetchAssets(PhotoLibrary::MediaType::image);
+        const qsizetype n = assets.size();
+        const auto prints = SimilarScanner::featurePrints(
+            n,
+            [&assets](qsizetype i) {
+                return PhotoLibrary::requestImage(assets[i], QSize(analysisSide, analysisSide),
+                                                  PhotoLibrary::ContentMode::aspectFit);
+            },
+            [&](qsizetype i) {
+                // Handed over without waiting: a worker that waits for the main
+                // thread would hold up quitting while the main thread waits for it.
+                if (i % progressEvery == 0) {
+                    const QString text = Localization::fill(analysing, {QString::number(i + 1), QString::number(n)});
+                    MainThread::post(self, [text](PhotoLibrarySimilar* model) { model->setProgress(text); });
+                }
+            });
+        QList<Group> groups;
+        for (const QList<qsizetype>& members : SimilarScanner::group(prints, float(threshold))) {
+            Group g;
+            g.id = QUuid::createUuid();
+            const PhotoLibrary::Asset* keeper = &assets[members.front()];
+            for (qsizetype m : members) {
+                const PhotoLibrary::Asset& a = assets[m];
+                g.assets.append(a);
+                if (qint64(a.pixelWidth) * a.pixelHeight > qint64(keeper->pixelWidth) * keeper->pixelHeight)
+                    keeper = &a;
+            }
+            g.keep = keeper->localIdentifier;
+            groups.append(std::move(g));
+        }
+        MainThread::post(self, [groups = std::move(groups)](PhotoLibrarySimilar* model) { model->publishResult(groups); });
+    });
+}
+
+void PhotoLibrarySimilar::publishResult(QList<Group> groups)
+{
+    QSet<QString> chosen;
+    for (const Group& g : groups)
+        for (const PhotoLibrary::Asset& a : g.assets)
+            if (a.localIdentifier != g.keep)
+                chosen.insert(a.localIdentifier);
+    setGroups(std::move(groups));
+    setSelected(chosen);
+    setScanning(false);
+    setProgress(QString());
+}
+
+void PhotoLibrarySimilar::deleteSelected()
+{
+    const QStringList ids(m_selected.begin(), m_selected.end());
+    const QPointer<PhotoLibrarySimilar> self(this);
+    PhotoLibrary::deleteAssets(ids, [self, ids](bool success, std::optional<PhotoLibrary::Error> error) {
+        MainThread::post(self, [ids, success, error](PhotoLibrarySimilar* model) {
+            model->finishDeletion(ids, success, error);
+        });
+    });
+}
+
+void PhotoLibrarySimilar::finishDeletion(const QStringList& ids, bool success, const std::optional<PhotoLibrary::Error>& error)
+{
+    if (!success) {
+        if (error)
+            setMessage(error->description);
+        return;
+    }
+    const QSet<QString> gone(ids.begin(), ids.end());
+    QList<Group> kept;
+    for (const Group& g : std::as_const(m_groups)) {
+        Group rebuilt{QUuid::createUuid(), {}, g.keep};
+        for (const PhotoLibrary::Asset& a : g.assets)
+            if (!gone.contains(a.localIdentifier))
+                rebuilt.assets.append(a);
+        if (rebuilt.assets.size() >= 2)
+            kept.append(std::move(rebuilt));
+    }
+    setGroups(std::move(kept));
+    setSelected(m_selected - gone);
+    setMessage(L("已移到“最近删除”，30 天内可在照片 App 里恢复"));
+}
