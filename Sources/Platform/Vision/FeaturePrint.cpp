@@ -22,6 +22,31 @@ constexpr double detailNoise = 0.6;
 constexpr double cropMin = -0.05;
 constexpr double cropMax = 0.15;
 
+// Colour levels between two flat pictures that make them unrelated.
+constexpr double flatColours = 64;
+
+// From the mismatch of the aligned details (1 − their correlation, 0 … 2) to the
+// distance the similarity levels are set in. The knots come from the calibration
+// (bench/similar): derived copies stay below a mismatch of 0.06, unrelated
+// pictures above 0.38; the levels 0.3, 0.45 and 0.6 accept mismatches below 0.15,
+// 0.2 and 0.3.
+constexpr std::array<std::pair<double, double>, 7> scale = {{
+    {0.0, 0.0}, {0.1, 0.15}, {0.15, 0.3}, {0.2, 0.45}, {0.3, 0.6}, {1.0, 0.9}, {2.0, 1.0},
+}};
+// Pictures whose layouts differ beyond the gate are at least this far apart.
+constexpr double unrelatedFloor = 0.6;
+
+double scaled(double mismatch)
+{
+    for (size_t k = 1; k < scale.size(); ++k) {
+        const auto [x0, y0] = scale[k - 1];
+        const auto [x1, y1] = scale[k];
+        if (mismatch <= x1)
+            return y0 + (std::max(mismatch, x0) - x0) / (x1 - x0) * (y1 - y0);
+    }
+    return scale.back().second;
+}
+
 using Plane = std::vector<float>;
 
 // The cosine basis of the layout transform, orthonormal.
@@ -328,13 +353,17 @@ std::optional<float> distance(const FeaturePrint& a, const FeaturePrint& b)
 {
     if (a.revision != b.revision || a.revision != FeaturePrint::currentRevision || !finite(a) || !finite(b))
         return std::nullopt;
+    // Two flat pictures (a blank page, a lens cap) differ only in their colour.
+    if (a.energy[0] < flatLevel && b.energy[0] < flatLevel) {
+        double apart = 0;
+        for (size_t c = 0; c < 3; ++c)
+            apart += std::abs(a.mean[c] - b.mean[c]) / (c == 0 ? 1 : 2);
+        return float(std::min(1.0, apart / flatColours));
+    }
     const double layout = layoutDistance(a, b);
     if (layout >= layoutGate)
-        return float(0.6 + 0.4 * (layout - layoutGate) / (1 - layoutGate));
-    // Two pictures without detail are told apart by their layouts alone.
-    if (a.energy[0] < flatLevel && b.energy[0] < flatLevel)
-        return float(layout);
-    return float(std::min(aligned(a, b), aligned(b, a)));
+        return float(scale.back().second - (1 - layout) / (1 - layoutGate) * (scale.back().second - unrelatedFloor));
+    return float(scaled(std::min(aligned(a, b), aligned(b, a))));
 }
 
 } // namespace Vision

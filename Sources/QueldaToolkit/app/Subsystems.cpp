@@ -28,7 +28,7 @@ void registerSubsystems(AppState& state)
     // Every subsystem, once. The order decides the order of settings and menu-bar
     // sections; start-up steps follow the delegate's phases whatever the order.
     registerCleaningPages(CleaningPages::Models{state.apps(), state.junk(), state.invalid(), state.shots(),
-                                                state.dups(), state.dev()},
+                                                state.dups(), state.dev(), state.similar()},
                           state.prefs());
     registerMonitor();
     // The menu-bar panel's places for services of other subsystems, each filled

@@ -8,6 +8,7 @@
 #include "Symbols.h"
 #include "Localization.h"
 #include "PageHeader.h"
+#include "ReviewParts.h"
 #include "ReviewTexts.h"
 #include "ScanModel.h"
 #include "SettingsPanes.h"
@@ -63,33 +64,6 @@ private:
     int m_laidOutWidth = -1;
 };
 
-QFrame* divider(QWidget* parent)
-{
-    auto* line = new QFrame(parent);
-    line->setFrameShape(QFrame::HLine);
-    line->setFrameShadow(QFrame::Plain);
-    line->setFixedHeight(1);
-    line->setStyleSheet(QStringLiteral("color: rgba(128,128,128,60);"));
-    return line;
-}
-
-QLabel* plainLabel(QWidget* parent, const QFont& font)
-{
-    auto* label = new QLabel(parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setFont(font);
-    return label;
-}
-
-constexpr int progressWidth = 520;
-
-// Outside texts (names, paths, reasons) shown in a dialog's detail: escaped, so
-// nothing in them is taken for markup.
-QString plainDetail(const QString& text)
-{
-    return Qt::convertFromPlainText(text, Qt::WhiteSpaceNormal);
-}
-
 } // namespace
 
 CleanListView::CleanListView(ScanModel& model, Options options, QWidget* parent)
@@ -112,9 +86,9 @@ CleanListView::CleanListView(ScanModel& model, Options options, QWidget* parent)
         h->addWidget(m_options.header);
         layout->addWidget(holder);
     }
-    layout->addWidget(divider(this));
+    layout->addWidget(ReviewParts::divider(this));
     layout->addWidget(buildContent(), 1);
-    layout->addWidget(divider(this));
+    layout->addWidget(ReviewParts::divider(this));
     layout->addWidget(buildFooter());
 
     connect(&m_model, &ScanModel::scanningChanged, this, &CleanListView::updateState);
@@ -150,14 +124,7 @@ QWidget* CleanListView::buildHeader()
     h->setContentsMargins(20, 16, 20, 12);
     h->setSpacing(16);
     h->addWidget(new PageHeader(m_options.title, m_options.subtitle, row), 1, Qt::AlignTop);
-    m_scanButton = new QPushButton(Symbols::icon(QStringLiteral("magnifyingglass")), QString(), row);
-    m_scanButton->setObjectName(QStringLiteral("scanButton"));
-    m_scanButton->setDefault(true);
-    m_scanButton->setMinimumHeight(32);
-    m_scanButton->setStyleSheet(QStringLiteral(
-        "QPushButton { background: palette(highlight); color: palette(highlighted-text); border: none;"
-        " border-radius: 6px; padding: 6px 16px; font-weight: 600; }"
-        "QPushButton:disabled { background: rgba(128,128,128,90); }"));
+    m_scanButton = ReviewParts::scanButton(row);
     connect(m_scanButton, &QPushButton::clicked, this, &CleanListView::startScan);
     h->addWidget(m_scanButton, 0, Qt::AlignTop);
     return row;
@@ -181,9 +148,9 @@ QWidget* CleanListView::buildBanner()
     h->addWidget(icon);
     auto* texts = new QVBoxLayout;
     texts->setSpacing(2);
-    auto* title = plainLabel(box, Style::font(Style::Text::body, QFont::Medium));
+    auto* title = ReviewParts::plainLabel(box, Style::font(Style::Text::body, QFont::Medium));
     title->setText(L("未开启“完全磁盘访问权限”"));
-    auto* detail = plainLabel(box, Style::font(Style::Text::caption));
+    auto* detail = ReviewParts::plainLabel(box, Style::font(Style::Text::caption));
     detail->setText(L("没有这个权限，~/Library/Containers 等受保护位置里的数据无法清理。在设置里打开开关后，点“重新打开”才会生效。"));
     detail->setWordWrap(true);
     Style::setTextColor(detail, Style::secondary(palette()));
@@ -217,10 +184,10 @@ QWidget* CleanListView::buildContent()
     spinner->setTextVisible(false);
     spinner->setFixedWidth(160);
     pv->addWidget(spinner, 0, Qt::AlignHCenter);
-    m_progress = plainLabel(progressPage, Style::font(Style::Text::callout));
+    m_progress = ReviewParts::plainLabel(progressPage, Style::font(Style::Text::callout));
     m_progress->setObjectName(QStringLiteral("progress"));
     m_progress->setAlignment(Qt::AlignCenter);
-    m_progress->setMaximumWidth(progressWidth);
+    m_progress->setMaximumWidth(ReviewParts::progressWidth);
     Style::setTextColor(m_progress, Style::secondary(palette()));
     pv->addWidget(m_progress, 0, Qt::AlignHCenter);
     pv->addStretch();
@@ -234,7 +201,7 @@ QWidget* CleanListView::buildContent()
     m_placeholderIcon = new QLabel(placeholder);
     m_placeholderIcon->setAlignment(Qt::AlignCenter);
     ph->addWidget(m_placeholderIcon);
-    m_placeholderText = plainLabel(placeholder, Style::font(Style::Text::body));
+    m_placeholderText = ReviewParts::plainLabel(placeholder, Style::font(Style::Text::body));
     m_placeholderText->setObjectName(QStringLiteral("placeholder"));
     m_placeholderText->setAlignment(Qt::AlignCenter);
     Style::setTextColor(m_placeholderText, Style::secondary(palette()));
@@ -284,7 +251,7 @@ QWidget* CleanListView::buildFooter()
     h->setContentsMargins(20, 10, 20, 10);
     h->setSpacing(12);
 
-    m_totals = plainLabel(row, Style::font(Style::Text::body));
+    m_totals = ReviewParts::plainLabel(row, Style::font(Style::Text::body));
     m_totals->setObjectName(QStringLiteral("totals"));
     Style::setTextColor(m_totals, Style::secondary(palette()));
     h->addWidget(m_totals);
@@ -306,7 +273,7 @@ QWidget* CleanListView::buildFooter()
     const QColor green = Style::tint(Style::Tint::green);
     check->setPixmap(Symbols::pixmap(QStringLiteral("checkmark.circle"), 14, green, devicePixelRatioF()));
     mh->addWidget(check);
-    m_messageText = plainLabel(m_message, Style::font(Style::Text::body));
+    m_messageText = ReviewParts::plainLabel(m_message, Style::font(Style::Text::body));
     m_messageText->setObjectName(QStringLiteral("messageText"));
     Style::setTextColor(m_messageText, green);
     m_messageText->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
@@ -323,16 +290,11 @@ QWidget* CleanListView::buildFooter()
     h->addWidget(m_working);
 
     QFont selectedFont = Style::font(Style::Text::body, QFont::Medium);
-    m_selectedLabel = plainLabel(row, selectedFont);
+    m_selectedLabel = ReviewParts::plainLabel(row, selectedFont);
     m_selectedLabel->setObjectName(QStringLiteral("selectedLabel"));
     h->addWidget(m_selectedLabel);
 
-    m_action = new QPushButton(Symbols::icon(QStringLiteral("trash")), m_options.actionTitle, row);
-    m_action->setObjectName(QStringLiteral("actionButton"));
-    m_action->setMinimumHeight(32);
-    m_action->setStyleSheet(QStringLiteral(
-        "QPushButton { color: #e0342b; font-weight: 600; padding: 6px 14px; }"
-        "QPushButton:disabled { color: rgba(128,128,128,160); }"));
+    m_action = ReviewParts::destructiveButton(m_options.actionTitle, row);
     connect(m_action, &QPushButton::clicked, this, &CleanListView::confirmTrash);
     h->addWidget(m_action);
     return row;
@@ -380,7 +342,7 @@ void CleanListView::updateState()
 void CleanListView::updateProgress()
 {
     const QFontMetrics fm(m_progress->font());
-    m_progress->setText(fm.elidedText(m_model.progress(), Qt::ElideMiddle, progressWidth));
+    m_progress->setText(fm.elidedText(m_model.progress(), Qt::ElideMiddle, ReviewParts::progressWidth));
 }
 
 void CleanListView::updateFooter()
@@ -425,7 +387,7 @@ void CleanListView::confirmTrash()
     box->setWindowTitle(L("{0}？", m_options.actionTitle));
     box->setTextFormat(Qt::PlainText);
     box->setText(L("{0}？", m_options.actionTitle));
-    box->setInformativeText(plainDetail(confirmMessage()));
+    box->setInformativeText(ReviewParts::plainDetail(confirmMessage()));
     QPushButton* go = box->addButton(m_options.actionTitle, QMessageBox::DestructiveRole);
     go->setObjectName(QStringLiteral("confirmButton"));
     QPushButton* cancel = box->addButton(L("取消"), QMessageBox::RejectRole);
@@ -450,7 +412,7 @@ void CleanListView::showFailures()
     box->setWindowTitle(L("部分项目未能移除"));
     box->setTextFormat(Qt::PlainText);
     box->setText(L("部分项目未能移除"));
-    box->setInformativeText(plainDetail(failureText()));
+    box->setInformativeText(ReviewParts::plainDetail(failureText()));
     QPushButton* grant = nullptr;
     if (!m_hasFDA) {
         grant = box->addButton(L("去开启权限"), QMessageBox::AcceptRole);

@@ -4,6 +4,8 @@
 #include "DevCommands.h"
 #include "ListPage.h"
 #include "PageRegistry.h"
+#include "PhotoLibrarySimilar.h"
+#include "SimilarPhotosView.h"
 
 void registerCleaningPages(const CleaningPages::Models& models, Prefs& prefs)
 {
@@ -17,4 +19,6 @@ void registerCleaningPages(const CleaningPages::Models& models, Prefs& prefs)
     listPage(Page::shots, m.shots);
     listPage(Page::dups, m.dups);
     PageRegistry::add(Page::dev, [m, &prefs] { return new DevCleanView(m.dev, prefs, DevCommands::shared()); });
+    PageRegistry::add(Page::similar,
+                      [m, &prefs] { return new SimilarPhotosView(m.similar, prefs, PhotoLibrarySimilar::shared()); });
 }

@@ -14,6 +14,7 @@ struct Models {
     ScanModel& shots;
     ScanModel& dups;
     ScanModel& dev;
+    ScanModel& similar;
 };
 
 } // namespace CleaningPages

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QString>
+
+class QFont;
+class QFrame;
+class QLabel;
+class QPushButton;
+class QWidget;
+
+// The pieces the review list and the photo-library review share, so both pages
+// look alike: the thin dividers, plain-text labels, the prominent scan button and
+// the red destructive button.
+namespace ReviewParts {
+
+// Progress texts are cut to this width.
+constexpr int progressWidth = 520;
+
+QFrame* divider(QWidget* parent);
+// A label that shows its text as it is, never as markup.
+QLabel* plainLabel(QWidget* parent, const QFont& font);
+// The prominent button with the magnifying glass; the caller sets its text.
+QPushButton* scanButton(QWidget* parent);
+// The destructive button with the trash symbol.
+QPushButton* destructiveButton(const QString& title, QWidget* parent);
+// Outside texts (names, paths, reasons) shown in a dialog's detail: escaped, so
+// nothing in them is taken for markup.
+QString plainDetail(const QString& text);
+
+} // namespace ReviewParts
