@@ -135,6 +135,12 @@
     <message><source>Docker 没有运行</source><translation>Docker is not running</translation></message>
     <message><source>无法启动 {0}</source><translation>Could not start {0}</translation></message>
     <message><source>命令失败（退出状态 {0}）</source><translation>The command failed (exit status {0})</translation></message>
+    <message><source>正在分析图片 {0}/{1}</source><translation>Analysing image {0}/{1}</translation></message>
+    <message><source>#{0} · {1} 张 · 可释放 {2}</source><translation>#{0} · {1} pictures · {2} reclaimable</translation></message>
+    <message><source>【保留·分辨率最高】</source><translation>[Keep · highest resolution] </translation></message>
+    <message><source>需要允许访问照片：系统设置 → 隐私与安全性 → 照片</source><translation>Photos access is needed: System Settings → Privacy &amp; Security → Photos</translation></message>
+    <message><source>正在分析照片 {0}/{1}</source><translation>Analysing photo {0}/{1}</translation></message>
+    <message><source>已移到“最近删除”，30 天内可在照片 App 里恢复</source><translation>Moved to Recently Deleted; they can be recovered in the Photos app for 30 days</translation></message>
     <!-- Installed applications, leftovers and the folder scanners end. -->
 </context>
 </TS>

@@ -97,5 +97,22 @@ These items are still in place and were not deleted. Delete those marked "owned 
     <message><source>90 天前</source><translation>Older than 90 days</translation></message>
     <message><source>截图清理</source><translation>Screenshots</translation></message>
     <message><source>通过 Spotlight 和文件名找出屏幕截图与录屏（桌面、下载、文稿、图片及系统截图保存位置），按月份分组。右键可预览或在访达中显示。</source><translation>Finds screenshots and screen recordings by Spotlight and by file name (Desktop, Downloads, Documents, Pictures and the system screenshot location), grouped by month. Right-click to preview or show in the file manager.</translation></message>
+    <message><source>相似照片</source><translation>Similar Photos</translation></message>
+    <message><source>找出连拍、重复保存、轻微裁剪或调色过的同一张照片。每组默认保留分辨率最高的一张。</source><translation>Finds bursts, pictures saved twice, and lightly cropped or recoloured copies of the same photo. In each group the picture with the highest resolution is kept.</translation></message>
+    <message><source>文件夹中的图片</source><translation>Images in folders</translation></message>
+    <message><source>照片图库</source><translation>Photos library</translation></message>
+    <message><source>相似程度</source><translation>Similarity</translation></message>
+    <message><source>几乎一样</source><translation>Nearly identical</translation></message>
+    <message><source>非常相似</source><translation>Very similar</translation></message>
+    <message><source>比较相似</source><translation>Fairly similar</translation></message>
+    <message><source>扫描“照片”App 的图库。删除的照片会进入“最近删除”，30 天内可以恢复；只使用本机已有的缩略图，不会从 iCloud 下载。</source><translation>Scans the library of the Photos app. Deleted photos go to Recently Deleted and can be recovered for 30 days; only thumbnails already on this Mac are used, nothing is downloaded from iCloud.</translation></message>
+    <message><source>点击“开始扫描”</source><translation>Click “Start Scan”</translation></message>
+    <message><source>已选 {0} 张</source><translation>{0} selected</translation></message>
+    <message><source>删除所选（移到“最近删除”）</source><translation>Delete Selected (to Recently Deleted)</translation></message>
+    <message><source>删除所选照片？</source><translation>Delete the selected photos?</translation></message>
+    <message><source>{0} 张照片会移到“最近删除”，30 天内可以在照片 App 里恢复。开启了 iCloud 照片时，其他设备上也会一起删除。</source><translation>{0} photos will move to Recently Deleted and can be recovered in the Photos app for 30 days. With iCloud Photos on, they are deleted on your other devices too.</translation></message>
+    <message><source>删除</source><translation>Delete</translation></message>
+    <message><source>{0} 张相似</source><translation>{0} similar</translation></message>
+    <message><source>保留</source><translation>Keep</translation></message>
 </context>
 </TS>

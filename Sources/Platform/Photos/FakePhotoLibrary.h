@@ -19,17 +19,25 @@ public:
     FakePhotoLibrary(const FakePhotoLibrary&) = delete;
     FakePhotoLibrary& operator=(const FakePhotoLibrary&) = delete;
 
+    // What an added asset is besides its picture; each setter returns the options.
     struct Options {
         PhotoLibrary::MediaType mediaType = PhotoLibrary::MediaType::image;
         bool cloudOnly = false;
         bool favorite = false;
         QStringList albums;
         std::optional<QDateTime> deleted;
+
+        Options& type(PhotoLibrary::MediaType t) { mediaType = t; return *this; }
+        Options& onlyInCloud() { cloudOnly = true; return *this; }
+        Options& favourite() { favorite = true; return *this; }
+        Options& inAlbums(const QStringList& ids) { albums = ids; return *this; }
+        Options& deletedOn(const QDateTime& when) { deleted = when; return *this; }
     };
 
+    QString add(const QImage& image, const std::optional<QDateTime>& created) { return add(image, created, Options()); }
     // Saves the picture as an original (JPEG) and lists it with its pixel size;
     // returns its identifier. A cloud-only asset is listed without its file.
-    QString add(const QImage& image, const std::optional<QDateTime>& created, const Options& options = {})
+    QString add(const QImage& image, const std::optional<QDateTime>& created, const Options& options)
     {
         const QString id = QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper() + QStringLiteral("/L0/001");
         const QString file = QStringLiteral("%1/%2.jpg").arg(m_assets.size() % 16, 1, 16).arg(m_assets.size());

@@ -181,8 +181,9 @@ struct Target {
     double spread = 0;
 };
 
-// 1 − the correlation of the window's detail with the target's; noise-level
-// contrast counts as disagreement, so flat pictures never look alike here.
+// 1 − the correlation of the window's detail with the target's. Below noise-level
+// contrast the correlation is not trusted: it counts as disagreement, so pictures
+// without detail never look alike here.
 double mismatch(const FeaturePrint& p, const std::array<double, 4>& w, const Target& t, Plane& scratch)
 {
     sample(p, w, scratch);
@@ -191,8 +192,7 @@ double mismatch(const FeaturePrint& p, const std::array<double, 4>& w, const Tar
     for (size_t k = 0; k < scratch.size(); ++k)
         cov += double(scratch[k]) * t.detail[k];
     cov /= double(A) * A;
-    const double noise = detailNoise * detailNoise;
-    return 1 - cov / std::sqrt((spread * spread + noise) * (t.spread * t.spread + noise));
+    return 1 - cov / std::max(spread * t.spread, detailNoise * detailNoise);
 }
 
 // The column (axis 0) or row (axis 1) means of the detail plane.

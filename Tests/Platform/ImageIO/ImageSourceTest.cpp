@@ -1,0 +1,102 @@
+#include "Fixture.h"
+#include "ImageSource.h"
+#include "PhotoScenes.h"
+
+#include <QImageWriter>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QString save(const QString& path, const QImage& image, const char* format)
+{
+    QImageWriter writer(path, format);
+    EXPECT_TRUE(writer.write(image)) << qPrintable(path) << ' ' << qPrintable(writer.errorString());
+    return path;
+}
+
+} // namespace
+
+// Every format the similar-image search reads: the header's size without decoding,
+// and a picture that fits the box without being enlarged.
+TEST(ImageSource, ReadsEveryImageFormatOfTheSearch)
+{
+    Fixture fx;
+    const QImage picture = PhotoScenes::scene(1, QSize(600, 400));
+    const QStringList files = {
+        save(fx.inHome("a.jpg"), picture, "jpeg"),
+        save(fx.inHome("a.png"), picture, "png"),
+        save(fx.inHome("a.tiff"), picture, "tiff"),
+        save(fx.inHome("a.webp"), picture, "webp"),
+        Fixture::write(fx.inHome("a.heic"), PhotoScenes::heic(picture, 80)),
+        // HEIC is told by its content, not its name.
+        Fixture::write(fx.inHome("heic-named.jpg"), PhotoScenes::heic(picture, 80)),
+    };
+    for (const QString& file : files) {
+        SCOPED_TRACE(file.toStdString());
+        EXPECT_EQ(ImageSource::pixelSize(file), QSize(600, 400));
+        EXPECT_EQ(ImageSource::thumbnail(file, QSize(300, 300)).size(), QSize(300, 200));
+        EXPECT_EQ(ImageSource::thumbnail(file, QSize(220, 220), ImageSource::Fit::fill).size(), QSize(330, 220));
+        EXPECT_EQ(ImageSource::thumbnail(file, QSize(2000, 2000)).size(), QSize(600, 400));
+    }
+}
+
+// The orientation tag turns the picture upright; the header states the stored size.
+TEST(ImageSource, AppliesTheOrientationTag)
+{
+    Fixture fx;
+    const QImage upright = PhotoScenes::scene(2, QSize(800, 400));
+    for (int orientation : {3, 6, 8}) {
+        SCOPED_TRACE(orientation);
+        const QString file = Fixture::write(fx.inHome(QString("o%1.jpg").arg(orientation)),
+                                            PhotoScenes::jpeg(PhotoScenes::storedForOrientation(upright, orientation), 92,
+                                                              orientation));
+        const QImage shown = ImageSource::thumbnail(file, QSize(400, 400));
+        ASSERT_EQ(shown.size(), QSize(400, 200));
+        const QImage expected = upright.scaled(400, 200, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        double diff = 0;
+        for (int y = 0; y < 200; y += 10)
+            for (int x = 0; x < 400; x += 10)
+                diff += std::abs(qGray(shown.pixel(x, y)) - qGray(expected.pixel(x, y)));
+        EXPECT_LT(diff / (40 * 20), 12.0);
+    }
+}
+
+TEST(ImageSource, DamagedOrForeignFilesReadAsAbsent)
+{
+    Fixture fx;
+    const QByteArray jpeg = PhotoScenes::jpeg(PhotoScenes::scene(3, QSize(300, 200)), 90);
+    const QStringList files = {
+        Fixture::write(fx.inHome("text.jpg"), "not a picture at all"),
+        Fixture::write(fx.inHome("empty.png"), ""),
+        Fixture::write(fx.inHome("cut.heic"), PhotoScenes::heic(PhotoScenes::scene(3, QSize(300, 200)), 50).left(40)),
+        fx.inHome("missing.jpg"),
+    };
+    for (const QString& file : files) {
+        SCOPED_TRACE(file.toStdString());
+        EXPECT_FALSE(ImageSource::pixelSize(file).has_value());
+        EXPECT_TRUE(ImageSource::thumbnail(file, QSize(512, 512)).isNull());
+    }
+    // A JPEG cut short still gives its size; what decodes of it is shown.
+    const QString cut = Fixture::write(fx.inHome("cut.jpg"), jpeg.left(jpeg.size() / 2));
+    EXPECT_EQ(ImageSource::pixelSize(cut), QSize(300, 200));
+}
+
+TEST(ImageSource, FittedSizes)
+{
+    using ImageSource::Fit;
+    struct Case {
+        QSize size, box;
+        Fit fit;
+        QSize expected;
+    } cases[] = {
+        {{3000, 2000}, {512, 512}, Fit::inside, {512, 341}},
+        {{2000, 3000}, {512, 512}, Fit::inside, {341, 512}},
+        {{3000, 2000}, {220, 220}, Fit::fill, {330, 220}},
+        {{300, 200}, {512, 512}, Fit::inside, {300, 200}},   // never enlarged
+        {{300, 200}, {220, 220}, Fit::fill, {300, 200}},     // never enlarged
+        {{5000, 10}, {512, 512}, Fit::inside, {512, 1}},      // a sliver keeps a pixel
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ImageSource::fitted(c.size, c.box, c.fit), c.expected) << c.size.width() << 'x' << c.size.height();
+}

@@ -1,0 +1,278 @@
+#include "ByteCount.h"
+#include "FS.h"
+#include "Fixture.h"
+#include "Localization.h"
+#include "PhotoScenes.h"
+#include "SimilarScanner.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QImageWriter>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <unistd.h>
+
+namespace {
+
+using Groups = QList<QList<qsizetype>>;
+
+QDateTime day(int d)
+{
+    return QDateTime(QDate(2023, 5, 1), QTime(9, 0), Qt::UTC).addDays(d);
+}
+
+// JPEG bytes with zeros after the end of the picture (which readers ignore), to a
+// length of at least `atLeast`: generated pictures compress better than photographs.
+QByteArray padded(QByteArray bytes, qint64 atLeast)
+{
+    if (bytes.size() < atLeast)
+        bytes.append(QByteArray(atLeast - bytes.size(), '\0'));
+    return bytes;
+}
+
+QString writeJpeg(const QString& path, const QImage& image, int quality = 90, qint64 atLeast = 60000)
+{
+    return Fixture::write(path, padded(PhotoScenes::jpeg(image, quality), atLeast));
+}
+
+// A small JPEG padded to an exact length.
+QString writePadded(const QString& path, const QImage& image, qint64 size)
+{
+    const QByteArray bytes = PhotoScenes::jpeg(image, 80);
+    EXPECT_LT(bytes.size(), size);
+    return Fixture::write(path, padded(bytes, size));
+}
+
+// Creation dates the test decides, as birth times cannot be set.
+struct Dates {
+    QHash<QString, QDateTime> byPath;
+    SimilarScanner::DateSource source() const
+    {
+        return [this](const QString& path) -> std::optional<QDateTime> {
+            const auto it = byPath.constFind(path);
+            return it == byPath.constEnd() ? std::nullopt : std::optional(*it);
+        };
+    }
+};
+
+struct Scan {
+    QList<CleanItem> items;
+    QStringList reports;
+};
+
+Scan scan(const QStringList& roots, const Dates& dates, double threshold = 0.45)
+{
+    Scan s;
+    s.items = SimilarScanner::scanFolders(roots, threshold, [&s](const QString& t) { s.reports << t; }, dates.source());
+    return s;
+}
+
+// The groups as lists of file names, in the result's order.
+QList<QStringList> namesByGroup(const QList<CleanItem>& items)
+{
+    QList<QStringList> out;
+    QString title;
+    for (const CleanItem& item : items) {
+        if (out.isEmpty() || item.groupTitle() != title)
+            out.append(QStringList());
+        title = item.groupTitle();
+        out.last() << item.title;
+    }
+    return out;
+}
+
+QImage picture(int seed, QSize size = QSize(640, 427))
+{
+    return PhotoScenes::scene(std::uint64_t(seed), size);
+}
+
+} // namespace
+
+// The grouping over a table of distances: the window, the strict threshold, and the
+// comparisons that fail.
+TEST(SimilarScanner, GroupingOverADistanceTable)
+{
+    const auto pairTable = [](QList<QPair<qsizetype, qsizetype>> close, float value = 0.f) {
+        return [close, value](qsizetype i, qsizetype j) -> std::optional<float> {
+            return close.contains({j, i}) || close.contains({i, j}) ? value : 1.f;
+        };
+    };
+    const std::vector<bool> all(40, true);
+    struct Case {
+        const char* what;
+        std::vector<bool> present;
+        SimilarScanner::Distance distance;
+        Groups expected;
+    } cases[] = {
+        {"30 apart are compared", all, pairTable({{0, 30}}), {{0, 30}}},
+        {"31 apart are not", all, pairTable({{0, 31}}), {}},
+        {"chains reach beyond the window", all, pairTable({{0, 25}, {25, 39}}), {{0, 25, 39}}},
+        {"equal to the threshold does not join", all, pairTable({{3, 4}}, 0.45f), {}},
+        {"just below joins", all, pairTable({{3, 4}}, std::nextafter(0.45f, 0.f)), {{3, 4}}},
+        {"not a number does not join", all, pairTable({{3, 4}}, NAN), {}},
+        {"a failed comparison is skipped", all,
+         [](qsizetype i, qsizetype j) -> std::optional<float> {
+             if ((i == 6 && j == 5) || (i == 7 && j == 6))
+                 return std::nullopt;
+             return (i == 6 && j == 2) || (i == 7 && j == 5) ? 0.f : 1.f;
+         },
+         {{2, 6}, {5, 7}}},
+        {"groups in the order of their first member, members ascending", all, pairTable({{9, 12}, {1, 20}, {12, 3}}),
+         {{1, 20}, {3, 9, 12}}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(SimilarScanner::group(c.present, 0.45f, c.distance), c.expected) << c.what;
+
+    // A picture without a fingerprint is never compared.
+    std::vector<bool> holes(10, true);
+    holes[4] = false;
+    const Groups none = SimilarScanner::group(holes, 0.45f, [](qsizetype i, qsizetype j) -> std::optional<float> {
+        EXPECT_TRUE(i != 4 && j != 4);
+        return 1.f;
+    });
+    EXPECT_TRUE(none.isEmpty());
+}
+
+TEST(SimilarScanner, NothingToAnalyse)
+{
+    Fixture fx;
+    Fixture::mkdir(fx.inHome("Empty"));
+    Fixture::write(fx.inHome("Notes/readme.txt"), QByteArray(60000, 'x'));
+    const Scan none = scan({fx.inHome("Empty"), fx.inHome("Notes"), fx.inHome("Missing")}, {});
+    EXPECT_TRUE(none.items.isEmpty());
+    EXPECT_TRUE(none.reports.isEmpty());
+
+    writeJpeg(fx.inHome("One/a.jpg"), picture(1));
+    const Scan one = scan({fx.inHome("One")}, {});
+    EXPECT_TRUE(one.items.isEmpty());
+    EXPECT_EQ(one.reports, QStringList{L("正在分析图片 {0}/{1}", 1, 1)});
+}
+
+// Which files the walk takes: every accepted copy of one picture joins its group, so
+// the group lists exactly what was taken.
+TEST(SimilarScanner, WhatTheWalkTakes)
+{
+    Fixture fx;
+    const QString r = fx.inHome("Photos");
+    const QImage a = picture(2);
+    writeJpeg(r + "/a.jpg", a);
+    writeJpeg(r + "/upper.JPG", a, 85);
+    QImageWriter tiff(r + "/sub/a.TIFF", "tiff");
+    Fixture::mkdir(r + "/sub");
+    ASSERT_TRUE(tiff.write(a));
+    writePadded(r + "/exact.jpg", a.scaled(200, 133), 51200);
+    writePadded(r + "/small.jpg", a.scaled(200, 133), 51199);
+    // Only the name tells an image: a JPEG named .gif is not taken.
+    writeJpeg(r + "/a.gif", a);
+    a.save(r + "/a.bmp", "BMP");
+    writeJpeg(r + "/photo.png.txt", a);
+    writeJpeg(r + "/.hidden.jpg", a);
+    writeJpeg(r + "/.hidden/a.jpg", a);
+    writeJpeg(r + "/deep/er/Caches/a.jpg", a);
+    writeJpeg(r + "/deep/node_modules/a.jpg", a);
+    writeJpeg(r + "/deep/Library/a.jpg", a);
+    writeJpeg(r + "/Album.photoslibrary/originals/a.jpg", a);
+    Fixture::symlink(r + "/a.jpg", r + "/link.jpg");
+    // A root is walked whatever its own name; folders below it are tested.
+    writeJpeg(fx.inHome("Caches/root.jpg"), a);
+
+    Dates dates;
+    const Scan s = scan({r, r + "/sub", fx.inHome("Caches")}, dates);
+    ASSERT_EQ(namesByGroup(s.items).size(), 1);
+    QStringList taken = namesByGroup(s.items).first();
+    taken.sort();
+    EXPECT_EQ(taken, (QStringList{"a.TIFF", "a.jpg", "exact.jpg", "root.jpg", "upper.JPG"}));
+    // Overlapping roots: the file under both is one candidate, analysed once.
+    EXPECT_EQ(s.reports, QStringList{L("正在分析图片 {0}/{1}", 1, 5)});
+}
+
+TEST(SimilarScanner, ProgressBeforeEveryTenthImage)
+{
+    Fixture fx;
+    for (int i = 0; i < 21; ++i)
+        writeJpeg(fx.inHome(QString("P/%1.jpg").arg(i)), picture(100 + i, QSize(320, 213)));
+    const Scan s = scan({fx.inHome("P")}, {});
+    EXPECT_EQ(s.reports, (QStringList{L("正在分析图片 {0}/{1}", 1, 21), L("正在分析图片 {0}/{1}", 11, 21),
+                                      L("正在分析图片 {0}/{1}", 21, 21)}));
+}
+
+// Copies the way photos are copied and edited find each other, HEIC included.
+TEST(SimilarScanner, DerivedCopiesGroupWithTheirPicture)
+{
+    Fixture fx;
+    using namespace PhotoScenes;
+    const QString r = fx.inHome("Edits");
+    const QImage a = picture(3, QSize(900, 600));
+    Dates dates;
+    const auto put = [&](const QString& name, const QByteArray& bytes, int d) {
+        dates.byPath.insert(Fixture::write(r + '/' + name, padded(bytes, 60000)), day(d));
+    };
+    put("a.jpg", jpeg(a, 92), 0);
+    put("b-reencoded.jpg", jpeg(a, 60), 1);
+    put("c-small.jpg", jpeg(a.scaled(450, 300, Qt::IgnoreAspectRatio, Qt::SmoothTransformation), 90), 2);
+    put("d-turned.jpg", jpeg(storedForOrientation(a, 6), 90, 6), 3);
+    put("e-recoloured.jpg", jpeg(recolour(a, {0.1, 1.15, 1.3}), 90), 4);
+    put("f-cropped.jpg", jpeg(crop(a, 0.06, 0.03, 0.02, 0.05), 90), 5);
+    const QByteArray heicBytes = heic(a, 95);
+    ASSERT_GE(heicBytes.size(), SimilarScanner::minSize);
+    put("g.heic", heicBytes, 6);
+    put("unrelated.jpg", jpeg(picture(4, QSize(900, 600)), 90), 7);
+    const Scan s = scan({r}, dates);
+    EXPECT_EQ(namesByGroup(s.items), (QList<QStringList>{{"a.jpg", "b-reencoded.jpg", "c-small.jpg", "d-turned.jpg",
+                                                          "e-recoloured.jpg", "f-cropped.jpg", "g.heic"}}));
+}
+
+TEST(SimilarScanner, KeepersTitlesAndOrder)
+{
+    Fixture fx;
+    const QString r = fx.inHome("Keep");
+    Dates dates;
+    // Three identical copies: the oldest is kept, written last so the date decides.
+    const QByteArray same = padded(PhotoScenes::jpeg(picture(5), 90), 60000);
+    dates.byPath.insert(Fixture::write(r + "/same3.jpg", same), day(3));
+    dates.byPath.insert(Fixture::write(r + "/same2.jpg", same), day(2));
+    dates.byPath.insert(Fixture::write(r + "/same1.jpg", same), day(1));
+    // More pixels win over more bytes.
+    const QImage b = picture(6, QSize(800, 533));
+    dates.byPath.insert(writeJpeg(r + "/b-small-heavy.jpg", b.scaled(400, 267), 95, 90000), day(4));
+    dates.byPath.insert(writeJpeg(r + "/b-large-light.jpg", b, 90, 70000), day(5));
+    // With equal pixels the larger file wins; an undated file sorts first.
+    const QImage c = picture(7);
+    writeJpeg(r + "/c-undated-light.jpg", c, 90, 60000);
+    dates.byPath.insert(writeJpeg(r + "/c-heavy.jpg", c, 90, 80000), day(6));
+
+    const Scan s = scan({r}, dates);
+    const QList<QStringList> groups = namesByGroup(s.items);
+    ASSERT_EQ(groups.size(), 3);
+    EXPECT_EQ(groups[0], (QStringList{"same1.jpg", "same2.jpg", "same3.jpg"}));
+    EXPECT_EQ(s.items[0].group, L("#{0} · {1} 张 · 可释放 {2}", 1, 3, ByteCount::file(2 * same.size())));
+    // Groups of equal size keep the grouping's order: the undated picture's group first.
+    EXPECT_EQ(groups[1], (QStringList{"c-undated-light.jpg", "c-heavy.jpg"}));
+    EXPECT_EQ(groups[2], (QStringList{"b-small-heavy.jpg", "b-large-light.jpg"}));
+    EXPECT_TRUE(s.items[3].group->startsWith("#2 · 2 张")) << qPrintable(*s.items[3].group);
+    EXPECT_TRUE(s.items[5].group->startsWith("#3 · 2 张")) << qPrintable(*s.items[5].group);
+
+    QHash<QString, CleanItem> byName;
+    for (const CleanItem& item : s.items)
+        byName.insert(item.title, item);
+    const auto kept = [&](const QString& name) { return !byName.value(name).preselected; };
+    EXPECT_TRUE(kept("same1.jpg"));
+    EXPECT_FALSE(kept("same2.jpg"));
+    EXPECT_FALSE(kept("same3.jpg"));
+    EXPECT_TRUE(kept("b-large-light.jpg"));
+    EXPECT_FALSE(kept("b-small-heavy.jpg"));
+    EXPECT_TRUE(kept("c-heavy.jpg"));
+    EXPECT_FALSE(kept("c-undated-light.jpg"));
+
+    const CleanItem keeper = byName.value("same1.jpg");
+    EXPECT_EQ(keeper.detail, L("【保留·分辨率最高】") + "~/Keep");
+    EXPECT_EQ(byName.value("same2.jpg").detail, "~/Keep");
+    EXPECT_EQ(keeper.size, same.size());
+    EXPECT_EQ(keeper.date, day(1));
+    EXPECT_EQ(keeper.risk, Risk::safe);
+    EXPECT_TRUE(keeper.related.isEmpty());
+    EXPECT_EQ(byName.value("c-undated-light.jpg").date, SimilarScanner::distantPast());
+}
