@@ -1,0 +1,212 @@
+#include "FakePhotoLibrary.h"
+#include "Fixture.h"
+#include "Localization.h"
+#include "PhotoLibrarySimilar.h"
+#include "PhotoScenes.h"
+
+#include <QJsonArray>
+
+#include <gtest/gtest.h>
+
+using PhotoLibrary::AuthorizationStatus;
+
+namespace {
+
+QDateTime day(int d)
+{
+    return QDateTime(QDate(2024, 6, 1), QTime(8, 0), Qt::UTC).addDays(d);
+}
+
+QImage picture(int seed, QSize size = QSize(300, 200))
+{
+    return PhotoScenes::scene(std::uint64_t(seed), size);
+}
+
+void searched(PhotoLibrarySimilar& lib, double threshold = 0.45)
+{
+    lib.scan(threshold);
+    ASSERT_TRUE(waitFor([&] { return !lib.scanning(); }, 60000));
+}
+
+void deleted(PhotoLibrarySimilar& lib)
+{
+    bool done = false;
+    const auto c1 = QObject::connect(&lib, &PhotoLibrarySimilar::messageChanged, [&] { done = true; });
+    const auto c2 = QObject::connect(&lib, &PhotoLibrarySimilar::groupsChanged, [&] { done = true; });
+    lib.deleteSelected();
+    waitFor([&] { return done; }, 5000);
+    QObject::disconnect(c1);
+    QObject::disconnect(c2);
+}
+
+QStringList memberIds(const PhotoLibrarySimilar::Group& g)
+{
+    QStringList ids;
+    for (const PhotoLibrary::Asset& a : g.assets)
+        ids << a.localIdentifier;
+    return ids;
+}
+
+QStringList deletedInIndex()
+{
+    QStringList ids;
+    for (const QJsonValue& v : FakePhotoLibrary::index().value("assets").toArray())
+        if (v.toObject().contains("deleted"))
+            ids << v.toObject().value("id").toString();
+    ids.sort();
+    return ids;
+}
+
+} // namespace
+
+TEST(PhotoLibrarySimilar, ProgressEveryTwentiethPhoto)
+{
+    Fixture fx;
+    FakePhotoLibrary fake;
+    for (int i = 0; i < 45; ++i)
+        fake.add(picture(200 + i, QSize(120, 80)), day(i));
+    fake.write();
+    PhotoLibrarySimilar lib;
+    QStringList seen;
+    QObject::connect(&lib, &PhotoLibrarySimilar::progressChanged, [&] {
+        if (!lib.progress().isEmpty())
+            seen << lib.progress();
+    });
+    searched(lib);
+    EXPECT_EQ(seen, (QStringList{L("正在分析照片 {0}/{1}", 1, 45), L("正在分析照片 {0}/{1}", 21, 45),
+                                 L("正在分析照片 {0}/{1}", 41, 45)}));
+    EXPECT_TRUE(lib.progress().isEmpty());
+    EXPECT_TRUE(lib.groups().isEmpty());
+    EXPECT_FALSE(lib.message());
+}
+
+// The keeper has the most pixels; on a tie the older photo stays. A photo that is
+// only in the cloud is never analysed.
+TEST(PhotoLibrarySimilar, GroupsAndKeepers)
+{
+    Fixture fx;
+    FakePhotoLibrary fake;
+    const QImage a = picture(1, QSize(800, 533));
+    const QString a1 = fake.add(a.scaled(400, 267), day(1));
+    const QString a2 = fake.add(a.scaled(500, 333), day(2));
+    const QString a3 = fake.add(a, day(3));
+    const QImage b = picture(2);
+    const QString b1 = fake.add(b, day(4));
+    const QString b2 = fake.add(b, day(5));
+    fake.add(b, day(6), FakePhotoLibrary::Options().onlyInCloud());
+    fake.add(picture(3), day(7));
+    fake.write();
+
+    PhotoLibrarySimilar lib;
+    searched(lib);
+    ASSERT_EQ(lib.groups().size(), 2);
+    QHash<QString, PhotoLibrarySimilar::Group> byFirst;
+    for (const auto& g : lib.groups())
+        byFirst.insert(g.assets.first().localIdentifier, g);
+    EXPECT_EQ(memberIds(byFirst.value(a1)), (QStringList{a1, a2, a3}));
+    EXPECT_EQ(byFirst.value(a1).keep, a3);
+    EXPECT_EQ(memberIds(byFirst.value(b1)), (QStringList{b1, b2}));
+    EXPECT_EQ(byFirst.value(b1).keep, b1);
+    EXPECT_EQ(lib.selected(), (QSet<QString>{a1, a2, b2}));
+}
+
+TEST(PhotoLibrarySimilar, DeletingShrinksGroupsAndRetriesAfterFailure)
+{
+    Fixture fx;
+    FakePhotoLibrary fake;
+    const QImage a = picture(4);
+    const QString a1 = fake.add(a, day(1));
+    const QString a2 = fake.add(a, day(2));
+    const QImage b = picture(5);
+    const QString b1 = fake.add(b, day(3));
+    const QString b2 = fake.add(b, day(4));
+    const QString b3 = fake.add(b, day(5));
+    const QString b4 = fake.add(b, day(6));
+    fake.write();
+
+    PhotoLibrarySimilar lib;
+    searched(lib);
+    ASSERT_EQ(lib.groups().size(), 2);
+    QList<QUuid> before;
+    for (const auto& g : lib.groups())
+        before << g.id;
+    // The user unticks two photos and ticks the keeper of the second group.
+    lib.setChecked(b2, false);
+    lib.setChecked(b3, false);
+    lib.setChecked(b1, true);
+    const QSet<QString> chosen{a2, b1, b4};
+    ASSERT_EQ(lib.selected(), chosen);
+
+    fake.failChanges(PhotoLibrary::Error{"The library is locked."});
+    deleted(lib);
+    EXPECT_EQ(lib.message(), "The library is locked.");
+    EXPECT_EQ(lib.groups().size(), 2);
+    EXPECT_EQ(lib.selected(), chosen);
+    // A failure without an error changes nothing at all.
+    fake.failChanges(std::nullopt);
+    lib.deleteSelected();
+    waitFor([] { return false; }, 300);
+    EXPECT_EQ(lib.message(), "The library is locked.");
+    EXPECT_TRUE(deletedInIndex().isEmpty());
+
+    // The retry sends the same photos.
+    fake.succeedChanges();
+    deleted(lib);
+    QStringList expected{a2, b1, b4};
+    expected.sort();
+    EXPECT_EQ(deletedInIndex(), expected);
+    EXPECT_EQ(lib.message(), L("已移到“最近删除”，30 天内可在照片 App 里恢复"));
+    // The first group is down to one photo and leaves; the second keeps its keeper's
+    // identifier though that photo is gone, under a new identity.
+    ASSERT_EQ(lib.groups().size(), 1);
+    EXPECT_EQ(memberIds(lib.groups()[0]), (QStringList{b2, b3}));
+    EXPECT_EQ(lib.groups()[0].keep, b1);
+    EXPECT_FALSE(before.contains(lib.groups()[0].id));
+    EXPECT_TRUE(lib.selected().isEmpty());
+}
+
+TEST(PhotoLibrarySimilar, AccessDecidesWhetherItSearches)
+{
+    struct Case {
+        std::optional<AuthorizationStatus> stored;
+        bool searches;
+    } cases[] = {
+        {std::nullopt, true},
+        {AuthorizationStatus::authorized, true},
+        {AuthorizationStatus::limited, true},
+        {AuthorizationStatus::denied, false},
+        {AuthorizationStatus::restricted, false},
+    };
+    for (const Case& c : cases) {
+        Fixture fx;
+        FakePhotoLibrary fake;
+        fake.add(picture(6), day(1));
+        fake.add(picture(6), day(2));
+        fake.setAuthorization(c.stored);
+        fake.write();
+        PhotoLibrarySimilar lib;
+        searched(lib);
+        EXPECT_EQ(lib.groups().size(), c.searches ? 1 : 0);
+        EXPECT_EQ(lib.message(),
+                  c.searches ? std::nullopt : std::optional(L("需要允许访问照片：系统设置 → 隐私与安全性 → 照片")));
+    }
+}
+
+TEST(PhotoLibrarySimilar, ASecondScanWhileOneRunsIsIgnored)
+{
+    Fixture fx;
+    FakePhotoLibrary fake;
+    for (int i = 0; i < 6; ++i)
+        fake.add(picture(7), day(i));
+    fake.write();
+    PhotoLibrarySimilar lib;
+    int results = 0;
+    QObject::connect(&lib, &PhotoLibrarySimilar::groupsChanged, [&] { ++results; });
+    lib.scan(0.45);
+    lib.scan(0.45);
+    ASSERT_TRUE(waitFor([&] { return !lib.scanning(); }, 60000));
+    waitFor([] { return false; }, 300);
+    EXPECT_EQ(results, 1);
+    ASSERT_EQ(lib.groups().size(), 1);
+    EXPECT_EQ(lib.groups()[0].assets.size(), 6);
+}
