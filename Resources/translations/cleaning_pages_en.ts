@@ -106,7 +106,6 @@ These items are still in place and were not deleted. Delete those marked "owned 
     <message><source>非常相似</source><translation>Very similar</translation></message>
     <message><source>比较相似</source><translation>Fairly similar</translation></message>
     <message><source>扫描“照片”App 的图库。删除的照片会进入“最近删除”，30 天内可以恢复；只使用本机已有的缩略图，不会从 iCloud 下载。</source><translation>Scans the library of the Photos app. Deleted photos go to Recently Deleted and can be recovered for 30 days; only thumbnails already on this Mac are used, nothing is downloaded from iCloud.</translation></message>
-    <message><source>点击“开始扫描”</source><translation>Click “Start Scan”</translation></message>
     <message><source>已选 {0} 张</source><translation>{0} selected</translation></message>
     <message><source>删除所选（移到“最近删除”）</source><translation>Delete Selected (to Recently Deleted)</translation></message>
     <message><source>删除所选照片？</source><translation>Delete the selected photos?</translation></message>
