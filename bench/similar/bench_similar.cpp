@@ -1,16 +1,16 @@
 // Similar-image benchmark and calibration helper.
 //
 //   bench_similar generate DIR FILES [SEED] [WIDTH HEIGHT]
-//       writes FILES photo-like JPEGs (3000 × 2000 unless given). About a quarter
-//       belong to groups of a picture and one to three copies derived from it
-//       (re-encoded, resized, recoloured, cropped, turned by the EXIF orientation
-//       tag); a copy is written a few files after its picture, as edits follow the
-//       shot they come from. DIR/truth.txt lists every file with its group number
-//       (0: no group).
+//       writes FILES photo-like JPEGs (3000 × 2000 unless given) under DIR/photos.
+//       About a quarter belong to groups of a picture and one to three copies
+//       derived from it (re-encoded, resized, recoloured, cropped, turned by the
+//       EXIF orientation tag); a copy is written a few files after its picture, as
+//       edits follow the shot they come from. DIR/truth.txt lists every file with
+//       its group number (0: no group).
 //   bench_similar scan DIR THRESHOLD
 //       runs our folder scan; prints its wall time in milliseconds on standard error
 //       and its groups on standard output, one line of paths per group.
-//   bench_similar score DIR GROUPS
+//   bench_similar score TRUTH GROUPS
 //       reads groups (one line of space-separated paths each, as findimagedupes
 //       prints them) and prints the recall (pairs of the truth found in one group)
 //       and the false groups (groups holding pictures of more than one truth group
@@ -124,7 +124,7 @@ int generate(const QString& dir, int files, unsigned seed, QSize size)
     int count = 0;
     for (int p = 0; count < files; ++p) {
         Unit u{p, {}};
-        if (uni(rng, 0, 1) < 0.12) {
+        if (uni(rng, 0, 1) < 0.1) {
             const int copies = 1 + int(rng() % 3);
             for (int c = 0; c < copies && count + 1 + c < files; ++c)
                 u.copies.push_back(int(rng() % kinds().size()));
@@ -180,7 +180,7 @@ int generate(const QString& dir, int files, unsigned seed, QSize size)
                                                     .arg(unit.picture, 5, 10, QChar('0'))
                                                     .arg(job.copy)
                                                     .arg(kinds()[size_t(unit.copies[size_t(job.copy)])].name);
-            const QString path = QString("%1/f%2/%3").arg(dir).arg((start + size_t(k)) / 250).arg(name);
+            const QString path = QString("%1/photos/f%2/%3").arg(dir).arg((start + size_t(k)) / 250).arg(name);
             QDir().mkpath(QFileInfo(path).path());
             writeFile(path, bytes[size_t(k)]);
             out << path << '\t' << (unit.copies.empty() ? 0 : unit.picture + 1) << '\n';
@@ -210,11 +210,11 @@ int scan(const QString& dir, double threshold)
     return 0;
 }
 
-int score(const QString& dir, const QString& groupsFile)
+int score(const QString& truthFile, const QString& groupsFile)
 {
     QHash<QString, int> truth;
     QHash<int, int> sizes;
-    QFile t(dir + "/truth.txt");
+    QFile t(truthFile);
     if (!t.open(QIODevice::ReadOnly))
         return 1;
     for (const QByteArray& line : t.readAll().split('\n')) {
@@ -346,7 +346,7 @@ int main(int argc, char** argv)
         return calibrate(args.size() > 2 ? args[2].toInt() : 400, args.size() > 3 ? args[3].toUInt() : 1);
     if (args.size() >= 3 && args[1] == "pairs")
         return pairs(args.mid(2));
-    fprintf(stderr, "usage: bench_similar generate DIR FILES [SEED] [W H] | scan DIR THRESHOLD | score DIR GROUPS | "
+    fprintf(stderr, "usage: bench_similar generate DIR FILES [SEED] [W H] | scan DIR THRESHOLD | score TRUTH GROUPS | "
                     "calibrate [BASES] [SEED]\n");
     return 2;
 }

@@ -126,74 +126,76 @@ double layoutDistance(const FeaturePrint& a, const FeaturePrint& b)
 // The part of a window of the detail plane, A × A samples, between fractions
 // left, top, right and bottom cut from each side (negative: beyond the edge,
 // where the edge repeats).
-void sample(const FeaturePrint& p, const std::array<double, 4>& w, Plane& out)
+void sample(const FeaturePrint& p, const std::array<double, 4>& w, float* out)
 {
-    const double x0 = w[0], y0 = w[1], sx = 1 - w[0] - w[2], sy = 1 - w[1] - w[3];
-    for (int j = 0; j < A; ++j) {
-        const double y = std::clamp((y0 + sy * (j + 0.5) / A) * D - 0.5, 0.0, D - 1.0001);
-        const int yi = int(y);
-        const double fy = y - yi;
+    int xi[A], yi[A];
+    float fx[A], fy[A];
+    const auto axis = [](double from, double span, int* index, float* frac) {
         for (int i = 0; i < A; ++i) {
-            const double x = std::clamp((x0 + sx * (i + 0.5) / A) * D - 0.5, 0.0, D - 1.0001);
-            const int xi = int(x);
-            const double fx = x - xi;
-            const float* r0 = p.detail.data() + size_t(yi) * D + xi;
-            const float* r1 = r0 + D;
-            out[size_t(j) * A + i] = float((r0[0] * (1 - fx) + r0[1] * fx) * (1 - fy) + (r1[0] * (1 - fx) + r1[1] * fx) * fy);
+            const double x = std::clamp((from + span * (i + 0.5) / A) * D - 0.5, 0.0, D - 1.0001);
+            index[i] = int(x);
+            frac[i] = float(x - index[i]);
+        }
+    };
+    axis(w[0], 1 - w[0] - w[2], xi, fx);
+    axis(w[1], 1 - w[1] - w[3], yi, fy);
+    for (int j = 0; j < A; ++j) {
+        const float* r0 = p.detail.data() + size_t(yi[j]) * D;
+        const float* r1 = r0 + D;
+        const float b = fy[j], a = 1 - b;
+        for (int i = 0; i < A; ++i) {
+            const int x = xi[i];
+            const float top = r0[x] + (r0[x + 1] - r0[x]) * fx[i];
+            const float bottom = r1[x] + (r1[x + 1] - r1[x]) * fx[i];
+            out[j * A + i] = top * a + bottom * b;
         }
     }
 }
 
-// Takes the shading out (the plane minus its 5 × 5 box average) and centres it;
-// returns the spread that is left.
-double detailOnly(Plane& v)
+// Takes the shading out (the plane minus its 5 × 5 box average, the edges
+// repeated) and centres it; returns the spread that is left.
+double detailOnly(float* v)
 {
-    constexpr int r = 2;
-    Plane rows(v.size());
-    for (int y = 0; y < A; ++y)
+    constexpr int r = 2, n = 2 * r + 1;
+    float rows[A * A];
+    for (int y = 0; y < A; ++y) {
+        const float* line = v + y * A;
+        float sum = 0;
+        for (int d = -r; d <= r; ++d)
+            sum += line[std::clamp(d, 0, A - 1)];
         for (int x = 0; x < A; ++x) {
-            double s = 0;
-            for (int d = -r; d <= r; ++d)
-                s += v[size_t(y) * A + std::clamp(x + d, 0, A - 1)];
-            rows[size_t(y) * A + x] = float(s / (2 * r + 1));
+            rows[y * A + x] = sum / n;
+            sum += line[std::min(x + r + 1, A - 1)] - line[std::max(x - r, 0)];
         }
+    }
     double mean = 0;
-    Plane out(v.size());
-    for (int y = 0; y < A; ++y)
-        for (int x = 0; x < A; ++x) {
-            double s = 0;
-            for (int d = -r; d <= r; ++d)
-                s += rows[size_t(std::clamp(y + d, 0, A - 1)) * A + x];
-            out[size_t(y) * A + x] = float(v[size_t(y) * A + x] - s / (2 * r + 1));
-            mean += out[size_t(y) * A + x];
+    for (int x = 0; x < A; ++x) {
+        float sum = 0;
+        for (int d = -r; d <= r; ++d)
+            sum += rows[std::clamp(d, 0, A - 1) * A + x];
+        for (int y = 0; y < A; ++y) {
+            const float shaded = v[y * A + x] - sum / n;
+            sum += rows[std::min(y + r + 1, A - 1) * A + x] - rows[std::max(y - r, 0) * A + x];
+            v[y * A + x] = shaded;
+            mean += shaded;
         }
+    }
     mean /= double(A) * A;
     double var = 0;
-    for (size_t k = 0; k < out.size(); ++k) {
-        v[k] = float(out[k] - mean);
+    for (int k = 0; k < A * A; ++k) {
+        v[k] = float(v[k] - mean);
         var += double(v[k]) * v[k];
     }
     return std::sqrt(var / (double(A) * A));
 }
 
+// What one print is compared against, made once per comparison: its whole detail
+// with the shading out, and the profiles the cuts are first guessed from.
 struct Target {
-    Plane detail = Plane(size_t(A) * A);
+    float detail[A * A];
     double spread = 0;
+    std::array<double, D> columns{}, rows{};
 };
-
-// 1 − the correlation of the window's detail with the target's. Below noise-level
-// contrast the correlation is not trusted: it counts as disagreement, so pictures
-// without detail never look alike here.
-double mismatch(const FeaturePrint& p, const std::array<double, 4>& w, const Target& t, Plane& scratch)
-{
-    sample(p, w, scratch);
-    const double spread = detailOnly(scratch);
-    double cov = 0;
-    for (size_t k = 0; k < scratch.size(); ++k)
-        cov += double(scratch[k]) * t.detail[k];
-    cov /= double(A) * A;
-    return 1 - cov / std::max(spread * t.spread, detailNoise * detailNoise);
-}
 
 // The column (axis 0) or row (axis 1) means of the detail plane.
 std::array<double, D> profile(const FeaturePrint& p, int axis)
@@ -203,6 +205,29 @@ std::array<double, D> profile(const FeaturePrint& p, int axis)
         for (int x = 0; x < D; ++x)
             out[size_t(axis == 0 ? x : y)] += p.detail[size_t(y) * D + x] / double(D);
     return out;
+}
+
+void prepare(const FeaturePrint& q, Target& t)
+{
+    sample(q, {0, 0, 0, 0}, t.detail);
+    t.spread = detailOnly(t.detail);
+    t.columns = profile(q, 0);
+    t.rows = profile(q, 1);
+}
+
+// 1 − the correlation of the window's detail with the target's. Below noise-level
+// contrast the correlation is not trusted: it counts as disagreement, so pictures
+// without detail never look alike here.
+double mismatch(const FeaturePrint& p, const std::array<double, 4>& w, const Target& t)
+{
+    float window[A * A];
+    sample(p, w, window);
+    const double spread = detailOnly(window);
+    double cov = 0;
+    for (int k = 0; k < A * A; ++k)
+        cov += double(window[k]) * t.detail[k];
+    cov /= double(A) * A;
+    return 1 - cov / std::max(spread * t.spread, detailNoise * detailNoise);
 }
 
 // The best cuts of one axis of p to match that axis of q, by the correlation of
@@ -227,8 +252,9 @@ std::vector<std::pair<double, double>> axisCuts(const std::array<double, D>& p, 
     for (double v : qv)
         qq += v * v;
     std::vector<std::tuple<double, double, double>> scored;
-    for (double a = cropMin; a <= cropMax + 1e-9; a += 0.01)
-        for (double b = cropMin; b <= cropMax + 1e-9; b += 0.01) {
+    for (int ai = 0; ai <= 10; ++ai)
+        for (int bi = 0; bi <= 10; ++bi) {
+            const double a = cropMin + 0.02 * ai, b = cropMin + 0.02 * bi;
             if (a + b < -0.06)
                 continue;
             resampled(p, a, b, pv);
@@ -250,18 +276,15 @@ std::vector<std::pair<double, double>> axisCuts(const std::array<double, D>& p, 
 double aligned(const FeaturePrint& p, const FeaturePrint& q)
 {
     Target t;
-    sample(q, {0, 0, 0, 0}, t.detail);
-    t.spread = detailOnly(t.detail);
-    Plane scratch(size_t(A) * A);
-
+    prepare(q, t);
     std::vector<std::array<double, 4>> starts = {{0, 0, 0, 0}};
-    for (const auto& [l, r] : axisCuts(profile(p, 0), profile(q, 0)))
-        for (const auto& [top, bottom] : axisCuts(profile(p, 1), profile(q, 1)))
+    for (const auto& [l, r] : axisCuts(profile(p, 0), t.columns))
+        for (const auto& [top, bottom] : axisCuts(profile(p, 1), t.rows))
             starts.push_back({l, top, r, bottom});
     double best = 2;
     std::array<double, 4> at{};
     for (const auto& w : starts) {
-        const double m = mismatch(p, w, t, scratch);
+        const double m = mismatch(p, w, t);
         if (m < best) {
             best = m;
             at = w;
@@ -274,7 +297,7 @@ double aligned(const FeaturePrint& p, const FeaturePrint& q)
             for (double sign : {-1.0, 1.0}) {
                 std::array<double, 4> w = at;
                 w[k] = std::clamp(w[k] + sign * step, cropMin, cropMax);
-                const double m = mismatch(p, w, t, scratch);
+                const double m = mismatch(p, w, t);
                 if (m < best - 1e-9) {
                     best = m;
                     at = w;

@@ -140,12 +140,27 @@ QList<QList<qsizetype>> group(const std::vector<bool>& present, float threshold,
 
 QList<QList<qsizetype>> group(const std::vector<std::optional<Vision::FeaturePrint>>& prints, float threshold)
 {
+    const qsizetype n = qsizetype(prints.size());
     std::vector<bool> present(prints.size());
     for (size_t i = 0; i < prints.size(); ++i)
         present[i] = prints[i].has_value();
-    return group(present, threshold, [&prints](qsizetype i, qsizetype j) {
-        return Vision::distance(*prints[size_t(i)], *prints[size_t(j)]);
-    });
+    // Every distance the grouping may ask for, computed on several threads first:
+    // each is independent of the others, and the grouping then runs as it would
+    // with the distances asked one by one.
+    std::vector<std::optional<float>> distances(static_cast<size_t>(n) * window);
+    const auto slot = [](qsizetype i, qsizetype j) { return size_t(i) * window + size_t(i - j - 1); };
+    std::atomic<qsizetype> next{0};
+    const auto work = [&] {
+        for (qsizetype i; (i = next.fetch_add(1)) < n;) {
+            if (!present[size_t(i)])
+                continue;
+            for (qsizetype j = std::max<qsizetype>(0, i - window); j < i; ++j)
+                if (present[size_t(j)])
+                    distances[slot(i, j)] = Vision::distance(*prints[size_t(i)], *prints[size_t(j)]);
+        }
+    };
+    Workers::run(n >= 8 ? QThread::idealThreadCount() - 1 : 0, work);
+    return group(present, threshold, [&](qsizetype i, qsizetype j) { return distances[slot(i, j)]; });
 }
 
 std::vector<std::optional<Vision::FeaturePrint>> featurePrints(qsizetype n, const std::function<QImage(qsizetype)>& picture,
