@@ -19,15 +19,22 @@
 // at the best alignment, so a re-encoded, resized, turned, recoloured or cropped
 // copy stays close while a different picture of the same kind of scene does not.
 //
-// The scale is calibrated on generated photographs (bench/similar) so that the
-// similarity levels of the similar-photo page (0.3, 0.45, 0.6) mean what they say:
+// The scale is calibrated on generated photographs so that the similarity levels
+// of the similar-photo page (0.3, 0.45, 0.6) mean what they say. Measured with
+// `bench_similar calibrate 400` (400 pictures of 1500 × 1000, each with one copy of
+// every kind, read back through the image reader at 512 pixels):
 //
-//   derived copy                                  measured distance   band
-//   re-encoded, resized, EXIF turn vs pixels       see Calibration.md   < 0.15
-//   light recolour, crop up to 5 % a side          see Calibration.md   < 0.3
-//   strong recolour, crop up to 10 % a side        see Calibration.md   < 0.45
-//   unrelated pictures                             see Calibration.md   ≥ 0.6
+//   copy                                   median    p99     max    must stay below
+//   re-encoded (quality 55–85)              0.000   0.001   0.001   0.15
+//   resized to 25–60 %                      0.001   0.003   0.004   0.15
+//   turned by the EXIF tag, not the pixels  0.001   0.001   0.002   0.15
+//   light recolour (±8 %, ±10 %, ±15 %)     0.000   0.003   0.007   0.3
+//   crop of up to 5 % a side                0.009   0.022   0.027   0.3
+//   strong recolour (±20 %, ±30 %, ±50 %)   0.000   0.053   0.082   0.45
+//   crop of up to 10 % a side               0.009   0.021   0.027   0.45
+//   unrelated pictures (79,800 pairs)       0.742 median, 0.600 least; none below 0.6
 //
+// (Recolour: brightness, contrast, saturation.)
 // Safe to use from any thread.
 namespace Vision {
 
