@@ -4,6 +4,8 @@
 #include <QString>
 
 #include <cstdint>
+#include <sys/stat.h>
+#include <unordered_set>
 #include <optional>
 
 // Metadata of one file-system item, read without following a final symbolic link
@@ -43,4 +45,18 @@ struct FileIdentityHash {
     {
         return std::hash<std::uint64_t>()(id.inode * 0x9E3779B97F4A7C15ull ^ id.device);
     }
+};
+
+// The files a walk has met, by identity: a file reached again (through overlapping
+// roots or another hard link) is recognised.
+class SeenFiles {
+public:
+    // True the first time the file of these values is offered.
+    bool firstTime(const struct stat& st)
+    {
+        return m_seen.insert({std::uint64_t(st.st_dev), std::uint64_t(st.st_ino)}).second;
+    }
+
+private:
+    std::unordered_set<FileIdentity, FileIdentityHash> m_seen;
 };

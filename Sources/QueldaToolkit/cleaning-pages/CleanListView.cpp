@@ -175,23 +175,9 @@ QWidget* CleanListView::buildContent()
     m_content->setObjectName(QStringLiteral("content"));
 
     // Progress.
-    auto* progressPage = new QWidget(m_content);
-    auto* pv = new QVBoxLayout(progressPage);
-    pv->setSpacing(12);
-    pv->addStretch();
-    auto* spinner = new QProgressBar(progressPage);
-    spinner->setRange(0, 0);
-    spinner->setTextVisible(false);
-    spinner->setFixedWidth(160);
-    pv->addWidget(spinner, 0, Qt::AlignHCenter);
-    m_progress = ReviewParts::plainLabel(progressPage, Style::font(Style::Text::callout));
+    m_content->addWidget(ReviewParts::progressPage(m_content, 12, Style::font(Style::Text::callout), m_progress));
     m_progress->setObjectName(QStringLiteral("progress"));
-    m_progress->setAlignment(Qt::AlignCenter);
     m_progress->setMaximumWidth(ReviewParts::progressWidth);
-    Style::setTextColor(m_progress, Style::secondary(palette()));
-    pv->addWidget(m_progress, 0, Qt::AlignHCenter);
-    pv->addStretch();
-    m_content->addWidget(progressPage);
 
     // Placeholder.
     auto* placeholder = new QWidget(m_content);
@@ -380,23 +366,8 @@ void CleanListView::confirmTrash()
 {
     if (m_confirm || m_model.selected().isEmpty() || m_model.working() || m_model.scanning())
         return;
-    auto* box = new QMessageBox(this);
-    box->setObjectName(QStringLiteral("confirmDialog"));
-    box->setAttribute(Qt::WA_DeleteOnClose);
-    box->setIcon(QMessageBox::Warning);
-    box->setWindowTitle(L("{0}？", m_options.actionTitle));
-    box->setTextFormat(Qt::PlainText);
-    box->setText(L("{0}？", m_options.actionTitle));
-    box->setInformativeText(ReviewParts::plainDetail(confirmMessage()));
-    QPushButton* go = box->addButton(m_options.actionTitle, QMessageBox::DestructiveRole);
-    go->setObjectName(QStringLiteral("confirmButton"));
-    QPushButton* cancel = box->addButton(L("取消"), QMessageBox::RejectRole);
-    cancel->setObjectName(QStringLiteral("cancelButton"));
-    box->setDefaultButton(cancel);
-    connect(box, &QMessageBox::buttonClicked, this, [this, go](QAbstractButton* button) {
-        if (button == go)
-            m_model.trashSelected();
-    });
+    QMessageBox* box = ReviewParts::confirmation(this, QStringLiteral("confirmDialog"), L("{0}？", m_options.actionTitle),
+                                                 confirmMessage(), m_options.actionTitle, [this] { m_model.trashSelected(); });
     m_confirm = box;
     box->open();
 }

@@ -1,11 +1,16 @@
 #include "ReviewParts.h"
 
+#include "Localization.h"
+#include "Style.h"
 #include "Symbols.h"
 
 #include <QFrame>
 #include <QLabel>
+#include <QMessageBox>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QTextDocument>
+#include <QVBoxLayout>
 
 namespace ReviewParts {
 
@@ -49,6 +54,48 @@ QPushButton* destructiveButton(const QString& title, QWidget* parent)
         "QPushButton { color: #e0342b; font-weight: 600; padding: 6px 14px; }"
         "QPushButton:disabled { color: rgba(128,128,128,160); }"));
     return button;
+}
+
+QWidget* progressPage(QWidget* parent, int spacing, const QFont& font, QLabel*& text)
+{
+    auto* page = new QWidget(parent);
+    auto* v = new QVBoxLayout(page);
+    v->setSpacing(spacing);
+    v->addStretch();
+    auto* spinner = new QProgressBar(page);
+    spinner->setRange(0, 0);
+    spinner->setTextVisible(false);
+    spinner->setFixedWidth(160);
+    v->addWidget(spinner, 0, Qt::AlignHCenter);
+    text = plainLabel(page, font);
+    text->setAlignment(Qt::AlignCenter);
+    Style::setTextColor(text, Style::secondary(page->palette()));
+    v->addWidget(text, 0, Qt::AlignHCenter);
+    v->addStretch();
+    return page;
+}
+
+QMessageBox* confirmation(QWidget* parent, const QString& objectName, const QString& title, const QString& detail,
+                          const QString& action, std::function<void()> confirmed)
+{
+    auto* box = new QMessageBox(parent);
+    box->setObjectName(objectName);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setIcon(QMessageBox::Warning);
+    box->setWindowTitle(title);
+    box->setTextFormat(Qt::PlainText);
+    box->setText(title);
+    box->setInformativeText(plainDetail(detail));
+    QPushButton* go = box->addButton(action, QMessageBox::DestructiveRole);
+    go->setObjectName(QStringLiteral("confirmButton"));
+    QPushButton* cancel = box->addButton(L("取消"), QMessageBox::RejectRole);
+    cancel->setObjectName(QStringLiteral("cancelButton"));
+    box->setDefaultButton(cancel);
+    QObject::connect(box, &QMessageBox::buttonClicked, box, [go, confirmed = std::move(confirmed)](QAbstractButton* button) {
+        if (button == go && confirmed)
+            confirmed();
+    });
+    return box;
 }
 
 QString plainDetail(const QString& text)

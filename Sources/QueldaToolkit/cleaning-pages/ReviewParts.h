@@ -2,9 +2,12 @@
 
 #include <QString>
 
+#include <functional>
+
 class QFont;
 class QFrame;
 class QLabel;
+class QMessageBox;
 class QPushButton;
 class QWidget;
 
@@ -23,6 +26,15 @@ QLabel* plainLabel(QWidget* parent, const QFont& font);
 QPushButton* scanButton(QWidget* parent);
 // The destructive button with the trash symbol.
 QPushButton* destructiveButton(const QString& title, QWidget* parent);
+// A page of a spinning indicator over a progress text (in the secondary colour),
+// centred; the label is handed back through `text`.
+QWidget* progressPage(QWidget* parent, int spacing, const QFont& font, QLabel*& text);
+// The question before a destructive step: the title as headline, the detail as
+// plain text, the destructive button and "取消" (the default). `confirmed` runs
+// when the destructive button is pressed; the box deletes itself when closed and is
+// opened by the caller.
+QMessageBox* confirmation(QWidget* parent, const QString& objectName, const QString& title, const QString& detail,
+                          const QString& action, std::function<void()> confirmed);
 // Outside texts (names, paths, reasons) shown in a dialog's detail: escaped, so
 // nothing in them is taken for markup.
 QString plainDetail(const QString& text);

@@ -19,7 +19,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMessageBox>
-#include <QProgressBar>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QVBoxLayout>
@@ -170,22 +169,9 @@ QWidget* SimilarPhotosView::buildLibraryPage()
     v->addWidget(ReviewParts::divider(page));
 
     m_libraryContent = new QStackedWidget(page);
-    auto* progressPage = new QWidget(m_libraryContent);
-    auto* pv = new QVBoxLayout(progressPage);
-    pv->setSpacing(10);
-    pv->addStretch();
-    auto* spinner = new QProgressBar(progressPage);
-    spinner->setRange(0, 0);
-    spinner->setTextVisible(false);
-    spinner->setFixedWidth(160);
-    pv->addWidget(spinner, 0, Qt::AlignHCenter);
-    m_libraryProgress = ReviewParts::plainLabel(progressPage, Style::font(Style::Text::body));
+    m_libraryContent->addWidget(
+        ReviewParts::progressPage(m_libraryContent, 10, Style::font(Style::Text::body), m_libraryProgress));
     m_libraryProgress->setObjectName(QStringLiteral("libraryProgress"));
-    m_libraryProgress->setAlignment(Qt::AlignCenter);
-    Style::setTextColor(m_libraryProgress, Style::secondary(palette()));
-    pv->addWidget(m_libraryProgress, 0, Qt::AlignHCenter);
-    pv->addStretch();
-    m_libraryContent->addWidget(progressPage);
 
     auto* listPage = new QWidget(m_libraryContent);
     auto* grid = new QGridLayout(listPage);
@@ -273,22 +259,8 @@ void SimilarPhotosView::confirmDeletion()
 {
     if (m_alert || m_lib.selected().isEmpty())
         return;
-    auto* box = new QMessageBox(this);
-    box->setObjectName(QStringLiteral("deletionAlert"));
-    box->setAttribute(Qt::WA_DeleteOnClose);
-    box->setIcon(QMessageBox::Warning);
-    box->setWindowTitle(L("删除所选照片？"));
-    box->setText(L("删除所选照片？"));
-    box->setInformativeText(ReviewParts::plainDetail(deletionMessage()));
-    QPushButton* go = box->addButton(L("删除"), QMessageBox::DestructiveRole);
-    go->setObjectName(QStringLiteral("confirmButton"));
-    QPushButton* cancel = box->addButton(L("取消"), QMessageBox::RejectRole);
-    cancel->setObjectName(QStringLiteral("cancelButton"));
-    box->setDefaultButton(cancel);
-    connect(box, &QMessageBox::buttonClicked, this, [this, go](QAbstractButton* button) {
-        if (button == go)
-            m_lib.deleteSelected();
-    });
+    QMessageBox* box = ReviewParts::confirmation(this, QStringLiteral("deletionAlert"), L("删除所选照片？"), deletionMessage(),
+                                                 L("删除"), [this] { m_lib.deleteSelected(); });
     m_alert = box;
     box->open();
 }

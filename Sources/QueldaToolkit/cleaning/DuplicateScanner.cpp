@@ -241,7 +241,7 @@ QList<CleanItem> scan(const QStringList& roots, qint64 minSize, const Reporter& 
     std::vector<FileRef> files;
     std::unordered_map<qint64, std::vector<uint32_t>> buckets;
     std::vector<qint64> bucketOrder;
-    std::unordered_set<FileIdentity, FileIdentityHash> seen;
+    SeenFiles seen;
     const QStringList known = ExternalAppData::knownDirs();
     const QString scannedText = Localization::lookup(QStringLiteral("已扫描 {0} 个文件…"));
 
@@ -261,9 +261,7 @@ QList<CleanItem> scan(const QStringList& roots, qint64 minSize, const Reporter& 
             if (type != DT_REG)
                 return DirWalker::Action::Continue;
             const struct stat* st = e.stat();
-            if (!st || !S_ISREG(st->st_mode) || st->st_size < minSize)
-                return DirWalker::Action::Continue;
-            if (!seen.insert({std::uint64_t(st->st_dev), std::uint64_t(st->st_ino)}).second)
+            if (!st || !S_ISREG(st->st_mode) || st->st_size < minSize || !seen.firstTime(*st))
                 return DirWalker::Action::Continue;
             auto [it, fresh] = buckets.try_emplace(qint64(st->st_size));
             if (fresh)

@@ -2,6 +2,7 @@
 
 #include "Localization.h"
 #include "MainThread.h"
+#include "Published.h"
 #include "SimilarScanner.h"
 
 #include <QPointer>
@@ -20,10 +21,7 @@ PhotoLibrarySimilar::PhotoLibrarySimilar(QObject* parent)
 
 void PhotoLibrarySimilar::setSelected(const QSet<QString>& ids)
 {
-    if (ids == m_selected)
-        return;
-    m_selected = ids;
-    emit selectedChanged();
+    publish(this, m_selected, ids, &PhotoLibrarySimilar::selectedChanged);
 }
 
 void PhotoLibrarySimilar::setChecked(const QString& id, bool checked)
@@ -38,26 +36,17 @@ void PhotoLibrarySimilar::setChecked(const QString& id, bool checked)
 
 void PhotoLibrarySimilar::setScanning(bool value)
 {
-    if (value == m_scanning)
-        return;
-    m_scanning = value;
-    emit scanningChanged();
+    publish(this, m_scanning, value, &PhotoLibrarySimilar::scanningChanged);
 }
 
 void PhotoLibrarySimilar::setProgress(const QString& value)
 {
-    if (value == m_progress)
-        return;
-    m_progress = value;
-    emit progressChanged();
+    publish(this, m_progress, value, &PhotoLibrarySimilar::progressChanged);
 }
 
 void PhotoLibrarySimilar::setMessage(const std::optional<QString>& value)
 {
-    if (value == m_message)
-        return;
-    m_message = value;
-    emit messageChanged();
+    publish(this, m_message, value, &PhotoLibrarySimilar::messageChanged);
 }
 
 void PhotoLibrarySimilar::setGroups(QList<Group> groups)

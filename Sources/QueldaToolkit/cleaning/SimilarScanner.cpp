@@ -15,7 +15,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <unordered_set>
 
 namespace SimilarScanner {
 
@@ -41,7 +40,7 @@ std::vector<Candidate> collect(const QStringList& roots, const DateSource& creat
     std::vector<Candidate> found;
     // A file reached twice (overlapping roots, hard links) is one picture: listed
     // twice it could be kept and moved to the Trash in the same group.
-    std::unordered_set<FileIdentity, FileIdentityHash> seen;
+    SeenFiles seen;
     const QStringList known = ExternalAppData::knownDirs();
     for (const QString& rawRoot : roots) {
         DirWalker::walk(QDir::cleanPath(rawRoot), [&](const DirWalker::Entry& e) {
@@ -56,9 +55,7 @@ std::vector<Candidate> collect(const QStringList& roots, const DateSource& creat
             if (!imageExts().contains(extensionOf(e.name())))
                 return DirWalker::Action::Continue;
             const struct stat* st = e.stat();
-            if (!st || !S_ISREG(st->st_mode) || st->st_size < minSize)
-                return DirWalker::Action::Continue;
-            if (!seen.insert({std::uint64_t(st->st_dev), std::uint64_t(st->st_ino)}).second)
+            if (!st || !S_ISREG(st->st_mode) || st->st_size < minSize || !seen.firstTime(*st))
                 return DirWalker::Action::Continue;
             const QString path = e.qpath();
             const std::optional<QDateTime> date = creationDate ? creationDate(path) : std::nullopt;
