@@ -16,7 +16,8 @@ constexpr int A = 32;  // side of the aligned comparison
 constexpr double layoutGate = 0.5;
 // A plane flatter than this (standard deviation in levels) has nothing to compare.
 constexpr double flatLevel = 0.25;
-// Detail of less contrast than this is noise; it weighs in the correlation as noise.
+// Detail of less contrast than this (in levels) is noise: correlations of such
+// detail are not trusted.
 constexpr double detailNoise = 0.6;
 // Crops tried at each side, as fractions of the side.
 constexpr double cropMin = -0.05;
@@ -27,9 +28,9 @@ constexpr double flatColours = 64;
 
 // From the mismatch of the aligned details (1 − their correlation, 0 … 2) to the
 // distance the similarity levels are set in. The knots come from the calibration
-// (bench/similar): derived copies stay below a mismatch of 0.06, unrelated
-// pictures above 0.38; the levels 0.3, 0.45 and 0.6 accept mismatches below 0.15,
-// 0.2 and 0.3.
+// (the table in FeaturePrint.h): copies keep a mismatch far below 0.1 and
+// different pictures far above 0.3, and the levels 0.3, 0.45 and 0.6 accept
+// mismatches below 0.15, 0.2 and 0.3.
 constexpr std::array<std::pair<double, double>, 7> scale = {{
     {0.0, 0.0}, {0.1, 0.15}, {0.15, 0.3}, {0.2, 0.45}, {0.3, 0.6}, {1.0, 0.9}, {2.0, 1.0},
 }};
