@@ -11,6 +11,7 @@
 #include <QTest>
 
 #include <atomic>
+#include <memory>
 #include <gtest/gtest.h>
 
 TEST(AppState, JunkSummaryRunsAtMostEvery600Seconds)
@@ -62,6 +63,22 @@ TEST(AppState, ShowMainSetsThePageAndUsesTheReopenAction)
     EXPECT_EQ(state.page(), Page::archive);
     EXPECT_EQ(reopened, 2);
     EXPECT_EQ(spy.count(), 1);
+}
+
+// Reopening a closed window shows it, and showing it installs the reopen action
+// anew while that action still runs.
+TEST(AppState, TheReopenActionMayReplaceItselfWhileItRuns)
+{
+    Fixture fx;
+    AppState state([] { return QDateTime::currentDateTimeUtc(); }, [] { return qint64(0); });
+    const auto calls = std::make_shared<int>(0);
+    state.openMainWindow = [&state, calls] {
+        state.openMainWindow = [calls] { ++*calls; };
+        ++*calls;
+    };
+    state.showMain();
+    state.showMain();
+    EXPECT_EQ(*calls, 2);
 }
 
 TEST(AppDelegate, LastWindowRule)

@@ -89,7 +89,10 @@ void AppState::showMain(std::optional<Page> page)
     if (page)
         setPage(*page);
     if (openMainWindow) {
-        openMainWindow();
+        // Called through a copy: showing the window installs the action anew (the
+        // window's show event sets it), which would free the running one.
+        const std::function<void()> open = openMainWindow;
+        open();
     } else {
         for (QWidget* window : QApplication::topLevelWidgets()) {
             if (window->objectName() == u"main") {
