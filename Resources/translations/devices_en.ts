@@ -46,5 +46,8 @@
     <message><source>键盘</source><translation>Keyboard</translation></message>
     <message><source>互换 Command 和 Option（适合 Windows 键盘：Win 键当 Command 用）</source><translation>Swap Command and Option (for Windows keyboards: the Win key acts as Command)</translation></message>
     <message><source>Caps Lock 键</source><translation>Caps Lock Key</translation></message>
+    <message><source>安装包里缺少充电守护程序，请重新下载应用</source><translation>The charge helper is missing from the app. Please download the app again.</translation></message>
+    <message><source>充电守护程序校验失败，请重新下载应用</source><translation>The charge helper failed its integrity check. Please download the app again.</translation></message>
+    <message><source>无法准备充电守护程序的配置文件</source><translation>Could not prepare the charge helper’s configuration file.</translation></message>
 </context>
 </TS>

@@ -1,5 +1,6 @@
 #include "smc.h"
 
+#include "battery.h"
 #include "hwmon.h"
 
 #include <fcntl.h>
@@ -222,9 +223,56 @@ static int file_key(uint32_t key, key_entry* out)
     return found;
 }
 
+/* The charge-inhibit key CHTE exists where the battery's driver lets charging be
+ * held (the power-supply attribute charge_behaviour) and nowhere else: 4 bytes,
+ * the little-endian 1 while charging is inhibited. */
+static int charge_behaviour_path(char* out, size_t size)
+{
+    char dir[4096];
+    if (sk_battery_dir(dir, sizeof dir) != 0)
+        return -1;
+    snprintf(out, size, "%s/charge_behaviour", dir);
+    return access(out, F_OK) == 0 ? 0 : -1;
+}
+
+static int charge_key(uint32_t key, key_entry* out)
+{
+    char path[4300], text[128];
+    if (charge_behaviour_path(path, sizeof path) != 0 || sk_read_text(path, text, sizeof text) != 0)
+        return -1;
+    /* The kernel lists every behaviour with the current one in brackets. */
+    const char* open_bracket = strchr(text, '[');
+    const char* current = open_bracket ? open_bracket + 1 : text;
+    out->key = key;
+    out->type = sk_smc_pack("ui32");
+    out->size = 4;
+    out->bytes[0] = strncmp(current, "inhibit-charge", 14) == 0;
+    return 0;
+}
+
+static int charge_write(uint32_t size, const uint8_t* bytes)
+{
+    char path[4300];
+    if (charge_behaviour_path(path, sizeof path) != 0)
+        return SK_SMC_RESULT_KEY_NOT_FOUND;
+    if (size != 4)
+        return SK_SMC_RESULT_BAD_ARGUMENT;
+    const uint32_t value = (uint32_t)bytes[0] | ((uint32_t)bytes[1] << 8) | ((uint32_t)bytes[2] << 16) | ((uint32_t)bytes[3] << 24);
+    const char* behaviour = value ? "inhibit-charge\n" : "auto\n";
+    /* The attribute exists already; creating it would only hide a missing driver. */
+    int fd = open(path, O_WRONLY | O_TRUNC | O_CLOEXEC);
+    if (fd < 0)
+        return SK_SMC_RESULT_BAD_ARGUMENT;
+    const size_t len = strlen(behaviour);
+    const int ok = write(fd, behaviour, len) == (ssize_t)len;
+    return close(fd) == 0 && ok ? 0 : SK_SMC_RESULT_BAD_ARGUMENT;
+}
+
 static int lookup(uint32_t key, key_entry* out)
 {
     memset(out, 0, sizeof *out);
+    if (key == sk_smc_pack("CHTE"))
+        return charge_key(key, out);
     if (hwmon_key(key, out) == 0)
         return 0;
     return file_key(key, out);
@@ -318,8 +366,12 @@ static int emulated_method(uint32_t selector, const uint8_t* input, size_t in_si
         memcpy(reply.bytes, e.bytes, request.data_size < e.size ? request.data_size : e.size);
         break;
     case SK_SMC_CMD_WRITE_BYTES:
-        reply.result = request.data_size > 32 ? SK_SMC_RESULT_BAD_ARGUMENT
-                                              : (uint8_t)write_key(request.key, request.data_size, request.bytes);
+        if (request.data_size > 32)
+            reply.result = SK_SMC_RESULT_BAD_ARGUMENT;
+        else if (request.key == sk_smc_pack("CHTE"))
+            reply.result = (uint8_t)charge_write(request.data_size, request.bytes);
+        else
+            reply.result = (uint8_t)write_key(request.key, request.data_size, request.bytes);
         break;
     default:
         reply.result = SK_SMC_RESULT_BAD_ARGUMENT;

@@ -1,6 +1,7 @@
 #include "Admin.h"
 
 #include "Process.h"
+#include "Roots.h"
 
 #include <QMutex>
 
@@ -38,11 +39,23 @@ Process::Options scriptOn(const QString& script)
 
 } // namespace
 
+QString commandsFolder()
+{
+    return QStringLiteral(QUELDA_ADMIN_COMMANDS);
+}
+
 QStringList shellArguments()
 {
-    // The outer shell reads the whole script before running any of it, so a step
-    // that reads standard input can never swallow the steps after it.
-    return {QStringLiteral("-ec"), QStringLiteral("eval \"$(cat)\" </dev/null")};
+    // pkexec starts the shell with a minimal environment: the search path (our
+    // emulations first) and the system root are set here. The outer shell reads
+    // the whole script before running any of it, so a step that reads standard
+    // input can never swallow the steps after it.
+    QString prelude = QStringLiteral("PATH=") + shellQuote(commandsFolder())
+        + QStringLiteral(":/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin; export PATH; ");
+    const QString root = Roots::systemRoot();
+    if (!root.isEmpty())
+        prelude += QStringLiteral("QUELDA_SYSTEM_ROOT=") + shellQuote(root) + QStringLiteral("; export QUELDA_SYSTEM_ROOT; ");
+    return {QStringLiteral("-ec"), prelude + QStringLiteral("eval \"$(cat)\" </dev/null")};
 }
 
 Result PkexecRunner::run(const QString& script)

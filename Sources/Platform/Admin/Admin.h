@@ -25,7 +25,13 @@ public:
     virtual Result run(const QString& script) = 0;
 };
 
-// The shell's arguments that make it run the script on its standard input as described above.
+// The folder of our emulations of administrator commands that Linux lacks or
+// names differently (launchctl, chown with the group "wheel"); the shell finds
+// them before the system's own.
+QString commandsFolder();
+
+// The shell's arguments that make it run the script on its standard input as
+// described above, with commandsFolder() first on the search path.
 QStringList shellArguments();
 
 // pkexec: exit status 126 means the prompt was dismissed, 127 that authorisation failed.

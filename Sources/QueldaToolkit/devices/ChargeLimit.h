@@ -1,0 +1,67 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+#include <optional>
+
+// The application's half of the battery charge limit: the limit file that the root
+// charge helper reads every minute, and the helper's installation as a system
+// daemon, each done with one administrator script. The two programs share only
+// that file; whether the helper is installed is read from its daemon property
+// list. Main thread only.
+class ChargeLimit : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(bool installed READ installed NOTIFY installedChanged)
+    Q_PROPERTY(int limit READ limit NOTIFY limitChanged)
+    Q_PROPERTY(QString error READ errorText NOTIFY errorChanged)
+public:
+    struct Environment {
+        QString bundlePath;   // default: the folder of the running program
+        QString helperDigest; // default: the SHA-256 of the helper this build made
+    };
+
+    static ChargeLimit& shared();
+    explicit ChargeLimit(Environment env = {}, QObject* parent = nullptr);
+
+    bool installed() const { return m_installed; }
+    int limit() const { return m_limit; }
+    const std::optional<QString>& error() const { return m_error; }
+    QString errorText() const { return m_error.value_or(QString()); }
+
+    // Publishes the limit (0 = off) and stores it in the limit file.
+    void setLimit(int value);
+    // Puts the helper and its property list in place and starts it; a failure is published in error.
+    void install();
+    // Stops the helper and removes its files, after switching the limit off.
+    void uninstall();
+
+    // The daemon's label, and the locations named after it (inside the system root).
+    static QString label();
+    static QString settingDir();
+    static QString settingFile();
+    static QString installedHelper();
+    static QString installedPlist();
+    QString helperSource() const;
+
+    // The limit in force as the helper reads it: 50…99, else 0 (off).
+    static int readLimit();
+
+    // The scripts install() and uninstall() run; stagingPlist is the property list to copy.
+    QString installScript(const QString& stagingPlist) const;
+    static QString uninstallScript();
+
+signals:
+    void installedChanged();
+    void limitChanged();
+    void errorChanged();
+
+private:
+    void setError(const std::optional<QString>& error);
+    void setInstalled(bool installed);
+
+    Environment m_env;
+    bool m_installed = false;
+    int m_limit = 0;
+    std::optional<QString> m_error;
+};
