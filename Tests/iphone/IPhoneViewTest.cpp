@@ -277,6 +277,8 @@ TEST(IPhoneView, TicksImportAndDeleteWhatIsReallyThere)
     QMessageBox* box = openDialog(&p.view, "deleteDialog");
     ASSERT_NE(box, nullptr);
     EXPECT_EQ(box->text(), "从 iPhone 删除 1 项？");
+    // Its explanation reads in lines, not in a column a few characters wide.
+    EXPECT_GE(box->width(), 380);
     press(box, "删除");
     EXPECT_TRUE(p.view.selection().isEmpty());
     w.settle();
@@ -322,6 +324,7 @@ TEST(IPhoneView, BackupsCardStatesAndConfirmation)
     QMessageBox* box = openDialog(&p.view, "backupDialog");
     ASSERT_NE(box, nullptr);
     EXPECT_EQ(box->text(), "删除这个备份？");
+    EXPECT_GE(box->width(), 380);
     press(box, "取消");
     EXPECT_FALSE(p.view.backupToConfirm());
     w.settle();

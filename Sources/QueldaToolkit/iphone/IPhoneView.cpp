@@ -185,8 +185,8 @@ void IPhoneView::confirmDelete()
                                 L("从 iPhone 删除 {0} 项？", chosen.size()), QMessageBox::NoButton, this);
     box->setObjectName(QStringLiteral("deleteDialog"));
     box->setAttribute(Qt::WA_DeleteOnClose);
-    Style::widen(box);
     box->setInformativeText(L("会进入 iPhone 的“最近删除”，30 天内可以找回。建议先导入到 Mac 再删。"));
+    Style::widen(box);
     QPushButton* remove = box->addButton(L("删除"), QMessageBox::DestructiveRole);
     box->setDefaultButton(box->addButton(L("取消"), QMessageBox::RejectRole));
     connect(box, &QMessageBox::finished, this, [this, box, remove] {
@@ -212,8 +212,8 @@ void IPhoneView::confirmBackup(const IPhoneBackup& backup)
     auto* box = new QMessageBox(QMessageBox::Warning, L("删除这个备份？"), L("删除这个备份？"), QMessageBox::NoButton, this);
     box->setObjectName(QStringLiteral("backupDialog"));
     box->setAttribute(Qt::WA_DeleteOnClose);
-    Style::widen(box);
     box->setInformativeText(L("删掉后就不能用它恢复 iPhone 了。确认 iCloud 或更新的备份可用后再删。"));
+    Style::widen(box);
     QPushButton* trash = box->addButton(L("移到废纸篓"), QMessageBox::DestructiveRole);
     box->setDefaultButton(box->addButton(L("取消"), QMessageBox::RejectRole));
     connect(box, &QMessageBox::finished, this, [this, box, trash] {

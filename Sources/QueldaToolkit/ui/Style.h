@@ -46,7 +46,8 @@ void setTextColor(QWidget* widget, const QColor& color);
 QLabel* label(const QString& text, Text style, QWidget* parent = nullptr, bool secondaryColor = false,
               std::optional<QFont::Weight> weight = std::nullopt);
 // Chinese text has no spaces to break at, so a message box sized by its words
-// comes out as a narrow column: this gives its lines room.
+// comes out as a narrow column: this gives its lines room. Call it after the
+// box's texts are set, which lay the box out anew.
 void widen(QMessageBox* box);
 
 } // namespace Style
