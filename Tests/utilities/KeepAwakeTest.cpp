@@ -30,15 +30,24 @@ void timeRunsOut(KeepAwake& awake)
 TEST(KeepAwake, ThirtyMinutesFromTwoHoldOneDisplayAssertionUntilHalfPast)
 {
     FakePowerAssertions system;
-    KeepAwake awake(system, &twoPm);
+    QDateTime now = twoPm();
+    KeepAwake awake(system, [&now] { return now; });
     awake.start(30);
     EXPECT_TRUE(awake.active());
     EXPECT_EQ(awake.until(), QDateTime(QDate::currentDate(), QTime(14, 30)));
     EXPECT_EQ(system.log, QStringList{"create PreventUserIdleDisplaySleep Quelda Toolkit"});
     ASSERT_EQ(system.held.size(), 1u);
     ASSERT_TRUE(endTimer(awake)->isActive());
-    EXPECT_NEAR(endTimer(awake)->remainingTime(), 30 * 60 * 1000, 2000);
 
+    // The timer looks at the clock at least once a minute, so time the computer
+    // spent suspended counts towards the end; before the end it waits on.
+    EXPECT_NEAR(endTimer(awake)->remainingTime(), 60'000, 2000);
+    now = now.addSecs(29 * 60 + 30);
+    timeRunsOut(awake);
+    EXPECT_TRUE(awake.active());
+    EXPECT_NEAR(endTimer(awake)->remainingTime(), 30'000, 2000);
+
+    now = now.addSecs(30);
     timeRunsOut(awake);
     EXPECT_FALSE(awake.active());
     EXPECT_FALSE(awake.until());

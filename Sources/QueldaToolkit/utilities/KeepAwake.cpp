@@ -4,6 +4,8 @@
 
 #include <QPointer>
 
+#include <algorithm>
+
 KeepAwake& KeepAwake::shared()
 {
     static auto* keepAwake = new KeepAwake(PowerAssertions::desktop());
@@ -18,7 +20,21 @@ KeepAwake::KeepAwake(PowerAssertions::System& system, Clock clock, QObject* pare
     m_timer.setSingleShot(true);
     m_timer.setObjectName(QStringLiteral("keepAwakeEnd"));
     m_timer.setTimerType(Qt::VeryCoarseTimer);
-    connect(&m_timer, &QTimer::timeout, this, &KeepAwake::stop);
+    connect(&m_timer, &QTimer::timeout, this, [this] {
+        if (m_until && m_clock() < *m_until)
+            armEndTimer();
+        else
+            stop();
+    });
+}
+
+void KeepAwake::armEndTimer()
+{
+    // The end is a time on the clock. A timer counts only time the computer was
+    // running, and the user may still suspend it, so the wait goes in steps of at
+    // most a minute, each measured against the clock.
+    const qint64 left = m_clock().msecsTo(*m_until);
+    m_timer.start(std::chrono::milliseconds(std::clamp<qint64>(left, 0, 60'000)));
 }
 
 void KeepAwake::start(std::optional<int> minutes)
@@ -40,9 +56,8 @@ void KeepAwake::start(std::optional<int> minutes)
         self->m_assertion = *id;
         self->m_active = true;
         if (minutes) {
-            const qint64 seconds = qint64(*minutes) * 60;
-            self->m_until = self->m_clock().addSecs(seconds);
-            self->m_timer.start(std::chrono::seconds(seconds));
+            self->m_until = self->m_clock().addSecs(qint64(*minutes) * 60);
+            self->armEndTimer();
         }
         emit self->changed();
     });

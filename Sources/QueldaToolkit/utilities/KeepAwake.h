@@ -46,6 +46,8 @@ signals:
     void changed();
 
 private:
+    void armEndTimer();
+
     PowerAssertions::System& m_system;
     Clock m_clock;
     bool m_active = false;
