@@ -1,8 +1,11 @@
 #include "WindowHints.h"
 
+#include "X11Connection.h"
+
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 
+#include <algorithm>
 #include <string>
 
 namespace WindowHints {
@@ -10,20 +13,6 @@ namespace WindowHints {
 namespace {
 
 constexpr long allDesktops = 0xFFFFFFFF;
-
-void ask(Display* display, Window window, Atom type, long a, long b, long c)
-{
-    XEvent event{};
-    event.xclient.type = ClientMessage;
-    event.xclient.window = window;
-    event.xclient.message_type = type;
-    event.xclient.format = 32;
-    event.xclient.data.l[0] = a;
-    event.xclient.data.l[1] = b;
-    event.xclient.data.l[2] = c;
-    event.xclient.data.l[3] = 1; // a normal application
-    XSendEvent(display, DefaultRootWindow(display), False, SubstructureRedirectMask | SubstructureNotifyMask, &event);
-}
 
 } // namespace
 
@@ -33,34 +22,22 @@ void stickToAllWorkspaces(Display* display, unsigned long window)
         return;
     const Atom state = XInternAtom(display, "_NET_WM_STATE", False);
     const Atom sticky = XInternAtom(display, "_NET_WM_STATE_STICKY", False);
-    const Atom desktop = XInternAtom(display, "_NET_WM_DESKTOP", False);
     XWindowAttributes attributes{};
     const bool mapped = XGetWindowAttributes(display, window, &attributes) && attributes.map_state != IsUnmapped;
     if (mapped) {
-        ask(display, window, state, 1 /* add */, long(sticky), 0);
-        ask(display, window, desktop, allDesktops, 0, 0);
+        // Add (1) the state; the source is a normal application (1).
+        X11Connection::sendClientMessage(display, window, "_NET_WM_STATE", {1, long(sticky), 0, 1, 0});
+        X11Connection::sendClientMessage(display, window, "_NET_WM_DESKTOP", {allDesktops, 1, 0, 0, 0});
     } else {
         // The window manager reads these when the window is mapped; Qt adds its own
         // states to the list rather than replacing it.
-        Atom type = None;
-        int format = 0;
-        unsigned long count = 0, rest = 0;
-        unsigned char* data = nullptr;
-        bool present = false;
-        if (XGetWindowProperty(display, window, state, 0, 64, False, XA_ATOM, &type, &format, &count, &rest, &data)
-                == Success && data) {
-            const auto* atoms = reinterpret_cast<const Atom*>(data);
-            for (unsigned long i = 0; i < count && format == 32; ++i)
-                present = present || atoms[i] == sticky;
-        }
-        if (data)
-            XFree(data);
-        if (!present)
+        const std::vector<long> states = X11Connection::property(display, window, "_NET_WM_STATE", XA_ATOM, 64);
+        if (std::find(states.begin(), states.end(), long(sticky)) == states.end())
             XChangeProperty(display, window, state, XA_ATOM, 32, PropModeAppend,
                             reinterpret_cast<const unsigned char*>(&sticky), 1);
         const long all = allDesktops;
-        XChangeProperty(display, window, desktop, XA_CARDINAL, 32, PropModeReplace,
-                        reinterpret_cast<const unsigned char*>(&all), 1);
+        XChangeProperty(display, window, XInternAtom(display, "_NET_WM_DESKTOP", False), XA_CARDINAL, 32,
+                        PropModeReplace, reinterpret_cast<const unsigned char*>(&all), 1);
     }
     XFlush(display);
 }

@@ -1,5 +1,7 @@
 #include "WindowList.h"
 
+#include "X11Connection.h"
+
 #include <QMutex>
 
 #include <X11/Xatom.h>
@@ -15,34 +17,6 @@ namespace {
 QMutex mutex;
 Display* display = nullptr;
 
-int ignoreError(Display*, XErrorEvent*)
-{
-    return 0;
-}
-
-// A window can go away between the listing and the next request about it; the
-// error that follows must not end the program, whose own handler may be Xlib's
-// default.
-class QuietErrors {
-public:
-    explicit QuietErrors(Display* d)
-        : m_display(d)
-        , m_previous(XSetErrorHandler(ignoreError))
-    {
-    }
-    ~QuietErrors()
-    {
-        XSync(m_display, False);
-        XSetErrorHandler(m_previous);
-    }
-    QuietErrors(const QuietErrors&) = delete;
-    QuietErrors& operator=(const QuietErrors&) = delete;
-
-private:
-    Display* m_display;
-    XErrorHandler m_previous;
-};
-
 // The open connection, or nothing without an X server. Caller holds the mutex.
 Display* connection()
 {
@@ -56,34 +30,10 @@ Display* connection()
 QList<std::pair<Window, qint32>> clients(Display* d)
 {
     QList<std::pair<Window, qint32>> list;
-    const Atom clientList = XInternAtom(d, "_NET_CLIENT_LIST", True);
-    const Atom wmPid = XInternAtom(d, "_NET_WM_PID", True);
-    if (clientList == None)
-        return list;
-    Atom type;
-    int format;
-    unsigned long count = 0, rest;
-    unsigned char* data = nullptr;
-    if (XGetWindowProperty(d, DefaultRootWindow(d), clientList, 0, 4096, False, XA_WINDOW, &type, &format, &count,
-                           &rest, &data) != Success || !data || format != 32) {
-        if (data)
-            XFree(data);
-        return list;
+    for (const long window : X11Connection::property(d, DefaultRootWindow(d), "_NET_CLIENT_LIST", XA_WINDOW, 4096)) {
+        const std::vector<long> pid = X11Connection::property(d, Window(window), "_NET_WM_PID", XA_CARDINAL);
+        list.append({Window(window), pid.empty() ? 0 : qint32(pid.front())});
     }
-    const auto* windows = reinterpret_cast<const Window*>(data);
-    for (unsigned long i = 0; i < count; ++i) {
-        qint32 pid = 0;
-        unsigned char* pidData = nullptr;
-        unsigned long n = 0;
-        if (wmPid != None
-            && XGetWindowProperty(d, windows[i], wmPid, 0, 1, False, XA_CARDINAL, &type, &format, &n, &rest, &pidData)
-                == Success && pidData && n == 1 && format == 32)
-            pid = qint32(*reinterpret_cast<const unsigned long*>(pidData));
-        if (pidData)
-            XFree(pidData);
-        list.append({windows[i], pid});
-    }
-    XFree(data);
     return list;
 }
 
@@ -96,7 +46,8 @@ QHash<qint32, QString> owners()
     Display* d = connection();
     if (!d)
         return owners;
-    QuietErrors quiet(d);
+    // A window can go away between the listing and the next request about it.
+    X11Connection::ErrorTrap trap(d);
     for (const auto& [window, pid] : clients(d)) {
         if (pid <= 0 || owners.contains(pid))
             continue;
@@ -118,20 +69,14 @@ int closeWindowsOf(qint32 pid)
     Display* d = connection();
     if (!d)
         return -1;
-    QuietErrors quiet(d);
-    const Atom close = XInternAtom(d, "_NET_CLOSE_WINDOW", False);
+    // A window can go away between the listing and the next request about it.
+    X11Connection::ErrorTrap trap(d);
     int asked = 0;
     for (const auto& [window, owner] : clients(d)) {
         if (owner != pid || pid <= 0)
             continue;
-        XEvent event{};
-        event.xclient.type = ClientMessage;
-        event.xclient.window = window;
-        event.xclient.message_type = close;
-        event.xclient.format = 32;
-        event.xclient.data.l[0] = CurrentTime;
-        event.xclient.data.l[1] = 2; // a direct user action, as from a pager
-        XSendEvent(d, DefaultRootWindow(d), False, SubstructureRedirectMask | SubstructureNotifyMask, &event);
+        // A direct user action (source 2), as from a pager.
+        X11Connection::sendClientMessage(d, window, "_NET_CLOSE_WINDOW", {CurrentTime, 2, 0, 0, 0});
         ++asked;
     }
     XFlush(d);

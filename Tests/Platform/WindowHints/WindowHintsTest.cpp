@@ -68,8 +68,10 @@ TEST(WindowHints, StickyOnEveryWorkspace)
         if (e.xclient.message_type == XInternAtom(wm, "_NET_WM_STATE", False)) {
             EXPECT_EQ(e.xclient.data.l[0], 1); // add
             EXPECT_EQ(Atom(e.xclient.data.l[1]), sticky);
+            EXPECT_EQ(e.xclient.data.l[3], 1); // asked by an application
         } else {
             EXPECT_EQ((unsigned long)e.xclient.data.l[0] & 0xFFFFFFFF, 0xFFFFFFFFul);
+            EXPECT_EQ(e.xclient.data.l[1], 1); // asked by an application
         }
     }
     EXPECT_EQ(asked, (QList<Atom>{XInternAtom(wm, "_NET_WM_STATE", False), XInternAtom(wm, "_NET_WM_DESKTOP", False)}));
