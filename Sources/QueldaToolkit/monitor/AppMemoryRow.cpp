@@ -38,7 +38,8 @@ AppMemoryRow::AppMemoryRow(const AppUsage& usage, quint64 total, bool compact, Q
     m_bytes->setTextFormat(Qt::PlainText);
     Style::setTextColor(m_bytes, Style::secondary(palette()));
     row->addWidget(m_icon);
-    row->addWidget(m_name, 1);
+    // Centred on the icon: the name draws its line at its top.
+    row->addWidget(m_name, 1, Qt::AlignVCenter);
     row->addSpacing(8);
     row->addWidget(m_quit);
     row->addWidget(m_bytes);
