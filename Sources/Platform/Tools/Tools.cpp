@@ -60,6 +60,12 @@ QHash<QString, Entry>& table()
         // desktop's video thumbnailer.
         rows.insert(QStringLiteral("/usr/bin/pactl"), same());
         rows.insert(QStringLiteral("/usr/bin/ffmpegthumbnailer"), same());
+        // The desktop's settings (the proxies of the network page).
+        rows.insert(QStringLiteral("/usr/bin/gsettings"), same());
+        // Linux's ping with the macOS options translated.
+        rows.insert(QStringLiteral("/sbin/ping"), {Entry::Kind::Emulated, {}, {}, [](const QStringList& args, const Process::Options& options) {
+                        return Process::run(QStringLiteral("/usr/bin/ping"), pingArguments(args), options);
+                    }});
         // Preference domains are this program's own files; the tool works on them.
         rows.insert(QStringLiteral("/usr/bin/defaults"), {Entry::Kind::Emulated, {}, {}, [](const QStringList& args, const Process::Options& options) {
                         const DefaultsTool::Output o = DefaultsTool::run(args);
@@ -107,6 +113,19 @@ bool insideHome(const QString& path)
 }
 
 } // namespace
+
+QStringList pingArguments(const QStringList& args)
+{
+    QStringList out = args;
+    // Options come before the host, and each of -c and -t takes a value.
+    for (qsizetype i = 0; i + 1 < out.size(); ++i) {
+        if (out[i] == QLatin1String("-t"))
+            out[i] = QStringLiteral("-w");
+        if (out[i].startsWith(u'-') && out[i].size() == 2)
+            ++i;
+    }
+    return out;
+}
 
 void set(const QString& toolPath, Entry entry)
 {

@@ -42,4 +42,8 @@ QStringList recordedRequests();
 void clearRecordedRequests();
 void recordRequest(const QString& request);
 
+// The arguments of macOS ping for Linux ping: the deadline of the whole run,
+// macOS's -t, is -w there (Linux's -t is the packets' time to live).
+QStringList pingArguments(const QStringList& args);
+
 } // namespace Tools
