@@ -12,6 +12,7 @@
 #include "Monitor.h"
 #include "PrivacyMonitor.h"
 #include "RunningAppList.h"
+#include "Security.h"
 #include "Settings.h"
 #include "SmartAlerts.h"
 #include "SystemMonitor.h"
@@ -53,6 +54,7 @@ void registerSubsystems(AppState& state)
     registerAndroid(wallpapers);
     registerUtilities();
     registerIPhone(wallpapers);
+    registerSecurity();
 
     // The smart alerts judge every reading of the live monitor, and the camera and
     // microphone watch is polled on each of its cycles; the monitor knows neither.
