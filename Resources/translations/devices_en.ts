@@ -49,5 +49,52 @@
     <message><source>安装包里缺少充电守护程序，请重新下载应用</source><translation>The charge helper is missing from the app. Please download the app again.</translation></message>
     <message><source>充电守护程序校验失败，请重新下载应用</source><translation>The charge helper failed its integrity check. Please download the app again.</translation></message>
     <message><source>无法准备充电守护程序的配置文件</source><translation>Could not prepare the charge helper’s configuration file.</translation></message>
+    <message><source>{0} 电量低</source><translation>{0} Battery Low</translation></message>
+    <message><source>剩余 {0}%，请及时充电。</source><translation>{0}% remaining. Please charge it soon.</translation></message>
+    <message><source>蓝牙设备</source><translation>Bluetooth Device</translation></message>
+    <message><source>（左）</source><translation> (Left)</translation></message>
+    <message><source>（右）</source><translation> (Right)</translation></message>
+    <message><source>（充电盒）</source><translation> (Case)</translation></message>
+    <message><source>外设电量</source><translation>Peripheral Batteries</translation></message>
+    <message><source>没有读到外设电量。妙控鼠标/键盘、AirPods、罗技鼠标连接后会显示在这里。</source><translation>No peripheral battery levels found. Magic Mouse/Keyboard, AirPods and Logitech mice show up here once connected.</translation></message>
+    <message><source>充电上限（实验功能）</source><translation>Charge Limit (Experimental)</translation></message>
+    <message><source>长期插着电源时，把电量保持在 80% 左右能明显延缓电池老化。达到上限后停止充电（电脑仍由电源供电），低于上限 5% 时恢复充电。</source><translation>When the computer stays plugged in, keeping the charge around 80% noticeably slows battery ageing. Charging stops at the limit (the computer still runs on the adapter) and resumes 5% below it.</translation></message>
+    <message><source>充到</source><translation>Charge to</translation></message>
+    <message><source>启用</source><translation>On</translation></message>
+    <message><source>卸载充电守护程序</source><translation>Uninstall Charge Helper</translation></message>
+    <message><source>安装并启用（需要管理员密码）</source><translation>Install and Turn On (Administrator Password Required)</translation></message>
+    <message><source>会安装一个以管理员身份运行的小程序来控制充电，可以随时卸载；卸载后恢复正常充电。</source><translation>Installs a small program that runs as administrator to control charging. You can uninstall it at any time; charging then returns to normal.</translation></message>
+    <message><source>电池</source><translation>Battery</translation></message>
+    <message><source>内置电池的健康度、循环次数、实时功率与电量历史，以及外设电量。</source><translation>Health, cycle count, live power and charge history of the internal battery, and the battery levels of peripherals.</translation></message>
+    <message><source>健康度</source><translation>Health</translation></message>
+    <message><source>循环次数</source><translation>Cycle Count</translation></message>
+    <message><source>温度</source><translation>Temperature</translation></message>
+    <message><source>充电中</source><translation>Charging</translation></message>
+    <message><source>使用电池</source><translation>On Battery</translation></message>
+    <message><source>约可用 {0} 小时 {1} 分</source><translation>About {0} h {1} min left</translation></message>
+    <message><source>已接电源，未充电</source><translation>Plugged In, Not Charging</translation></message>
+    <message><source>满电 {0} / 设计 {1} mAh</source><translation>Full {0} / Design {1} mAh</translation></message>
+    <message><source>Apple 设计寿命约 1000 次</source><translation>Designed by Apple for about 1000 cycles</translation></message>
+    <message><source>电源适配器：{0} W{1}</source><translation>Power Adapter: {0} W{1}</translation></message>
+    <message><source>电池健康度低于 80%，续航会明显变短，可以考虑在 Apple 维修点更换电池。</source><translation>Battery health is below 80%. Battery life will be noticeably shorter; consider a battery replacement at an Apple service provider.</translation></message>
+    <message><source>电量历史（最近 7 天）</source><translation>Charge History (Last 7 Days)</translation></message>
+    <message><source>每 5 分钟记录一次，过一阵子再来看。</source><translation>A sample is recorded every 5 minutes. Check back in a while.</translation></message>
+    <message><source>时间</source><translation>Time</translation></message>
+    <message><source>耗电最多的应用</source><translation>Apps Using Significant Energy</translation></message>
+    <message><source>刷新</source><translation>Refresh</translation></message>
+    <message><source>数值是“能耗影响”，与活动监视器的“能耗”页一致，越大越耗电。</source><translation>Figures are “Energy Impact”, as on the Energy tab of Activity Monitor; higher uses more energy.</translation></message>
+    <message><source>提醒</source><translation>Notifications</translation></message>
+    <message><source>充满电时提醒拔掉电源</source><translation>Remind me to unplug when fully charged</translation></message>
+    <message><source>电量低于 20% 时提醒</source><translation>Notify me below 20%</translation></message>
+    <message><source>内置电池</source><translation>Internal Battery</translation></message>
+    <message><source>这台 Mac 没有内置电池。在 MacBook 上会显示电池健康度、循环次数和电量历史。</source><translation>This Mac has no internal battery. On a MacBook, battery health, cycle count and charge history appear here.</translation></message>
+    <message><source>鼠标与键盘</source><translation>Mouse &amp; Keyboard</translation></message>
+    <message><source>按设备单独设置：鼠标连上后自动套用它自己的配置，触控板和其他鼠标不受影响。退出本应用后恢复系统默认。</source><translation>Settings per device: a mouse gets its own settings as soon as it connects; trackpads and other mice are not affected. System defaults return when the app quits.</translation></message>
+    <message><source>滚轮方向、平滑滚动和侧键映射需要“辅助功能”权限。</source><translation>Scroll direction, smooth scrolling and side-button mapping need the “Accessibility” permission.</translation></message>
+    <message><source>同时连接多只鼠标时，需要“输入监控”权限来区分正在用的是哪一只。</source><translation>With several mice connected, the “Input Monitoring” permission is needed to tell which one is in use.</translation></message>
+    <message><source>去开启</source><translation>Turn On</translation></message>
+    <message><source>重新打开</source><translation>Reopen</translation></message>
+    <message><source>鼠标</source><translation>Mouse</translation></message>
+    <message><source>没有检测到鼠标</source><translation>No mouse detected</translation></message>
 </context>
 </TS>

@@ -1,4 +1,4 @@
-#include "DeviceManager.h"
+#include "DeviceRigs.h"
 #include "DeviceSnapshot.h"
 #include "EmulatedEventTap.h"
 #include "EventPoster.h"
@@ -16,61 +16,7 @@ namespace {
 
 constexpr qint64 mouseUsage = 2, keyboardUsage = 6;
 
-struct Rig {
-    Fixture fx;
-    FakeHidManager hid;
-    FakeHidEventSystem events;
-    FakeLibinputPointers pointers;
-    PointerMirror mirror{pointers};
-    double now = 1000;
-    DeviceSnapshot snapshot{[this] { return now; }};
-    EmulatedEventTapBackend backend;
-    RecordingEventPoster poster;
-    RecordingMissionControl missionControl;
-    MouseEventTap tap{{&backend, &poster, &missionControl, &snapshot, [] { return true; },
-                       SmoothScroller::Ticks::manual}};
-    PreferenceDomain& defaults = Defaults::standard();
-    PreferenceDomain& global = PreferenceDomain::named(QString::fromLatin1(PreferenceDomain::globalDomain));
-    std::unique_ptr<DeviceManager> dm;
-
-    DeviceManager& launch(DeferredWriter::Mode writes = DeferredWriter::Mode::immediate)
-    {
-        dm.reset();
-        dm = std::make_unique<DeviceManager>(
-            DeviceManager::Environment{&hid, &events, &mirror, &tap, &snapshot, &defaults, &global, writes});
-        return *dm;
-    }
-    // A device with a service client of its numbers and usage.
-    void plug(HidManager::Device d, QVariant vendor, QVariant product, qint64 usage, QVariant name,
-              const QString& transport = "USB")
-    {
-        QVariantMap p{{"PrimaryUsagePage", qint64(1)}, {"PrimaryUsage", usage}, {"Transport", transport}};
-        if (vendor.isValid())
-            p.insert("VendorID", vendor);
-        if (product.isValid())
-            p.insert("ProductID", product);
-        if (name.isValid())
-            p.insert("Product", name);
-        hid.plug(d, p, {QStringLiteral("/dev/input/event%1").arg(d)});
-        events.addService(d, {{"VendorID", vendor}, {"ProductID", product}, {"PrimaryUsagePage", qint64(1)},
-                              {"PrimaryUsage", usage}});
-    }
-    QStringList names() const
-    {
-        QStringList out;
-        for (const InputDevice& d : dm->devices())
-            out.append(rawValue(d.kind) + ":" + d.name);
-        return out;
-    }
-    const InputDevice& device(const QString& name) const
-    {
-        for (const InputDevice& d : dm->devices()) {
-            if (d.name == name)
-                return d;
-        }
-        throw std::runtime_error("no such device");
-    }
-};
+using Rig = DeviceRig;
 
 MouseProfile governed(double speed = 1, bool acceleration = true)
 {

@@ -1,4 +1,4 @@
-#include "EmulatedHidBus.h"
+#include "DeviceRigs.h"
 #include "HidrawDevice.h"
 #include "HidppRig.h"
 #include "LogitechManager.h"
@@ -15,55 +15,9 @@ namespace {
 
 using Mouse = EmulatedHidppDevice::Mouse;
 
-Mouse named(const char* name)
-{
-    Mouse m = Mouse::full();
-    m.name = name;
-    return m;
-}
+constexpr auto named = &LogitechRig::named;
 
-struct ManagerRig {
-    Fixture fx;
-    VirtualClock clock;
-    EmulatedHidBus* bus = nullptr;
-    std::unique_ptr<LogitechManager> manager;
-    // (time, index) of every mouse as it was listed.
-    QList<std::pair<qint64, quint8>> listed;
-
-    ManagerRig()
-    {
-        Defaults::standard().setPersistentDomain({});
-        auto owned = std::make_unique<EmulatedHidBus>();
-        bus = owned.get();
-        manager = std::make_unique<LogitechManager>(std::move(owned), clock, Defaults::standard());
-        QObject::connect(manager.get(), &LogitechManager::miceChanged, [this] {
-            if (listed.size() < manager->mice().size())
-                listed.append({clock.now(), manager->mice().last()->index()});
-        });
-    }
-    ~ManagerRig()
-    {
-        manager.reset();
-        Defaults::standard().setPersistentDomain({});
-    }
-
-    std::shared_ptr<EmulatedHidppDevice> attach(quint64 identity, std::map<quint8, Mouse> mice, bool receiver)
-    {
-        auto device = std::make_shared<EmulatedHidppDevice>(clock);
-        device->setReceiver(receiver);
-        for (auto& [index, m] : mice)
-            device->attach(index, m);
-        bus->attach(EmulatedHidBus::logitechNode(identity), device);
-        return device;
-    }
-    QList<QString> names() const
-    {
-        QList<QString> out;
-        for (const auto& m : manager->mice())
-            out.append(m->name() + QLatin1Char('@') + QString::number(m->index()));
-        return out;
-    }
-};
+using ManagerRig = LogitechRig;
 
 // A sysfs-like tree: device folders whose "subsystem" links name their bus or class,
 // and hidraw nodes below HID devices.

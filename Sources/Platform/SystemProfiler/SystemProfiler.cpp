@@ -17,6 +17,7 @@ QHash<QString, DataType>& providers()
         {QStringLiteral("SPHardwareDataType"), &hardware},
         {QStringLiteral("SPDisplaysDataType"), &displays},
         {QStringLiteral("SPStorageDataType"), &storage},
+        {QStringLiteral("SPBluetoothDataType"), &bluetooth},
     };
     return table;
 }

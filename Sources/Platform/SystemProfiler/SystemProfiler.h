@@ -3,6 +3,8 @@
 #include "Process.h"
 
 #include <QJsonArray>
+#include <QMap>
+#include <QVariantMap>
 #include <QString>
 #include <QStringList>
 
@@ -19,7 +21,8 @@
 //   - SPDisplaysDataType: one object per graphics card of /sys/class/drm with its
 //     connected displays (name from the EDID, preferred mode as pixels);
 //   - SPStorageDataType: one object per mounted block-device file system, with its
-//     capacity (statvfs) and its drive (/sys/block).
+//     capacity (statvfs) and its drive (/sys/block);
+//   - SPBluetoothDataType: the devices BlueZ has connected, on the system bus.
 // Only the JSON form is printed; a data type nobody provides gives an empty array.
 namespace SystemProfiler {
 
@@ -35,5 +38,13 @@ Process::Result run(const QStringList& args);
 QJsonArray hardware();
 QJsonArray displays();
 QJsonArray storage();
+QJsonArray bluetooth();
+
+// BlueZ's managed objects (object path → interface → properties) as the Bluetooth
+// report: one element whose "device_connected" lists each connected device as an
+// object of its name, with its battery level as "<n>%" under
+// "device_batteryLevelMain" when it has one. Empty when nothing is connected.
+using BluezObjects = QMap<QString, QMap<QString, QVariantMap>>;
+QJsonArray bluetoothFrom(const BluezObjects& objects);
 
 } // namespace SystemProfiler

@@ -10,6 +10,7 @@
 #include "IPhone.h"
 #include "KeepAwake.h"
 #include "Monitor.h"
+#include "PeripheralBatteries.h"
 #include "PrivacyMonitor.h"
 #include "RunningAppList.h"
 #include "Security.h"
@@ -38,6 +39,10 @@ void registerSubsystems(AppState& state)
     //   places.keepAwake    ← KeepAwake (utilities)
     //   places.showLauncher ← LaunchpadPanel (launcher)
     MenuPanelPlaces places;
+    places.batteries.items = [] { return PeripheralBatteries::shared().items(); };
+    places.batteries.observe = [](QObject* context, std::function<void()> changed) {
+        QObject::connect(&PeripheralBatteries::shared(), &PeripheralBatteries::itemsChanged, context, std::move(changed));
+    };
     places.keepAwake.active = [] { return KeepAwake::shared().active(); };
     places.keepAwake.until = [] { return KeepAwake::shared().until(); };
     places.keepAwake.start = [](std::optional<int> minutes) { KeepAwake::shared().start(minutes); };

@@ -44,8 +44,9 @@ bool flagOf(const QVariantMap& m, const char* key)
     return v.typeId() == QMetaType::Bool && v.toBool();
 }
 
-// One attribute file of a power-supply folder.
-QString attribute(const QString& dir, const char* name)
+} // namespace
+
+QString BatteryInfo::attribute(const QString& dir, const char* name)
 {
     QFile f(dir + u'/' + QLatin1String(name));
     if (!f.open(QIODevice::ReadOnly))
@@ -53,14 +54,12 @@ QString attribute(const QString& dir, const char* name)
     return QString::fromUtf8(f.read(4096)).trimmed();
 }
 
-std::optional<qint64> numberAttribute(const QString& dir, const char* name)
+std::optional<qint64> BatteryInfo::numberAttribute(const QString& dir, const char* name)
 {
     bool ok = false;
     const qint64 v = attribute(dir, name).toLongLong(&ok);
     return ok ? std::optional<qint64>(v) : std::nullopt;
 }
-
-} // namespace
 
 std::optional<BatteryInfo> BatteryInfo::read()
 {

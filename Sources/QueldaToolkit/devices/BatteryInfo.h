@@ -30,6 +30,9 @@ struct BatteryInfo {
     // The registry dictionary of the first installed battery under the system
     // root's power-supply class; empty when there is none.
     static QVariantMap registry();
+    // One attribute file of a power-supply folder (at most 4 KiB, trimmed), and as a number.
+    static QString attribute(const QString& dir, const char* name);
+    static std::optional<qint64> numberAttribute(const QString& dir, const char* name);
 
     // Derived figures shown by the battery page.
     double healthRatio() const { return designCapacity >= 1 ? double(maxCapacity) / designCapacity : 0; }

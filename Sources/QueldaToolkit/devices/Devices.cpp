@@ -2,9 +2,15 @@
 
 #include "AppLifecycle.h"
 #include "BatteryMonitor.h"
+#include "BatteryView.h"
+#include "ChargeLimit.h"
 #include "DeviceManager.h"
+#include "DevicesView.h"
 #include "HomeFigures.h"
 #include "LogitechManager.h"
+#include "PageRegistry.h"
+#include "Permissions.h"
+#include "PeripheralBatteries.h"
 
 void registerDevices()
 {
@@ -12,6 +18,7 @@ void registerDevices()
     // After the device manager's step, before the peripheral batteries', which read
     // the Logitech mice.
     AppLifecycle::addStartupStep(AppLifecycle::Phase::devices, [] { LogitechManager::shared().start(); });
+    AppLifecycle::addStartupStep(AppLifecycle::Phase::devices, [] { PeripheralBatteries::shared().start(); });
     // The only work at quit: every listed device gets the system's own settings back.
     AppLifecycle::addTerminationStep([] { DeviceManager::shared().restoreSystemDefaults(); });
 
@@ -19,6 +26,14 @@ void registerDevices()
         // The monitor itself does nothing on a machine without an internal battery.
         if (BatteryMonitor::shared().hasBattery())
             BatteryMonitor::shared().start();
+    });
+
+    PageRegistry::add(Page::devices, [] {
+        return new DevicesView(DeviceManager::shared(), LogitechManager::shared(), PeripheralBatteries::shared(),
+                               Permissions::shared());
+    });
+    PageRegistry::add(Page::battery, [] {
+        return new BatteryView(BatteryMonitor::shared(), PeripheralBatteries::shared(), ChargeLimit::shared());
     });
 
     HomeFigureSources::add({

@@ -22,12 +22,8 @@ QString cardTitle(const LogitechMouse& mouse)
 
 QLabel* valueLabel(QWidget* parent)
 {
-    // Figures that change in place keep their width: digits of one advance.
     auto* label = Style::label(QString(), Style::Text::body, parent);
-    QFont font = label->font();
-    font.setStyleHint(QFont::TypeWriter, QFont::PreferDefault);
-    font.setFixedPitch(true);
-    label->setFont(font);
+    Style::setMonospacedDigits(label);
     return label;
 }
 

@@ -149,10 +149,7 @@ QWidget* MouseCard::slider(QSlider** slider, QLabel** value, int minimum, int ma
     (*slider)->setMinimumWidth(200);
     (*slider)->setMaximumWidth(320);
     *value = Style::label(QString(), Style::Text::body, row);
-    QFont font = (*value)->font();
-    font.setStyleHint(QFont::TypeWriter, QFont::PreferDefault);
-    font.setFixedPitch(true);
-    (*value)->setFont(font);
+    Style::setMonospacedDigits(*value);
     (*value)->setFixedWidth(56);
     (*value)->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     line->addWidget(*slider, 10, Qt::AlignVCenter);

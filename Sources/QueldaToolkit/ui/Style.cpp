@@ -107,6 +107,14 @@ void setTextColor(QWidget* widget, const QColor& color)
     widget->setPalette(p);
 }
 
+void setMonospacedDigits(QWidget* widget)
+{
+    QFont f = widget->font();
+    f.setStyleHint(QFont::TypeWriter, QFont::PreferDefault);
+    f.setFixedPitch(true);
+    widget->setFont(f);
+}
+
 QLabel* label(const QString& text, Text style, QWidget* parent, bool secondaryColor,
               std::optional<QFont::Weight> weight)
 {

@@ -42,6 +42,8 @@ QColor controlBackground(const QPalette& palette);
 
 // Sets a widget's text colour through its palette.
 void setTextColor(QWidget* widget, const QColor& color);
+// Figures that change in place keep their width: digits of one advance.
+void setMonospacedDigits(QWidget* widget);
 // A label in a text style, optionally in the secondary colour.
 QLabel* label(const QString& text, Text style, QWidget* parent = nullptr, bool secondaryColor = false,
               std::optional<QFont::Weight> weight = std::nullopt);

@@ -88,6 +88,10 @@ const QHash<QString, QString>& table()
             {"pause.fill", "media-playback-pause-symbolic"},
             {"stop.fill", "media-playback-stop-symbolic"},
             {"keyboard", "input-keyboard-symbolic"},
+            // Peripheral batteries.
+            {"headphones", "audio-headphones-symbolic"},
+            {"magicmouse", "input-mouse-symbolic"},
+            {"rectangle.and.hand.point.up.left", "input-touchpad-symbolic"},
             {"wifi", "network-wireless-symbolic"},
             {"camera", "camera-photo-symbolic"},
             {"mic", "audio-input-microphone-symbolic"},
