@@ -159,6 +159,17 @@ int waitSignal(const sigset_t& set, long ms)
     return s < 0 ? 0 : s;
 }
 
+// Milliseconds before a daemon that ended is started again: as launchd, ten seconds
+// when it ran less than ten (tests may shorten that), else one.
+long restartPause(time_t ranSeconds)
+{
+    if (ranSeconds >= 10)
+        return 1000;
+    bool ok = false;
+    const long ms = qEnvironmentVariableIntValue("QUELDA_LAUNCHD_THROTTLE_MS", &ok);
+    return ok && ms > 0 && ms < 10000 ? ms : 10000;
+}
+
 [[noreturn]] void supervise(const Daemon& d, const QString& state)
 {
     sigset_t set;
@@ -198,9 +209,7 @@ int waitSignal(const sigset_t& set, long ms)
             QFile::remove(state);
             _exit(0);
         }
-        // A daemon that keeps failing at once is started again at most every ten seconds.
-        const long pause = time(nullptr) - started >= 10 ? 1000 : 10000;
-        const int s = waitSignal(set, pause);
+        const int s = waitSignal(set, restartPause(time(nullptr) - started));
         if (s == SIGTERM || s == SIGINT) {
             QFile::remove(state);
             _exit(0);
