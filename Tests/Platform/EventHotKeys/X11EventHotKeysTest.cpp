@@ -5,6 +5,9 @@
 
 #include <QTest>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <memory>
 
 #include <gtest/gtest.h>
@@ -47,6 +50,34 @@ struct Client {
 };
 
 constexpr quint32 signature = 0x5155454C;
+
+// Claims a display number the way an X server does, with a lock file naming a
+// living process, so no new server starts there while it is held.
+class DisplayHold {
+public:
+    explicit DisplayHold(const QByteArray& display)
+        : m_path("/tmp/.X" + display.mid(1) + "-lock")
+    {
+        const int fd = ::open(m_path.constData(), O_WRONLY | O_CREAT | O_EXCL, 0444);
+        if (fd < 0)
+            return;
+        const QByteArray pid = QByteArray::number(::getpid()).rightJustified(10, ' ') + '\n';
+        m_held = ::write(fd, pid.constData(), size_t(pid.size())) == pid.size();
+        ::close(fd);
+        if (!m_held)
+            ::unlink(m_path.constData());
+    }
+    ~DisplayHold()
+    {
+        if (m_held)
+            ::unlink(m_path.constData());
+    }
+    bool held() const { return m_held; }
+
+private:
+    QByteArray m_path;
+    bool m_held = false;
+};
 
 } // namespace
 
@@ -147,7 +178,13 @@ TEST(X11EventHotKeys, AServerThatGoesAwayEndsItsHotKeysNotTheProgram)
     const auto ref = waiting.registerHotKey(123, snapMask, {signature, 1});
     ASSERT_TRUE(ref);
     ASSERT_TRUE(busy.registerHotKey(123, 0, {signature, 2}));
+    const QByteArray display = server->name();
     server.reset();
+    // Other tests start servers at the lowest free display number; one that took
+    // this number would answer the registries' next connection.
+    DisplayHold hold(display);
+    if (!hold.held())
+        GTEST_SKIP() << "another server took " << display.constData() << " at once";
 
     EXPECT_FALSE(busy.registerHotKey(124, 0, {signature, 3}));
     QTest::qWait(100);
