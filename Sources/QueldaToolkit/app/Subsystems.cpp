@@ -1,6 +1,7 @@
 #include "Subsystems.h"
 
 #include "Android.h"
+#include "Appearance.h"
 #include "AppMonitorShell.h"
 #include "AppState.h"
 #include "CleaningPages.h"
@@ -18,6 +19,7 @@
 #include "SmartAlerts.h"
 #include "SystemMonitor.h"
 #include "Utilities.h"
+#include "WallpaperManager.h"
 #include "WindowList.h"
 
 void registerSubsystems(AppState& state)
@@ -54,8 +56,11 @@ void registerSubsystems(AppState& state)
     registerDevices();
     registerFeedback();
     registerSettings();
-    // No wallpaper service yet: the phone pages offer only pictures the user picks.
-    const DesktopWallpapers wallpapers = DesktopWallpapers::none();
+    // The phone pages offer the desktop picture and today's daily image.
+    registerAppearance();
+    DesktopWallpapers wallpapers;
+    wallpapers.current = [] { return WallpaperManager::shared().current(); };
+    wallpapers.todayBing = [](DesktopWallpapers::Done done) { WallpaperManager::shared().todayBing(std::move(done)); };
     registerAndroid(wallpapers);
     registerUtilities();
     registerIPhone(wallpapers);

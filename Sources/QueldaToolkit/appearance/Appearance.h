@@ -1,0 +1,4 @@
+#pragma once
+
+// Registers the appearance page and the wallpaper manager's start-up step.
+void registerAppearance();

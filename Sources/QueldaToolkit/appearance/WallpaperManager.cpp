@@ -1,0 +1,316 @@
+#include "WallpaperManager.h"
+
+#include "DesktopPicture.h"
+#include "Localization.h"
+#include "MainThread.h"
+#include "PreferenceDomain.h"
+#include "Published.h"
+#include "Roots.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QImage>
+#include <QMimeData>
+#include <QPointer>
+#include <QRandomGenerator>
+#include <QSaveFile>
+#include <QScreen>
+#include <QThreadPool>
+#include <QUuid>
+
+#include <algorithm>
+
+namespace WallpaperTargets {
+WallpaperTarget current()
+{
+    return fromRaw(Defaults::standard().integer(QString::fromLatin1(WallpaperKeys::target)));
+}
+} // namespace WallpaperTargets
+
+namespace {
+
+constexpr int minMinutes = 5;
+// A week: a longer rotation is no rotation, and the product stays far from overflow.
+constexpr int maxMinutes = 7 * 24 * 60;
+constexpr int dailySeconds = 3 * 60 * 60;
+
+PreferenceDomain& d()
+{
+    return Defaults::standard();
+}
+
+QString key(const char* k)
+{
+    return QString::fromLatin1(k);
+}
+
+WallpaperManager::Environment completed(WallpaperManager::Environment env)
+{
+    if (!env.now)
+        env.now = [] { return QDateTime::currentDateTime(); };
+    if (!env.random)
+        env.random = [](int bound) { return int(QRandomGenerator::system()->bounded(bound)); };
+    if (!env.screenCount)
+        env.screenCount = [] { return qGuiApp ? int(QGuiApplication::screens().size()) : 0; };
+    return env;
+}
+
+// The images of a rotation folder, hidden files and subfolders left out, by name.
+QStringList folderImages(const QString& folder)
+{
+    QStringList out;
+    const QDir dir(folder);
+    for (const QFileInfo& info : dir.entryInfoList(QDir::Files | QDir::NoDotAndDotDot, QDir::Name))
+        if (WallpaperManager::isImageFile(info.fileName()))
+            out.append(info.absoluteFilePath());
+    return out;
+}
+
+} // namespace
+
+WallpaperManager::WallpaperManager(Environment environment, QObject* parent)
+    : QObject(parent), m_env(completed(std::move(environment)))
+{
+    connect(&m_timer, &QTimer::timeout, this, [this] { QTimer::singleShot(0, this, &WallpaperManager::tick); });
+    refreshCurrent();
+}
+
+WallpaperManager::~WallpaperManager() = default;
+
+WallpaperManager& WallpaperManager::shared()
+{
+    static auto* instance = new WallpaperManager;
+    return *instance;
+}
+
+QString WallpaperManager::dir()
+{
+    return Roots::inHome(QStringLiteral("Pictures/") + L("Quelda 壁纸"));
+}
+
+const QStringList& WallpaperManager::imageExts()
+{
+    static const QStringList exts = {QStringLiteral("jpg"), QStringLiteral("jpeg"), QStringLiteral("png"), QStringLiteral("heic"),
+                                     QStringLiteral("tiff"), QStringLiteral("webp"), QStringLiteral("bmp")};
+    return exts;
+}
+
+bool WallpaperManager::isImageFile(const QString& path)
+{
+    return imageExts().contains(QFileInfo(path).suffix().toLower());
+}
+
+void WallpaperManager::refreshCurrent()
+{
+    QPointer<WallpaperManager> self(this);
+    QThreadPool::globalInstance()->start([self] {
+        const std::optional<QString> picture = DesktopPicture::backend().read();
+        MainThread::post(self, [picture](WallpaperManager* m) {
+            if (m->m_current == picture)
+                return;
+            m->m_current = picture;
+            m->bumpVersion();
+        });
+    });
+}
+
+void WallpaperManager::bumpVersion()
+{
+    ++m_currentVersion;
+    emit currentVersionChanged();
+}
+
+void WallpaperManager::setMessage(bool ok, const QString& text)
+{
+    m_message = Message{ok, text};
+    emit messageChanged();
+}
+
+void WallpaperManager::setBusy(bool busy)
+{
+    publish(this, m_busy, busy, &WallpaperManager::busyChanged);
+}
+
+void WallpaperManager::apply(const QString& path, std::function<void(bool ok)> done)
+{
+    const int screens = m_env.screenCount();
+    QPointer<WallpaperManager> self(this);
+    QThreadPool::globalInstance()->start([self, path, screens, done = std::move(done)] {
+        const DesktopPicture::Backend desktop = DesktopPicture::backend();
+        // The desktop keeps one picture for all its screens: one write sets every
+        // screen, and with no screen there is nothing to set.
+        const std::optional<QString> error = screens > 0 ? desktop.write(path) : std::nullopt;
+        const std::optional<QString> now = desktop.read();
+        MainThread::post(self, [error, now, done](WallpaperManager* m) {
+            m->m_current = now;
+            m->bumpVersion();
+            QTimer::singleShot(m->m_env.versionDelayMs, m, &WallpaperManager::bumpVersion);
+            if (error)
+                m->setMessage(false, L("设置失败：{0}", *error));
+            else
+                m->setMessage(true, L("壁纸已更换"));
+            if (done)
+                done(!error);
+        });
+    });
+}
+
+void WallpaperManager::set(const QString& path, WallpaperTarget target)
+{
+    switch (target) {
+    case WallpaperTarget::desktop:
+        apply(path);
+        return;
+    case WallpaperTarget::screensaver:
+        if (const auto error = setScreensaver(path))
+            setMessage(false, L("设置屏保失败：{0}", *error));
+        else
+            setMessage(true, L("屏保已更换"));
+        return;
+    case WallpaperTarget::both: {
+        QPointer<WallpaperManager> self(this);
+        apply(path, [self, path](bool desktopDone) {
+            if (!self)
+                return;
+            if (const auto error = self->setScreensaver(path))
+                self->setMessage(false, L("设置屏保失败：{0}", *error));
+            // A failed desktop step keeps its own message: success would hide it.
+            else if (desktopDone)
+                self->setMessage(true, L("桌面和屏保都已更换"));
+        });
+        return;
+    }
+    }
+}
+
+bool WallpaperManager::rotateEnabled() const
+{
+    return d().boolValue(key(WallpaperKeys::rotate)) && d().string(key(WallpaperKeys::folder)).has_value();
+}
+
+int WallpaperManager::intervalSeconds() const
+{
+    return m_timer.isActive() ? m_timer.interval() / 1000 : 0;
+}
+
+void WallpaperManager::sync()
+{
+    d().registerDefaults({{key(WallpaperKeys::rotateMinutes), 60}});
+    m_timer.stop();
+    const bool rotating = rotateEnabled();
+    if (!rotating && !d().boolValue(key(WallpaperKeys::bingDaily)))
+        return;
+    const qint64 minutes = std::clamp<qint64>(d().integer(key(WallpaperKeys::rotateMinutes)), minMinutes, maxMinutes);
+    m_timer.start(int(rotating ? minutes * 60 : dailySeconds) * 1000);
+    tick();
+}
+
+void WallpaperManager::tick()
+{
+    if (rotateEnabled()) {
+        rotate();
+        return;
+    }
+    if (!d().boolValue(key(WallpaperKeys::bingDaily)))
+        return;
+    const QString stamp = m_env.now().toString(QStringLiteral("yyyyMMdd"));
+    if (d().string(key(WallpaperKeys::bingLast)) == stamp)
+        return;
+    dailyStep(stamp);
+}
+
+void WallpaperManager::rotate()
+{
+    const QString folder = d().string(key(WallpaperKeys::folder)).value_or(QString());
+    const std::optional<QString> current = m_current;
+    QPointer<WallpaperManager> self(this);
+    // A folder on a slow or network disk must not hold up the window.
+    QThreadPool::globalInstance()->start([self, folder, current] {
+        const QStringList images = folderImages(folder);
+        MainThread::post(self, [images, current](WallpaperManager* m) {
+            if (images.isEmpty())
+                return;
+            QStringList candidates;
+            for (const QString& image : images)
+                if (!current || QFileInfo(image).absoluteFilePath() != QFileInfo(*current).absoluteFilePath())
+                    candidates.append(image);
+            m->apply(candidates.isEmpty() ? images.first() : candidates.at(m->m_env.random(int(candidates.size()))));
+        });
+    });
+}
+
+bool WallpaperManager::setDropped(const QMimeData* data)
+{
+    if (!data)
+        return false;
+    const QStringList formats = data->formats();
+    const bool imageData = data->hasImage()
+        || std::any_of(formats.cbegin(), formats.cend(), [](const QString& f) { return f.startsWith(QStringLiteral("image/")); });
+    if (!data->hasUrls() && !imageData)
+        return false;
+    const WallpaperTarget target = WallpaperTargets::current();
+    QPointer<WallpaperManager> self(this);
+    if (data->hasUrls()) {
+        const QUrl url = data->urls().constFirst();
+        if (!url.isLocalFile() || !isImageFile(url.toLocalFile()))
+            return true;
+        const QString path = url.toLocalFile();
+        MainThread::post(self, [path, target](WallpaperManager* m) { m->set(path, target); });
+        return true;
+    }
+    // Image data is kept as delivered when it comes in a stored format, else encoded
+    // once as PNG; the copy lives in the wallpaper folder for good.
+    QByteArray bytes;
+    QString ext = QStringLiteral("png");
+    for (const auto& [mime, suffix] : {std::pair{"image/jpeg", "jpg"}, {"image/png", "png"}, {"image/webp", "webp"},
+                                       {"image/bmp", "bmp"}, {"image/tiff", "tiff"}}) {
+        if (data->hasFormat(QString::fromLatin1(mime))) {
+            bytes = data->data(QString::fromLatin1(mime));
+            ext = QString::fromLatin1(suffix);
+            break;
+        }
+    }
+    const QImage image = bytes.isEmpty() ? qvariant_cast<QImage>(data->imageData()) : QImage();
+    const QString file = dir() + QStringLiteral("/Dropped-") + QUuid::createUuid().toString(QUuid::WithoutBraces).left(8) + u'.' + ext;
+    QThreadPool::globalInstance()->start([self, bytes, image, file, target] {
+        QDir().mkpath(dir());
+        QSaveFile out(file);
+        bool written = false;
+        if (out.open(QIODevice::WriteOnly)) {
+            if (!bytes.isEmpty())
+                out.write(bytes);
+            else
+                image.save(&out, "PNG");
+            written = out.commit();
+        }
+        if (!written)
+            return;
+        MainThread::post(self, [file, target](WallpaperManager* m) { m->set(file, target); });
+    });
+    return true;
+}
+
+void WallpaperManager::setDelivered(const std::optional<QByteArray>& data, const QString& name, WallpaperTarget target)
+{
+    setBusy(false);
+    if (!data) {
+        setMessage(false, L("读取照片失败（iCloud 照片可能还没下载）"));
+        return;
+    }
+    const QString file = dir() + u'/' + name;
+    QPointer<WallpaperManager> self(this);
+    QThreadPool::globalInstance()->start([self, data = *data, file, target] {
+        QDir().mkpath(dir());
+        QSaveFile out(file);
+        QString error;
+        if (!out.open(QIODevice::WriteOnly) || out.write(data) != data.size() || !out.commit())
+            error = out.errorString();
+        MainThread::post(self, [error, file, target](WallpaperManager* m) {
+            if (!error.isEmpty())
+                m->setMessage(false, error);
+            else
+                m->set(file, target);
+        });
+    });
+}
