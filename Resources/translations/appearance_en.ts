@@ -27,5 +27,64 @@
     <message><source>黄色</source><translation>Yellow</translation></message>
     <message><source>绿色</source><translation>Green</translation></message>
     <message><source>石墨色</source><translation>Graphite</translation></message>
+    <message><source>壁纸与外观</source><translation>Wallpaper &amp; Appearance</translation></message>
+    <message><source>换壁纸、每日必应壁纸、文件夹轮换；深色模式、强调色；程序坞大小、位置、自动隐藏。改动立即生效，随时可以改回来。</source><translation>Change the wallpaper, the daily Bing picture, folder rotation; dark mode, accent colour; Dock size, position, auto-hide. Changes apply at once and can be undone any time.</translation></message>
+    <message><source>壁纸</source><translation>Wallpaper</translation></message>
+    <message><source>设为</source><translation>Set as</translation></message>
+    <message><source>桌面</source><translation>Desktop</translation></message>
+    <message><source>屏幕保护</source><translation>Screen Saver</translation></message>
+    <message><source>桌面和屏保</source><translation>Desktop and Screen Saver</translation></message>
+    <message><source>下面选图、必应壁纸、照片图库都按这里设置。</source><translation>Pictures chosen below, Bing pictures and Photos pictures go here.</translation></message>
+    <message><source>可把图片或“照片”里的照片拖到这里</source><translation>Drop a picture or a photo from Photos here</translation></message>
+    <message><source>选择图片…</source><translation>Choose Picture…</translation></message>
+    <message><source>在访达中显示当前壁纸</source><translation>Show Current Wallpaper in Finder</translation></message>
+    <message><source>从文件夹轮换</source><translation>Rotate from Folder</translation></message>
+    <message><source>选择文件夹…</source><translation>Choose Folder…</translation></message>
+    <message><source>每隔</source><translation>Every</translation></message>
+    <message><source>15 分钟</source><translation>15 minutes</translation></message>
+    <message><source>1 小时</source><translation>1 hour</translation></message>
+    <message><source>6 小时</source><translation>6 hours</translation></message>
+    <message><source>1 天</source><translation>1 day</translation></message>
+    <message><source>壁纸会应用到所有显示器。macOS 的每个桌面空间壁纸是分开的，其他空间需要切过去再换一次。</source><translation>The wallpaper is applied to every display. Each macOS desktop space has its own wallpaper; switch to another space to change it there too.</translation></message>
+    <message><source>锁屏和开机输入密码的界面显示的就是桌面壁纸（macOS 14 起系统不能单独设置），换了桌面壁纸，锁屏背景也会跟着变。“屏幕保护”是电脑闲置时显示的画面。</source><translation>The lock screen and the login screen show the desktop wallpaper (macOS 14 and later cannot set them apart), so changing the desktop wallpaper changes them too. “Screen Saver” is what shows while the computer is idle.</translation></message>
+    <message><source>恢复原来的屏保</source><translation>Restore Original Screen Saver</translation></message>
+    <message><source>必应每日壁纸</source><translation>Bing Daily Wallpaper</translation></message>
+    <message><source>每天自动换成今天的</source><translation>Change to today’s every day</translation></message>
+    <message><source>正在获取…</source><translation>Fetching…</translation></message>
+    <message><source>重新获取</source><translation>Fetch Again</translation></message>
+    <message><source>点图片设为壁纸（4K 原图，保存在“图片 › Quelda 壁纸”）。图片版权归原作者，仅供个人桌面使用。</source><translation>Click a picture to set it (4K original, saved in “Pictures › Quelda Wallpapers”). Pictures belong to their authors and are for personal desktop use only.</translation></message>
+    <message><source>外观</source><translation>Appearance</translation></message>
+    <message><source>模式</source><translation>Mode</translation></message>
+    <message><source>浅色</source><translation>Light</translation></message>
+    <message><source>深色</source><translation>Dark</translation></message>
+    <message><source>自动</source><translation>Auto</translation></message>
+    <message><source>强调色</source><translation>Accent</translation></message>
+    <message><source>侧边栏图标</source><translation>Sidebar Icons</translation></message>
+    <message><source>小</source><translation>Small</translation></message>
+    <message><source>中</source><translation>Medium</translation></message>
+    <message><source>大</source><translation>Large</translation></message>
+    <message><source>滚动条</source><translation>Scroll Bars</translation></message>
+    <message><source>滚动时</source><translation>When Scrolling</translation></message>
+    <message><source>始终</source><translation>Always</translation></message>
+    <message><source>切换浅色/深色第一次会请求控制“系统事件”的权限，请点“好”。侧边栏图标大小对新打开的窗口生效。</source><translation>Switching light/dark asks the first time for permission to control “System Events”; click “OK”. The sidebar icon size applies to newly opened windows.</translation></message>
+    <message><source>程序坞</source><translation>Dock</translation></message>
+    <message><source>恢复默认</source><translation>Restore Defaults</translation></message>
+    <message><source>大小</source><translation>Size</translation></message>
+    <message><source>放大</source><translation>Magnify</translation></message>
+    <message><source>位置</source><translation>Position</translation></message>
+    <message><source>左边</source><translation>Left</translation></message>
+    <message><source>底部</source><translation>Bottom</translation></message>
+    <message><source>右边</source><translation>Right</translation></message>
+    <message><source>最小化效果</source><translation>Minimise Effect</translation></message>
+    <message><source>神奇效果</source><translation>Genie</translation></message>
+    <message><source>缩放效果</source><translation>Scale</translation></message>
+    <message><source>自动隐藏程序坞</source><translation>Automatically hide the Dock</translation></message>
+    <message><source>鼠标移过去立即弹出（去掉隐藏后的延迟和动画）</source><translation>Show at once on hover (no delay or animation after hiding)</translation></message>
+    <message><source>显示最近使用的应用</source><translation>Show recent applications</translation></message>
+    <message><source>每次修改程序坞会刷新一下。</source><translation>The Dock restarts after every change.</translation></message>
+    <message><source>图片</source><translation>Pictures</translation></message>
+    <message><source>设为桌面图片</source><translation>Set as Desktop Picture</translation></message>
+    <message><source>设为屏保图片</source><translation>Set as Screen Saver Picture</translation></message>
+    <message><source>设为桌面和屏保图片</source><translation>Set as Desktop and Screen Saver Picture</translation></message>
 </context>
 </TS>

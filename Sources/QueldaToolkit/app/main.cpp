@@ -1,5 +1,6 @@
 #include "AdminTrash.h"
 #include "AppDelegate.h"
+#include "Appearance.h"
 #include "AppState.h"
 #include "BundleInfo.h"
 #include "Localization.h"
@@ -30,15 +31,22 @@ int main(int argc, char** argv)
     QApplication::setApplicationVersion(BundleInfo::string(QStringLiteral("CFBundleShortVersionString")).value_or(QString()));
     QApplication::setDesktopFileName(QStringLiteral("com.quelda.toolkit"));
 
-    // Files named on the command line are what the system asks the application to open.
+    // Files named on the command line are what the system asks the application to
+    // open, unless an "Open With" wallpaper action named them after its option.
+    const QStringList arguments = QApplication::arguments().mid(1);
     QStringList files;
-    for (const QString& arg : QApplication::arguments().mid(1)) {
+    for (const QString& arg : arguments) {
         if (!arg.startsWith(u'-'))
             files.append(QFileInfo(arg).absoluteFilePath());
     }
+    QStringList wallpaperRequest;
+    if (isWallpaperRequest(arguments)) {
+        wallpaperRequest = QStringList{arguments.constFirst()} + files;
+        files.clear();
+    }
 
     SingleInstance instance;
-    if (instance.handOff(files))
+    if (instance.handOff(wallpaperRequest.isEmpty() ? files : wallpaperRequest))
         return 0;
     instance.listen();
     SystemLook::follow();
@@ -61,6 +69,8 @@ int main(int argc, char** argv)
     MenuBarItem menuBarItem;
     delegate.applicationDidFinishLaunching();
     QObject::connect(&instance, &SingleInstance::received, &delegate, [&delegate](const QStringList& paths) {
+        if (handleWallpaperRequest(paths))
+            return;
         if (paths.isEmpty())
             AppState::shared().showMain();
         else
@@ -68,6 +78,7 @@ int main(int argc, char** argv)
     });
     if (!files.isEmpty())
         delegate.open(files);
+    handleWallpaperRequest(wallpaperRequest);
 
     QObject::connect(&app, &QApplication::aboutToQuit, &delegate, &AppDelegate::applicationWillTerminate);
     return app.exec();

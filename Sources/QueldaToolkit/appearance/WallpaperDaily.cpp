@@ -24,6 +24,7 @@ namespace {
 constexpr qint64 maxListBytes = 1024 * 1024;
 // A 4K JPEG is a few megabytes; a reply beyond this is not the picture.
 constexpr qint64 maxImageBytes = 64 * 1024 * 1024;
+constexpr qint64 maxThumbBytes = 4 * 1024 * 1024;
 constexpr int transferTimeoutMs = 60'000;
 constexpr int listChecks = 20;
 
@@ -156,6 +157,21 @@ void WallpaperManager::download(const BingImage& image, std::function<void(std::
             }
             const bool there = kept || (picture && FS::exists(file));
             MainThread::post(self, [there, file, done](WallpaperManager*) { done(there ? std::optional(file) : std::nullopt); });
+        });
+    });
+}
+
+void WallpaperManager::thumbnail(const BingImage& image, QObject* context, std::function<void(const QImage&)> done)
+{
+    QPointer<QObject> target(context);
+    get(image.thumb(bingBase()), maxThumbBytes, [target, done = std::move(done)](bool ok, int status, const QByteArray& body) {
+        if (!ok || status != 200 || !target)
+            return;
+        QThreadPool::globalInstance()->start([target, body, done] {
+            QImage decoded = QImage::fromData(body);
+            if (decoded.isNull())
+                return;
+            MainThread::post(target, [decoded = std::move(decoded), done](QObject*) { done(decoded); });
         });
     });
 }

@@ -14,6 +14,7 @@
 #include <functional>
 #include <optional>
 
+class QImage;
 class QMimeData;
 class QNetworkAccessManager;
 
@@ -97,6 +98,9 @@ public:
     void todayBing(std::function<void(std::optional<QString> path)> done);
     void download(const BingImage& image, std::function<void(std::optional<QString> path)> done);
     void setBing(const BingImage& image);
+    // The picture's small version for the page's list, decoded on a worker; `done`
+    // runs only when one arrived and `context` is still there.
+    void thumbnail(const BingImage& image, QObject* context, std::function<void(const QImage&)> done);
 
     // The screen saver's picture, through the system wallpaper store. Absent on
     // success, else the reason.

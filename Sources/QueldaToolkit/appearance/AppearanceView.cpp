@@ -1,0 +1,613 @@
+#include "AppearanceView.h"
+
+#include "Card.h"
+#include "FileActions.h"
+#include "FS.h"
+#include "Localization.h"
+#include "PageHeader.h"
+#include "PreferenceDomain.h"
+#include "ScrollPage.h"
+#include "SegmentedPicker.h"
+#include "Style.h"
+#include "Switch.h"
+#include "Symbols.h"
+#include "SystemLookSettings.h"
+#include "TileGrid.h"
+#include "WallpaperManager.h"
+#include "WallpaperPreview.h"
+
+#include <QAbstractButton>
+#include <QComboBox>
+#include <QConicalGradient>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSignalBlocker>
+#include <QSlider>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr int labelWidth = 90;
+// The Dock's sizes are whole points; the sliders move in tenths so a drag feels
+// continuous, and a write drops the fraction.
+constexpr int sliderScale = 10;
+
+QString key(const char* k)
+{
+    return QString::fromLatin1(k);
+}
+
+QLabel* note(const QString& text, QWidget* parent)
+{
+    QLabel* label = Style::label(text, Style::Text::caption, parent, true);
+    label->setWordWrap(true);
+    return label;
+}
+
+QPushButton* linkButton(const QString& text, QWidget* parent)
+{
+    auto* button = new QPushButton(text, parent);
+    button->setFlat(true);
+    button->setCursor(Qt::PointingHandCursor);
+    Style::setTextColor(button, Style::accent(button->palette()));
+    return button;
+}
+
+// A row of a fixed-width label and its control.
+QWidget* labelled(const QString& text, QWidget* control, QWidget* parent)
+{
+    auto* row = new QWidget(parent);
+    auto* line = new QHBoxLayout(row);
+    line->setContentsMargins(0, 0, 0, 0);
+    line->setSpacing(8);
+    auto* label = new QLabel(text, row);
+    label->setFixedWidth(labelWidth);
+    line->addWidget(label);
+    line->addWidget(control);
+    line->addStretch(1);
+    return row;
+}
+
+bool isNumber(const QVariant& v)
+{
+    const int t = v.typeId();
+    return t == QMetaType::LongLong || t == QMetaType::Int || t == QMetaType::Double;
+}
+
+double dockReal(const char* k, double fallback)
+{
+    const auto v = SystemLook::dockValue(key(k));
+    return v && isNumber(*v) ? v->toDouble() : fallback;
+}
+
+bool dockBool(const char* k, bool fallback)
+{
+    const auto v = SystemLook::dockValue(key(k));
+    return v && v->typeId() == QMetaType::Bool ? v->toBool() : fallback;
+}
+
+QString dockString(const char* k, const QString& fallback)
+{
+    const auto v = SystemLook::dockValue(key(k));
+    return v && v->typeId() == QMetaType::QString ? v->toString() : fallback;
+}
+
+// One colour choice: a filled circle, with a white dot while it is the chosen one.
+class Swatch : public QAbstractButton {
+public:
+    Swatch(const SystemLook::Accent& accent, QWidget* parent) : QAbstractButton(parent), m_accent(accent)
+    {
+        setFixedSize(20, 20);
+        setToolTip(accent.name);
+        setCursor(Qt::PointingHandCursor);
+        setObjectName(QStringLiteral("accent%1").arg(accent.id()));
+        setCheckable(true);
+        setAutoExclusive(false);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        const QRectF r = QRectF(rect()).adjusted(1, 1, -1, -1);
+        if (!m_accent.value) {
+            QConicalGradient wheel(r.center(), 90);
+            const QList<QColor> colours = {Qt::red, QColor(0xff, 0x9f, 0x0a), Qt::yellow, Qt::green, Qt::blue, QColor(0xbf, 0x5a, 0xf2)};
+            for (int i = 0; i < colours.size(); ++i)
+                wheel.setColorAt(qreal(i) / colours.size(), colours[i]);
+            wheel.setColorAt(1, Qt::red);
+            p.setBrush(wheel);
+        } else {
+            p.setBrush(m_accent.color);
+        }
+        p.drawEllipse(r);
+        if (isChecked()) {
+            p.setBrush(Qt::white);
+            p.drawEllipse(r.center(), 3, 3);
+        }
+    }
+
+private:
+    SystemLook::Accent m_accent;
+};
+
+// A picture of the daily list: its thumbnail above its title.
+class BingCell : public QAbstractButton {
+public:
+    BingCell(const BingImage& image, QWidget* parent) : QAbstractButton(parent)
+    {
+        setToolTip(image.copyright);
+        setText(image.title);
+        setCursor(Qt::PointingHandCursor);
+        setMinimumWidth(200);
+        setFixedHeight(112 + 4 + QFontMetrics(Style::font(Style::Text::caption)).height());
+    }
+    void setThumbnail(const QImage& image)
+    {
+        m_thumbnail = image;
+        update();
+    }
+    bool hasThumbnail() const { return !m_thumbnail.isNull(); }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setRenderHint(QPainter::SmoothPixmapTransform);
+        const QRectF frame(0, 0, width(), 112);
+        QPainterPath shape;
+        shape.addRoundedRect(frame, 6, 6);
+        p.save();
+        p.setClipPath(shape);
+        if (m_thumbnail.isNull()) {
+            QColor fill = Style::secondary(palette());
+            fill.setAlphaF(0.12);
+            p.fillRect(frame, fill);
+        } else {
+            const QSizeF scaled = QSizeF(m_thumbnail.size()).scaled(frame.size(), Qt::KeepAspectRatioByExpanding);
+            p.drawImage(QRectF(frame.center().x() - scaled.width() / 2, frame.center().y() - scaled.height() / 2, scaled.width(),
+                               scaled.height()),
+                        m_thumbnail);
+        }
+        if (!isEnabled())
+            p.fillRect(frame, QColor(128, 128, 128, 90));
+        p.restore();
+        const QFont font = Style::font(Style::Text::caption);
+        p.setFont(font);
+        p.setPen(palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::WindowText));
+        p.drawText(QRectF(0, 116, width(), height() - 116), Qt::AlignLeft | Qt::AlignVCenter,
+                   QFontMetrics(font).elidedText(text(), Qt::ElideRight, width()));
+    }
+
+private:
+    QImage m_thumbnail;
+};
+
+std::optional<QString> chooseWithPanel(QWidget* parent, bool folder)
+{
+    const QString picked = folder
+        ? QFileDialog::getExistingDirectory(parent, L("选择文件夹…"), FS::home())
+        : QFileDialog::getOpenFileName(parent, L("选择图片…"), FS::home(),
+                                       QStringLiteral("%1 (*.jpg *.jpeg *.png *.heic *.tiff *.tif *.webp *.bmp *.gif)").arg(L("图片")));
+    if (picked.isEmpty())
+        return std::nullopt;
+    return picked;
+}
+
+} // namespace
+
+AppearanceView::AppearanceView(WallpaperManager& manager, QWidget* parent)
+    : QWidget(parent), m_w(manager), m_chooser(&chooseWithPanel)
+{
+    const ScrollPage page = ScrollPage::install(this, 20, 14);
+    page.layout->addWidget(new PageHeader(L("壁纸与外观"),
+                                          L("换壁纸、每日必应壁纸、文件夹轮换；深色模式、强调色；程序坞大小、位置、自动隐藏。改动立即生效，随时可以改回来。"),
+                                          page.content));
+    page.layout->addWidget(wallpaperCard());
+    page.layout->addWidget(bingCard());
+    page.layout->addWidget(lookCard());
+    page.layout->addWidget(dockCard());
+    page.layout->addStretch(1);
+
+    connect(&m_w, &WallpaperManager::messageChanged, this, &AppearanceView::refreshModel);
+    connect(&m_w, &WallpaperManager::busyChanged, this, &AppearanceView::refreshModel);
+    connect(&m_w, &WallpaperManager::currentVersionChanged, this, [this] {
+        m_preview->reload();
+        refreshModel();
+    });
+    connect(&m_w, &WallpaperManager::bingChanged, this, &AppearanceView::rebuildBing);
+    connect(&m_w, &WallpaperManager::loadingBingChanged, this, &AppearanceView::rebuildBing);
+    // Settings may change on any thread; the page reads them again on its own.
+    connect(&Defaults::standard(), &PreferenceDomain::changed, this, &AppearanceView::refreshSettings, Qt::QueuedConnection);
+    m_w.refreshCurrent();
+    refreshSettings();
+    refreshModel();
+    rebuildBing();
+}
+
+void AppearanceView::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (m_w.bing().isEmpty())
+        m_w.loadBing();
+    refreshModel();
+}
+
+void AppearanceView::writeSetting(const char* k, const QVariant& value)
+{
+    Defaults::standard().set(key(k), value);
+    refreshSettings();
+}
+
+QWidget* AppearanceView::wallpaperCard()
+{
+    auto* card = new Card(L("壁纸"));
+
+    auto* targetRow = new QHBoxLayout;
+    targetRow->setSpacing(10);
+    targetRow->addWidget(new QLabel(L("设为"), card));
+    m_target = new SegmentedPicker(QString(), {{L("桌面"), 0}, {L("屏幕保护"), 1}, {L("桌面和屏保"), 2}}, 0, card);
+    m_target->setObjectName(QStringLiteral("target"));
+    connect(m_target, &SegmentedPicker::chosen, this, [this](qint64 v) { writeSetting(WallpaperKeys::target, v); });
+    targetRow->addWidget(m_target);
+    targetRow->addWidget(Style::label(L("下面选图、必应壁纸、照片图库都按这里设置。"), Style::Text::caption, card, true));
+    targetRow->addStretch(1);
+    card->contentLayout()->addLayout(targetRow);
+
+    auto* row = new QHBoxLayout;
+    row->setSpacing(16);
+    m_preview = new WallpaperPreview(m_w, card);
+    row->addWidget(m_preview, 0, Qt::AlignTop);
+
+    auto* controls = new QVBoxLayout;
+    controls->setSpacing(10);
+    auto* buttons = new QHBoxLayout;
+    auto* choose = new QPushButton(L("选择图片…"), card);
+    choose->setObjectName(QStringLiteral("chooseImage"));
+    choose->setDefault(true); // the prominent action of the card
+    connect(choose, &QPushButton::clicked, this, &AppearanceView::pickImage);
+    m_reveal = new QPushButton(L("在访达中显示当前壁纸"), card);
+    m_reveal->setObjectName(QStringLiteral("reveal"));
+    connect(m_reveal, &QPushButton::clicked, this, [this] {
+        if (const auto current = m_w.current())
+            FileActions::reveal(*current);
+    });
+    buttons->addWidget(choose);
+    buttons->addWidget(m_reveal);
+    buttons->addStretch(1);
+    controls->addLayout(buttons);
+
+    m_rotate = new Switch(L("从文件夹轮换"), card);
+    m_rotate->setObjectName(QStringLiteral("rotate"));
+    connect(m_rotate, &Switch::clicked, this, [this](bool on) { writeSetting(WallpaperKeys::rotate, on); });
+    controls->addWidget(m_rotate, 0, Qt::AlignLeft);
+
+    auto* folderRow = new QHBoxLayout;
+    folderRow->setSpacing(8);
+    m_folder = new QPushButton(card);
+    m_folder->setObjectName(QStringLiteral("folder"));
+    connect(m_folder, &QPushButton::clicked, this, &AppearanceView::pickFolder);
+    folderRow->addWidget(m_folder);
+    folderRow->addWidget(new QLabel(L("每隔"), card));
+    m_minutes = new QComboBox(card);
+    m_minutes->setObjectName(QStringLiteral("minutes"));
+    m_minutes->setFixedWidth(160 - 40);
+    for (const auto& [text, minutes] : {std::pair{"15 分钟", 15}, {"1 小时", 60}, {"6 小时", 360}, {"1 天", 1440}})
+        m_minutes->addItem(L(QString::fromUtf8(text)), minutes);
+    connect(m_minutes, &QComboBox::activated, this,
+            [this](int index) { writeSetting(WallpaperKeys::rotateMinutes, m_minutes->itemData(index)); });
+    folderRow->addWidget(m_minutes);
+    folderRow->addStretch(1);
+    controls->addLayout(folderRow);
+
+    controls->addWidget(note(L("壁纸会应用到所有显示器。macOS 的每个桌面空间壁纸是分开的，其他空间需要切过去再换一次。"), card));
+    controls->addWidget(note(L("锁屏和开机输入密码的界面显示的就是桌面壁纸（macOS 14 起系统不能单独设置），换了桌面壁纸，锁屏背景也会跟着变。“屏幕保护”是电脑闲置时显示的画面。"), card));
+    m_restore = linkButton(L("恢复原来的屏保"), card);
+    m_restore->setObjectName(QStringLiteral("restore"));
+    connect(m_restore, &QPushButton::clicked, this, [this] { m_w.restoreScreensaver(); });
+    controls->addWidget(m_restore, 0, Qt::AlignLeft);
+    controls->addStretch(1);
+    row->addLayout(controls, 1);
+    card->contentLayout()->addLayout(row);
+
+    m_message = new QWidget(card);
+    m_message->setObjectName(QStringLiteral("message"));
+    auto* messageLine = new QHBoxLayout(m_message);
+    messageLine->setContentsMargins(0, 0, 0, 0);
+    messageLine->setSpacing(6);
+    m_messageIcon = new QLabel(m_message);
+    m_messageText = Style::label(QString(), Style::Text::callout, m_message);
+    m_messageText->setObjectName(QStringLiteral("messageText"));
+    m_messageText->setWordWrap(true);
+    messageLine->addWidget(m_messageIcon);
+    messageLine->addWidget(m_messageText, 1);
+    card->addContent(m_message);
+    return card;
+}
+
+QWidget* AppearanceView::bingCard()
+{
+    m_bingDaily = new Switch(L("每天自动换成今天的"));
+    m_bingDaily->setObjectName(QStringLiteral("bingDaily"));
+    connect(m_bingDaily, &Switch::clicked, this, [this](bool on) { writeSetting(WallpaperKeys::bingDaily, on); });
+    auto* card = new Card(L("必应每日壁纸"), m_bingDaily);
+
+    auto* box = new QWidget(card);
+    m_bingBox = new QVBoxLayout(box);
+    m_bingBox->setContentsMargins(0, 0, 0, 0);
+    m_bingLoading = new QWidget(box);
+    m_bingLoading->setObjectName(QStringLiteral("bingLoading"));
+    auto* loading = new QHBoxLayout(m_bingLoading);
+    loading->setContentsMargins(0, 0, 0, 0);
+    loading->setSpacing(8);
+    auto* spinner = new QProgressBar(m_bingLoading);
+    spinner->setRange(0, 0);
+    spinner->setTextVisible(false);
+    spinner->setFixedSize(60, 8);
+    loading->addWidget(spinner);
+    loading->addWidget(Style::label(L("正在获取…"), Style::Text::body, m_bingLoading, true));
+    loading->addStretch(1);
+    m_bingBox->addWidget(m_bingLoading);
+    m_bingRetry = new QPushButton(L("重新获取"), box);
+    m_bingRetry->setObjectName(QStringLiteral("bingRetry"));
+    connect(m_bingRetry, &QPushButton::clicked, this, [this] { m_w.loadBing(); });
+    m_bingBox->addWidget(m_bingRetry, 0, Qt::AlignLeft);
+    card->addContent(box);
+    card->addContent(note(L("点图片设为壁纸（4K 原图，保存在“图片 › Quelda 壁纸”）。图片版权归原作者，仅供个人桌面使用。"), card));
+    return card;
+}
+
+void AppearanceView::rebuildBing()
+{
+    const QList<BingImage> images = m_w.bing();
+    const bool loading = m_w.loadingBing() && images.isEmpty();
+    m_bingLoading->setVisible(loading);
+    m_bingRetry->setVisible(!loading && images.isEmpty());
+    if (m_bingGrid && m_bingShown == images)
+        return;
+    delete m_bingGrid;
+    m_bingGrid = nullptr;
+    m_bingCells.clear();
+    if (images.isEmpty())
+        return;
+    m_bingGrid = new TileGrid(200, 10, m_bingBox->parentWidget());
+    m_bingGrid->setObjectName(QStringLiteral("bingGrid"));
+    m_bingShown = images;
+    for (const BingImage& image : images) {
+        auto* cell = new BingCell(image, m_bingGrid);
+        connect(cell, &QAbstractButton::clicked, this, [this, image] { m_w.setBing(image); });
+        m_w.thumbnail(image, cell, [cell](const QImage& thumb) { cell->setThumbnail(thumb); });
+        m_bingGrid->addTile(cell);
+        m_bingCells.append(cell);
+    }
+    m_bingBox->insertWidget(0, m_bingGrid);
+    refreshModel();
+}
+
+QWidget* AppearanceView::lookCard()
+{
+    auto* card = new Card(L("外观"));
+    auto* mode = new SegmentedPicker(QString(), {{L("浅色"), 0}, {L("深色"), 1}, {L("自动"), 2}}, 0, card);
+    mode->setObjectName(QStringLiteral("mode"));
+    mode->setValue(int(SystemLook::mode()));
+    connect(mode, &SegmentedPicker::chosen, this, [](qint64 v) { SystemLook::setMode(SystemLook::Mode(v)); });
+    card->addContent(labelled(L("模式"), mode, card));
+
+    auto* swatches = new QWidget(card);
+    auto* swatchRow = new QHBoxLayout(swatches);
+    swatchRow->setContentsMargins(0, 0, 0, 0);
+    swatchRow->setSpacing(10);
+    m_accent = SystemLook::accent();
+    for (const SystemLook::Accent& accent : SystemLook::accents()) {
+        auto* swatch = new Swatch(accent, swatches);
+        swatch->setChecked(accent.value == m_accent);
+        connect(swatch, &QAbstractButton::clicked, this, [this, accent] {
+            m_accent = accent.value;
+            for (QAbstractButton* s : std::as_const(m_swatches))
+                s->setChecked(s->objectName() == QStringLiteral("accent%1").arg(accent.id()));
+            SystemLook::setAccent(accent);
+        });
+        swatchRow->addWidget(swatch);
+        m_swatches.append(swatch);
+    }
+    card->addContent(labelled(L("强调色"), swatches, card));
+
+    auto* sidebar = new SegmentedPicker(QString(), {{L("小"), 1}, {L("中"), 2}, {L("大"), 3}}, 0, card);
+    sidebar->setObjectName(QStringLiteral("sidebar"));
+    sidebar->setValue(SystemLook::sidebarSize());
+    connect(sidebar, &SegmentedPicker::chosen, this, [](qint64 v) {
+        SystemLook::write(QStringLiteral("NSTableViewDefaultSizeMode"), v, SystemLook::Scope::global);
+        SystemLook::notify();
+    });
+    card->addContent(labelled(L("侧边栏图标"), sidebar, card));
+
+    static const QStringList scrollValues = {QStringLiteral("Automatic"), QStringLiteral("WhenScrolling"), QStringLiteral("Always")};
+    auto* scroll = new SegmentedPicker(QString(), {{L("自动"), 0}, {L("滚动时"), 1}, {L("始终"), 2}}, 0, card);
+    scroll->setObjectName(QStringLiteral("scrollBars"));
+    scroll->setValue(scrollValues.indexOf(SystemLook::scrollBars()));
+    connect(scroll, &SegmentedPicker::chosen, this, [](qint64 v) {
+        SystemLook::write(QStringLiteral("AppleShowScrollBars"), scrollValues.value(int(v)), SystemLook::Scope::global);
+        SystemLook::notify();
+    });
+    card->addContent(labelled(L("滚动条"), scroll, card));
+    card->addContent(note(L("切换浅色/深色第一次会请求控制“系统事件”的权限，请点“好”。侧边栏图标大小对新打开的窗口生效。"), card));
+    return card;
+}
+
+namespace {
+
+const QStringList positions = {QStringLiteral("left"), QStringLiteral("bottom"), QStringLiteral("right")};
+const QStringList effects = {QStringLiteral("genie"), QStringLiteral("scale")};
+
+QSlider* dockSlider(double value, QWidget* parent)
+{
+    auto* slider = new QSlider(Qt::Horizontal, parent);
+    slider->setRange(16 * sliderScale, 128 * sliderScale);
+    slider->setFixedWidth(240);
+    slider->setValue(int(std::lround(value * sliderScale)));
+    return slider;
+}
+
+} // namespace
+
+QWidget* AppearanceView::dockCard()
+{
+    auto* reset = linkButton(L("恢复默认"), nullptr);
+    reset->setObjectName(QStringLiteral("resetDock"));
+    auto* card = new Card(L("程序坞"), reset);
+    connect(reset, &QPushButton::clicked, this, &AppearanceView::resetDock);
+
+    m_dockSize = dockSlider(dockReal("tilesize", 48), card);
+    m_dockSize->setObjectName(QStringLiteral("dockSize"));
+    connect(m_dockSize, &QSlider::sliderReleased, this,
+            [this] { SystemLook::setDock({{QStringLiteral("tilesize"), qint64(m_dockSize->value() / sliderScale)}}); });
+    card->addContent(labelled(L("大小"), m_dockSize, card));
+
+    auto* magnifyRow = new QWidget(card);
+    auto* magnifyLine = new QHBoxLayout(magnifyRow);
+    magnifyLine->setContentsMargins(0, 0, 0, 0);
+    m_magnify = new Switch(L("放大"), magnifyRow);
+    m_magnify->setObjectName(QStringLiteral("magnify"));
+    m_magnify->setFixedWidth(labelWidth);
+    m_magnify->setChecked(dockBool("magnification", false));
+    m_largeSize = dockSlider(dockReal("largesize", 80), magnifyRow);
+    m_largeSize->setObjectName(QStringLiteral("largeSize"));
+    m_largeSize->setEnabled(m_magnify->isChecked());
+    connect(m_magnify, &Switch::toggled, this, [this](bool on) {
+        m_largeSize->setEnabled(on);
+        SystemLook::setDock({{QStringLiteral("magnification"), on}});
+    });
+    connect(m_largeSize, &QSlider::sliderReleased, this,
+            [this] { SystemLook::setDock({{QStringLiteral("largesize"), qint64(m_largeSize->value() / sliderScale)}}); });
+    magnifyLine->addWidget(m_magnify);
+    magnifyLine->addSpacing(8);
+    magnifyLine->addWidget(m_largeSize);
+    magnifyLine->addStretch(1);
+    card->addContent(magnifyRow);
+
+    m_position = new SegmentedPicker(QString(), {{L("左边"), 0}, {L("底部"), 1}, {L("右边"), 2}}, 0, card);
+    m_position->setObjectName(QStringLiteral("position"));
+    m_position->setValue(std::max<qsizetype>(0, positions.indexOf(dockString("orientation", QStringLiteral("bottom")))));
+    connect(m_position, &SegmentedPicker::chosen, this,
+            [](qint64 v) { SystemLook::setDock({{QStringLiteral("orientation"), positions.value(int(v))}}); });
+    card->addContent(labelled(L("位置"), m_position, card));
+
+    m_effect = new SegmentedPicker(QString(), {{L("神奇效果"), 0}, {L("缩放效果"), 1}}, 0, card);
+    m_effect->setObjectName(QStringLiteral("effect"));
+    m_effect->setValue(std::max<qsizetype>(0, effects.indexOf(dockString("mineffect", QStringLiteral("genie")))));
+    connect(m_effect, &SegmentedPicker::chosen, this,
+            [](qint64 v) { SystemLook::setDock({{QStringLiteral("mineffect"), effects.value(int(v))}}); });
+    card->addContent(labelled(L("最小化效果"), m_effect, card));
+
+    m_autohide = new Switch(L("自动隐藏程序坞"), card);
+    m_autohide->setObjectName(QStringLiteral("autohide"));
+    m_autohide->setChecked(dockBool("autohide", false));
+    m_instant = new Switch(L("鼠标移过去立即弹出（去掉隐藏后的延迟和动画）"), card);
+    m_instant->setObjectName(QStringLiteral("instant"));
+    const auto delay = SystemLook::dockValue(QStringLiteral("autohide-delay"));
+    m_instant->setChecked(delay && isNumber(*delay) && delay->toDouble() == 0);
+    m_instant->setEnabled(m_autohide->isChecked());
+    connect(m_autohide, &Switch::toggled, this, [this](bool on) {
+        m_instant->setEnabled(on);
+        SystemLook::setDock({{QStringLiteral("autohide"), on}});
+    });
+    connect(m_instant, &Switch::toggled, this, [](bool on) {
+        SystemLook::setDock({{QStringLiteral("autohide-delay"), on ? QVariant(qint64(0)) : QVariant()},
+                             {QStringLiteral("autohide-time-modifier"), on ? QVariant(0.25) : QVariant()}});
+    });
+    m_recents = new Switch(L("显示最近使用的应用"), card);
+    m_recents->setObjectName(QStringLiteral("recents"));
+    m_recents->setChecked(dockBool("show-recents", true));
+    connect(m_recents, &Switch::toggled, this, [](bool on) { SystemLook::setDock({{QStringLiteral("show-recents"), on}}); });
+    for (Switch* s : {m_autohide, m_instant, m_recents})
+        card->addContent(s);
+    card->addContent(note(L("每次修改程序坞会刷新一下。"), card));
+    return card;
+}
+
+void AppearanceView::resetDock()
+{
+    QList<QPair<QString, QVariant>> none;
+    for (const char* k : {"tilesize", "magnification", "largesize", "orientation", "autohide", "autohide-delay",
+                          "autohide-time-modifier", "mineffect", "show-recents"})
+        none.append({key(k), QVariant()});
+    SystemLook::setDock(none);
+    // The controls show the defaults without writing them again: one write, one
+    // Dock restart.
+    const QSignalBlocker b1(m_dockSize), b2(m_magnify), b3(m_largeSize), b4(m_autohide), b5(m_instant), b6(m_recents);
+    m_dockSize->setValue(48 * sliderScale);
+    m_magnify->setChecked(false);
+    m_largeSize->setValue(80 * sliderScale);
+    m_largeSize->setEnabled(false);
+    m_position->setValue(1);
+    m_effect->setValue(0);
+    m_autohide->setChecked(false);
+    m_instant->setChecked(false);
+    m_instant->setEnabled(false);
+    m_recents->setChecked(true);
+}
+
+void AppearanceView::pickImage()
+{
+    if (const auto picked = m_chooser(this, false))
+        m_w.set(*picked, WallpaperTargets::current());
+}
+
+void AppearanceView::pickFolder()
+{
+    const auto picked = m_chooser(this, true);
+    if (!picked)
+        return;
+    Defaults::standard().set(key(WallpaperKeys::folder), *picked);
+    writeSetting(WallpaperKeys::rotate, true);
+}
+
+void AppearanceView::refreshSettings()
+{
+    PreferenceDomain& d = Defaults::standard();
+    const QString folder = d.string(key(WallpaperKeys::folder)).value_or(QString());
+    const bool rotate = d.boolValue(key(WallpaperKeys::rotate));
+    const bool daily = d.boolValue(key(WallpaperKeys::bingDaily));
+    const qint64 minutes = d.object(key(WallpaperKeys::rotateMinutes)) ? d.integer(key(WallpaperKeys::rotateMinutes)) : 60;
+
+    m_target->setValue(d.integer(key(WallpaperKeys::target)));
+    m_rotate->setChecked(rotate);
+    m_rotate->setEnabled(!folder.isEmpty());
+    m_folder->setText(folder.isEmpty() ? L("选择文件夹…") : QFileInfo(folder).fileName());
+    m_minutes->setCurrentIndex(m_minutes->findData(int(minutes)));
+    m_bingDaily->setChecked(daily);
+    m_bingDaily->setEnabled(!rotate);
+
+    // The timer follows these four settings whoever changed them.
+    const QVariantList timerSettings{folder, rotate, daily, minutes};
+    const QVariant previous = property("timerSettings");
+    setProperty("timerSettings", timerSettings);
+    if (previous.isValid() && previous.toList() != timerSettings)
+        m_w.sync();
+}
+
+void AppearanceView::refreshModel()
+{
+    m_reveal->setEnabled(m_w.current().has_value());
+    m_restore->setVisible(FS::exists(WallpaperManager::backupFile()));
+    for (QAbstractButton* cell : std::as_const(m_bingCells))
+        cell->setEnabled(!m_w.busy());
+    const auto message = m_w.message();
+    m_message->setVisible(message.has_value());
+    if (!message)
+        return;
+    const QColor colour = Style::tint(message->ok ? Style::Tint::green : Style::Tint::orange);
+    m_messageIcon->setPixmap(Symbols::pixmap(message->ok ? QStringLiteral("checkmark.circle.fill") : QStringLiteral("exclamationmark.triangle"),
+                                             16, colour, devicePixelRatioF()));
+    m_messageText->setText(message->text);
+    Style::setTextColor(m_messageText, colour);
+}

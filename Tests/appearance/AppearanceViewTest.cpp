@@ -1,0 +1,207 @@
+#include "AppearanceView.h"
+
+#include "CleanPreferences.h"
+#include "FakeDesktopPicture.h"
+#include "Fixture.h"
+#include "LoopbackHttp.h"
+#include "PreferenceDomain.h"
+#include "SegmentedPicker.h"
+#include "Switch.h"
+#include "Tools.h"
+#include "WallpaperManager.h"
+
+#include <QAbstractButton>
+#include <QComboBox>
+#include <QFile>
+#include <QLabel>
+#include <QPushButton>
+#include <QSlider>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const QString listPath = QStringLiteral("/HPImageArchive.aspx?format=js&idx=0&n=8&mkt=zh-CN");
+
+struct PageTest : ::testing::Test {
+    Fixture fixture;
+    CleanPreferences prefs;
+    FakeDesktopPicture desktop;
+    LoopbackHttp server;
+    PreferenceDomain& dock = PreferenceDomain::named(QStringLiteral("com.apple.dock"));
+    PreferenceDomain& global = PreferenceDomain::named(QString::fromLatin1(PreferenceDomain::globalDomain));
+    std::unique_ptr<WallpaperManager> manager;
+
+    PageTest()
+    {
+        dock.setPersistentDomain({});
+        global.setPersistentDomain({});
+        Tools::clearRecordedRequests();
+        Defaults::standard().set(QString::fromLatin1(WallpaperKeys::bingBase), server.base());
+        WallpaperManager::Environment env;
+        env.screenCount = [] { return 1; };
+        env.versionDelayMs = 10;
+        manager = std::make_unique<WallpaperManager>(env);
+    }
+    ~PageTest() override
+    {
+        dock.setPersistentDomain({});
+        global.setPersistentDomain({});
+    }
+    std::unique_ptr<AppearanceView> show()
+    {
+        auto view = std::make_unique<AppearanceView>(*manager);
+        view->resize(900, 1400);
+        view->show();
+        return view;
+    }
+    template <typename T>
+    static T* find(QWidget* view, const char* name)
+    {
+        T* w = view->findChild<T*>(QString::fromLatin1(name));
+        EXPECT_TRUE(w) << name;
+        return w;
+    }
+};
+
+} // namespace
+
+TEST_F(PageTest, FolderRotationAndTheDailySwitch)
+{
+    const QString folder = Fixture::mkdir(fixture.inHome(QStringLiteral("Pictures/Rotation")));
+    Fixture::write(folder + QStringLiteral("/a.jpg"), tinyJpeg());
+    auto view = show();
+    auto* rotate = find<Switch>(view.get(), "rotate");
+    auto* folderButton = find<QPushButton>(view.get(), "folder");
+    auto* daily = find<Switch>(view.get(), "bingDaily");
+    EXPECT_FALSE(rotate->isEnabled());
+    EXPECT_EQ(folderButton->text(), QStringLiteral("选择文件夹…"));
+    EXPECT_TRUE(daily->isEnabled());
+
+    view->setChooser([&](QWidget*, bool wantsFolder) { return wantsFolder ? std::optional(folder) : std::nullopt; });
+    folderButton->click();
+    EXPECT_TRUE(rotate->isEnabled());
+    EXPECT_TRUE(rotate->isChecked());
+    EXPECT_EQ(folderButton->text(), QStringLiteral("Rotation"));
+    EXPECT_FALSE(daily->isEnabled());
+    EXPECT_EQ(manager->intervalSeconds(), 3600);
+    ASSERT_TRUE(waitFor([&] { return desktop.picture() == folder + QStringLiteral("/a.jpg"); }));
+
+    auto* minutes = find<QComboBox>(view.get(), "minutes");
+    const int sixHours = minutes->findText(QStringLiteral("6 小时"));
+    minutes->setCurrentIndex(sixHours);
+    emit minutes->activated(sixHours);
+    EXPECT_EQ(Defaults::standard().integer(QString::fromLatin1(WallpaperKeys::rotateMinutes)), 360);
+    EXPECT_EQ(manager->intervalSeconds(), 360 * 60);
+    const int hour = minutes->findText(QStringLiteral("1 小时"));
+    emit minutes->activated(hour);
+    EXPECT_EQ(Defaults::standard().integer(QString::fromLatin1(WallpaperKeys::rotateMinutes)), 60);
+    EXPECT_EQ(manager->intervalSeconds(), 3600);
+}
+
+TEST_F(PageTest, DailyListSpinnerRetryAndBusyCells)
+{
+    server.answer(listPath, 200, R"({"images":[{"urlbase":"/th?id=A","title":"Fjord","copyright":"© someone"},{"urlbase":"/th?id=B"}]})");
+    auto view = show();
+    EXPECT_TRUE(find<QWidget>(view.get(), "bingLoading")->isVisible());
+    EXPECT_FALSE(find<QWidget>(view.get(), "bingRetry")->isVisible());
+    ASSERT_TRUE(waitFor([&] { return view->findChild<QWidget*>(QStringLiteral("bingGrid")); }));
+    const auto cells = view->findChild<QWidget*>(QStringLiteral("bingGrid"))->findChildren<QAbstractButton*>();
+    ASSERT_EQ(cells.size(), 2);
+    EXPECT_EQ(cells[0]->text(), QStringLiteral("Fjord"));
+    EXPECT_EQ(cells[0]->toolTip(), QStringLiteral("© someone"));
+    EXPECT_FALSE(find<QWidget>(view.get(), "bingLoading")->isVisible());
+    manager->setBusy(true);
+    EXPECT_FALSE(cells[0]->isEnabled());
+    manager->setBusy(false);
+    EXPECT_TRUE(cells[1]->isEnabled());
+
+    // A list that cannot be had leaves the button that asks again.
+    server.close();
+    auto offline = std::make_unique<WallpaperManager>();
+    AppearanceView other(*offline);
+    other.show();
+    ASSERT_TRUE(waitFor([&] { return !offline->loadingBing(); }, 10000));
+    EXPECT_TRUE(find<QWidget>(&other, "bingRetry")->isVisible());
+    EXPECT_EQ(find<QLabel>(&other, "messageText")->text(), QStringLiteral("获取必应壁纸失败，请检查网络"));
+}
+
+TEST_F(PageTest, PictureMessagesRevealAndRestore)
+{
+    auto view = show();
+    auto* reveal = find<QPushButton>(view.get(), "reveal");
+    auto* restore = find<QPushButton>(view.get(), "restore");
+    EXPECT_FALSE(reveal->isEnabled());
+    EXPECT_FALSE(restore->isVisible());
+    EXPECT_FALSE(find<QWidget>(view.get(), "message")->isVisible());
+
+    const QString picture = Fixture::write(fixture.inHome(QStringLiteral("p.jpg")), tinyJpeg());
+    view->setChooser([&](QWidget*, bool wantsFolder) { return wantsFolder ? std::nullopt : std::optional(picture); });
+    find<QPushButton>(view.get(), "chooseImage")->click();
+    ASSERT_TRUE(waitFor([&] { return reveal->isEnabled(); }));
+    EXPECT_EQ(find<QLabel>(view.get(), "messageText")->text(), QStringLiteral("壁纸已更换"));
+
+    // The screen saver target patches the store and leaves its backup, which brings the restore button.
+    Fixture::writePlist(WallpaperManager::storeIndex(), QVariantMap{{QStringLiteral("Idle"), QVariantMap{{QStringLiteral("Content"), QVariantMap{}}}}});
+    find<SegmentedPicker>(view.get(), "target")->choose(1);
+    EXPECT_EQ(WallpaperTargets::current(), WallpaperTarget::screensaver);
+    find<QPushButton>(view.get(), "chooseImage")->click();
+    EXPECT_EQ(find<QLabel>(view.get(), "messageText")->text(), QStringLiteral("屏保已更换"));
+    EXPECT_TRUE(restore->isVisible());
+    restore->click();
+    EXPECT_EQ(find<QLabel>(view.get(), "messageText")->text(), QStringLiteral("已恢复原来的屏保"));
+    QFile::remove(WallpaperManager::backupFile());
+    restore->click();
+    EXPECT_EQ(find<QLabel>(view.get(), "messageText")->text(), QStringLiteral("没有找到原来的屏保备份"));
+    EXPECT_FALSE(restore->isVisible());
+}
+
+TEST_F(PageTest, AccentSwatchesCarryTheDot)
+{
+    global.set(QStringLiteral("AppleAccentColor"), QStringLiteral("4"));
+    auto view = show();
+    auto* multicolour = find<QAbstractButton>(view.get(), "accent99");
+    auto* graphite = find<QAbstractButton>(view.get(), "accent-1");
+    EXPECT_TRUE(multicolour->isChecked());
+    EXPECT_FALSE(graphite->isChecked());
+    graphite->click();
+    EXPECT_TRUE(graphite->isChecked());
+    EXPECT_FALSE(multicolour->isChecked());
+    EXPECT_EQ(global.object(QStringLiteral("AppleAccentColor")), QVariant(qint64(-1)));
+}
+
+TEST_F(PageTest, DockControlsWriteOnReleaseAndReset)
+{
+    dock.setPersistentDomain({{"tilesize", 30.5}, {"autohide", true}, {"autohide-delay", 0.0}, {"orientation", "left"}, {"mineffect", 3}});
+    auto view = show();
+    auto* size = find<QSlider>(view.get(), "dockSize");
+    auto* instant = find<Switch>(view.get(), "instant");
+    auto* autohide = find<Switch>(view.get(), "autohide");
+    EXPECT_EQ(size->value(), 305);
+    EXPECT_TRUE(instant->isChecked());
+    EXPECT_TRUE(instant->isEnabled());
+    EXPECT_EQ(find<SegmentedPicker>(view.get(), "position")->value(), 0);
+    EXPECT_EQ(find<SegmentedPicker>(view.get(), "effect")->value(), 0);
+    EXPECT_FALSE(find<QSlider>(view.get(), "largeSize")->isEnabled());
+
+    size->setValue(647);
+    EXPECT_EQ(dock.object(QStringLiteral("tilesize")), QVariant(30.5)) << "nothing is written while dragging";
+    emit size->sliderReleased();
+    EXPECT_EQ(dock.object(QStringLiteral("tilesize")), QVariant(qint64(64)));
+
+    autohide->click();
+    EXPECT_FALSE(instant->isEnabled());
+    EXPECT_TRUE(instant->isChecked());
+
+    Tools::clearRecordedRequests();
+    find<QPushButton>(view.get(), "resetDock")->click();
+    EXPECT_TRUE(dock.persistentDomain().isEmpty());
+    EXPECT_EQ(Tools::recordedRequests(), QStringList{QStringLiteral("killall Dock")});
+    EXPECT_EQ(size->value(), 480);
+    EXPECT_EQ(find<QSlider>(view.get(), "largeSize")->value(), 800);
+    EXPECT_FALSE(find<Switch>(view.get(), "magnify")->isChecked());
+    EXPECT_EQ(find<SegmentedPicker>(view.get(), "position")->value(), 1);
+    EXPECT_FALSE(autohide->isChecked());
+    EXPECT_FALSE(instant->isChecked());
+    EXPECT_TRUE(find<Switch>(view.get(), "recents")->isChecked());
+}
