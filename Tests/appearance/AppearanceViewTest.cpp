@@ -106,7 +106,9 @@ TEST_F(PageTest, DailyListSpinnerRetryAndBusyCells)
     EXPECT_TRUE(find<QWidget>(view.get(), "bingLoading")->isVisible());
     EXPECT_FALSE(find<QWidget>(view.get(), "bingRetry")->isVisible());
     ASSERT_TRUE(waitFor([&] { return view->findChild<QWidget*>(QStringLiteral("bingGrid")); }));
-    const auto cells = view->findChild<QWidget*>(QStringLiteral("bingGrid"))->findChildren<QAbstractButton*>();
+    QWidget* grid = view->findChild<QWidget*>(QStringLiteral("bingGrid"));
+    ASSERT_TRUE(waitFor([&] { return grid->isVisible() && grid->height() >= 112; }));
+    const auto cells = grid->findChildren<QAbstractButton*>();
     ASSERT_EQ(cells.size(), 2);
     EXPECT_EQ(cells[0]->text(), QStringLiteral("Fjord"));
     EXPECT_EQ(cells[0]->toolTip(), QStringLiteral("© someone"));

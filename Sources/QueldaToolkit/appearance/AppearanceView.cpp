@@ -148,8 +148,9 @@ public:
         setText(image.title);
         setCursor(Qt::PointingHandCursor);
         setMinimumWidth(200);
-        setFixedHeight(112 + 4 + QFontMetrics(Style::font(Style::Text::caption)).height());
+        setFixedHeight(sizeHint().height());
     }
+    QSize sizeHint() const override { return {200, 112 + 4 + QFontMetrics(Style::font(Style::Text::caption)).height()}; }
     void setThumbnail(const QImage& image)
     {
         m_thumbnail = image;
