@@ -86,5 +86,14 @@
     <message><source>设为桌面图片</source><translation>Set as Desktop Picture</translation></message>
     <message><source>设为屏保图片</source><translation>Set as Screen Saver Picture</translation></message>
     <message><source>设为桌面和屏保图片</source><translation>Set as Desktop and Screen Saver Picture</translation></message>
+    <message><source>从“照片”图库选择</source><translation>Choose from Photos</translation></message>
+    <message><source>允许访问照片图库</source><translation>Allow Access to Photos</translation></message>
+    <message><source>没有照片访问权限。请在“系统设置 › 隐私与安全性 › 照片”里允许 Quelda 工具箱。</source><translation>No access to Photos. Allow Quelda Toolkit in “System Settings › Privacy &amp; Security › Photos”.</translation></message>
+    <message><source>打开系统设置</source><translation>Open System Settings</translation></message>
+    <message><source>来源</source><translation>Source</translation></message>
+    <message><source>最近</source><translation>Recent</translation></message>
+    <message><source>个人收藏</source><translation>Favourites</translation></message>
+    <message><source>这里没有照片</source><translation>No photos here</translation></message>
+    <message><source>点照片就按上面的“设为”应用。也可以在“照片”应用里选中照片，点“共享 › 设为桌面图片”，或直接把照片拖到上面的壁纸预览上。</source><translation>Click a photo to apply it as chosen under “Set as” above. You can also select a photo in Photos and choose “Share › Set Desktop Picture”, or drag it onto the wallpaper preview above.</translation></message>
 </context>
 </TS>

@@ -10,6 +10,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QMimeDatabase>
 #include <QSaveFile>
 #include <QSet>
 #include <QThreadPool>
@@ -25,6 +26,8 @@ namespace {
 constexpr qint64 maxIndexBytes = 64 * 1024 * 1024;
 constexpr int maxIdentifierLength = 256;
 constexpr int maxPixelSide = 1 << 20;
+// The largest original handed out whole (a RAW or a panorama stays well below).
+constexpr qint64 maxOriginalBytes = 256LL * 1024 * 1024;
 
 // One writer at a time: each change reads the index, edits it and replaces it.
 std::mutex& indexMutex()
@@ -292,21 +295,56 @@ QList<Album> albums()
         seen.insert(album.localIdentifier);
         list.append(std::move(album));
     }
+    QHash<QString, int> counts;
+    for (const Asset& a : allAssets(*index)) {
+        if (a.deletedDate)
+            continue;
+        for (const QString& album : a.albums)
+            ++counts[album];
+    }
+    for (Album& album : list)
+        album.estimatedAssetCount = counts.value(album.localIdentifier);
     return list;
+}
+
+// The original's real path; absent for a cloud-only asset or a path that leaves
+// "originals/" (the index names a place inside it, and a link there must not lead
+// a reader out of the library).
+std::optional<QString> localOriginal(const Asset& asset)
+{
+    if (asset.cloudOnly || asset.file.isEmpty())
+        return std::nullopt;
+    const QString real = QFileInfo(asset.file).canonicalFilePath();
+    const QString originals = QFileInfo(originalsPath()).canonicalFilePath();
+    if (real.isEmpty() || originals.isEmpty() || !real.startsWith(originals + u'/'))
+        return std::nullopt;
+    return real;
 }
 
 QImage requestImage(const Asset& asset, QSize targetSize, ContentMode mode)
 {
-    if (asset.cloudOnly || asset.file.isEmpty())
+    const std::optional<QString> real = localOriginal(asset);
+    if (!real)
         return {};
-    // The index names a place inside "originals/"; a link there must not lead the
-    // decoder out of the library.
-    const QString real = QFileInfo(asset.file).canonicalFilePath();
-    const QString originals = QFileInfo(originalsPath()).canonicalFilePath();
-    if (real.isEmpty() || originals.isEmpty() || !real.startsWith(originals + u'/'))
-        return {};
-    return ImageSource::thumbnail(real, targetSize,
+    return ImageSource::thumbnail(*real, targetSize,
                                   mode == ContentMode::aspectFill ? ImageSource::Fit::fill : ImageSource::Fit::inside);
+}
+
+std::optional<ImageData> requestImageData(const Asset& asset)
+{
+    const std::optional<QString> real = localOriginal(asset);
+    if (!real)
+        return std::nullopt;
+    QFile file(*real);
+    if (!file.open(QIODevice::ReadOnly) || file.size() > maxOriginalBytes)
+        return std::nullopt;
+    ImageData data{file.readAll(), {}};
+    if (data.bytes.size() != file.size())
+        return std::nullopt;
+    const QMimeType type = QMimeDatabase().mimeTypeForData(data.bytes);
+    if (type.name().startsWith(QLatin1String("image/")))
+        data.contentType = type.name();
+    return data;
 }
 
 void deleteAssets(const QStringList& localIdentifiers, Completion completion)

@@ -51,6 +51,14 @@ struct Asset {
 struct Album {
     QString localIdentifier;
     QString title;
+    int estimatedAssetCount = 0;    // assets of any media type in it, deleted ones aside
+};
+
+// An original as stored: its bytes and their content type ("image/jpeg"; empty
+// when the bytes are of no type this machine knows).
+struct ImageData {
+    QByteArray bytes;
+    QString contentType;
 };
 
 // A failed change, as the library reports it.
@@ -85,6 +93,10 @@ QList<Album> albums();
 // cloud-only asset (or a missing original) delivers a null image.
 QImage requestImage(const Asset& asset, QSize targetSize, ContentMode mode);
 
+// The asset's original as stored, edits and orientation untouched. Nothing for a
+// cloud-only asset, a missing or unreadable original, or one outside "originals/".
+// Synchronous.
+std::optional<ImageData> requestImageData(const Asset& asset);
 // Moves the assets to the recently-deleted album: each gets a deleted date and
 // leaves every fetch. The completion runs on a worker thread with success, or with
 // failure and the error when there is one.

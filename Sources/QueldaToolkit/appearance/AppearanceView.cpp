@@ -5,6 +5,7 @@
 #include "FS.h"
 #include "Localization.h"
 #include "PageHeader.h"
+#include "PhotoWallpaperPicker.h"
 #include "PreferenceDomain.h"
 #include "ScrollPage.h"
 #include "SegmentedPicker.h"
@@ -214,6 +215,7 @@ AppearanceView::AppearanceView(WallpaperManager& manager, QWidget* parent)
                                           L("换壁纸、每日必应壁纸、文件夹轮换；深色模式、强调色；程序坞大小、位置、自动隐藏。改动立即生效，随时可以改回来。"),
                                           page.content));
     page.layout->addWidget(wallpaperCard());
+    page.layout->addWidget(new PhotoWallpaperPicker(m_w, page.content));
     page.layout->addWidget(bingCard());
     page.layout->addWidget(lookCard());
     page.layout->addWidget(dockCard());

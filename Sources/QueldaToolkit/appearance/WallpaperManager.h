@@ -1,6 +1,7 @@
 #pragma once
 
 #include "BingImage.h"
+#include "PhotoLibrary.h"
 #include "WallpaperTarget.h"
 
 #include <QDateTime>
@@ -107,6 +108,10 @@ public:
     std::optional<QString> setScreensaver(const QString& path);
     void restoreScreensaver();
 
+    // A picture of the photo library: its original goes to the wallpaper folder as
+    // "Photos-<identifier>.<extension of its type>" and is set to the target.
+    void setPhoto(const PhotoLibrary::Asset& asset, WallpaperTarget target);
+    static QString photoFileName(const QString& localIdentifier, const QString& contentType);
     // A picture exported from elsewhere (the Photos library) is written to the
     // wallpaper folder as `name` and set to the target; nothing delivered is a failure.
     void setDelivered(const std::optional<QByteArray>& data, const QString& name, WallpaperTarget target);

@@ -115,6 +115,37 @@ TEST(PhotoLibrary, FetchesLiveImagesOldestFirst)
     EXPECT_EQ(ids(fetchAssets(QStringList{late, early, "unknown"})), (QStringList{late, early}));
     ASSERT_EQ(albums().size(), 1);
     EXPECT_EQ(albums()[0].title, "假期");
+    EXPECT_EQ(albums()[0].estimatedAssetCount, 1);
+}
+
+// The original's bytes as stored, with the type they are of.
+TEST(PhotoLibrary, ImageData)
+{
+    Fixture fx;
+    FakePhotoLibrary lib;
+    QImage img(16, 8, QImage::Format_RGB32);
+    img.fill(Qt::green);
+    const QString local = lib.add(img, day(1));
+    lib.add(img, day(2), FakePhotoLibrary::Options().onlyInCloud());
+    lib.write();
+    const QList<Asset> assets = fetchAssets(MediaType::image);
+    const auto data = requestImageData(assets[0]);
+    ASSERT_TRUE(data);
+    EXPECT_EQ(assets[0].localIdentifier, local);
+    QFile original(assets[0].file);
+    ASSERT_TRUE(original.open(QIODevice::ReadOnly));
+    EXPECT_EQ(data->bytes, original.readAll());
+    EXPECT_EQ(data->contentType, "image/jpeg");
+    EXPECT_FALSE(requestImageData(assets[1]));
+
+    // Bytes of no known type have none.
+    original.close();
+    QFile::resize(assets[0].file, 0);
+    QFile garbage(assets[0].file);
+    ASSERT_TRUE(garbage.open(QIODevice::WriteOnly));
+    garbage.write("\x01\x02 not a picture");
+    garbage.close();
+    EXPECT_EQ(requestImageData(assets[0])->contentType, QString());
 }
 
 // The index is outside data: entries that do not hold together are left out, and an
