@@ -244,10 +244,16 @@ std::optional<QVariantMap> proxySettings()
     options.timeLimitMs = callLimitMs;
     const Process::Result r = Tools::run(QStringLiteral("/usr/bin/gsettings"),
                                          {QStringLiteral("list-recursively"), QStringLiteral("org.gnome.system.proxy")}, options);
+    std::optional<QVariantMap> desktop;
     if (r.started && !r.timedOut && r.exitStatus == 0)
-        if (auto d = parseGsettingsProxy(QString::fromUtf8(r.out.left(maxFileBytes))))
-            return d;
-    return proxyFromEnvironment(QProcessEnvironment::systemEnvironment());
+        desktop = parseGsettingsProxy(QString::fromUtf8(r.out.left(maxFileBytes)));
+    // The desktop's "none" is also its default where no one chose anything (a
+    // session without a desktop), so proxies set in the environment still count.
+    if (desktop && !desktop->isEmpty())
+        return desktop;
+    if (auto env = proxyFromEnvironment(QProcessEnvironment::systemEnvironment()))
+        return env;
+    return desktop;
 }
 
 std::optional<std::pair<int, int>> channelOf(int mhz)

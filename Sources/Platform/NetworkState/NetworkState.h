@@ -45,7 +45,8 @@ QStringList parseResolvConf(const QByteArray& text);
 // The proxy settings as a dictionary with the keys the proxy reader expects
 // (HTTPEnable, HTTPProxy, HTTPPort, HTTPSEnable, …, SOCKSPort,
 // ProxyAutoConfigEnable, ProxyAutoConfigURLString): the desktop's settings where
-// gsettings has them, else the http_proxy, https_proxy and all_proxy variables.
+// gsettings has a manual or automatic setting, else the http_proxy, https_proxy
+// and all_proxy variables.
 // Absent when neither source answers.
 std::optional<QVariantMap> proxySettings();
 // `gsettings list-recursively org.gnome.system.proxy` output as that dictionary;

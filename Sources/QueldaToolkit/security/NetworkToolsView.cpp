@@ -113,6 +113,8 @@ NetworkToolsView::NetworkToolsView(NetworkTools& n, SpeedTest& speed, QWidget* p
     auto* line = new QFrame;
     line->setFrameShape(QFrame::HLine);
     line->setFrameShadow(QFrame::Plain);
+    line->setFixedHeight(1);
+    Style::setTextColor(line, Style::primary(line->palette(), 0.12));
     local->addContent(line);
     m_dns = plain(QString(), Style::Text::callout, true);
     m_dns->setObjectName(QStringLiteral("dns"));

@@ -78,6 +78,25 @@ TEST(NetworkState, ProxyVariables)
     EXPECT_EQ(d->value("SOCKSPort"), 1080);
 }
 
+TEST(NetworkState, DesktopSettingsBeforeTheEnvironment)
+{
+    Fixture fx;
+    const QByteArray saved = qgetenv("http_proxy");
+    qputenv("http_proxy", "http://env.lan:8080");
+    const auto answer = [&](const QByteArray& mode) {
+        fx.fakeTool("/usr/bin/gsettings", "echo \"org.gnome.system.proxy mode '" + mode + "'\"\n"
+                                          "echo \"org.gnome.system.proxy.http host 'desk.lan'\"\n"
+                                          "echo \"org.gnome.system.proxy.http port 3128\"");
+        return NetworkState::proxySettings().value_or(QVariantMap()).value("HTTPProxy").toString();
+    };
+    EXPECT_EQ(answer("manual"), "desk.lan");
+    EXPECT_EQ(answer("none"), "env.lan");
+    qunsetenv("http_proxy");
+    EXPECT_EQ(answer("none"), "");
+    if (!saved.isNull())
+        qputenv("http_proxy", saved);
+}
+
 TEST(NetworkState, ChannelsOfFrequencies)
 {
     const struct {
