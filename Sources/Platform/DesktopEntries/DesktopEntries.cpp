@@ -1,0 +1,237 @@
+#include "DesktopEntries.h"
+
+#include "Language.h"
+#include "Roots.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QMutex>
+#include <QSet>
+
+#include <utility>
+
+namespace DesktopEntries {
+
+namespace {
+
+// Real entries are a few kilobytes; anything far larger is not read.
+constexpr qint64 maxEntrySize = 256 * 1024;
+constexpr int maxEntries = 20000;
+
+// What one file says, kept whole so that each lookup applies its own rules.
+struct Record {
+    QString id;
+    QString name;
+    QString icon;
+    QString windowClass;
+    QString program;  // the file name of the program the Exec line starts
+    bool named = false;
+    bool application = false;
+    bool hidden = false;
+};
+
+struct Index {
+    QList<Record> records;                  // in search order
+    QHash<QString, qsizetype> namedByClass; // lower-case StartupWMClass
+    QHash<QString, qsizetype> namedById;    // lower-case id
+    QHash<QString, QString> iconByClass;    // lower-case StartupWMClass → icon
+    QHash<QString, QString> iconById;       // lower-case id → icon
+    QHash<QString, QString> iconByProgram;  // Exec program's file name → icon
+};
+
+QStringList folders()
+{
+    QStringList list;
+    QString home = qEnvironmentVariable("XDG_DATA_HOME");
+    if (!home.startsWith(u'/'))
+        home = Roots::inHome(QStringLiteral(".local/share"));
+    list.append(home + QStringLiteral("/applications"));
+    QStringList dirs = qEnvironmentVariable("XDG_DATA_DIRS").split(u':', Qt::SkipEmptyParts);
+    if (dirs.isEmpty())
+        dirs = {QStringLiteral("/usr/local/share"), QStringLiteral("/usr/share")};
+    for (const QString& dir : dirs) {
+        if (dir.startsWith(u'/'))
+            list.append(Roots::system(dir + QStringLiteral("/applications")));
+    }
+    return list;
+}
+
+// The program an Exec line starts: its first word that is neither "env" nor a
+// variable assignment, quotes removed, as a file name.
+QString programOf(const QString& exec)
+{
+    QStringList words;
+    QString word;
+    bool quoted = false;
+    for (QChar c : exec) {
+        if (c == u'"') {
+            quoted = !quoted;
+        } else if (c.isSpace() && !quoted) {
+            if (!word.isEmpty())
+                words.append(std::exchange(word, QString()));
+        } else {
+            word.append(c);
+        }
+    }
+    if (!word.isEmpty())
+        words.append(word);
+    for (const QString& w : words) {
+        if (w == u"env" || w.contains(u'='))
+            continue;
+        return QFileInfo(w).fileName();
+    }
+    return {};
+}
+
+// The keys of the [Desktop Entry] group; other groups (actions) name other things.
+Record parse(const QString& path, const QString& id)
+{
+    Record record;
+    record.id = id;
+    QFile file(path);
+    if (file.size() > maxEntrySize || !file.open(QIODevice::ReadOnly))
+        return record;
+    const QByteArray text = file.read(maxEntrySize);
+    const bool english = Language::english();
+    const QByteArrayList localized = english ? QByteArrayList{"Name[en_US]", "Name[en]"}
+                                             : QByteArrayList{"Name[zh_CN]", "Name[zh]"};
+    QString names[2];
+    bool inMain = false;
+    for (const QByteArray& raw : text.split('\n')) {
+        const QByteArray line = raw.trimmed();
+        if (line.startsWith('[')) {
+            inMain = line == "[Desktop Entry]";
+            continue;
+        }
+        if (!inMain || line.startsWith('#'))
+            continue;
+        const qsizetype eq = line.indexOf('=');
+        if (eq <= 0)
+            continue;
+        const QByteArray key = line.left(eq).trimmed();
+        const QString value = QString::fromUtf8(line.mid(eq + 1)).trimmed();
+        if (key == "Name") {
+            record.named = true;
+            record.name = value;
+        } else if (const qsizetype at = localized.indexOf(key); at >= 0) {
+            names[at] = value;
+        } else if (key == "Type") {
+            record.application = value == u"Application";
+        } else if (key == "Icon") {
+            record.icon = value;
+        } else if (key == "StartupWMClass") {
+            record.windowClass = value;
+        } else if (key == "Exec") {
+            record.program = programOf(value);
+        } else if (key == "Hidden") {
+            record.hidden = value == u"true";
+        }
+    }
+    for (const QString& name : names) {
+        if (!name.isEmpty()) {
+            record.name = name;
+            break;
+        }
+    }
+    return record;
+}
+
+Index build(const QStringList& dirs)
+{
+    Index index;
+    for (const QString& dir : dirs) {
+        for (const QString& sub : QStringList{QString()} + QDir(dir).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+            const QString path = sub.isEmpty() ? dir : dir + u'/' + sub;
+            for (const QString& name : QDir(path).entryList({QStringLiteral("*.desktop")}, QDir::Files)) {
+                if (index.records.size() >= maxEntries)
+                    break;
+                const QString id = sub.isEmpty() ? name.chopped(8) : sub + u'-' + name.chopped(8);
+                index.records.append(parse(path + u'/' + name, id));
+            }
+        }
+    }
+
+    QSet<QString> seen;
+    for (qsizetype i = 0; i < index.records.size(); ++i) {
+        const Record& r = index.records[i];
+        // Naming: the first entry of an id that has a Name wins; between
+        // different entries the first found wins.
+        if (r.named && !index.namedById.contains(r.id.toLower())) {
+            index.namedById.insert(r.id.toLower(), i);
+            if (!r.windowClass.isEmpty() && !index.namedByClass.contains(r.windowClass.toLower()))
+                index.namedByClass.insert(r.windowClass.toLower(), i);
+        }
+        // Icons: the first file of an id hides the later ones, shown or not.
+        const bool shadowed = seen.contains(r.id);
+        seen.insert(r.id);
+        if (shadowed || !r.application || r.hidden || r.icon.isEmpty())
+            continue;
+        if (!r.windowClass.isEmpty() && !index.iconByClass.contains(r.windowClass.toLower()))
+            index.iconByClass.insert(r.windowClass.toLower(), r.icon);
+        index.iconById.insert(r.id.toLower(), r.icon);
+        if (!r.program.isEmpty() && !index.iconByProgram.contains(r.program))
+            index.iconByProgram.insert(r.program, r.icon);
+    }
+    return index;
+}
+
+QMutex mutex;
+
+// The current index, rebuilt when the folders or their change times moved on.
+// Called with `mutex` held.
+const Index& current()
+{
+    static Index index;
+    static QStringList builtFor;
+    static QList<qint64> stamps;
+    static bool built = false;
+    const QStringList dirs = folders();
+    QList<qint64> now;
+    for (const QString& dir : dirs)
+        now.append(QFileInfo(dir).lastModified().toMSecsSinceEpoch());
+    if (!built || dirs != builtFor || now != stamps) {
+        index = build(dirs);
+        builtFor = dirs;
+        stamps = now;
+        built = true;
+    }
+    return index;
+}
+
+} // namespace
+
+std::optional<Entry> forWindowClass(const QString& windowClass, const QString& instance)
+{
+    QMutexLocker locker(&mutex);
+    const Index& index = current();
+    for (const auto* map : {&index.namedByClass, &index.namedById}) {
+        for (const QString& name : {windowClass, instance}) {
+            if (name.isEmpty())
+                continue;
+            if (const auto it = map->constFind(name.toLower()); it != map->cend()) {
+                const Record& r = index.records[*it];
+                return Entry{r.id, r.name};
+            }
+        }
+    }
+    return std::nullopt;
+}
+
+QString iconFor(const QString& windowClass, const QString& executable)
+{
+    QMutexLocker locker(&mutex);
+    const Index& index = current();
+    const QString cls = windowClass.toLower();
+    if (!cls.isEmpty()) {
+        if (const auto it = index.iconByClass.constFind(cls); it != index.iconByClass.cend())
+            return *it;
+        if (const auto it = index.iconById.constFind(cls); it != index.iconById.cend())
+            return *it;
+    }
+    const QString program = QFileInfo(executable).fileName();
+    return program.isEmpty() ? QString() : index.iconByProgram.value(program);
+}
+
+} // namespace DesktopEntries

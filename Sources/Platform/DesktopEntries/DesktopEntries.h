@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QString>
+
+#include <optional>
+
+// The desktop's application entries: the XDG ".desktop" files of
+// $XDG_DATA_HOME/applications and of each $XDG_DATA_DIRS folder (and their direct
+// subfolders, whose ids join the folder name with "-": kde/kate.desktop is
+// "kde-kate"). Folders earlier in the search order win, as on the desktop. Entries
+// are outside data: a file larger than the size limit is not read, and a file that
+// does not parse names nothing. One index serves every lookup; it is built on first
+// use and again whenever one of the folders changed. Safe to call from any thread.
+namespace DesktopEntries {
+
+struct Entry {
+    QString id;    // the file name without ".desktop", as the desktop names entries
+    QString name;  // Name in the interface language, else Name
+};
+
+// The entry that names the application whose windows carry the class
+// `windowClass` (or the instance name `instance`): one that declares it as
+// StartupWMClass, else one whose id is that class; case does not matter. Every
+// entry with a Name counts, and the first of an id that has one wins.
+std::optional<Entry> forWindowClass(const QString& windowClass, const QString& instance);
+
+// The Icon (a theme icon name or an absolute file path) of a running application's
+// entry, or the empty text when no entry matches or it names no icon. Only shown
+// applications count (Type=Application, not Hidden, with an Icon); the first file
+// of an id hides every later one, also when it is hidden itself (the user's way of
+// deleting an entry of the system). An entry matches when its StartupWMClass or its
+// id equals `windowClass`, ignoring case, else when the program its Exec line
+// starts has the file name of `executable`.
+QString iconFor(const QString& windowClass, const QString& executable);
+
+} // namespace DesktopEntries
