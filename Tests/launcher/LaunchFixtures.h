@@ -1,0 +1,37 @@
+#pragma once
+
+#include "Fixture.h"
+#include "Launchpad.h"
+
+#include "FakeEventHotKeys.h"
+
+#include <QVariantMap>
+
+#include <memory>
+#include <optional>
+
+// A bundle at the path: its Info.plist (binary or XML) when given, and an empty
+// executable named by it. Returns the bundle's path.
+QString makeApp(const QString& path, const std::optional<QVariantMap>& info, bool binary = true);
+// The Info.plist of an ordinary application.
+QVariantMap appInfo(const QString& identifier, const QString& category = {});
+
+// One launcher model over a fixture home and root, with a fake hot-key system, a
+// recorded opener, a last-used table and a running set the test fills in.
+struct LaunchWorld {
+    LaunchWorld();
+    ~LaunchWorld();
+
+    Fixture fx;
+    FakeEventHotKeys keys;
+    HotKeys hotKeys{keys};
+    QStringList opened;
+    QHash<QString, QDateTime> lastUsed;
+    QSet<QString> runningSet;
+    QList<std::pair<int, std::function<void()>>> later;
+    std::unique_ptr<Launchpad> lp;
+
+    QString app(const QString& name) const { return fx.inRoot(QStringLiteral("/Applications/") + name + ".app"); }
+    QStringList paths() const;
+    QStringList names(const QList<LaunchApp>& list) const;
+};

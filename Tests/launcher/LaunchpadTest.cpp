@@ -1,0 +1,401 @@
+#include "LaunchFixtures.h"
+
+#include "PreferenceDomain.h"
+
+#include <QBuffer>
+#include <QFile>
+#include <QImage>
+#include <QSignalSpy>
+#include <QtEndian>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const QString A = QStringLiteral("/Applications/");
+
+QStringList fileNames(const QStringList& paths)
+{
+    QStringList out;
+    for (const QString& p : paths)
+        out.append(p.section(u'/', -1));
+    return out;
+}
+
+} // namespace
+
+// The fixture root of the listing rules: vendor folder, two levels deep, a linked
+// folder, a link to a listed bundle, a hidden bundle, the three roots, a duplicate
+// identifier in the home folder, the stub, and bundles with missing or bad Info.plist.
+TEST(LaunchpadModel, ListsEachInstalledApplicationOnceFromTheFirstRoot)
+{
+    LaunchWorld w;
+    const Fixture& fx = w.fx;
+    makeApp(w.app("Alpha"), appInfo("com.example.alpha", "productivity"), false);
+    makeApp(fx.inRoot(A + "Vendor/Beta.app"), appInfo("com.example.beta"));
+    makeApp(fx.inRoot(A + "Vendor/Deep/Gamma.app"), appInfo("com.example.gamma"));
+    makeApp(fx.inRoot("/Elsewhere/Delta.app"), appInfo("com.example.delta"));
+    Fixture::symlink(fx.inRoot("/Elsewhere"), fx.inRoot(A + "Linked"));
+    Fixture::symlink(w.app("Alpha"), w.app("Zeta Link"));
+    makeApp(w.app(".Hidden"), appInfo("com.example.hidden"));
+    makeApp(w.app("NoInfo"), std::nullopt);
+    Fixture::write(makeApp(w.app("Broken"), std::nullopt) + "/Contents/Info.plist", "<plist><dict><key>");
+    makeApp(fx.inRoot("/System/Applications/Calculator.app"), appInfo("com.example.calc", "utilities"));
+    makeApp(fx.inHome("Applications/Alpha Copy.app"), appInfo("com.example.alpha"));
+    makeApp(fx.inHome("Applications/启动台.app"), appInfo(Launchpad::identifier()));
+
+    EXPECT_EQ(fileNames(Launchpad::scanApps()),
+              (QStringList{"Alpha.app", "Broken.app", "NoInfo.app", "Beta.app", "Calculator.app", "Alpha Copy.app",
+                           "启动台.app"}));
+
+    w.lp->reload();
+    EXPECT_EQ(w.names(w.lp->apps()), (QStringList{"Alpha", "Beta", "Broken", "Calculator", "NoInfo"}));
+    const LaunchApp broken = w.lp->apps().at(2);
+    EXPECT_EQ(broken.category, "其他");
+    EXPECT_EQ(w.lp->apps().at(0).category, "效率");
+    EXPECT_EQ(w.lp->apps().at(0).path, w.app("Alpha"));
+
+    // Hidden paths are skipped before identifiers are compared: the copy takes over.
+    w.lp->hide(w.lp->apps().at(0));
+    EXPECT_EQ(w.names(w.lp->apps()), (QStringList{"Beta", "Broken", "Calculator", "NoInfo"}));
+    w.lp->reload();
+    EXPECT_EQ(w.names(w.lp->apps()), (QStringList{"Alpha Copy", "Beta", "Broken", "Calculator", "NoInfo"}));
+}
+
+TEST(LaunchpadModel, CategoryFollowsTheSlug)
+{
+    const struct {
+        QVariant type;
+        QString title;
+    } cases[] = {
+        {QStringLiteral("public.app-category.productivity"), "效率"},
+        {QStringLiteral("public.app-category.games"), "游戏"},
+        {QStringLiteral("public.app-category.action-games"), "游戏"},
+        {QStringLiteral("public.app-category.medical"), "健康"},
+        {QStringLiteral("public.app-category.healthcare-fitness"), "健康"},
+        {QStringLiteral("public.app-category.knitting"), "其他"},
+        {QStringLiteral("weather"), "天气"},
+        {QVariant(7), "其他"},
+        {QVariant(), "其他"},
+    };
+    for (const auto& c : cases) {
+        QVariantMap info;
+        if (c.type.isValid())
+            info.insert("LSApplicationCategoryType", c.type);
+        EXPECT_EQ(Launchpad::category(info), c.title) << c.type.toString().toStdString();
+    }
+    EXPECT_EQ(Launchpad::categoryNames().size(), 20);
+}
+
+TEST(LaunchpadModel, SearchKeysJoinTheLatinFormAndItsInitials)
+{
+    const struct {
+        QString name;
+        QStringList keys;
+    } cases[] = {
+        {"Google Chrome", {"google chrome", "google chrome", "googlechrome", "gc"}},
+        {"微信", {"微信", "微信", "weixin", "wx"}},
+        {"网易云音乐", {"网易云音乐", "网易云音乐", "wangyiyunyinle", "wyyyl"}},
+        {"Café Über 2", {"café über 2", "café über 2", "cafeuber2", "cu2"}},
+        {"--", {"--", "--", "", ""}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Launchpad::searchKeys(c.name, c.name), c.keys) << c.name.toStdString();
+}
+
+TEST(LaunchpadModel, QueryFindsBySubstringPrefixFirstAndIgnoresTheCategory)
+{
+    LaunchWorld w;
+    makeApp(w.app("Google Chrome"), appInfo("com.google.chrome", "productivity"));
+    makeApp(w.app("Graphic Converter"), appInfo("com.example.gc", "graphics-design"));
+    makeApp(w.app("Big Cat"), appInfo("com.example.bc", "utilities"));
+    makeApp(w.app("微信"), appInfo("com.tencent.wechat", "social-networking"));
+    w.lp->reload();
+
+    const struct {
+        QString query;
+        std::optional<QString> category;
+        QStringList names;
+    } cases[] = {
+        {"chrome", std::nullopt, {"Google Chrome"}},
+        {"gc", std::nullopt, {"Google Chrome", "Graphic Converter", "Big Cat"}},
+        {"GC ", QStringLiteral("社交"), {"Google Chrome", "Graphic Converter", "Big Cat"}},
+        {"weixin", std::nullopt, {"微信"}},
+        {"wx", std::nullopt, {"微信"}},
+        {"   ", QStringLiteral("社交"), {"微信"}},
+        {"", std::nullopt, {"Big Cat", "Google Chrome", "Graphic Converter", "微信"}},
+        {"zzz", std::nullopt, {}},
+    };
+    for (const auto& c : cases) {
+        w.lp->setCategory(c.category);
+        w.lp->setQuery(c.query);
+        EXPECT_EQ(w.names(w.lp->visibleApps()), c.names) << c.query.toStdString();
+    }
+}
+
+TEST(LaunchpadModel, QueryAndCategoryResetPageAndSelection)
+{
+    LaunchWorld w;
+    Launchpad& lp = *w.lp;
+    lp.setPage(3);
+    lp.setQuery("a");
+    EXPECT_EQ(lp.page(), 0);
+    EXPECT_EQ(lp.selection(), 0);
+    lp.setSelection(4);
+    lp.setQuery("a");  // the same text changes nothing
+    EXPECT_EQ(lp.selection(), 4);
+    lp.setQuery("");
+    EXPECT_EQ(lp.selection(), -1);
+    lp.setPage(2);
+    lp.setSelection(1);
+    lp.setCategory(std::nullopt);  // even the same value resets
+    EXPECT_EQ(lp.page(), 0);
+    EXPECT_EQ(lp.selection(), -1);
+}
+
+TEST(LaunchpadModel, CategoriesByCountThenCodePointWithOtherLast)
+{
+    LaunchWorld w;
+    int n = 0;
+    for (const char* slug : {"utilities", "utilities", "music", "video", "", "games", "games", "action-games"}) {
+        makeApp(w.app(QStringLiteral("App %1").arg(n)), appInfo(QStringLiteral("id.%1").arg(n), slug));
+        ++n;
+    }
+    w.lp->reload();
+    // Equal counts in code-point order: 视 (U+89C6) before 音 (U+97F3).
+    EXPECT_EQ(w.lp->categories(), (QStringList{"游戏", "实用工具", "视频", "音乐", "其他"}));
+}
+
+TEST(LaunchpadModel, PagingAndArrowKeys)
+{
+    LaunchWorld w;
+    Launchpad& lp = *w.lp;
+    lp.turnPage(1);  // an empty list has one page
+    EXPECT_EQ(lp.page(), 0);
+    lp.arrow(125);
+    EXPECT_EQ(lp.selection(), -1);
+
+    for (int i = 0; i < 80; ++i)
+        makeApp(w.app(QStringLiteral("App %1").arg(i, 2, 10, QChar('0'))), appInfo(QStringLiteral("id.%1").arg(i)));
+    lp.reload();
+
+    struct Step {
+        int perPage, cols, page, selection, key, page2, selection2;
+    };
+    const Step steps[] = {
+        {35, 7, 2, -1, 125, 2, 70},   // down with no selection: first entry of the page
+        {35, 7, 0, -1, 124, 1, -1},   // right with no selection turns the page
+        {35, 7, 0, -1, 123, 0, -1},   // left on the first page stays
+        {35, 7, 0, 34, 124, 1, 35},   // the page follows the selection
+        {35, 7, 1, 40, 126, 0, 33},   // up by a row
+        {35, 7, 2, 78, 125, 2, 79},   // beyond the end: the last entry
+        {35, 7, 0, 3, 126, 0, 0},     // before the start: the first
+        {35, 7, 0, 5, 36, 0, 5},      // not an arrow
+        {0, 7, 0, 10, 124, 11, 11},   // perPage 0 counts one entry per page
+    };
+    for (const Step& s : steps) {
+        lp.perPage = s.perPage;
+        lp.cols = s.cols;
+        lp.setPage(s.page);
+        lp.setSelection(s.selection);
+        lp.arrow(s.key);
+        EXPECT_EQ(lp.page(), s.page2) << s.key << " from " << s.selection;
+        EXPECT_EQ(lp.selection(), s.selection2) << s.key << " from " << s.selection;
+    }
+    lp.perPage = 0;
+    lp.setPage(0);
+    lp.turnPage(200);
+    EXPECT_EQ(lp.page(), 79);
+
+    // Down on page 2 with fewer entries than the page start: the last entry.
+    lp.setQuery("app 0");
+    lp.setSelection(-1);
+    lp.perPage = 35;
+    lp.setPage(2);
+    lp.arrow(125);
+    EXPECT_EQ(lp.selection(), 9);
+}
+
+TEST(LaunchpadModel, ReturnOpensTheSelectionOrTheBestMatch)
+{
+    LaunchWorld w;
+    makeApp(w.app("Google Chrome"), appInfo("com.google.chrome"));
+    makeApp(w.app("Mail"), appInfo("com.example.mail"));
+    Launchpad& lp = *w.lp;
+    lp.reload();
+    QSignalSpy closes(&lp, &Launchpad::closeRequested);
+
+    lp.openSelection();  // empty query, no selection
+    EXPECT_TRUE(w.opened.isEmpty());
+    lp.setQuery("mail");
+    lp.setSelection(-1);
+    lp.openSelection();
+    lp.setQuery("");
+    lp.setSelection(0);
+    lp.openSelection();
+    lp.setQuery("nothing");
+    lp.openSelection();
+    EXPECT_EQ(w.opened, (QStringList{w.app("Mail"), w.app("Google Chrome")}));
+    EXPECT_EQ(closes.count(), 2);
+}
+
+TEST(LaunchpadModel, DragMovesAndStoresTheCustomOrder)
+{
+    LaunchWorld w;
+    for (const char* n : {"A", "B", "C", "D", "E", "F"})
+        makeApp(w.app(n), appInfo(QStringLiteral("id.") + n));
+    PreferenceDomain& d = Defaults::standard();
+    d.set("launchpadSort", 1);
+    Launchpad& lp = *w.lp;
+    lp.reload();
+
+    lp.move(w.app("C"), w.app("F"));
+    EXPECT_EQ(d.integer("launchpadSort"), 0);
+    EXPECT_EQ(w.names(lp.apps()), (QStringList{"A", "B", "D", "E", "F", "C"}));
+    lp.move(w.app("C"), w.app("A"));
+    EXPECT_EQ(w.names(lp.apps()), (QStringList{"C", "A", "B", "D", "E", "F"}));
+    lp.move(w.app("C"), w.app("nowhere"));
+    lp.move(w.app("C"), w.app("C"));
+    EXPECT_EQ(w.names(lp.apps()), (QStringList{"C", "A", "B", "D", "E", "F"}));
+    EXPECT_FALSE(d.stringArray("launchpadOrder"));  // stored only on the drop
+
+    lp.moveToFront(lp.apps().at(4));
+    EXPECT_EQ(d.stringArray("launchpadOrder").value_or(QStringList()), w.paths());
+    EXPECT_EQ(w.names(lp.apps()), (QStringList{"E", "C", "A", "B", "D", "F"}));
+    lp.reload();
+    EXPECT_EQ(w.names(lp.apps()), (QStringList{"E", "C", "A", "B", "D", "F"}));
+}
+
+TEST(LaunchpadModel, StoredOrderUsesTheFirstPositionAndUnnamedFollowByName)
+{
+    LaunchWorld w;
+    for (const char* n : {"app10", "App2", "Zed", "Mid", "Beta"})
+        makeApp(w.app(n), appInfo(QStringLiteral("id.") + n));
+    Defaults::standard().set("launchpadOrder", QStringList{w.app("Zed"), w.app("Mid"), w.app("Zed"), w.app("gone")});
+    w.lp->reload();
+    // Digits by value, case-insensitive: App2 before app10.
+    EXPECT_EQ(w.names(w.lp->apps()), (QStringList{"Zed", "Mid", "App2", "app10", "Beta"}));
+}
+
+TEST(LaunchpadModel, RecentFirstWithTiesByNameThenScanOrder)
+{
+    LaunchWorld w;
+    makeApp(w.app("Old"), appInfo("id.old"));
+    makeApp(w.app("New"), appInfo("id.new"));
+    makeApp(w.app("Same"), appInfo("id.same1"));
+    makeApp(w.fx.inHome("Applications/Same.app"), appInfo("id.same2"));
+    makeApp(w.app("Never"), appInfo("id.never"));
+    w.lastUsed.insert(w.app("Old"), QDateTime::fromSecsSinceEpoch(1000, Qt::UTC));
+    w.lastUsed.insert(w.app("New"), QDateTime::fromSecsSinceEpoch(5000, Qt::UTC));
+    Defaults::standard().set("launchpadSort", 2);
+    w.lp->reload();
+    EXPECT_EQ(w.names(w.lp->apps()), (QStringList{"New", "Old", "Never", "Same", "Same"}));
+    EXPECT_EQ(w.lp->apps().at(3).path, w.app("Same"));
+}
+
+TEST(LaunchpadModel, HidingTwiceStoresTwiceAndUnhideRemovesBoth)
+{
+    LaunchWorld w;
+    makeApp(w.app("A"), appInfo("id.a"));
+    makeApp(w.app("B"), appInfo("id.b"));
+    Launchpad& lp = *w.lp;
+    lp.reload();
+    const LaunchApp a = lp.apps().at(0);
+    QSignalSpy hidden(&lp, &Launchpad::hiddenChanged);
+    lp.hide(a);
+    lp.hide(a);
+    EXPECT_EQ(Defaults::standard().stringArray("launchpadHidden").value_or(QStringList()), (QStringList{a.path, a.path}));
+    EXPECT_EQ(w.names(lp.apps()), QStringList{"B"});
+    lp.unhide(a.path);
+    EXPECT_EQ(Defaults::standard().stringArray("launchpadHidden").value_or(QStringList{"x"}), QStringList());
+    EXPECT_EQ(w.names(lp.apps()), (QStringList{"A", "B"}));
+    EXPECT_EQ(hidden.count(), 3);
+}
+
+TEST(LaunchpadModel, RunningSetComesFromTheRunningApplications)
+{
+    LaunchWorld w;
+    w.runningSet = {w.app("A")};
+    QSignalSpy changed(w.lp.get(), &Launchpad::runningChanged);
+    w.lp->reload();
+    EXPECT_EQ(w.lp->running(), QSet<QString>{w.app("A")});
+    w.lp->refreshRunning();
+    EXPECT_EQ(changed.count(), 1);
+}
+
+namespace {
+
+// An ICNS file holding one PNG per (type, side, colour).
+QByteArray icns(const QList<std::tuple<const char*, int, QColor>>& images)
+{
+    QByteArray body;
+    for (const auto& [type, side, colour] : images) {
+        QImage image(side, side, QImage::Format_ARGB32);
+        image.fill(colour);
+        QByteArray png;
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        image.save(&buffer, "PNG");
+        body += QByteArray(type, 4);
+        char len[4];
+        qToBigEndian<quint32>(quint32(png.size() + 8), len);
+        body += QByteArray(len, 4) + png;
+    }
+    char total[4];
+    qToBigEndian<quint32>(quint32(body.size() + 8), total);
+    return QByteArray("icns", 4) + QByteArray(total, 4) + body;
+}
+
+} // namespace
+
+TEST(LaunchpadModel, IconIsTheNearestSizeFromAboveElseTheLargestElseGeneric)
+{
+    Fixture fx;
+    const struct {
+        const char* file;  // CFBundleIconFile
+        QList<std::tuple<const char*, int, QColor>> images;
+        QColor expected;   // invalid: the generic icon
+    } cases[] = {
+        {"icon", {{"icp4", 16, Qt::red}, {"ic08", 256, Qt::green}, {"ic07", 128, Qt::blue}}, Qt::blue},
+        {"icon.icns", {{"icp4", 16, Qt::red}, {"icp5", 32, Qt::green}}, Qt::green},
+        {"../../icon", {{"ic07", 128, Qt::blue}}, QColor()},
+        {"icon", {}, QColor()},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        const QString bundle = fx.inRoot(QStringLiteral("/Applications/I%1.app").arg(n++));
+        QVariantMap info = appInfo("id.icon");
+        info.insert("CFBundleIconFile", c.file);
+        makeApp(bundle, info);
+        if (!c.images.isEmpty())
+            Fixture::write(bundle + "/Contents/Resources/icon.icns", icns(c.images));
+        const QImage image = Launchpad::bundleIcon(bundle);
+        ASSERT_FALSE(image.isNull());
+        EXPECT_EQ(image.size(), QSize(128, 128)) << c.file;
+        if (c.expected.isValid())
+            EXPECT_EQ(image.pixelColor(64, 64).rgb(), c.expected.rgb()) << c.file;
+        else
+            EXPECT_EQ(image, Launchpad::bundleIcon(fx.inRoot("/nowhere.app"))) << c.file;
+    }
+}
+
+TEST(LaunchpadModel, OpeningStartsTheNamedExecutableInsideTheBundle)
+{
+    Fixture fx;
+    const QString marker = fx.inHome("started");
+    const QString ok = makeApp(fx.inRoot("/Applications/Ok.app"), appInfo("id.ok"));
+    Fixture::write(ok + "/Contents/MacOS/main", "#!/bin/sh\nread line; echo \"[$line]\" > '" + marker.toUtf8() + "'\n");
+    QFile::setPermissions(ok + "/Contents/MacOS/main", QFile::ReadOwner | QFile::ExeOwner);
+    QVariantMap escape = appInfo("id.escape");
+    escape.insert("CFBundleExecutable", "../../../Ok.app/Contents/MacOS/main");
+    const QString bad = makeApp(fx.inRoot("/Applications/Bad.app"), escape);
+
+    EXPECT_FALSE(Launchpad::openBundle(bad));
+    EXPECT_FALSE(Launchpad::openBundle(fx.inRoot("/Applications/Missing.app")));
+    ASSERT_TRUE(Launchpad::openBundle(ok));
+    // Standard input is the null device: the read ends at once with nothing.
+    ASSERT_TRUE(waitFor([&] { return QFile(marker).size() > 0; }));
+    QFile f(marker);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), "[]\n");
+}
