@@ -24,5 +24,14 @@
     <message><source>体育</source><translation>Sports</translation></message>
     <message><source>游戏</source><translation>Games</translation></message>
     <message><source>其他</source><translation>Other</translation></message>
+    <message><source>打开</source><translation>Open</translation></message>
+    <message><source>在访达中显示</source><translation>Show in File Manager</translation></message>
+    <message><source>移到最前面</source><translation>Move to Front</translation></message>
+    <message><source>在启动台中隐藏</source><translation>Hide in Launcher</translation></message>
+    <message><source>卸载…</source><translation>Uninstall…</translation></message>
+    <message><source>搜索（支持拼音首字母）</source><translation>Search (pinyin initials work too)</translation></message>
+    <message><source>没有应用</source><translation>No applications</translation></message>
+    <message><source>没有找到“{0}”</source><translation>Nothing found for &quot;{0}&quot;</translation></message>
+    <message><source>全部</source><translation>All</translation></message>
 </context>
 </TS>

@@ -51,4 +51,13 @@ bool compositing(Display* display)
     return XGetSelectionOwner(display, selection) != None;
 }
 
+void requestBlurBehind(Display* display, unsigned long window)
+{
+    if (!display || !window)
+        return;
+    const Atom region = XInternAtom(display, "_KDE_NET_WM_BLUR_BEHIND_REGION", False);
+    XChangeProperty(display, window, region, XA_CARDINAL, 32, PropModeReplace, nullptr, 0);
+    XFlush(display);
+}
+
 } // namespace WindowHints

@@ -18,4 +18,9 @@ void stickToAllWorkspaces(Display* display, unsigned long window);
 // lies below them.
 bool compositing(Display* display);
 
+// Asks the compositor to blur what lies below the whole window
+// (_KDE_NET_WM_BLUR_BEHIND_REGION with no rectangles: the whole window), the hint
+// KWin and picom follow; compositors that do not know it show the window unblurred.
+void requestBlurBehind(Display* display, unsigned long window);
+
 } // namespace WindowHints

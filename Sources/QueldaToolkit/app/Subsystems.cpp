@@ -10,6 +10,8 @@
 #include "Feedback.h"
 #include "IPhone.h"
 #include "KeepAwake.h"
+#include "Launcher.h"
+#include "LaunchpadPanel.h"
 #include "Monitor.h"
 #include "PeripheralBatteries.h"
 #include "PrivacyMonitor.h"
@@ -49,6 +51,7 @@ void registerSubsystems(AppState& state)
     places.keepAwake.until = [] { return KeepAwake::shared().until(); };
     places.keepAwake.start = [](std::optional<int> minutes) { KeepAwake::shared().start(minutes); };
     places.keepAwake.stop = [] { KeepAwake::shared().stop(); };
+    places.showLauncher = [] { LaunchpadPanel::shared().show(); };
     places.keepAwake.observe = [](QObject* context, std::function<void()> changed) {
         QObject::connect(&KeepAwake::shared(), &KeepAwake::changed, context, std::move(changed));
     };
@@ -65,6 +68,7 @@ void registerSubsystems(AppState& state)
     registerUtilities();
     registerIPhone(wallpapers);
     registerSecurity();
+    registerLauncher([&state] { state.showMain(Page::apps); });
 
     // The smart alerts judge every reading of the live monitor, and the camera and
     // microphone watch is polled on each of its cycles; the monitor knows neither.

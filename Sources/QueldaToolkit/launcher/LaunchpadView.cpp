@@ -1,0 +1,242 @@
+#include "LaunchpadView.h"
+
+#include "Launchpad.h"
+#include "Localization.h"
+#include "PreferenceDomain.h"
+#include "Symbols.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPushButton>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+// One dot per page, the shown one brighter; a click on a dot turns to its page.
+class PageDots : public QWidget {
+public:
+    explicit PageDots(Launchpad& lp, QWidget* parent) : QWidget(parent), m_lp(lp)
+    {
+        setFixedHeight(40);
+        connect(&lp, &Launchpad::pageChanged, this, qOverload<>(&QWidget::update));
+    }
+    void setCount(int count)
+    {
+        m_count = count;
+        update();
+    }
+    int count() const { return m_count; }
+
+protected:
+    QRectF dot(int i) const
+    {
+        const double total = m_count * 13.0 + (m_count - 1) * 9.0 - 6;
+        return QRectF((width() - total) / 2 + i * 22.0 - 3, (height() - 13) / 2.0, 13, 13);
+    }
+    void paintEvent(QPaintEvent*) override
+    {
+        if (m_count < 2)
+            return;
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        for (int i = 0; i < m_count; ++i) {
+            p.setBrush(QColor(255, 255, 255, i == m_lp.page() ? 230 : 77));
+            p.drawEllipse(dot(i).adjusted(3, 3, -3, -3));
+        }
+    }
+    void mousePressEvent(QMouseEvent* event) override
+    {
+        for (int i = 0; m_count >= 2 && i < m_count; ++i)
+            if (dot(i).contains(event->position())) {
+                m_lp.setPage(i);
+                return;
+            }
+        event->ignore();
+    }
+
+private:
+    Launchpad& m_lp;
+    int m_count = 1;
+};
+
+namespace {
+
+constexpr int maxChips = 14;
+
+double iconSize(const Launchpad& lp)
+{
+    return lp.defaults().object(QStringLiteral("launchpadIconSize")).value_or(80.0).toDouble();
+}
+
+bool showCategories(const Launchpad& lp)
+{
+    return lp.defaults().object(QStringLiteral("launchpadCategories")).value_or(true).toBool();
+}
+
+QPushButton* chip(const QString& title, bool selected, QWidget* parent)
+{
+    auto* button = new QPushButton(title, parent);
+    button->setFlat(true);
+    button->setCursor(Qt::PointingHandCursor);
+    button->setStyleSheet(QStringLiteral("QPushButton { color: rgba(255,255,255,%1); background: rgba(255,255,255,%2);"
+                                         " border: none; border-radius: 12px; padding: 5px 11px; font-size: 12.5px;"
+                                         " font-weight: 500; }")
+                              .arg(selected ? 255 : 191)
+                              .arg(selected ? 61 : 18));
+    return button;
+}
+
+} // namespace
+
+LaunchpadView::LaunchpadView(Launchpad& lp, LaunchActions actions, QWidget* parent)
+    : QWidget(parent), m_lp(lp), m_actions(actions)
+{
+    setObjectName(QStringLiteral("launchpadView"));
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 48, 0, 70);
+    column->setSpacing(0);
+
+    auto* field = new QFrame(this);
+    field->setObjectName(QStringLiteral("launchSearch"));
+    field->setFixedWidth(280);
+    field->setStyleSheet(QStringLiteral("#launchSearch { background: rgba(255,255,255,36); border: 1px solid "
+                                        "rgba(255,255,255,46); border-radius: 9px; }"
+                                        " QLineEdit { background: transparent; border: none; color: white; }"
+                                        " QToolButton { border: none; background: transparent; }"));
+    auto* row = new QHBoxLayout(field);
+    row->setContentsMargins(12, 7, 12, 7);
+    row->setSpacing(6);
+    auto* glass = new QLabel(field);
+    glass->setPixmap(Symbols::pixmap(QStringLiteral("magnifyingglass"), 14, QColor(255, 255, 255, 153)));
+    row->addWidget(glass);
+    m_search = new QLineEdit(field);
+    m_search->setPlaceholderText(L("搜索（支持拼音首字母）"));
+    QPalette palette = m_search->palette();
+    palette.setColor(QPalette::PlaceholderText, QColor(255, 255, 255, 128));
+    palette.setColor(QPalette::Text, Qt::white);
+    m_search->setPalette(palette);
+    row->addWidget(m_search, 1);
+    m_clear = new QToolButton(field);
+    m_clear->setIcon(QIcon(Symbols::pixmap(QStringLiteral("xmark.circle.fill"), 14, QColor(255, 255, 255, 153))));
+    m_clear->setCursor(Qt::ArrowCursor);
+    row->addWidget(m_clear);
+    column->addWidget(field, 0, Qt::AlignHCenter);
+
+    m_chipSpace = new QWidget(this);
+    m_chipSpace->setFixedHeight(16);
+    column->addWidget(m_chipSpace);
+    m_chips = new QWidget(this);
+    m_chipRow = new QHBoxLayout(m_chips);
+    m_chipRow->setContentsMargins(0, 0, 0, 0);
+    m_chipRow->setSpacing(6);
+    column->addWidget(m_chips, 0, Qt::AlignHCenter);
+    column->addSpacing(24);
+
+    m_grid = new LaunchGrid(lp, actions, this);
+    column->addWidget(m_grid, 1);
+    m_empty = new QLabel(this);
+    m_empty->setObjectName(QStringLiteral("launchEmpty"));
+    m_empty->setAlignment(Qt::AlignCenter);
+    QFont emptyFont = font();
+    emptyFont.setPixelSize(15);
+    m_empty->setFont(emptyFont);
+    m_empty->setStyleSheet(QStringLiteral("color: rgba(255,255,255,179);"));
+    column->addWidget(m_empty, 1);
+    m_dots = new PageDots(lp, this);
+    column->addWidget(m_dots);
+
+    connect(m_search, &QLineEdit::textEdited, &m_lp, &Launchpad::setQuery);
+    connect(m_clear, &QToolButton::clicked, &m_lp, [this] { m_lp.setQuery(QString()); });
+    connect(m_grid, &LaunchGrid::backgroundClicked, this, [this] { m_actions.close(); });
+    for (auto signal : {&Launchpad::appsChanged, &Launchpad::queryChanged, &Launchpad::categoryChanged})
+        connect(&m_lp, signal, this, &LaunchpadView::refresh);
+    connect(&m_lp, &Launchpad::visibleChanged, this, [this] {
+        if (m_lp.visible())
+            m_search->setFocus(Qt::OtherFocusReason);
+    });
+    // The settings page writes the same keys; an open launcher follows at once.
+    connect(&m_lp.defaults(), &PreferenceDomain::changed, this, &LaunchpadView::relayout, Qt::QueuedConnection);
+    refresh();
+}
+
+void LaunchpadView::setTranslucent(bool translucent)
+{
+    m_translucent = translucent;
+    update();
+}
+
+void LaunchpadView::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    // Over a compositor the backdrop is the blurred desktop darkened; without one
+    // nothing shows through, so the dark fill stands alone.
+    p.fillRect(rect(), m_translucent ? QColor(0, 0, 0, 71) : QColor(28, 28, 32));
+}
+
+void LaunchpadView::mousePressEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton)
+        m_actions.close();
+}
+
+void LaunchpadView::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    relayout();
+}
+
+void LaunchpadView::relayout()
+{
+    const double icon = iconSize(m_lp);
+    const bool categories = showCategories(m_lp);
+    const LaunchGeometry g = launchGeometry(size(), icon, categories);
+    m_grid->setGeometryOf(g, icon);
+    if (g.perPage() != m_perPage) {
+        m_perPage = g.perPage();
+        m_lp.cols = g.cols;
+        m_lp.perPage = g.perPage();
+    }
+    refresh();
+}
+
+void LaunchpadView::refresh()
+{
+    if (m_search->text() != m_lp.query())
+        m_search->setText(m_lp.query());
+    m_clear->setVisible(!m_lp.query().isEmpty());
+    const bool chips = showCategories(m_lp) && m_lp.query().isEmpty();
+    m_chips->setVisible(chips);
+    m_chipSpace->setVisible(chips);
+    if (chips)
+        rebuildChips();
+
+    const int shown = int(m_lp.visibleApps().size());
+    m_grid->setVisible(shown > 0);
+    m_empty->setVisible(shown == 0);
+    m_empty->setText(m_lp.query().isEmpty() ? L("没有应用") : L("没有找到“{0}”", m_lp.query()));
+    m_dots->setCount(m_grid->pageCount());
+}
+
+void LaunchpadView::rebuildChips()
+{
+    const QStringList titles = m_lp.categories().mid(0, maxChips);
+    if (titles == m_chipTitles && m_lp.category() == m_chipCategory && !m_chipRow->isEmpty())
+        return;
+    m_chipTitles = titles;
+    m_chipCategory = m_lp.category();
+    while (QLayoutItem* item = m_chipRow->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
+    auto* all = chip(L("全部"), !m_lp.category(), m_chips);
+    connect(all, &QPushButton::clicked, &m_lp, [this] { m_lp.setCategory(std::nullopt); });
+    m_chipRow->addWidget(all);
+    for (const QString& title : titles) {
+        auto* button = chip(title, m_lp.category() == title, m_chips);
+        connect(button, &QPushButton::clicked, &m_lp, [this, title] { m_lp.setCategory(title); });
+        m_chipRow->addWidget(button);
+    }
+}

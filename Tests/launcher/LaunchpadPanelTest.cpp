@@ -1,0 +1,271 @@
+#include "LaunchFixtures.h"
+
+#include "LaunchpadPanel.h"
+#include "LaunchpadView.h"
+#include "PreferenceDomain.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QPushButton>
+#include <QWheelEvent>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// A shown launcher over 100 applications with a clock and delayed steps the test drives.
+struct PanelWorld {
+    explicit PanelWorld(int apps = 100)
+    {
+        for (int i = 0; i < apps; ++i)
+            makeApp(w.app(QStringLiteral("App %1").arg(i, 3, 10, QChar('0'))), appInfo(QStringLiteral("id.%1").arg(i)));
+        panel = std::make_unique<LaunchpadPanel>(
+            *w.lp, [this] { return now; }, [this](int ms, std::function<void()> fn) { later.append({ms, std::move(fn)}); });
+    }
+    ~PanelWorld() { panel.reset(); }
+
+    void runLater()
+    {
+        const auto pending = std::exchange(later, {});
+        for (const auto& [ms, fn] : pending)
+            fn();
+    }
+    void key(int qtKey, const QString& text = {})
+    {
+        QKeyEvent press(QEvent::KeyPress, qtKey, Qt::NoModifier, text);
+        QApplication::sendEvent(panel->view()->searchField(), &press);
+    }
+    void wheel(QPoint pixels, QPoint angle, Qt::ScrollPhase phase)
+    {
+        QWidget* target = panel->view()->grid();
+        QWheelEvent event(QPointF(10, 10), target->mapToGlobal(QPointF(10, 10)), pixels, angle, Qt::NoButton,
+                          Qt::NoModifier, phase, false);
+        QApplication::sendEvent(target, &event);
+    }
+
+    LaunchWorld w;
+    qint64 now = 100000;
+    QList<std::pair<int, std::function<void()>>> later;
+    std::unique_ptr<LaunchpadPanel> panel;
+};
+
+// Drag events straight to the widget: the application delivers them only while a
+// real drag runs.
+void deliver(QObject* target, QEvent* event)
+{
+    target->event(event);
+}
+
+} // namespace
+
+TEST(LaunchpadPanel, EscapeClearsTheSearchThenCloses)
+{
+    PanelWorld p;
+    p.panel->show();
+    p.panel->show();  // a second show adds no second set of handlers
+    ASSERT_TRUE(p.panel->isShown());
+    EXPECT_EQ(p.w.lp->apps().size(), 100);
+
+    p.key(Qt::Key_A, "a");
+    EXPECT_EQ(p.w.lp->query(), "a");  // letters go to the search field
+    p.w.lp->setCategory(QStringLiteral("其他"));
+    p.key(Qt::Key_Escape);
+    EXPECT_EQ(p.w.lp->query(), "");
+    EXPECT_FALSE(p.w.lp->category());
+    EXPECT_TRUE(p.panel->isShown());
+    EXPECT_TRUE(p.later.isEmpty());
+
+    p.key(Qt::Key_Escape);
+    ASSERT_EQ(p.later.size(), 1);
+    EXPECT_EQ(p.later.front().first, 130);
+    p.runLater();
+    EXPECT_FALSE(p.panel->isShown());
+}
+
+TEST(LaunchpadPanel, ArrowsAndReturnDriveTheSelection)
+{
+    PanelWorld p;
+    p.panel->show();
+    p.key(Qt::Key_Down);
+    EXPECT_EQ(p.w.lp->selection(), 0);
+    p.key(Qt::Key_Right);
+    p.key(Qt::Key_Right);
+    p.key(Qt::Key_Enter);
+    EXPECT_EQ(p.w.opened, QStringList{p.w.app("App 002")});
+    p.runLater();
+    EXPECT_FALSE(p.panel->isShown());
+}
+
+TEST(LaunchpadPanel, SwipesTurnOnePageAtFortyPoints)
+{
+    PanelWorld p;
+    p.panel->show();
+    p.w.lp->perPage = 10;
+    const struct {
+        QList<int> deltas;  // horizontal pixels, begin … end
+        int page;
+    } cases[] = {
+        {{0, -15, -15, 0}, 0},   // −30 turns nothing
+        {{0, 15, 15, 0}, 0},     // +30 neither
+        {{0, -25, -25, 0}, 1},   // −50: next page
+        {{0, -30, -30, 0}, 2},
+        {{0, 25, 25, 0}, 1},     // +50: previous page
+    };
+    for (const auto& c : cases) {
+        for (int i = 0; i < c.deltas.size(); ++i) {
+            const Qt::ScrollPhase phase = i == 0 ? Qt::ScrollBegin : i == c.deltas.size() - 1 ? Qt::ScrollEnd : Qt::ScrollUpdate;
+            p.wheel(QPoint(c.deltas.at(i), 0), QPoint(c.deltas.at(i) * 8, 0), phase);
+        }
+        // The momentum after the fingers lift turns nothing.
+        p.wheel(QPoint(-200, 0), QPoint(-1600, 0), Qt::ScrollMomentum);
+        EXPECT_EQ(p.w.lp->page(), c.page);
+    }
+}
+
+TEST(LaunchpadPanel, WheelTurnsAtMostOnePagePerThreeTenths)
+{
+    PanelWorld p;
+    p.panel->show();
+    p.w.lp->perPage = 10;
+    for (int i = 0; i < 3; ++i) {
+        p.wheel(QPoint(), QPoint(0, -120), Qt::NoScrollPhase);
+        p.now += 100;
+    }
+    EXPECT_EQ(p.w.lp->page(), 1);
+    p.now += 101;
+    p.wheel(QPoint(), QPoint(0, -120), Qt::NoScrollPhase);
+    EXPECT_EQ(p.w.lp->page(), 2);
+    p.now += 400;
+    p.wheel(QPoint(), QPoint(0, 120), Qt::NoScrollPhase);
+    EXPECT_EQ(p.w.lp->page(), 1);
+    p.now += 400;
+    p.wheel(QPoint(), QPoint(), Qt::NoScrollPhase);
+    EXPECT_EQ(p.w.lp->page(), 1);
+}
+
+TEST(LaunchpadPanel, ToggleWaitsAfterACloseAndAQuickReopenStaysUp)
+{
+    PanelWorld p;
+    p.panel->toggle();
+    ASSERT_TRUE(p.panel->isShown());
+    QApplication::processEvents();  // the queued opening makes the content visible
+    ASSERT_TRUE(p.w.lp->visible());
+
+    // Closed and shown again before the window goes: it stays.
+    p.panel->close();
+    p.panel->show();
+    QApplication::processEvents();
+    p.runLater();
+    EXPECT_TRUE(p.panel->isShown());
+
+    p.panel->toggle();
+    p.runLater();
+    EXPECT_FALSE(p.panel->isShown());
+    p.now += 300;
+    p.panel->toggle();
+    EXPECT_FALSE(p.panel->isShown());
+    p.now += 200;
+    p.panel->toggle();
+    EXPECT_TRUE(p.panel->isShown());
+
+    // The hot key and the socket reach the panel through the model.
+    QApplication::processEvents();
+    emit p.w.lp->toggleRequested();
+    p.runLater();
+    EXPECT_FALSE(p.panel->isShown());
+}
+
+TEST(LaunchGrid, GeometryFollowsTheWindowIconSizeAndCategoryRow)
+{
+    const struct {
+        QSizeF window;
+        double icon;
+        bool categories;
+        int cols, rows;
+    } cases[] = {
+        {{1440, 900}, 80, true, 9, 4},
+        {{1440, 900}, 80, false, 9, 5},
+        {{1920, 1080}, 80, true, 12, 6},
+        {{800, 600}, 112, true, 3, 2},
+        {{200, 100}, 56, false, 3, 2},
+    };
+    for (const auto& c : cases) {
+        const LaunchGeometry g = launchGeometry(c.window, c.icon, c.categories);
+        EXPECT_EQ(g.cols, c.cols) << c.window.width();
+        EXPECT_EQ(g.rows, c.rows) << c.window.width();
+        EXPECT_EQ(g.cell, QSizeF(c.icon + 60, c.icon + 54));
+    }
+}
+
+TEST(LaunchGrid, EmptyTextsChipsAndDots)
+{
+    PanelWorld p(0);
+    p.panel->show();
+    p.panel->window()->resize(1440, 900);
+    LaunchpadView* view = p.panel->view();
+    view->resize(1440, 900);
+    auto* empty = view->findChild<QLabel*>("launchEmpty");
+    ASSERT_TRUE(empty);
+    EXPECT_EQ(empty->text(), "没有应用");
+    EXPECT_FALSE(view->grid()->isVisibleTo(view));
+    EXPECT_EQ(view->findChildren<QPushButton*>().size(), 1);  // "全部" alone
+    EXPECT_EQ(view->findChildren<QPushButton*>().front()->text(), "全部");
+
+    p.w.lp->setQuery(QStringLiteral(" zz "));
+    EXPECT_EQ(empty->text(), "没有找到“ zz ”");
+
+    // Sixteen categories: the first fourteen get chips.
+    const char* slugs[] = {"productivity", "business", "developer-tools", "utilities", "graphics-design", "photography",
+                           "video", "music", "entertainment", "social-networking", "education", "finance",
+                           "lifestyle", "news", "reference", "weather"};
+    int n = 0;
+    for (const char* slug : slugs) {
+        makeApp(p.w.app(QStringLiteral("C%1").arg(n)), appInfo(QStringLiteral("id.c%1").arg(n), slug));
+        ++n;
+    }
+    p.w.lp->setQuery(QString());
+    p.w.lp->reload();
+    QApplication::processEvents();  // new chips are shown on the next turn of the loop
+    int visibleChips = 0;
+    for (QPushButton* b : view->findChildren<QPushButton*>())
+        visibleChips += b->isVisibleTo(view) ? 1 : 0;
+    EXPECT_EQ(visibleChips, 15);
+    EXPECT_EQ(p.w.lp->perPage, 36);
+    EXPECT_EQ(p.w.lp->cols, 9);
+}
+
+TEST(LaunchGrid, DropOnItselfStoresTheOrderAndClearsTheMark)
+{
+    PanelWorld p(5);
+    p.panel->show();
+    p.panel->window()->resize(1440, 900);
+    LaunchpadView* view = p.panel->view();
+    view->resize(1440, 900);
+    LaunchGrid* grid = view->grid();
+    const QPoint at = grid->cellRect(1).center().toPoint();
+    ASSERT_EQ(grid->cellAt(at), 1);
+    p.w.lp->dragging = p.w.app("App 001");
+
+    QMimeData data;
+    data.setText(p.w.app("App 001"));
+    QDragMoveEvent move(at, Qt::MoveAction, &data, Qt::LeftButton, Qt::NoModifier);
+    deliver(grid, &move);
+    QDropEvent drop(QPointF(at), Qt::MoveAction, &data, Qt::LeftButton, Qt::NoModifier);
+    deliver(grid, &drop);
+    EXPECT_FALSE(p.w.lp->dragging);
+    EXPECT_EQ(Defaults::standard().stringArray("launchpadOrder").value_or(QStringList()), p.w.paths());
+
+    // Dragging over another cell moves the entry there at once.
+    p.w.lp->dragging = p.w.app("App 000");
+    const QPoint third = grid->cellRect(3).center().toPoint();
+    QDragMoveEvent over(third, Qt::MoveAction, &data, Qt::LeftButton, Qt::NoModifier);
+    deliver(grid, &over);
+    EXPECT_EQ(p.w.names(p.w.lp->apps()), (QStringList{"App 001", "App 002", "App 003", "App 000", "App 004"}));
+
+    // Closing the window mid-drag clears the mark.
+    p.panel->close();
+    EXPECT_FALSE(p.w.lp->dragging);
+}
