@@ -33,5 +33,31 @@
     <message><source>没有应用</source><translation>No applications</translation></message>
     <message><source>没有找到“{0}”</source><translation>Nothing found for &quot;{0}&quot;</translation></message>
     <message><source>全部</source><translation>All</translation></message>
+    <message><source>启动台</source><translation>Launcher</translation></message>
+    <message><source>新版 macOS 去掉了启动台，这里补回来：全屏显示所有应用，可以搜索（支持拼音首字母）、按分类查看、拖动排序，点一下就打开。</source><translation>Every application on one full screen: search (pinyin initials work too), browse by category, drag to reorder, click to open.</translation></message>
+    <message><source>打开方式</source><translation>How to Open</translation></message>
+    <message><source>打开启动台</source><translation>Open Launcher</translation></message>
+    <message><source>快捷键</source><translation>Hot Key</translation></message>
+    <message><source>不使用</source><translation>None</translation></message>
+    <message><source>这个快捷键已被其他应用占用，请换一个</source><translation>Another application already uses this hot key; please choose another</translation></message>
+    <message><source>打开后：直接打字搜索 · 方向键选择、回车打开 · 触控板左右轻扫或滚轮翻页 · Esc 或点空白处关闭。菜单栏面板底部也有启动台按钮。</source><translation>Once open: type to search · arrow keys to select, Return to open · swipe or scroll to turn pages · Esc or click empty space to close. The menu-bar panel has a launcher button too.</translation></message>
+    <message><source>放到程序坞</source><translation>Put in the Dock</translation></message>
+    <message><source>像以前一样从程序坞一键打开：会在“个人 › 应用程序”里生成一个“启动台”小程序，它只负责呼出 Quelda 的启动台。</source><translation>Open it from the Dock in one click: a small &quot;Launcher&quot; application is written to your Applications folder; all it does is bring up the Quelda launcher.</translation></message>
+    <message><source>已在程序坞中</source><translation>In the Dock</translation></message>
+    <message><source>添加到程序坞</source><translation>Add to Dock</translation></message>
+    <message><source>添加时程序坞会刷新一下。不想要了，把图标拖出程序坞，再删掉这个小程序即可。</source><translation>The Dock refreshes while it is added. To remove it, drag the icon out of the Dock and delete the small application.</translation></message>
+    <message><source>显示</source><translation>Display</translation></message>
+    <message><source>自定义（可拖动排序）</source><translation>Custom (drag to reorder)</translation></message>
+    <message><source>按名称</source><translation>By Name</translation></message>
+    <message><source>最近使用在前</source><translation>Recently Used First</translation></message>
+    <message><source>排列顺序</source><translation>Order</translation></message>
+    <message><source>图标大小</source><translation>Icon Size</translation></message>
+    <message><source>显示分类标签（按应用自带的分类）</source><translation>Show category chips (from each application's own category)</translation></message>
+    <message><source>恢复默认顺序</source><translation>Restore Default Order</translation></message>
+    <message><source>已隐藏的应用</source><translation>Hidden Applications</translation></message>
+    <message><source>在启动台里右键应用可以隐藏它，隐藏的应用会列在这里。</source><translation>Right-click an application in the launcher to hide it; hidden applications are listed here.</translation></message>
+    <message><source>恢复显示</source><translation>Show Again</translation></message>
+    <message><source>“{0}”已存在，无法写入启动台小程序</source><translation>&quot;{0}&quot; already exists; the launcher application cannot be written</translation></message>
+    <message><source>无法写入启动台小程序“{0}”</source><translation>Could not write the launcher application &quot;{0}&quot;</translation></message>
 </context>
 </TS>

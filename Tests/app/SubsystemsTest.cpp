@@ -32,8 +32,8 @@ TEST(Subsystems, SmartAlertsJudgeEveryReadingOfTheMonitor)
     SmartAlerts::shared().setPoster({});
 }
 
-// The menu-bar item's panel is the monitor's, with keep-awake in its place and no
-// launcher button until the launcher is part of the build.
+// The menu-bar item's panel is the monitor's, with keep-awake and the launcher
+// button in their places.
 TEST(Subsystems, MenuPanelWithTheServicesOfOtherSubsystems)
 {
     Fixture fx;
@@ -49,5 +49,5 @@ TEST(Subsystems, MenuPanelWithTheServicesOfOtherSubsystems)
     bool launcher = false;
     for (const QToolButton* b : panel->findChildren<QToolButton*>())
         launcher = launcher || b->toolTip() == u"启动台";
-    EXPECT_FALSE(launcher);
+    EXPECT_TRUE(launcher);
 }

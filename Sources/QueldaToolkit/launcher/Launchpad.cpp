@@ -154,7 +154,7 @@ QImage genericIcon()
 
 QString Launchpad::identifier()
 {
-    return QStringLiteral("com.quelda.toolkit.launchpad");
+    return QString::fromLatin1(Defaults::bundleIdentifier) + QStringLiteral(".launchpad");
 }
 
 Launchpad& Launchpad::shared()
