@@ -3,6 +3,8 @@
 #include "Extractor.h"
 #include "Fixture.h"
 #include "FloatingPanel.h"
+#include "MainWindow.h"
+#include "OnboardingView.h"
 #include "PreferenceDomain.h"
 #include "Registered.h"
 #include "SingleInstance.h"
@@ -79,6 +81,47 @@ TEST(AppState, TheReopenActionMayReplaceItselfWhileItRuns)
     state.showMain();
     state.showMain();
     EXPECT_EQ(*calls, 2);
+}
+
+// The tray item, a second launch and an opened archive all come here, whatever the
+// window is doing: never shown, on screen, closed, minimised, behind another
+// window, or gone.
+TEST(AppState, ShowMainIsSafeFromAnyStateAndAnyNumberOfTimes)
+{
+    Fixture fx;
+    Registered none{};
+    PageRegistry::add(Page::home, [] { return new QWidget; });
+    OnboardingView::markDone();
+    AppState state([] { return QDateTime::currentDateTimeUtc(); }, [] { return qint64(0); });
+    state.showMain(Page::battery); // no window yet: only the page changes
+    EXPECT_EQ(state.page(), Page::battery);
+
+    auto window = std::make_unique<MainWindow>(state);
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    QWidget other;
+    const auto frontAfter = [&](auto step) {
+        step();
+        state.showMain();
+        state.showMain();
+        return window->isVisible() && !window->isMinimized() && QTest::qWaitForWindowActive(window.get(), 1000);
+    };
+    EXPECT_TRUE(frontAfter([&] { window->close(); }));
+    EXPECT_TRUE(frontAfter([&] { window->showMinimized(); }));
+    EXPECT_TRUE(frontAfter([&] {
+        other.show();
+        other.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+    }));
+    window->close();
+    state.showMain(Page::archive);
+    EXPECT_EQ(state.page(), Page::archive);
+    EXPECT_TRUE(window->isVisible());
+
+    window.reset();
+    state.showMain(Page::home);
+    EXPECT_EQ(state.page(), Page::home);
+    EXPECT_TRUE(QTest::qWaitForWindowActive(&other, 1000)); // the application still comes forward
 }
 
 TEST(AppDelegate, LastWindowRule)

@@ -3,9 +3,12 @@
 #include "JunkScanner.h"
 #include "ScanModel.h"
 #include "Scanners.h"
+#include "WindowActivation.h"
 
 #include <QApplication>
 #include <QFutureWatcher>
+#include <QGuiApplication>
+#include <QtGui/qguiapplication_platform.h>
 #include <QThreadPool>
 #include <QWidget>
 #include <QtConcurrent/QtConcurrentRun>
@@ -88,23 +91,51 @@ void AppState::showMain(std::optional<Page> page)
 {
     if (page)
         setPage(*page);
-    if (openMainWindow) {
-        // Called through a copy: showing the window installs the action anew (the
-        // window's show event sets it), which would free the running one.
-        const std::function<void()> open = openMainWindow;
+    // Called through a copy: showing the window publishes a new closure in place of
+    // the one running, which would otherwise be destroyed while it runs.
+    if (const std::function<void()> open = openMainWindow) {
         open();
     } else {
         for (QWidget* window : QApplication::topLevelWidgets()) {
             if (window->objectName() == u"main") {
-                window->show();
-                window->raise();
-                window->activateWindow();
+                front(window);
                 break;
             }
         }
     }
-    if (auto* app = qobject_cast<QApplication*>(QCoreApplication::instance())) {
-        if (QWidget* active = app->activeWindow())
-            active->raise();
-    }
+    activateApplication();
+}
+
+void AppState::front(QWidget* window)
+{
+    window->show();
+    window->setWindowState(window->windowState() & ~Qt::WindowMinimized);
+    window->raise();
+}
+
+void AppState::activateApplication()
+{
+    // The window to bring forward: the main window when it is on screen, else the
+    // active one, else any window on screen. With none there is nothing to activate.
+    const QWidgetList windows = QApplication::topLevelWidgets();
+    auto onScreen = [](const QWidget* w) {
+        return w->isVisible() && !w->isMinimized() && w->windowType() != Qt::Popup && w->windowType() != Qt::ToolTip;
+    };
+    const auto main = std::find_if(windows.begin(), windows.end(),
+                                   [&](const QWidget* w) { return onScreen(w) && w->objectName() == u"main"; });
+    const auto any = std::find_if(windows.begin(), windows.end(), onScreen);
+    QWidget* target = main != windows.end() ? *main
+        : QApplication::activeWindow()  ? QApplication::activeWindow()
+        : any != windows.end()          ? *any
+                                        : nullptr;
+    if (!target)
+        return;
+    target->raise();
+    target->activateWindow();
+    // Qt asks the window manager as an application, with the time of this process's
+    // last X event: a request from a second launch or the tray is then often taken
+    // for focus stealing. The user asked for the window, so ask as a taskbar does.
+    auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance());
+    if (auto* x11 = app ? app->nativeInterface<QNativeInterface::QX11Application>() : nullptr)
+        WindowActivation::activate(x11->display(), target->winId());
 }

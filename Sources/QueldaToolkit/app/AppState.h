@@ -9,6 +9,7 @@
 #include <functional>
 #include <optional>
 
+class QWidget;
 class ScanModel;
 
 Q_DECLARE_METATYPE(Page)
@@ -39,6 +40,8 @@ public:
 
     // Set by the main window's content each time it is shown.
     std::function<void()> openMainWindow;
+    // Shows the window, restored and on top of the others; what openMainWindow does.
+    static void front(QWidget* window);
 
     Prefs& prefs() { return *m_prefs; }
 
@@ -55,7 +58,8 @@ public:
     // Starts a background summary unless the last one started less than 600 seconds ago.
     void refreshJunkSummary();
 
-    // Shows the page (when given), then reopens or fronts the main window.
+    // Shows the page (when given), reopens or fronts the main window and makes the
+    // application the active one. Safe in any state and any number of times.
     void showMain(std::optional<Page> page = std::nullopt);
 
     // The junk scanner's safe total: the sizes of the preselected candidates.
@@ -66,6 +70,7 @@ signals:
     void safeJunkChanged();
 
 private:
+    static void activateApplication();
     void setSafeJunk(qint64 bytes);
 
     Page m_page = Page::home;

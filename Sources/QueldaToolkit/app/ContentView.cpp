@@ -65,12 +65,8 @@ void ContentView::showEvent(QShowEvent* event)
     QWidget::showEvent(event);
     QPointer<QWidget> window = this->window();
     m_state.openMainWindow = [window] {
-        if (!window)
-            return;
-        window->show();
-        window->setWindowState(window->windowState() & ~Qt::WindowMinimized);
-        window->raise();
-        window->activateWindow();
+        if (window)
+            AppState::front(window);
     };
     // Presented once the window itself is on screen, so the sheet sits on it.
     if (!m_onboarding && OnboardingView::isDue())
