@@ -28,6 +28,7 @@
     <message><source>每个要删除的项目都会说明删除后的影响。</source><translation>Every item to be deleted explains what deleting it will affect.</translation></message>
     <message><source>下面这些系统权限会让功能更完整，可以现在开启，也可以以后在“设置 → 权限”里开启。</source><translation>These system permissions make the features more complete. Turn them on now, or later in Settings → Permissions.</translation></message>
     <message><source>开始使用</source><translation>Get Started</translation></message>
+    <message><source>Quelda 工具箱已在运行（进程 {0}），已交给它处理。</source><translation>Quelda Toolkit is already running (process {0}) and has taken over.</translation></message>
     <message><source>退出</source><translation>Quit</translation></message>
     <message><source>关于 Quelda 工具箱</source><translation>About Quelda Toolkit</translation></message>
     <message><source>Quelda 工具箱 {0}</source><translation>Quelda Toolkit {0}</translation></message>

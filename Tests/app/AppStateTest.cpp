@@ -7,7 +7,6 @@
 #include "OnboardingView.h"
 #include "PreferenceDomain.h"
 #include "Registered.h"
-#include "SingleInstance.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -130,15 +129,20 @@ TEST(AppDelegate, LastWindowRule)
     AppDelegate::initialise();
     PreferenceDomain& d = Defaults::standard();
     const QString menu = AppDelegate::showMenuBarKey, floating = AppDelegate::showFloatingKey;
-    // Fresh defaults: the menu-bar item is registered on, so closing keeps running.
-    EXPECT_FALSE(AppDelegate::shouldTerminateAfterLastWindowClosed(d));
+    // Fresh defaults: the menu-bar item is registered on, so closing keeps running
+    // where a tray shows it, and quits where nothing could bring the window back.
+    EXPECT_FALSE(AppDelegate::shouldTerminateAfterLastWindowClosed(d, true));
+    EXPECT_TRUE(AppDelegate::shouldTerminateAfterLastWindowClosed(d, false));
     struct Case {
-        bool menuBar, floatingPanel, quits;
+        bool menuBar, floatingPanel, tray, quits;
     };
-    for (const Case c : {Case{true, false, false}, Case{false, true, false}, Case{true, true, false}, Case{false, false, true}}) {
+    for (const Case c : {Case{true, false, true, false}, Case{false, true, true, false}, Case{true, true, true, false},
+                         Case{false, false, true, true}, Case{true, false, false, true}, Case{false, true, false, false},
+                         Case{false, false, false, true}}) {
         d.set(menu, c.menuBar);
         d.set(floating, c.floatingPanel);
-        EXPECT_EQ(AppDelegate::shouldTerminateAfterLastWindowClosed(d), c.quits) << c.menuBar << c.floatingPanel;
+        EXPECT_EQ(AppDelegate::shouldTerminateAfterLastWindowClosed(d, c.tray), c.quits)
+            << c.menuBar << c.floatingPanel << c.tray;
     }
     d.remove(menu);
     d.remove(floating);
@@ -209,18 +213,4 @@ TEST(AppDelegate, StartupAndDefaultsShowAndHideTheFloatingWindow)
 
     delegate.applicationWillTerminate();
     EXPECT_EQ(ran.last(), "devices restored");
-}
-
-TEST(SingleInstance, SecondLaunchHandsItsFilesOver)
-{
-    const QString name = QStringLiteral("quelda-test-%1").arg(QCoreApplication::applicationPid());
-    SingleInstance first(name);
-    EXPECT_FALSE(first.handOff({}, 100)); // nobody is running yet
-    ASSERT_TRUE(first.listen());
-    QSignalSpy spy(&first, &SingleInstance::received);
-
-    SingleInstance second(name);
-    EXPECT_TRUE(second.handOff({"/tmp/a b.zip", "/tmp/日志.txt"}));
-    EXPECT_TRUE(spy.wait(2000));
-    EXPECT_EQ(spy.at(0).at(0).toStringList(), (QStringList{"/tmp/a b.zip", "/tmp/日志.txt"}));
 }

@@ -56,9 +56,9 @@ void AppDelegate::applicationWillTerminate()
     AppLifecycle::runTermination();
 }
 
-bool AppDelegate::shouldTerminateAfterLastWindowClosed(const PreferenceDomain& defaults)
+bool AppDelegate::shouldTerminateAfterLastWindowClosed(const PreferenceDomain& defaults, bool trayAvailable)
 {
-    return !defaults.boolValue(QString::fromLatin1(showMenuBarKey))
+    return !(trayAvailable && defaults.boolValue(QString::fromLatin1(showMenuBarKey)))
         && !defaults.boolValue(QString::fromLatin1(showFloatingKey));
 }
 

@@ -27,8 +27,9 @@ public:
     void applicationWillTerminate();
 
     // Quit when the last window closes only when neither the menu-bar item nor the
-    // floating panel keeps the application reachable.
-    static bool shouldTerminateAfterLastWindowClosed(const PreferenceDomain& defaults);
+    // floating panel keeps the application reachable. The menu-bar item keeps it
+    // reachable only where the desktop has a tray to show it in.
+    static bool shouldTerminateAfterLastWindowClosed(const PreferenceDomain& defaults, bool trayAvailable);
     // The files whose last extension, in lower case, is one of `extensions`, in order.
     static QStringList archives(const QStringList& paths, const QSet<QString>& extensions);
     // The extensions the archive extractor accepts.

@@ -3,22 +3,36 @@
 #include <QObject>
 #include <QStringList>
 
+#include <optional>
+
 class QLocalServer;
 
-// One running application per user: a second launch hands its files (possibly
-// none) to the running instance over a local socket and exits.
+// One running application per user, display and home folder: a second launch
+// hands its files (possibly none) to the running instance over a local socket in
+// the user's private runtime folder, and exits. Both ends check that the other
+// runs as the same user, so no other account can take the files or stand in for
+// the application.
 class SingleInstance : public QObject {
     Q_OBJECT
 public:
-    // The socket name, private to the user.
-    explicit SingleInstance(const QString& name = defaultName(), QObject* parent = nullptr);
+    // The socket at `path`; with an empty path this instance stays on its own.
+    explicit SingleInstance(const QString& path = defaultPath(), QObject* parent = nullptr);
     ~SingleInstance() override;
 
-    static QString defaultName();
+    // "<private folder>/com.quelda.toolkit-<display>-<digest of the home folder>",
+    // or empty when there is no private folder.
+    static QString defaultPath();
+    // $XDG_RUNTIME_DIR when it is private to us; else our own private folder in the
+    // temporary folder, made when missing; else empty.
+    static QString privateFolder();
+    // A real folder (not a link) of ours that nobody else may enter or list.
+    static bool isPrivate(const QString& folder);
 
-    // Sends the files to a running instance; true when one received them.
-    bool handOff(const QStringList& paths, int timeoutMs = 1000) const;
-    // Starts listening; false when the name cannot be taken.
+    // Sends the files to a running instance of this user; the process id of the
+    // instance that took them, or nothing when none did.
+    std::optional<qint64> handOff(const QStringList& paths, int timeoutMs = 1000) const;
+    // Starts listening; false when another instance answers at the path already or
+    // the path cannot be taken.
     bool listen();
 
 signals:
@@ -26,6 +40,6 @@ signals:
     void received(const QStringList& paths);
 
 private:
-    QString m_name;
+    QString m_path;
     QLocalServer* m_server = nullptr;
 };

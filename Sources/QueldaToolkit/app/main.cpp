@@ -15,7 +15,9 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QIcon>
+#include <QSystemTrayIcon>
 
+#include <cstdio>
 #include <cstring>
 
 int main(int argc, char** argv)
@@ -46,9 +48,15 @@ int main(int argc, char** argv)
     }
 
     SingleInstance instance;
-    if (instance.handOff(wallpaperRequest.isEmpty() ? files : wallpaperRequest))
+    const QStringList handed = wallpaperRequest.isEmpty() ? files : wallpaperRequest;
+    std::optional<qint64> receiver = instance.handOff(handed);
+    // An instance that started at the same moment may have taken the socket since.
+    if (!receiver && !instance.listen())
+        receiver = instance.handOff(handed);
+    if (receiver) {
+        std::printf("%s\n", L("Quelda 工具箱已在运行（进程 {0}），已交给它处理。", *receiver).toUtf8().constData());
         return 0;
-    instance.listen();
+    }
     SystemLook::follow();
 
     AppDelegate::initialise();
@@ -60,7 +68,8 @@ int main(int argc, char** argv)
     QApplication::setQuitOnLastWindowClosed(false);
     MainWindow window(AppState::shared());
     QObject::connect(&window, &MainWindow::closed, &app, [] {
-        if (AppDelegate::shouldTerminateAfterLastWindowClosed(Defaults::standard()))
+        if (AppDelegate::shouldTerminateAfterLastWindowClosed(Defaults::standard(),
+                                                              QSystemTrayIcon::isSystemTrayAvailable()))
             QApplication::quit();
     });
     window.resize(1200, 760);

@@ -1,0 +1,233 @@
+#include "Fixture.h"
+#include "SingleInstance.h"
+
+#include <QDir>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include <grp.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+// Sets an environment variable for the life of the object.
+class EnvScope {
+public:
+    EnvScope(const char* name, const QByteArray& value)
+        : m_name(name)
+        , m_had(qEnvironmentVariableIsSet(name))
+        , m_saved(qgetenv(name))
+    {
+        qputenv(name, value);
+    }
+    ~EnvScope()
+    {
+        if (m_had)
+            qputenv(m_name, m_saved);
+        else
+            qunsetenv(m_name);
+    }
+
+private:
+    const char* m_name;
+    bool m_had;
+    QByteArray m_saved;
+};
+
+QString privateDir(const QTemporaryDir& base, const QString& name, mode_t mode)
+{
+    const QString dir = base.path() + u'/' + name;
+    QDir().mkpath(dir);
+    ::chmod(QFile::encodeName(dir).constData(), mode);
+    return dir;
+}
+
+// A listening socket at `path` held by a child running as "nobody": what another
+// account planted there. Reports how many bytes reached it.
+class ForeignListener {
+public:
+    explicit ForeignListener(const QString& path)
+    {
+        uid_t uid = 0;
+        gid_t gid = 0;
+        int ready[2], result[2];
+        if (getuid() != 0 || !nobodyIds(&uid, &gid) || pipe(ready) != 0 || pipe(result) != 0)
+            return;
+        const QByteArray where = QFile::encodeName(path);
+        m_pid = fork();
+        if (m_pid == 0) {
+            if (setgroups(0, nullptr) != 0 || setresgid(gid, gid, gid) != 0 || setresuid(uid, uid, uid) != 0)
+                _exit(1);
+            const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+            sockaddr_un address{};
+            address.sun_family = AF_UNIX;
+            std::strncpy(address.sun_path, where.constData(), sizeof address.sun_path - 1);
+            if (bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || ::listen(fd, 4) != 0)
+                _exit(1);
+            ::chmod(where.constData(), 0777);
+            (void)!::write(ready[1], "r", 1);
+            int received = 0;
+            pollfd p{fd, POLLIN, 0};
+            if (poll(&p, 1, 3000) > 0) {
+                const int client = accept(fd, nullptr, nullptr);
+                char buffer[4096];
+                pollfd c{client, POLLIN, 0};
+                while (poll(&c, 1, 1000) > 0) {
+                    const ssize_t n = ::read(client, buffer, sizeof buffer);
+                    if (n <= 0)
+                        break;
+                    received += int(n);
+                }
+            }
+            (void)!::write(result[1], &received, sizeof received);
+            _exit(0);
+        }
+        ::close(ready[1]);
+        ::close(result[1]);
+        char c = 0;
+        m_listening = m_pid > 0 && ::read(ready[0], &c, 1) == 1;
+        ::close(ready[0]);
+        m_result = result[0];
+    }
+    bool listening() const { return m_listening; }
+    // Waits for the child; the bytes it read.
+    int received()
+    {
+        int n = -1;
+        if (::read(m_result, &n, sizeof n) != sizeof n)
+            n = -1;
+        ::close(m_result);
+        waitpid(m_pid, nullptr, 0);
+        return n;
+    }
+
+private:
+    pid_t m_pid = -1;
+    bool m_listening = false;
+    int m_result = -1;
+};
+
+} // namespace
+
+TEST(SingleInstance, SecondLaunchHandsItsFilesOver)
+{
+    QTemporaryDir base;
+    const QString path = privateDir(base, "run", 0700) + "/app";
+    SingleInstance first(path);
+    EXPECT_FALSE(first.handOff({}, 100)); // nobody is running yet
+    ASSERT_TRUE(first.listen());
+    QSignalSpy spy(&first, &SingleInstance::received);
+
+    SingleInstance second(path);
+    EXPECT_FALSE(second.listen()); // the first one answers there
+    EXPECT_EQ(second.handOff({"/tmp/a b.zip", "/tmp/日志.txt"}), QCoreApplication::applicationPid());
+    ASSERT_TRUE(spy.wait(2000));
+    EXPECT_EQ(spy.last().at(0).toStringList(), (QStringList{"/tmp/a b.zip", "/tmp/日志.txt"}));
+}
+
+// The socket lives in the session's private runtime folder and is named after the
+// display and the home folder; a runtime folder that others can enter, or that is
+// not ours, is not used.
+TEST(SingleInstance, SocketIsPrivateAndBelongsToOneDisplayAndHome)
+{
+    Fixture fx;
+    QTemporaryDir base;
+    EnvScope tmp("TMPDIR", QFile::encodeName(privateDir(base, "tmp", 0777)));
+    const QString runtime = privateDir(base, "runtime", 0700);
+    EnvScope xdg("XDG_RUNTIME_DIR", QFile::encodeName(runtime));
+    std::optional<EnvScope> display(std::in_place, "DISPLAY", ":7");
+
+    const QString path = SingleInstance::defaultPath();
+    EXPECT_TRUE(path.startsWith(runtime + "/com.quelda.toolkit-:7-")) << path.toStdString();
+    display.emplace("DISPLAY", ":8");
+    EXPECT_NE(SingleInstance::defaultPath(), path);
+    display.emplace("DISPLAY", ":7");
+    EXPECT_EQ(SingleInstance::defaultPath(), path);
+    {
+        EnvScope home("HOME", QFile::encodeName(fx.inHome("other")));
+        EXPECT_NE(SingleInstance::defaultPath(), path);
+    }
+
+    // Runtime folders that are not private: our own folder in the temporary one instead.
+    const QString own = base.path() + "/tmp/quelda-toolkit-" + QString::number(geteuid());
+    const QString open = privateDir(base, "open", 0755);
+    const QString link = base.path() + "/link";
+    Fixture::symlink(runtime, link);
+    for (const QString& candidate : {open, link, QString()}) {
+        EnvScope other("XDG_RUNTIME_DIR", QFile::encodeName(candidate));
+        EXPECT_EQ(SingleInstance::privateFolder(), own) << candidate.toStdString();
+    }
+    struct stat st {};
+    ASSERT_EQ(lstat(QFile::encodeName(own).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
+
+    // One that another account made first is not ours either: no socket at all.
+    uid_t uid = 0;
+    gid_t gid = 0;
+    if (geteuid() == 0 && nobodyIds(&uid, &gid)) {
+        QDir(own).removeRecursively();
+        privateDir(base, "tmp/quelda-toolkit-0", 0700);
+        ASSERT_EQ(::chown(QFile::encodeName(own).constData(), uid, gid), 0);
+        EnvScope none("XDG_RUNTIME_DIR", "");
+        EXPECT_TRUE(SingleInstance::defaultPath().isEmpty());
+        SingleInstance alone{QString()};
+        EXPECT_FALSE(alone.handOff({}, 100));
+        EXPECT_FALSE(alone.listen());
+    }
+}
+
+// Neither end talks to a process of another account: a socket planted at the path
+// gets nothing, and a connection from another account hands nothing over.
+TEST(SingleInstance, PeersOfAnotherAccountAreRefusedBothWays)
+{
+    uid_t uid = 0;
+    gid_t gid = 0;
+    if (getuid() != 0 || !nobodyIds(&uid, &gid))
+        GTEST_SKIP() << "needs root and the user nobody";
+    QTemporaryDir base;
+    const QString shared = privateDir(base, "shared", 01777);
+    ::chmod(QFile::encodeName(base.path()).constData(), 0755);
+
+    const QString planted = shared + "/planted";
+    ForeignListener squatter(planted);
+    ASSERT_TRUE(squatter.listening());
+    SingleInstance second(planted);
+    EXPECT_FALSE(second.handOff({"/home/me/secret.zip"}));
+    EXPECT_EQ(squatter.received(), 0);
+
+    const QString path = shared + "/ours";
+    SingleInstance first(path);
+    ASSERT_TRUE(first.listen());
+    ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), 0777), 0); // reachable, for the test's sake
+    QSignalSpy spy(&first, &SingleInstance::received);
+    const QByteArray where = QFile::encodeName(path);
+    EXPECT_EQ(runAsNobody([&] {
+                  const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+                  sockaddr_un address{};
+                  address.sun_family = AF_UNIX;
+                  std::strncpy(address.sun_path, where.constData(), sizeof address.sun_path - 1);
+                  if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0)
+                      return 2;
+                  const char message[] = "/etc/shadow\0\n"; // well formed: only the sender is wrong
+                  return ::write(fd, message, sizeof message - 1) == sizeof message - 1 ? 0 : 3;
+              }),
+              0);
+    QTest::qWait(300);
+    EXPECT_EQ(spy.count(), 0);
+
+    // One of our own still gets through.
+    SingleInstance again(path);
+    EXPECT_TRUE(again.handOff({"/tmp/x.zip"}));
+    ASSERT_TRUE(spy.wait(2000));
+    EXPECT_EQ(spy.last().at(0).toStringList(), QStringList{"/tmp/x.zip"});
+}
