@@ -1,5 +1,7 @@
 #pragma once
 
+#include "FileActions.h"
+
 #include <QDBusConnection>
 #include <QString>
 
@@ -8,16 +10,13 @@
 // Shows the user's Trash, as the sidebar's "打开废纸篓" asks: the desktop's file
 // manager opens "trash:///" (org.freedesktop.FileManager1 on the session bus), which
 // lists the home Trash and those of the other volumes together. When no file manager
-// answers within three seconds, the home Trash's files/ folder opens in the
+// shows it within the time limit, the home Trash's files/ folder opens in the
 // desktop's default application for folders instead, created first when missing.
 namespace TrashOpener {
 
 using FolderOpener = std::function<void(const QString& folder)>;
 
-// Opens folder with the desktop's default application (xdg-open).
-void openFolder(const QString& folder);
-
 // Returns at once; the file manager's answer is awaited on the event loop.
-void open(const QDBusConnection& bus = QDBusConnection::sessionBus(), FolderOpener fallback = openFolder);
+void open(const QDBusConnection& bus = QDBusConnection::sessionBus(), FolderOpener fallback = FileActions::openFolder);
 
 } // namespace TrashOpener

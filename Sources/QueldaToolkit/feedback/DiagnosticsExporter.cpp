@@ -15,7 +15,7 @@ DiagnosticsExporter& DiagnosticsExporter::shared()
 
 DiagnosticsExporter::DiagnosticsExporter(QObject* parent)
     : QObject(parent)
-    , m_revealer(&FileActions::reveal)
+    , m_revealer([](const QString& path) { FileActions::reveal(path); })
 {
 }
 

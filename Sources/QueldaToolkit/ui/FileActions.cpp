@@ -1,5 +1,6 @@
 #include "FileActions.h"
 
+#include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
@@ -7,61 +8,87 @@
 #include <QDesktopServices>
 #include <QFileInfo>
 #include <QMimeDatabase>
+#include <QTimer>
 #include <QUrl>
 
 #include <functional>
 
 namespace FileActions {
 
-namespace {
-
-void openParent(const QString& path)
+void askFileManager(const QDBusConnection& bus, const QString& method, const QStringList& uris,
+                    std::function<void()> fallback, int timeoutMs)
 {
-    QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(path).absolutePath()));
-}
-
-// Asks the file manager on the session bus to show the items (ShowItems) or the
-// folders (ShowFolders); `fallback` runs when none answers. Asynchronous, so a slow
-// or missing file manager never stalls the window.
-void askFileManager(const char* method, const QStringList& paths, std::function<void()> fallback)
-{
-    QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.isConnected()) {
-        fallback();
+        if (fallback)
+            fallback();
         return;
     }
     QDBusMessage call = QDBusMessage::createMethodCall(
         QStringLiteral("org.freedesktop.FileManager1"), QStringLiteral("/org/freedesktop/FileManager1"),
-        QStringLiteral("org.freedesktop.FileManager1"), QString::fromLatin1(method));
+        QStringLiteral("org.freedesktop.FileManager1"), method);
+    call << uris << QString();
+    // The wait belongs to the application, so it is freed at quit even while the
+    // file manager is still silent. Our own timer bounds it: a file manager that
+    // takes the call and never answers must not leave the user with nothing.
+    auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(call, timeoutMs), QCoreApplication::instance());
+    auto* limit = new QTimer(watcher);
+    limit->setSingleShot(true);
+    // Whichever comes first, the answer or the time limit, decides; the other is
+    // dropped with the watcher.
+    const auto decide = [watcher, limit, fallback = std::move(fallback)](bool failed) {
+        limit->stop();
+        QObject::disconnect(watcher, &QDBusPendingCallWatcher::finished, nullptr, nullptr);
+        if (failed && fallback)
+            fallback();
+        watcher->deleteLater();
+    };
+    QObject::connect(watcher, &QDBusPendingCallWatcher::finished, watcher,
+                     [decide](QDBusPendingCallWatcher* w) { decide(w->isError()); });
+    QObject::connect(limit, &QTimer::timeout, watcher, [decide] { decide(true); });
+    limit->start(timeoutMs);
+}
+
+namespace {
+
+QStringList fileUris(const QStringList& paths)
+{
     QStringList uris;
     for (const QString& path : paths)
         uris.append(QUrl::fromLocalFile(path).toString(QUrl::FullyEncoded));
-    call << uris << QString();
-    auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(call, 3000));
-    QObject::connect(watcher, &QDBusPendingCallWatcher::finished, [fallback = std::move(fallback)](QDBusPendingCallWatcher* w) {
-        if (w->isError())
-            fallback();
-        w->deleteLater();
-    });
+    return uris;
 }
 
 } // namespace
 
-void reveal(const QString& path)
+void openFolder(const QString& folder)
 {
-    revealAll(QStringList{path});
+    QDesktopServices::openUrl(QUrl::fromLocalFile(folder));
 }
 
-void revealAll(const QStringList& paths)
+void reveal(const QString& path, const QDBusConnection& bus, const std::function<void(const QString&)>& folderOpener,
+            int timeoutMs)
+{
+    revealAll({path}, bus, folderOpener, timeoutMs);
+}
+
+void revealAll(const QStringList& paths, const QDBusConnection& bus,
+               const std::function<void(const QString&)>& folderOpener, int timeoutMs)
 {
     if (paths.isEmpty())
         return;
-    askFileManager("ShowItems", paths, [first = paths.first()] { openParent(first); });
+    const QString parent = QFileInfo(paths.first()).absolutePath();
+    askFileManager(bus, QStringLiteral("ShowItems"), fileUris(paths),
+                   [folderOpener, parent] {
+                       if (folderOpener)
+                           folderOpener(parent);
+                   },
+                   timeoutMs);
 }
 
 void showFolder(const QString& folder)
 {
-    askFileManager("ShowFolders", {folder}, [folder] { QDesktopServices::openUrl(QUrl::fromLocalFile(folder)); });
+    askFileManager(QDBusConnection::sessionBus(), QStringLiteral("ShowFolders"), fileUris({folder}),
+                   [folder] { openFolder(folder); });
 }
 
 bool wouldRun(const QString& path)

@@ -1,21 +1,42 @@
 #pragma once
 
+#include <QDBusConnection>
 #include <QString>
 #include <QStringList>
+
+#include <functional>
 
 // What the row's context menu does with an item: show it in the desktop's file
 // manager, or open it in its default application.
 namespace FileActions {
 
-// Shows the item selected in the file manager (org.freedesktop.FileManager1), or,
-// when no file manager answers on the session bus, opens its parent folder.
-void reveal(const QString& path);
+// How long the desktop's file manager may take to answer before the fallback runs.
+constexpr int fileManagerTimeoutMs = 3000;
+
+// Asks the desktop's file manager (org.freedesktop.FileManager1 on the bus) to run
+// `method` ("ShowItems", "ShowFolders") with the URIs. When the bus is not there,
+// the file manager refuses, or it has not answered within the time limit,
+// `fallback` runs instead. Returns at once; the answer is awaited on the event loop
+// and everything kept for it is freed once it or the time limit comes.
+void askFileManager(const QDBusConnection& bus, const QString& method, const QStringList& uris,
+                    std::function<void()> fallback, int timeoutMs = fileManagerTimeoutMs);
+
+// Opens a folder in the desktop's default application for folders.
+void openFolder(const QString& folder);
+
+// Shows the item selected in the file manager, or, when no file manager shows it,
+// opens its parent folder.
+void reveal(const QString& path, const QDBusConnection& bus = QDBusConnection::sessionBus(),
+            const std::function<void(const QString& folder)>& folderOpener = openFolder,
+            int timeoutMs = fileManagerTimeoutMs);
 // Shows several items selected at once (in the folder of the first when no file
-// manager answers).
-void revealAll(const QStringList& paths);
+// manager shows them).
+void revealAll(const QStringList& paths, const QDBusConnection& bus = QDBusConnection::sessionBus(),
+               const std::function<void(const QString& folder)>& folderOpener = openFolder,
+               int timeoutMs = fileManagerTimeoutMs);
 
 // Opens a folder in the file manager, or in the desktop's default application for
-// folders when no file manager answers on the session bus.
+// folders when no file manager shows it.
 void showFolder(const QString& folder);
 
 // Opens the item in its default application. Programs, scripts and desktop entries

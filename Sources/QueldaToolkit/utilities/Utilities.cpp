@@ -13,7 +13,7 @@
 
 void registerUtilities()
 {
-    Extractor::shared().setReveal(&FileActions::reveal);
+    Extractor::shared().setReveal([](const QString& path) { FileActions::reveal(path); });
     PageRegistry::add(Page::archive, [] { return new ArchiveView(); });
     PageRegistry::add(Page::clipboard, [] { return new ClipboardView(); });
     PageRegistry::add(Page::utilities, [] { return new UtilitiesView(); });
