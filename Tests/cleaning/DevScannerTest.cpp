@@ -73,7 +73,12 @@ TEST(DevScanner, ArtefactsToolFoldersDepthStalenessAndOrder)
     const CleanItem& web = items[2];
     EXPECT_EQ(web.title, "web");
     EXPECT_TRUE(web.impact->startsWith("这个项目超过 90 天没动过。在项目里运行"));
-    EXPECT_TRUE(web.detail.startsWith("~/dev/web · 项目最后修改于 "));
+    // The date in the interface language, whatever the process's locale says.
+    const QDate modified = now.addDays(-91).toLocalTime().date();
+    EXPECT_EQ(web.detail, QString("~/dev/web · 项目最后修改于 %1年%2月%3日")
+                              .arg(modified.year())
+                              .arg(modified.month())
+                              .arg(modified.day()));
     EXPECT_EQ(web.date, now.addDays(-91));
     EXPECT_EQ(items[0].impact.value_or(""), "需要重新创建虚拟环境并安装依赖（如 pip install -r requirements.txt）。");
     EXPECT_EQ(items[7].risk, Risk::caution);

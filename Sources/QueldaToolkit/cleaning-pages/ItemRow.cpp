@@ -1,10 +1,10 @@
 #include "ItemRow.h"
 
 #include "ByteCount.h"
+#include "DateText.h"
 #include "ExternalAppData.h"
 #include "FS.h"
 #include "ImpactLabel.h"
-#include "Language.h"
 #include "Symbols.h"
 #include "Localization.h"
 #include "Style.h"
@@ -14,7 +14,6 @@
 #include <QApplication>
 #include <QFontDatabase>
 #include <QFontMetrics>
-#include <QLocale>
 #include <QPainter>
 #include <QPainterPath>
 #include <QStyle>
@@ -85,10 +84,7 @@ QString dateText(const std::optional<QDateTime>& date)
 {
     if (!date)
         return QStringLiteral("—");
-    const QDate day = date->toLocalTime().date();
-    if (Language::english())
-        return QLocale(QLocale::English).toString(day, QStringLiteral("MMM d, yyyy"));
-    return QStringLiteral("%1年%2月%3日").arg(day.year()).arg(day.month()).arg(day.day());
+    return DateText::day(date->toLocalTime().date());
 }
 
 Place place(const QString& path)

@@ -1,11 +1,11 @@
 #include "DevScanner.h"
 
+#include "DateText.h"
 #include "FS.h"
 #include "FileInfo.h"
 #include "FolderList.h"
 #include "Localization.h"
 
-#include <QLocale>
 #include <QSet>
 
 #include <algorithm>
@@ -110,7 +110,7 @@ private:
         item.url = path;
         item.title = FolderList::fileName(project);
         item.detail = L("{0} · 项目最后修改于 {1}", FS::tilde(project),
-                        QLocale().toString(modified.toLocalTime().date(), QLocale::ShortFormat));
+                        DateText::day(modified.toLocalTime().date()));
         item.size = size;
         item.date = modified;
         item.group = tr(kind.group);

@@ -1,5 +1,6 @@
 #include "ScreenshotScanner.h"
 
+#include "DateText.h"
 #include "FS.h"
 #include "FileInfo.h"
 #include "FolderList.h"
@@ -7,7 +8,6 @@
 #include "PreferenceDomain.h"
 
 #include <QDir>
-#include <QLocale>
 #include <QSet>
 
 #include <algorithm>
@@ -127,7 +127,6 @@ QList<CleanItem> scan(int olderThanDays, const Reporter& report, const Environme
     const QDateTime cutoff = now.addSecs(-qint64(olderThanDays) * 86400);
     const QDateTime distantPast(QDate(1, 1, 1), QTime(0, 0), Qt::UTC);
     const QString monthFormat = L("yyyy 年 M 月");
-    const QLocale locale;
 
     QList<CleanItem> items;
     for (const QString& path : paths) {
@@ -143,7 +142,7 @@ QList<CleanItem> scan(int olderThanDays, const Reporter& report, const Environme
         item.title = FolderList::fileName(path);
         item.size = FS::size(path);
         item.date = date;
-        item.group = locale.toString(date.toLocalTime(), monthFormat);
+        item.group = DateText::format(date.toLocalTime(), monthFormat);
         item.preselected = fromIndex.contains(path) || isMediaFile(path);
         item.risk = Risk::safe;
         items.append(item);
