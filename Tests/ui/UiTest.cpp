@@ -8,12 +8,19 @@
 #include "SystemAppearance.h"
 #include "SystemLook.h"
 #include "TileGrid.h"
+#include "WrappedText.h"
 
 #include <QApplication>
+#include <QFontInfo>
+#include <QImage>
 #include <QLabel>
+#include <QPainter>
 #include <QPushButton>
 #include <QTest>
 #include <QVBoxLayout>
+
+#include <algorithm>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -95,4 +102,59 @@ TEST(SystemLook, WindowsFollowTheAppearanceAndFadedTextKeepsItsRole)
     SystemAppearance::setDark(false);
     ASSERT_TRUE(waitFor([&] { return QApplication::palette().color(QPalette::Window) == light.color(QPalette::Window); }));
     EXPECT_EQ(secondary->palette().color(QPalette::WindowText).rgb(), light.color(QPalette::WindowText).rgb());
+}
+
+namespace {
+
+// One line painted by WrappedText::drawLine in a rectangle exactly one line high,
+// as the rows of the cleaning lists paint names and paths.
+QImage paintedLine(const QString& text, const QFont& font)
+{
+    const QFontMetrics fm(font);
+    QImage image(300, fm.height() + 10, QImage::Format_ARGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    painter.setFont(font);
+    painter.setPen(Qt::black);
+    WrappedText::drawLine(&painter, QRect(5, 5, 290, fm.height()), Qt::AlignLeft | Qt::AlignVCenter, text);
+    return image;
+}
+
+// The columns that hold ink.
+int inkWidth(const QImage& image)
+{
+    int left = image.width(), right = -1;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            if (qGray(image.pixel(x, y)) < 200) {
+                left = std::min(left, x);
+                right = std::max(right, x);
+            }
+        }
+    }
+    return right < left ? 0 : right - left + 1;
+}
+
+} // namespace
+
+// Names and paths show every character: an underscore is not cut off below the
+// line (fonts whose underscore reaches below their descent, as monospaced ones
+// often do, included), and "&" is a character, not a shortcut marker.
+TEST(WrappedText, OneLineShowsUnderscoresAndAmpersands)
+{
+    // DejaVu Sans Mono at these sizes draws its underscore a pixel below the line.
+    QFont mono(QStringLiteral("DejaVu Sans Mono"));
+    std::vector<QFont> fonts{Style::font(Style::Text::caption), Style::font(Style::Text::body)};
+    for (int px : {10, 14}) {
+        mono.setPixelSize(px);
+        fonts.push_back(mono);
+    }
+    for (const QFont& font : fonts) {
+        SCOPED_TRACE(QFontInfo(font).family().toStdString() + " " + std::to_string(font.pixelSize()));
+        EXPECT_NE(paintedLine("IMG_0001.jpg", font), paintedLine("IMG 0001.jpg", font));
+        EXPECT_NE(paintedLine("~/.npm/_cacache", font), paintedLine("~/.npm/ cacache", font));
+        const int ampersand = QFontMetrics(font).horizontalAdvance(u'&');
+        EXPECT_GT(inkWidth(paintedLine("Simon & Garfunkel", font)),
+                  inkWidth(paintedLine("Simon  Garfunkel", font)) + ampersand / 2);
+    }
 }

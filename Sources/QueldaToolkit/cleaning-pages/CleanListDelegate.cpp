@@ -5,6 +5,7 @@
 #include "Localization.h"
 #include "ScanModel.h"
 #include "Style.h"
+#include "WrappedText.h"
 
 #include <QMouseEvent>
 #include <QPainter>
@@ -116,8 +117,7 @@ void CleanListDelegate::paintGroup(QPainter* painter, const QStyleOptionViewItem
     painter->setPen(palette.color(QPalette::Text));
     painter->setFont(groupNameFont());
     const QRect nameRect(rect.left() + hMargin, rect.top(), sizeRect.left() - 12 - rect.left() - hMargin, rect.height());
-    painter->drawText(nameRect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
-                      QFontMetrics(groupNameFont()).elidedText(group.name, Qt::ElideRight, nameRect.width()));
+    WrappedText::drawLine(painter, nameRect, Qt::AlignLeft | Qt::AlignVCenter, group.name);
     painter->setPen(Style::secondary(palette));
     painter->setFont(sizeFont);
     painter->drawText(sizeRect, Qt::AlignRight | Qt::AlignVCenter | Qt::TextSingleLine, size);

@@ -208,12 +208,10 @@ void paint(QPainter* painter, const QRect& rect, const CleanItem& item, const Op
 
     painter->setPen(palette.color(QPalette::Text));
     painter->setFont(titleFont());
-    painter->drawText(g.title, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
-                      QFontMetrics(titleFont()).elidedText(item.title, Qt::ElideMiddle, g.title.width()));
+    WrappedText::drawLine(painter, g.title, Qt::AlignLeft | Qt::AlignVCenter, item.title, Qt::ElideMiddle);
     painter->setPen(Style::secondary(palette));
     painter->setFont(captionFont());
-    painter->drawText(g.detail, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
-                      QFontMetrics(captionFont()).elidedText(detailText(item), Qt::ElideMiddle, g.detail.width()));
+    WrappedText::drawLine(painter, g.detail, Qt::AlignLeft | Qt::AlignVCenter, detailText(item), Qt::ElideMiddle);
 
     if (item.impact)
         ImpactLabel::paint(painter, g.impact, *item.impact, item.risk, palette);
@@ -246,8 +244,7 @@ void paint(QPainter* painter, const QRect& rect, const CleanItem& item, const Op
         if (options.dateCaption) {
             painter->setFont(caption2Font());
             painter->setPen(Style::tertiary(palette));
-            painter->drawText(line, Qt::AlignRight | Qt::AlignVCenter | Qt::TextSingleLine,
-                              QFontMetrics(caption2Font()).elidedText(*options.dateCaption, Qt::ElideRight, line.width()));
+            WrappedText::drawLine(painter, line, Qt::AlignRight | Qt::AlignVCenter, *options.dateCaption);
             line.translate(0, fm.height());
             painter->setFont(captionFont());
         }
@@ -280,7 +277,7 @@ void paintRelated(QPainter* painter, const QRect& rect, const QString& path, con
     const QRect textRect(x, rect.top(), fm.horizontalAdvance(shown), rect.height());
     painter->setFont(mono);
     painter->setPen(Style::secondary(palette));
-    painter->drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, shown);
+    WrappedText::drawLine(painter, textRect, Qt::AlignLeft | Qt::AlignVCenter, shown, Qt::ElideNone);
     if (!tag.isEmpty()) {
         const bool system = place(path) == Place::system;
         const QColor color = Style::tint(system ? Style::Tint::orange : Style::Tint::purple);

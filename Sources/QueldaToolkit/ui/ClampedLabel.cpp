@@ -60,7 +60,8 @@ void ClampedLabel::paintEvent(QPaintEvent*)
     const int lineHeight = QFontMetrics(font()).lineSpacing();
     int y = 0;
     for (const QString& line : visibleLines(width())) {
-        painter.drawText(QRect(0, y, width(), lineHeight), Qt::AlignLeft | Qt::AlignVCenter, line);
+        WrappedText::drawLine(&painter, QRect(0, y, width(), lineHeight), Qt::AlignLeft | Qt::AlignVCenter, line,
+                              Qt::ElideNone);
         y += lineHeight;
     }
 }

@@ -71,11 +71,20 @@ void draw(QPainter* painter, const QRect& rect, const QString& text, const QFont
     painter->setFont(font);
     int y = rect.top();
     for (const QString& piece : lines(text, font, rect.width(), maxLines)) {
-        painter->drawText(QRect(rect.left(), y, rect.width(), spacing),
-                          Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, piece);
+        drawLine(painter, QRect(rect.left(), y, rect.width(), spacing), Qt::AlignLeft | Qt::AlignVCenter, piece,
+                 Qt::ElideNone);
         y += spacing;
     }
     painter->restore();
+}
+
+void drawLine(QPainter* painter, const QRect& rect, Qt::Alignment alignment, const QString& text,
+              Qt::TextElideMode elide)
+{
+    const QString shown = QFontMetrics(painter->font()).elidedText(text, elide, rect.width());
+    // Qt clips a line whose ink box is taller than the rectangle, even by a pixel;
+    // the text is already elided to the width, so nothing spills sideways.
+    painter->drawText(rect, int(alignment) | Qt::TextSingleLine | Qt::TextDontClip, shown);
 }
 
 } // namespace WrappedText
