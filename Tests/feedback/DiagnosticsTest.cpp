@@ -53,8 +53,8 @@ QStringList zipListing(const QString& archive)
 TEST(Diagnostics, SummaryHasNineLinesWithReplacements)
 {
     Fixture fx;
-    Fixture::write(fx.inRoot("/etc/os-release"), "NAME=\"Debian GNU/Linux\"\nVERSION_ID=\"12\"\n");
-    Fixture::write(fx.inRoot("/etc/debian_version"), "12.5\n");
+    Fixture::write(fx.inRoot("/etc/os-release"),
+                   "NAME=\"Debian GNU/Linux\"\nVERSION_ID=\"12\"\nPRETTY_NAME=\"Debian GNU/Linux 12 (bookworm)\"\n");
     Fixture::write(fx.inRoot("/sys/class/dmi/id/product_name"), "ThinkPad X1 Carbon\n");
     fx.fakeTool("/usr/bin/uname", "[ \"$1\" = -m ] && printf '  x86_64 \\n'");
     Defaults::standard().set("showFloating", true);
@@ -65,7 +65,7 @@ TEST(Diagnostics, SummaryHasNineLinesWithReplacements)
     const QStringList lines = Diagnostics::summary();
     ASSERT_EQ(lines.size(), 9);
     EXPECT_EQ(lines[0], "Quelda Toolkit 2.3.0 (?)");
-    EXPECT_EQ(lines[1], "macOS 12.5.0");
+    EXPECT_EQ(lines[1], "Debian GNU/Linux 12 (bookworm)"); // the running system, not a made-up macOS
     EXPECT_EQ(lines[2], "Model: ThinkPad X1 Carbon");
     EXPECT_EQ(lines[3], "Arch: x86_64");
     EXPECT_TRUE(lines[4].startsWith("Memory: ")) << lines[4].toStdString();
@@ -88,13 +88,20 @@ TEST(Diagnostics, HostFactsFromSystemFiles)
 {
     struct Case {
         const char* text;
-        int major, minor, patch;
+        std::optional<QString> value;
     };
-    const Case versions[] = {{"12", 12, 0, 0}, {"12.5", 12, 5, 0}, {"6.1.0-18-amd64", 6, 1, 0}, {"bookworm/sid", 0, 0, 0}};
-    for (const Case& c : versions) {
-        const HostInfo::Version v = HostInfo::parseVersion(c.text);
-        EXPECT_EQ((std::array{v.major, v.minor, v.patch}), (std::array{c.major, c.minor, c.patch})) << c.text;
-    }
+    const Case values[] = {
+        {"PRETTY_NAME=\"Debian GNU/Linux 12 (bookworm)\"", "Debian GNU/Linux 12 (bookworm)"},
+        {"ID=debian\nPRETTY_NAME='Fedora Linux 39'\n", "Fedora Linux 39"},
+        {"PRETTY_NAME=Arch", "Arch"},
+        {"PRETTY_NAME=\"Say \\\"hi\\\" \\\\o/\"", "Say \"hi\" \\o/"},
+        {"PRETTY_NAME=\"two\tlines\x01\"", "twolines"}, // control characters never reach the summary
+        {"PRETTY_NAME=\"unterminated", "unterminated"},
+        {"NAME=x\nMY_PRETTY_NAME=y", std::nullopt},
+    };
+    for (const Case& c : values)
+        EXPECT_EQ(HostInfo::osReleaseValue(c.text, "PRETTY_NAME"), c.value) << c.text;
+    EXPECT_EQ(HostInfo::osReleaseValue("PRETTY_NAME=\"" + QByteArray(5000, 'x') + '"', "PRETTY_NAME")->size(), 256);
 
     Fixture fx;
     EXPECT_EQ(HostInfo::modelIdentifier(), "");
@@ -104,6 +111,13 @@ TEST(Diagnostics, HostFactsFromSystemFiles)
     Fixture::write(fx.inRoot("/sys/class/dmi/id/product_name"), QByteArray("Box\0tail", 8));
     EXPECT_EQ(HostInfo::modelIdentifier(), "Box");
     EXPECT_GT(HostInfo::physicalMemory(), 0);
+
+    // Without a pretty name, the name and version; without os-release, the kernel.
+    EXPECT_TRUE(HostInfo::systemName().startsWith("Linux ")) << HostInfo::systemName().toStdString();
+    Fixture::write(fx.inRoot("/usr/lib/os-release"), "NAME=\"Debian GNU/Linux\"\nVERSION=\"12 (bookworm)\"\n");
+    EXPECT_EQ(HostInfo::systemName(), "Debian GNU/Linux 12 (bookworm)");
+    Fixture::write(fx.inRoot("/etc/os-release"), "PRETTY_NAME=\"Ubuntu 24.04 LTS\"\n");
+    EXPECT_EQ(HostInfo::systemName(), "Ubuntu 24.04 LTS");
 }
 
 TEST(Diagnostics, TimestampHasNoColons)

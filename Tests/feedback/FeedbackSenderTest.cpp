@@ -138,6 +138,7 @@ TEST(FeedbackSender, TransportFailuresAndTimeOut)
 TEST(FeedbackSender, BodyCarriesEveryFieldAndTheConvertedImages)
 {
     Fixture fx;
+    Fixture::write(fx.inRoot("/etc/os-release"), "PRETTY_NAME=\"Debian GNU/Linux 12 (bookworm)\"\n");
     LoopbackHttpServer server;
     server.replyBody = R"({"ok":true})";
     BundleScope bundle(bundleWithEndpoint(server.url()));
@@ -181,7 +182,8 @@ TEST(FeedbackSender, BodyCarriesEveryFieldAndTheConvertedImages)
     // Diagnostics included: the summary travels in the system field.
     sendAndWait(sender, successes, {}, true, "me@example.com");
     EXPECT_EQ(field("contact"), "me@example.com");
-    EXPECT_TRUE(field("system").startsWith("Quelda Toolkit 2.3.0 (41)\nmacOS ")) << field("system").toStdString();
+    EXPECT_TRUE(field("system").startsWith("Quelda Toolkit 2.3.0 (41)\nDebian GNU/Linux 12 (bookworm)\n"))
+        << field("system").toStdString();
     EXPECT_EQ(field("system").count('\n'), 8);
     EXPECT_EQ(successes, 2);
 }

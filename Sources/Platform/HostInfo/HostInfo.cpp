@@ -20,25 +20,64 @@ QByteArray readSmall(const QString& logicalPath, qint64 limit)
     return f.read(limit);
 }
 
+// The standard place, then the fallback the same standard names.
+QByteArray osReleaseText()
+{
+    QByteArray text = readSmall(QStringLiteral("/etc/os-release"), 64 * 1024);
+    if (text.isEmpty())
+        text = readSmall(QStringLiteral("/usr/lib/os-release"), 64 * 1024);
+    return text;
+}
+
 } // namespace
 
 QString osRelease(const QString& key)
 {
-    const QByteArray prefix = key.toUtf8() + '=';
-    // The standard place, then the fallback the same standard names.
-    QByteArray text = readSmall(QStringLiteral("/etc/os-release"), 64 * 1024);
-    if (text.isEmpty())
-        text = readSmall(QStringLiteral("/usr/lib/os-release"), 64 * 1024);
+    return osReleaseValue(osReleaseText(), key.toUtf8()).value_or(QString());
+}
+
+std::optional<QString> osReleaseValue(const QByteArray& text, const QByteArray& key)
+{
+    const QByteArray prefix = key + '=';
     for (const QByteArray& raw : text.split('\n')) {
         const QByteArray line = raw.trimmed();
         if (!line.startsWith(prefix))
             continue;
-        QByteArray value = line.mid(prefix.size());
-        if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') && value.back() == value.front())
-            value = value.mid(1, value.size() - 2);
-        return QString::fromUtf8(value);
+        const QByteArray value = line.mid(prefix.size());
+        QByteArray out;
+        if (value.startsWith('"')) {
+            // Inside double quotes a backslash escapes the next character.
+            for (qsizetype i = 1; i < value.size() && value[i] != '"'; ++i)
+                out += value[i] == '\\' && i + 1 < value.size() ? value[++i] : value[i];
+        } else if (value.startsWith('\'')) {
+            const qsizetype end = value.indexOf('\'', 1);
+            out = value.mid(1, end < 0 ? -1 : end - 1);
+        } else {
+            out = value;
+        }
+        QString result;
+        for (const QChar c : QString::fromUtf8(out)) {
+            if (c.category() != QChar::Other_Control)
+                result += c;
+        }
+        return result.left(256);
     }
-    return {};
+    return std::nullopt;
+}
+
+QString systemName()
+{
+    const QByteArray text = osReleaseText();
+    if (const auto pretty = osReleaseValue(text, "PRETTY_NAME"); pretty && !pretty->trimmed().isEmpty())
+        return pretty->trimmed();
+    const QString name = osReleaseValue(text, "NAME").value_or(QString()).trimmed();
+    const QString version = osReleaseValue(text, "VERSION").value_or(QString()).trimmed();
+    if (!name.isEmpty())
+        return version.isEmpty() ? name : name + u' ' + version;
+    struct utsname u {};
+    if (uname(&u) == 0)
+        return QStringLiteral("Linux ") + QString::fromUtf8(u.release);
+    return QStringLiteral("Linux");
 }
 
 Version parseVersion(const QString& text)

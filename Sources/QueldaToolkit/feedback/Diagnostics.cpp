@@ -109,7 +109,6 @@ QStringList summary()
 {
     const QString version = orQuestionMark(BundleInfo::string(QStringLiteral("CFBundleShortVersionString")));
     const QString build = orQuestionMark(BundleInfo::string(QStringLiteral("CFBundleVersion")));
-    const HostInfo::Version os = HostInfo::systemVersion();
     // The permissions are refreshed before anything else is read, as the model's
     // synchronous entries are what the line reports.
     const QString permissions = permissionsLine();
@@ -119,7 +118,7 @@ QStringList summary()
 
     return {
         QStringLiteral("Quelda Toolkit %1 (%2)").arg(version, build),
-        QStringLiteral("macOS %1.%2.%3").arg(os.major).arg(os.minor).arg(os.patch),
+        HostInfo::systemName(),
         QStringLiteral("Model: ") + HostInfo::modelIdentifier(),
         QStringLiteral("Arch: ") + arch,
         QStringLiteral("Memory: ") + ByteCount::memory(HostInfo::physicalMemory()),
