@@ -30,6 +30,21 @@ struct BundleScope {
     ~BundleScope() { BundleInfo::setOverride(std::nullopt); }
 };
 
+// The menu item is disabled and the settings page says there are no updates.
+void expectNoUpdateControls(Updater& updater)
+{
+    CheckForUpdatesCommand command(updater);
+    EXPECT_EQ(command.text(), "检查更新…");
+    EXPECT_FALSE(command.isEnabled());
+    UpdateSettings settings(updater);
+    EXPECT_TRUE(settings.findChildren<QCheckBox*>().isEmpty());
+    EXPECT_TRUE(settings.findChildren<QPushButton*>().isEmpty());
+    QStringList texts;
+    for (QLabel* l : settings.findChildren<QLabel*>())
+        texts.append(l->text());
+    EXPECT_EQ(texts, (QStringList{"更新", "开发版本，未配置更新地址"}));
+}
+
 } // namespace
 
 TEST(Updater, WithoutFeedNothingStartsAndTheControlsSaySo)
@@ -38,22 +53,28 @@ TEST(Updater, WithoutFeedNothingStartsAndTheControlsSaySo)
         BundleScope bundle(feed.isValid() ? QVariantMap{{Updater::feedKey, feed}} : QVariantMap{});
         bool built = false;
         Updater updater([&] { built = true; return std::make_unique<FakeController>(); });
-        EXPECT_FALSE(Updater::configured());
+        EXPECT_FALSE(Updater::feedConfigured());
+        EXPECT_FALSE(updater.configured());
         EXPECT_FALSE(built);
         EXPECT_FALSE(updater.canCheck());
         EXPECT_FALSE(updater.automaticallyChecks());
         updater.checkForUpdates();
 
-        CheckForUpdatesCommand command(updater);
-        EXPECT_EQ(command.text(), "检查更新…");
-        EXPECT_FALSE(command.isEnabled());
-        UpdateSettings settings(updater);
-        EXPECT_TRUE(settings.findChildren<QCheckBox*>().isEmpty());
-        EXPECT_TRUE(settings.findChildren<QPushButton*>().isEmpty());
-        QStringList texts;
-        for (QLabel* l : settings.findChildren<QLabel*>())
-            texts.append(l->text());
-        EXPECT_EQ(texts, (QStringList{"更新", "开发版本，未配置更新地址"}));
+        expectNoUpdateControls(updater);
+    }
+}
+
+// A feed address alone does not make updates work: without an update framework
+// plugged in, the controls would do nothing, so none are offered.
+TEST(Updater, FeedWithoutFrameworkIsNotConfigured)
+{
+    BundleScope bundle({{Updater::feedKey, "https://updates.example.com/feed.xml"}});
+    for (const Updater::ControllerFactory& factory :
+         {Updater::ControllerFactory(), Updater::ControllerFactory([] { return std::unique_ptr<UpdateController>(); })}) {
+        Updater updater(factory);
+        EXPECT_TRUE(Updater::feedConfigured());
+        EXPECT_FALSE(updater.configured());
+        expectNoUpdateControls(updater);
     }
 }
 
@@ -68,6 +89,7 @@ TEST(Updater, FollowsTheFrameworkOnceConfigured)
     });
     ASSERT_TRUE(fake);
     EXPECT_TRUE(fake->started);
+    EXPECT_TRUE(updater.configured());
     CheckForUpdatesCommand command(updater);
     UpdateSettings settings(updater);
     auto* check = settings.findChild<QPushButton*>();
@@ -96,7 +118,7 @@ TEST(BundleInfo, ShippedDictionaryLeavesEndpointsUnsetAndTextsTranslate)
 {
     EXPECT_EQ(BundleInfo::string("CFBundleShortVersionString").value_or(""), "1.0");
     EXPECT_EQ(BundleInfo::string("CFBundleIdentifier").value_or(""), "com.quelda.toolkit");
-    EXPECT_FALSE(Updater::configured());
+    EXPECT_FALSE(Updater::feedConfigured());
     EXPECT_FALSE(FeedbackSender::endpoint());
     EXPECT_FALSE(FeedbackSender::webURL());
 

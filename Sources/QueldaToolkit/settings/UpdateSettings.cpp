@@ -15,7 +15,7 @@ UpdateSettings::UpdateSettings(Updater& updater, QWidget* parent)
 {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    if (!Updater::configured()) {
+    if (!updater.configured()) {
         layout->addWidget(SettingsRow::value(L("更新"), L("开发版本，未配置更新地址")));
         return;
     }

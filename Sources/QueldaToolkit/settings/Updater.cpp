@@ -18,7 +18,7 @@ Updater& Updater::shared()
     return *instance;
 }
 
-bool Updater::configured()
+bool Updater::feedConfigured()
 {
     const auto feed = BundleInfo::string(QString::fromLatin1(feedKey));
     return feed && !feed->isEmpty();
@@ -29,7 +29,7 @@ void Updater::setControllerFactory(ControllerFactory factory) { installedFactory
 Updater::Updater(const ControllerFactory& factory, QObject* parent)
     : QObject(parent)
 {
-    if (!configured() || !factory)
+    if (!feedConfigured() || !factory)
         return;
     m_controller = factory();
     if (!m_controller)

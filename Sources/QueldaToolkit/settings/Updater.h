@@ -25,7 +25,7 @@ public:
     static Updater& shared();
 
     // True when the feed key holds a text of at least one character.
-    static bool configured();
+    static bool feedConfigured();
 
     // The framework to start when the feed is configured. Must be set before the
     // first use of shared().
@@ -36,7 +36,9 @@ public:
     ~Updater() override;
 
     bool canCheck() const { return m_canCheck; }
-    bool hasController() const { return bool(m_controller); }
+    // Updates work: a feed is named and an update framework is plugged in. Without
+    // either, the controls would do nothing, so the settings page says there are none.
+    bool configured() const { return bool(m_controller); }
 
     // Starts the framework's own user-initiated check; nothing without a framework.
     void checkForUpdates();
