@@ -3,7 +3,11 @@
 #include "Localization.h"
 #include "PreferenceDomain.h"
 
+#include <QCoreApplication>
+
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 TEST(L, FillsPlaceholdersInOrder)
 {
@@ -51,4 +55,16 @@ TEST(Language, OverrideThenSystemThenChinese)
     EXPECT_EQ(Language::choose("", {"en_GB.UTF-8"}), Interface::English);
     EXPECT_EQ(Language::choose("", {"de_DE.UTF-8", "en"}), Interface::English);
     EXPECT_EQ(Language::choose("", {}), Interface::Chinese);
+}
+
+// Qt's own texts (dialog buttons, the file dialog) speak the interface language too.
+TEST(Localization, QtsOwnTextsFollowTheInterfaceLanguage)
+{
+    EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel"), "Cancel");
+    ASSERT_TRUE(Localization::installQtTranslations()); // tests run in Chinese
+    EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel"), "取消");
+    const QString lookIn = QCoreApplication::translate("QFileDialog", "Look in:");
+    EXPECT_NE(lookIn, "Look in:");
+    EXPECT_TRUE(std::any_of(lookIn.begin(), lookIn.end(), [](QChar c) { return c.script() == QChar::Script_Han; }))
+        << lookIn.toStdString();
 }

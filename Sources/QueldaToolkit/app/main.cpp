@@ -32,6 +32,7 @@ int main(int argc, char** argv)
     QApplication::setOrganizationDomain(QStringLiteral("quelda.com"));
     QApplication::setApplicationVersion(BundleInfo::string(QStringLiteral("CFBundleShortVersionString")).value_or(QString()));
     QApplication::setDesktopFileName(QStringLiteral("com.quelda.toolkit"));
+    Localization::installQtTranslations();
 
     // Files named on the command line are what the system asks the application to
     // open, unless an "Open With" wallpaper action named them after its option.

@@ -3,7 +3,9 @@
 #include "Language.h"
 #include "PreferenceDomain.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QLibraryInfo>
 #include <QTranslator>
 
 #include <mutex>
@@ -48,6 +50,17 @@ QString lookup(const QString& key)
             return found;
     }
     return key;
+}
+
+bool installQtTranslations()
+{
+    if (Language::current() != Language::Interface::Chinese || !QCoreApplication::instance())
+        return false;
+    // Kept for the life of the process, as the application holds it.
+    static auto* qt = new QTranslator;
+    static const bool loaded = qt->load(QLocale(QLocale::Chinese, QLocale::China), QStringLiteral("qtbase"),
+                                        QStringLiteral("_"), QLibraryInfo::path(QLibraryInfo::TranslationsPath));
+    return loaded && QCoreApplication::installTranslator(qt);
 }
 
 QString fill(QString text, const QStringList& arguments)

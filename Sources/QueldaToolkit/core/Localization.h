@@ -19,6 +19,11 @@ QString lookup(const QString& key);
 // Fills the placeholders in order, as L does.
 QString fill(QString text, const QStringList& arguments);
 
+// Gives Qt's own texts (dialog buttons, the file dialog) the interface language by
+// installing Qt's translations for it in the application; true when installed.
+// Nothing is needed for English, Qt's own language.
+bool installQtTranslations();
+
 // The plain textual form of an argument: texts as they are, numbers in decimal.
 inline QString describe(const QString& s) { return s; }
 inline QString describe(const char* s) { return QString::fromUtf8(s); }
