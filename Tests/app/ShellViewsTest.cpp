@@ -20,6 +20,8 @@
 #include "ToolTile.h"
 
 #include <QLabel>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QMenu>
 #include <QWidgetAction>
 #include <QTest>
@@ -117,6 +119,47 @@ TEST(SidebarView, SearchFiltersAndChoosingAResultClearsIt)
     EXPECT_EQ(sidebar.visiblePages().size(), 26);
     EXPECT_TRUE(sidebar.button(Page::archive)->selected());
     EXPECT_EQ(Defaults::standard().string(SidebarState::recentKey), QStringLiteral("解压缩"));
+}
+
+// A column shorter than its rows shows a scroll bar, and the chosen row, wherever
+// it was chosen, scrolls fully into view.
+TEST(SidebarView, ChosenRowScrollsIntoView)
+{
+    Fixture fx;
+    std::unique_ptr<AppState> state(makeState());
+    SidebarView sidebar(*state);
+    sidebar.resize(190, 300);
+    sidebar.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&sidebar));
+    auto* scroll = sidebar.findChild<QScrollArea*>();
+    ASSERT_TRUE(scroll);
+    EXPECT_TRUE(scroll->verticalScrollBar()->isVisible());
+    const auto fullyShown = [&](Page page) {
+        SidebarButton* row = sidebar.button(page);
+        if (!row)
+            return false;
+        const QRect where(row->mapTo(scroll->viewport(), QPoint(0, 0)), row->size());
+        return scroll->viewport()->rect().contains(where);
+    };
+    EXPECT_FALSE(fullyShown(Page::settings));
+    for (Page page : {Page::settings, Page::home, Page::battery}) {
+        state->setPage(page);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return fullyShown(page); }, 1000)) << Pages::rawValue(page).toStdString();
+    }
+    // Chosen in the column itself while half hidden below the fold.
+    state->setPage(Page::home);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return fullyShown(Page::home); }, 1000));
+    SidebarButton* low = nullptr;
+    for (Page page : sidebar.visiblePages()) {
+        SidebarButton* row = sidebar.button(page);
+        const int top = row->mapTo(scroll->viewport(), QPoint(0, 0)).y();
+        if (top < scroll->viewport()->height() && top + row->height() > scroll->viewport()->height())
+            low = row;
+    }
+    ASSERT_TRUE(low);
+    const Page chosen = low->page();
+    QTest::mouseClick(low, Qt::LeftButton, {}, QPoint(20, 2));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return state->page() == chosen && fullyShown(chosen); }, 1000));
 }
 
 TEST(SidebarView, CollapsedGroupShowsOnlyTheCurrentPage)

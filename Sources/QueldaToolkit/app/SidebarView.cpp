@@ -18,6 +18,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -105,7 +106,9 @@ SidebarView::SidebarView(AppState& state, QWidget* parent)
     m_scroll->setWidgetResizable(true);
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // Without overlay scroll bars a hidden bar would leave no sign that rows lie
+    // below the fold, so the bar shows whenever the rows do not fit.
+    m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     m_scroll->viewport()->setAutoFillBackground(false);
     layout->addWidget(m_scroll, 1);
 
@@ -117,6 +120,7 @@ SidebarView::SidebarView(AppState& state, QWidget* parent)
     connect(&m_state, &AppState::pageChanged, this, [this] {
         remember(m_state.page());
         rebuild();
+        revealSelection();
     });
     // Another window or a test may change the stored collapse state.
     connect(&m_defaults, &PreferenceDomain::changed, this, [this] {
@@ -145,6 +149,16 @@ SidebarButton* SidebarView::button(Page page) const
             return b;
     }
     return nullptr;
+}
+
+void SidebarView::revealSelection()
+{
+    // Once the new rows are laid out: a row chosen half hidden, or a page chosen
+    // elsewhere, scrolls fully into view.
+    QTimer::singleShot(0, this, [this] {
+        if (SidebarButton* selected = button(m_state.page()))
+            m_scroll->ensureWidgetVisible(selected, 0, 4);
+    });
 }
 
 void SidebarView::toggleGroup(const QString& groupId)

@@ -34,6 +34,7 @@ private:
     void addGroup(QVBoxLayout* layout, const PageGroup& group, const QSet<QString>& collapsed);
     void addButton(QVBoxLayout* layout, Page page);
     void select(Page page);
+    void revealSelection();
     void remember(Page page);
 
     AppState& m_state;
