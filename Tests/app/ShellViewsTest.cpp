@@ -1,4 +1,5 @@
 #include "AppState.h"
+#include "ClampedLabel.h"
 #include "ContentView.h"
 #include "Feedback.h"
 #include "Fixture.h"
@@ -20,11 +21,13 @@
 #include "ToolTile.h"
 
 #include <QLabel>
+#include <QLayout>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QMenu>
 #include <QWidgetAction>
 #include <QTest>
+#include <QTranslator>
 
 #include <gtest/gtest.h>
 
@@ -160,6 +163,46 @@ TEST(SidebarView, ChosenRowScrollsIntoView)
     const Page chosen = low->page();
     QTest::mouseClick(low, Qt::LeftButton, {}, QPoint(20, 2));
     EXPECT_TRUE(QTest::qWaitFor([&] { return state->page() == chosen && fullyShown(chosen); }, 1000));
+}
+
+// English titles and descriptions are longer than the Chinese ones: sidebar rows
+// and home tiles wrap them and grow instead of cutting them.
+TEST(SidebarButton, EnglishTextsWrapInRowsAndTilesAndAreNeverCut)
+{
+    QTranslator english;
+    ASSERT_TRUE(english.load(":/i18n/core_en.qm"));
+    const auto inEnglish = [&](const QString& chinese) {
+        return english.translate("QueldaToolkit", chinese.toUtf8().constData());
+    };
+    // Every character shows, wherever the lines break (a break may fall after a hyphen).
+    const auto whole = [](const QStringList& lines, QString text) {
+        return lines.join(QString()).remove(u' ') == text.remove(u' ');
+    };
+    const int rowWidth = 170; // the sidebar column less its margins and scroll bar
+    for (Page page : Pages::all()) {
+        const QString title = inEnglish(Pages::rawValue(page));
+        const QString blurb = inEnglish(Pages::blurb(page));
+        SCOPED_TRACE(title.toStdString());
+        ASSERT_FALSE(title.isEmpty());
+
+        SidebarButton row(page, false);
+        row.setText(title);
+        EXPECT_TRUE(whole(row.lines(rowWidth), title)) << row.lines(rowWidth).join(u'|').toStdString();
+        if (row.lines(rowWidth).size() > 1) {
+            EXPECT_GT(row.heightForWidth(rowWidth), row.heightForWidth(1000));
+        }
+
+        ToolTile tile(page);
+        tile.title()->setText(title);
+        tile.blurb()->setText(blurb);
+        tile.resize(220, tile.heightForWidth(220)); // the narrowest tile of the dashboard
+        tile.layout()->activate();
+        const QLabel* shownTitle = tile.title();
+        EXPECT_TRUE(shownTitle->width() >= shownTitle->sizeHint().width()
+                    || (shownTitle->wordWrap() && shownTitle->height() >= shownTitle->heightForWidth(shownTitle->width())));
+        const QStringList blurbLines = tile.blurb()->visibleLines(tile.blurb()->width());
+        EXPECT_TRUE(whole(blurbLines, blurb)) << blurbLines.join(u'|').toStdString();
+    }
 }
 
 TEST(SidebarView, CollapsedGroupShowsOnlyTheCurrentPage)

@@ -2,14 +2,24 @@
 
 #include "Style.h"
 #include "Symbols.h"
+#include "WrappedText.h"
 
 #include <QPainter>
 #include <QPainterPath>
 
 namespace {
+constexpr int kMargin = 10;
 constexpr int kIcon = 16;
 constexpr int kGap = 8;
+constexpr int kVertical = 7;
+// More would make a row a paragraph; no title comes near it.
+constexpr int kMaxLines = 3;
+
+int textWidth(int rowWidth)
+{
+    return rowWidth - kMargin - kIcon - kGap - kMargin;
 }
+} // namespace
 
 SidebarButton::SidebarButton(Page page, bool selected, QWidget* parent)
     : QAbstractButton(parent)
@@ -19,7 +29,9 @@ SidebarButton::SidebarButton(Page page, bool selected, QWidget* parent)
     setText(Pages::title(page));
     setFont(Style::font(Style::Text::body));
     setCursor(Qt::PointingHandCursor);
-    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
     setFocusPolicy(Qt::TabFocus);
     setAccessibleName(text());
 }
@@ -32,10 +44,27 @@ void SidebarButton::setSelected(bool selected)
     update();
 }
 
+QStringList SidebarButton::lines(int width) const
+{
+    return WrappedText::lines(text(), font(), qMax(1, textWidth(width)), kMaxLines);
+}
+
 QSize SidebarButton::sizeHint() const
 {
-    const QFontMetrics fm(font());
-    return {10 + kIcon + kGap + fm.horizontalAdvance(text()) + 10, qMax(kIcon, fm.height()) + 14};
+    const int width = kMargin + kIcon + kGap + QFontMetrics(font()).horizontalAdvance(text()) + kMargin;
+    return {width, heightForWidth(width)};
+}
+
+QSize SidebarButton::minimumSizeHint() const
+{
+    // Narrow rows wrap rather than push the column wider.
+    return {kMargin + kIcon + kGap + kMargin, heightForWidth(sizeHint().width())};
+}
+
+int SidebarButton::heightForWidth(int width) const
+{
+    const int count = qMax(1, int(lines(width).size()));
+    return qMax(kIcon, count * QFontMetrics(font()).lineSpacing()) + 2 * kVertical;
 }
 
 void SidebarButton::paintEvent(QPaintEvent*)
@@ -48,10 +77,15 @@ void SidebarButton::paintEvent(QPaintEvent*)
         path.addRoundedRect(QRectF(rect()), 7, 7);
         p.fillPath(path, m_selected ? Style::accent(palette()) : Style::primary(palette(), 0.06));
     }
-    const int y = (height() - kIcon) / 2;
-    p.drawPixmap(10, y, Symbols::pixmap(Pages::icon(m_page), kIcon, fg, devicePixelRatioF()));
+    p.drawPixmap(kMargin, (height() - kIcon) / 2, Symbols::pixmap(Pages::icon(m_page), kIcon, fg, devicePixelRatioF()));
     p.setPen(fg);
     p.setFont(font());
-    const QRect textRect(10 + kIcon + kGap, 0, width() - (10 + kIcon + kGap) - 10, height());
-    p.drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter, QFontMetrics(font()).elidedText(text(), Qt::ElideRight, textRect.width()));
+    const QStringList shown = lines(width());
+    const int lineHeight = QFontMetrics(font()).lineSpacing();
+    int y = (height() - int(shown.size()) * lineHeight) / 2;
+    for (const QString& line : shown) {
+        WrappedText::drawLine(&p, QRect(kMargin + kIcon + kGap, y, textWidth(width()), lineHeight),
+                              Qt::AlignLeft | Qt::AlignVCenter, line, Qt::ElideNone);
+        y += lineHeight;
+    }
 }

@@ -9,6 +9,7 @@
 #include "SidebarState.h"
 #include "Style.h"
 #include "Symbols.h"
+#include "WrappedText.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -51,7 +52,7 @@ protected:
         const QRect r = rect().adjusted(10, 0, -10, -2);
         p.setFont(Style::font(Style::Text::caption, QFont::Medium));
         p.setPen(Style::secondary(palette()));
-        p.drawText(r, Qt::AlignLeft | Qt::AlignVCenter, m_title);
+        WrappedText::drawLine(&p, r.adjusted(0, 0, -14, 0), Qt::AlignLeft | Qt::AlignVCenter, m_title);
         const int size = 10;
         const QPixmap chevron = Symbols::pixmap(QStringLiteral("chevron.right"), size, Style::tertiary(palette()),
                                                 devicePixelRatioF());
@@ -109,6 +110,18 @@ SidebarView::SidebarView(AppState& state, QWidget* parent)
     // Without overlay scroll bars a hidden bar would leave no sign that rows lie
     // below the fold, so the bar shows whenever the rows do not fit.
     m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    // A slim bar in the manner of the column: a rounded handle on no track.
+    const QColor handle = Style::primary(palette(), 0.25);
+    m_scroll->verticalScrollBar()->setStyleSheet(
+        QStringLiteral("QScrollBar:vertical { width: 8px; background: transparent; margin: 0; }"
+                       "QScrollBar::handle:vertical { background: rgba(%1, %2, %3, %4); min-height: 24px;"
+                       " border-radius: 3px; margin: 0 1px; }"
+                       "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; }"
+                       "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: transparent; }")
+            .arg(handle.red())
+            .arg(handle.green())
+            .arg(handle.blue())
+            .arg(handle.alpha()));
     m_scroll->viewport()->setAutoFillBackground(false);
     layout->addWidget(m_scroll, 1);
 

@@ -36,8 +36,12 @@ ToolTile::ToolTile(Page page, QWidget* parent)
 
     auto* texts = new QVBoxLayout;
     texts->setSpacing(2);
-    texts->addWidget(Style::label(Pages::title(page), Style::Text::body, this, false, QFont::Medium));
-    auto* blurb = new ClampedLabel(Pages::blurb(page), 2, this);
+    // Longer translations wrap, and the tile grows with them rather than cut them.
+    m_title = Style::label(Pages::title(page), Style::Text::body, this, false, QFont::Medium);
+    m_title->setWordWrap(true);
+    texts->addWidget(m_title);
+    auto* blurb = new ClampedLabel(Pages::blurb(page), 3, this);
+    m_blurb = blurb;
     blurb->setFont(Style::font(Style::Text::caption));
     Style::setTextColor(blurb, Style::secondary(palette()));
     texts->addWidget(blurb);

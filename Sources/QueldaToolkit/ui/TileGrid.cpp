@@ -57,11 +57,20 @@ int TileGrid::columnsFor(int width) const
 int TileGrid::heightForWidth(int width) const
 {
     const int columns = columnsFor(width);
-    const int rows = int((m_tiles.size() + columns - 1) / columns);
-    int rowHeight = 0;
-    for (const QWidget* t : m_tiles)
-        rowHeight = qMax(rowHeight, t->sizeHint().height());
-    return rows == 0 ? 0 : rows * rowHeight + (rows - 1) * m_spacing;
+    const int columnWidth = qMax(1, (width - (columns - 1) * m_spacing) / columns);
+    // Each row is as tall as its tallest tile at the column's width: a tile whose
+    // text wraps there grows its row only.
+    int total = 0;
+    for (qsizetype first = 0; first < m_tiles.size(); first += columns) {
+        int rowHeight = 0;
+        for (qsizetype i = first; i < qMin(m_tiles.size(), first + columns); ++i) {
+            const QWidget* t = m_tiles[i];
+            const int h = t->hasHeightForWidth() ? t->heightForWidth(columnWidth) : t->sizeHint().height();
+            rowHeight = qMax(rowHeight, qMax(h, t->minimumHeight()));
+        }
+        total += (first ? m_spacing : 0) + rowHeight;
+    }
+    return total;
 }
 
 QSize TileGrid::sizeHint() const
