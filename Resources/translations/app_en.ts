@@ -31,7 +31,7 @@
     <message><source>Quelda 工具箱已在运行（进程 {0}），已交给它处理。</source><translation>Quelda Toolkit is already running (process {0}) and has taken over.</translation></message>
     <message><source>退出</source><translation>Quit</translation></message>
     <message><source>关于 Quelda 工具箱</source><translation>About Quelda Toolkit</translation></message>
-    <message><source>Quelda 工具箱 {0}</source><translation>Quelda Toolkit {0}</translation></message>
+    <message><source>版本 {0}（{1}）</source><translation>Version {0} ({1})</translation></message>
     <message><source>检查更新…</source><translation>Check for Updates…</translation></message>
     <message><source>这个桌面没有系统托盘，菜单栏面板不会显示。</source><translation>This desktop has no system tray, so the menu bar panel is not shown.</translation></message>
 </context>

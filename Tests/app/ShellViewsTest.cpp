@@ -1,4 +1,7 @@
+#include "AboutBox.h"
+#include "AppIcon.h"
 #include "AppState.h"
+#include "BundleInfo.h"
 #include "ClampedLabel.h"
 #include "ContentView.h"
 #include "Feedback.h"
@@ -312,17 +315,15 @@ TEST(Onboarding, ShownUntilDismissedOnce)
 {
     Fixture fx;
     EXPECT_TRUE(OnboardingView::isDue());
-    {
-        OnboardingView sheet;
-        sheet.show();
-        sheet.reject(); // closing by any means finishes onboarding
-    }
+    OnboardingView::markDone();
     EXPECT_FALSE(OnboardingView::isDue());
     EXPECT_TRUE(Defaults::standard().boolValue(OnboardingView::onboardedKey));
     Defaults::standard().remove(OnboardingView::onboardedKey);
     EXPECT_TRUE(OnboardingView::isDue());
 }
 
+// The first-run sheet hangs inside the main window, over its content, which it
+// keeps out of reach until it closes; closing it by any means ends onboarding.
 TEST(ContentView, OnboardingSheetWhileDueAndNeverTwice)
 {
     Fixture fx;
@@ -330,6 +331,7 @@ TEST(ContentView, OnboardingSheetWhileDueAndNeverTwice)
     // The dashboard would start the live monitors; this test is about the sheet.
     PageRegistry::add(Page::home, [] { return new QWidget; });
     ContentView content(*state);
+    content.resize(1000, 700);
     auto sheets = [&] { return content.findChildren<OnboardingView*>().size(); };
     auto showAgain = [&] {
         content.hide();
@@ -339,19 +341,31 @@ TEST(ContentView, OnboardingSheetWhileDueAndNeverTwice)
 
     content.show();
     ASSERT_TRUE(QTest::qWaitFor([&] { return sheets() == 1; }));
+    OnboardingView* view = content.findChild<OnboardingView*>();
+    EXPECT_FALSE(view->window() != &content || view->isWindow()); // a sheet of the window, not a window
+    EXPECT_TRUE(view->isVisible());
+    EXPECT_FALSE(content.sidebar()->isEnabled());
+    EXPECT_FALSE(content.router()->isEnabled());
     showAgain(); // shown again while the sheet is up
     EXPECT_EQ(sheets(), 1);
 
-    content.findChild<OnboardingView*>()->reject();
+    // Escape closes it, and that ends onboarding too.
+    QTest::keyClick(view, Qt::Key_Escape);
     ASSERT_TRUE(QTest::qWaitFor([&] { return sheets() == 0; }));
     EXPECT_FALSE(OnboardingView::isDue());
+    EXPECT_TRUE(content.sidebar()->isEnabled());
+    EXPECT_TRUE(content.router()->isEnabled());
     showAgain();
     EXPECT_EQ(sheets(), 0);
 
-    // With the stored answer removed, the next showing presents the sheet again.
+    // With the stored answer removed, the next showing presents the sheet again;
+    // Return presses "开始使用".
     Defaults::standard().remove(OnboardingView::onboardedKey);
     showAgain();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return sheets() == 1; }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return sheets() == 1; }));
+    QTest::keyClick(content.findChild<OnboardingView*>(), Qt::Key_Return);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return sheets() == 0; }));
+    EXPECT_FALSE(OnboardingView::isDue());
     PageRegistry::remove(Page::home);
 }
 
@@ -412,4 +426,31 @@ TEST(MenuBarItem, PanelHoldsTheSectionsInOrder)
     for (QLabel* label : panel->findChildren<QLabel*>())
         shown << label->text();
     EXPECT_EQ(shown, (QStringList{"电池", "防休眠"}));
+}
+
+// The About box names the application and its version beside its icon, wide enough
+// that a title bar shows its whole title.
+TEST(AboutBox, IconNameVersionAndAWholeTitle)
+{
+    AboutBox about;
+    EXPECT_EQ(about.windowTitle(), "关于 Quelda 工具箱");
+    QStringList texts;
+    bool iconShown = false;
+    for (QLabel* l : about.findChildren<QLabel*>()) {
+        texts << l->text();
+        iconShown = iconShown || !l->pixmap().isNull();
+    }
+    EXPECT_TRUE(iconShown);
+    EXPECT_TRUE(texts.contains("Quelda 工具箱"));
+    EXPECT_TRUE(texts.contains(QString("版本 %1（%2）")
+                                   .arg(BundleInfo::string("CFBundleShortVersionString").value_or("?"),
+                                        BundleInfo::string("CFBundleVersion").value_or("?"))))
+        << texts.join(" | ").toStdString();
+    // Room for the title and a window manager's buttons beside it.
+    EXPECT_GE(about.width(), about.fontMetrics().horizontalAdvance(about.windowTitle()) + 150);
+
+    // The application's icon comes in the sizes of the desktop's icon theme.
+    const QList<QSize> sizes = AppIcon::icon().availableSizes();
+    for (int size : {16, 32, 48, 64, 128, 256})
+        EXPECT_TRUE(sizes.contains(QSize(size, size))) << size;
 }

@@ -4,6 +4,7 @@
 #include "DiskInfo.h"
 #include "OnboardingView.h"
 #include "PageRouter.h"
+#include "Sheet.h"
 #include "SidebarView.h"
 #include "Style.h"
 
@@ -78,7 +79,9 @@ void ContentView::presentOnboarding()
     // The window may have been shown again before this ran, and the sheet may be up.
     if (m_onboarding || !OnboardingView::isDue())
         return;
-    m_onboarding = new OnboardingView(window());
-    m_onboarding->setAttribute(Qt::WA_DeleteOnClose);
-    m_onboarding->open();
+    auto* view = new OnboardingView;
+    m_onboarding = Sheet::present(view, this);
+    connect(view, &OnboardingView::started, m_onboarding, &Sheet::dismiss);
+    // Every way of closing the sheet ends onboarding.
+    connect(m_onboarding, &Sheet::finished, this, [] { OnboardingView::markDone(); });
 }

@@ -5,7 +5,7 @@
 
 class AppState;
 class DiskInfo;
-class OnboardingView;
+class Sheet;
 class PageRouter;
 class SidebarView;
 
@@ -32,5 +32,5 @@ private:
     SidebarView* m_sidebar;
     DiskInfo* m_diskInfo;
     PageRouter* m_router;
-    QPointer<OnboardingView> m_onboarding;
+    QPointer<Sheet> m_onboarding;
 };

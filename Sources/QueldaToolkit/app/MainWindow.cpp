@@ -1,5 +1,6 @@
 #include "MainWindow.h"
 
+#include "AboutBox.h"
 #include "CheckForUpdatesCommand.h"
 #include "ContentView.h"
 #include "Localization.h"
@@ -24,8 +25,9 @@ MainWindow::MainWindow(AppState& state, QWidget* parent)
     // The application menu: About, then "检查更新…", then Quit.
     QMenu* menu = menuBar()->addMenu(L("Quelda 工具箱"));
     menu->addAction(L("关于 Quelda 工具箱"), this, [this] {
-        QMessageBox::about(this, L("关于 Quelda 工具箱"),
-                           L("Quelda 工具箱 {0}", QApplication::applicationVersion()).toHtmlEscaped());
+        auto* about = new AboutBox(this);
+        about->setAttribute(Qt::WA_DeleteOnClose);
+        about->open();
     });
     menu->addAction(new CheckForUpdatesCommand(Updater::shared(), menu));
     menu->addSeparator();

@@ -1,5 +1,6 @@
 #include "OnboardingView.h"
 
+#include "AppIcon.h"
 #include "Localization.h"
 #include "PermissionList.h"
 #include "PreferenceDomain.h"
@@ -7,7 +8,7 @@
 #include "Style.h"
 #include "Symbols.h"
 
-#include <QApplication>
+#include <QLayout>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -45,24 +46,20 @@ void OnboardingView::markDone()
 }
 
 OnboardingView::OnboardingView(QWidget* parent)
-    : QDialog(parent)
+    : QWidget(parent)
 {
-    setWindowTitle(L("欢迎使用 Quelda 工具箱"));
-    setWindowModality(Qt::WindowModal);
-    setFixedWidth(620);
+    setAccessibleName(L("欢迎使用 Quelda 工具箱"));
     const ScrollPage page = ScrollPage::install(this, 24, 16);
     page.area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     QWidget* content = page.content;
+    m_body = content;
     QVBoxLayout* layout = page.layout;
 
     auto* header = new QHBoxLayout;
     header->setSpacing(14);
     auto* appIcon = new QLabel(content);
     appIcon->setFixedSize(64, 64);
-    appIcon->setPixmap(QApplication::windowIcon().isNull()
-                           ? Symbols::pixmap(QStringLiteral("gauge.with.dots.needle.33percent"), 64,
-                                             Style::accent(palette()), devicePixelRatioF())
-                           : QApplication::windowIcon().pixmap(64, 64));
+    appIcon->setPixmap(AppIcon::icon().pixmap(64, 64));
     header->addWidget(appIcon);
     auto* titles = new QVBoxLayout;
     titles->setSpacing(4);
@@ -98,11 +95,14 @@ OnboardingView::OnboardingView(QWidget* parent)
     start->setAutoDefault(true);
     start->setMinimumHeight(32);
     start->setFont(Style::font(Style::Text::body, QFont::DemiBold));
-    connect(start, &QPushButton::clicked, this, &QDialog::accept);
+    connect(start, &QPushButton::clicked, this, &OnboardingView::started);
     buttons->addWidget(start);
     layout->addLayout(buttons);
+}
 
-    // Every way of closing the sheet ends onboarding.
-    connect(this, &QDialog::finished, this, [] { markDone(); });
-    resize(620, 640);
+QSize OnboardingView::sizeHint() const
+{
+    // The sheet is 620 wide; its height is what the content needs at that width.
+    const int width = 620;
+    return {width, m_body->layout()->totalHeightForWidth(width)};
 }

@@ -1,13 +1,14 @@
 #pragma once
 
-#include <QDialog>
+#include <QWidget>
 
 class PermissionList;
 
-// The first-run sheet: a welcome, three promises about the user's data, the
-// permission list, and "开始使用", which ends onboarding. Closing the sheet by any
-// means counts as finishing it.
-class OnboardingView : public QDialog {
+// The content of the first-run sheet: a welcome, three promises about the user's
+// data, the permission list, and "开始使用" (the default button), which asks for
+// the sheet to close. The main window shows it as a sheet (Sheet); closing the
+// sheet by any means counts as finishing onboarding.
+class OnboardingView : public QWidget {
     Q_OBJECT
 public:
     static constexpr auto onboardedKey = "onboarded";
@@ -19,6 +20,13 @@ public:
     static bool isDue();
     static void markDone();
 
+    QSize sizeHint() const override;
+
+signals:
+    // "开始使用" was pressed.
+    void started();
+
 private:
     PermissionList* m_list;
+    QWidget* m_body;
 };

@@ -1,5 +1,6 @@
 #include "AdminTrash.h"
 #include "AppDelegate.h"
+#include "AppIcon.h"
 #include "Appearance.h"
 #include "AppState.h"
 #include "BundleInfo.h"
@@ -32,6 +33,7 @@ int main(int argc, char** argv)
     QApplication::setOrganizationDomain(QStringLiteral("quelda.com"));
     QApplication::setApplicationVersion(BundleInfo::string(QStringLiteral("CFBundleShortVersionString")).value_or(QString()));
     QApplication::setDesktopFileName(QStringLiteral("com.quelda.toolkit"));
+    QApplication::setWindowIcon(AppIcon::icon());
     Localization::installQtTranslations();
 
     // Files named on the command line are what the system asks the application to
