@@ -20,9 +20,12 @@
 #include "Settings.h"
 #include "SidebarButton.h"
 #include "SidebarState.h"
+#include "Sheet.h"
 #include "SidebarView.h"
 #include "ToolTile.h"
 
+#include <QAbstractButton>
+#include <QDir>
 #include <QLabel>
 #include <QLayout>
 #include <QScrollArea>
@@ -367,6 +370,60 @@ TEST(ContentView, OnboardingSheetWhileDueAndNeverTwice)
     ASSERT_TRUE(QTest::qWaitFor([&] { return sheets() == 0; }));
     EXPECT_FALSE(OnboardingView::isDue());
     PageRegistry::remove(Page::home);
+}
+
+// English texts are longer than the Chinese ones: in the first-run sheet they
+// wrap, and nothing of it (the subtitle, a permission's button, "Get Started")
+// lies beyond the sheet's edge.
+TEST(Onboarding, EnglishTextsStayInsideTheSheet)
+{
+    Fixture fx;
+    std::vector<std::unique_ptr<QTranslator>> tables;
+    for (const QString& file : QDir(":/i18n").entryList({"*_en.qm"})) {
+        tables.push_back(std::make_unique<QTranslator>());
+        ASSERT_TRUE(tables.back()->load(":/i18n/" + file)) << file.toStdString();
+    }
+    const auto inEnglish = [&](const QString& chinese) {
+        for (const auto& t : tables) {
+            const QString found = t->translate("QueldaToolkit", chinese.toUtf8().constData());
+            if (!found.isEmpty())
+                return found;
+        }
+        return chinese;
+    };
+    QWidget window;
+    window.resize(680, 700); // a narrow window: the sheet cannot simply grow
+    auto* view = new OnboardingView;
+    int translated = 0;
+    for (QLabel* label : view->findChildren<QLabel*>()) {
+        const QString english = inEnglish(label->text());
+        translated += english != label->text();
+        label->setText(english);
+    }
+    for (QAbstractButton* button : view->findChildren<QAbstractButton*>())
+        button->setText(inEnglish(button->text()));
+    EXPECT_GE(translated, 5);
+    Sheet::present(view, &window);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    view->layout()->activate();
+    QCoreApplication::processEvents();
+    // What shows: visible widgets whose every enclosing widget has a size (a row
+    // still waiting for its layout shows nothing yet).
+    const auto shows = [&](QWidget* w) {
+        for (QWidget* p = w; p && p != view; p = p->parentWidget()) {
+            if (!p->isVisible() || p->size().isEmpty())
+                return false;
+        }
+        return true;
+    };
+    for (QWidget* w : view->findChildren<QWidget*>()) {
+        if (!shows(w))
+            continue;
+        const int right = w->mapTo(view, QPoint(w->width(), 0)).x();
+        const auto* label = qobject_cast<QLabel*>(w);
+        EXPECT_LE(right, view->width()) << (label ? label->text().toStdString() : w->metaObject()->className());
+    }
 }
 
 // The dashboard's live source merges every registered source, starts each one

@@ -64,7 +64,10 @@ OnboardingView::OnboardingView(QWidget* parent)
     auto* titles = new QVBoxLayout;
     titles->setSpacing(4);
     titles->addWidget(Style::label(L("欢迎使用 Quelda 工具箱"), Style::Text::title, content, false, QFont::DemiBold));
-    titles->addWidget(Style::label(L("清理、卸载、系统监控、外设管理，一个应用就够了。"), Style::Text::body, content, true));
+    auto* subtitle = Style::label(L("清理、卸载、系统监控、外设管理，一个应用就够了。"), Style::Text::body, content, true);
+    // Longer translations wrap rather than widen the sheet past its edge.
+    subtitle->setWordWrap(true);
+    titles->addWidget(subtitle);
     header->addLayout(titles, 1);
     layout->addLayout(header);
 

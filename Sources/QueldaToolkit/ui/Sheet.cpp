@@ -91,9 +91,11 @@ void Sheet::dismiss()
 void Sheet::place()
 {
     setGeometry(m_host->rect());
-    // As wide as the content asks, as tall as it needs up to the window's height;
-    // the content scrolls itself in a short window.
-    const int width = qMin(m_content->sizeHint().width(), qMax(100, m_host->width() - 2 * kSideMargin));
+    // As wide as the content asks (never narrower than it can be laid out), as tall
+    // as it needs up to the window's height; the content scrolls itself in a short
+    // window.
+    const int asked = qMax(m_content->sizeHint().width(), m_content->minimumSizeHint().width());
+    const int width = qMin(asked, qMax(100, m_host->width() - 2 * kSideMargin));
     const int wanted = m_content->hasHeightForWidth() ? m_content->heightForWidth(width) : m_content->sizeHint().height();
     const int height = qMin(wanted, qMax(100, m_host->height() - kBottomMargin));
     m_panel->setGeometry((m_host->width() - width) / 2, 0, width, height);
