@@ -86,6 +86,17 @@ TEST(Diagnostics, SummaryHasNineLinesWithReplacements)
 
 TEST(Diagnostics, HostFactsFromSystemFiles)
 {
+    struct VersionCase {
+        const char* text;
+        int major, minor, patch;
+    };
+    const VersionCase versions[] = {
+        {"12", 12, 0, 0}, {"12.5", 12, 5, 0}, {"6.1.0-18-amd64", 6, 1, 0}, {"bookworm/sid", 0, 0, 0}};
+    for (const VersionCase& c : versions) {
+        const HostInfo::Version v = HostInfo::parseVersion(c.text);
+        EXPECT_EQ((std::array{v.major, v.minor, v.patch}), (std::array{c.major, c.minor, c.patch})) << c.text;
+    }
+
     struct Case {
         const char* text;
         std::optional<QString> value;
