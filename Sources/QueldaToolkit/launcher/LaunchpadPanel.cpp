@@ -105,7 +105,7 @@ void LaunchpadPanel::create()
     LaunchActions actions;
     actions.close = [this] { close(); };
     actions.open = [this](const QString& bundle) { m_open(bundle); };
-    actions.reveal = &FileActions::reveal;
+    actions.reveal = [](const QString& path) { FileActions::reveal(path); };
     actions.showApps = [this] {
         if (m_showApps)
             m_showApps();
