@@ -40,11 +40,11 @@ constexpr int lastTappedButton = BTN_LEFT + 7;
 // can always be sent.
 std::unique_ptr<UinputDevice> copyOf(int fd)
 {
-    UinputDevice::Spec spec;
+    UinputDevice::Capabilities caps;
     char name[UINPUT_MAX_NAME_SIZE] = {};
-    if (::ioctl(fd, EVIOCGNAME(sizeof name - 1), name) < 0 || ::ioctl(fd, EVIOCGID, &spec.id) < 0)
+    if (::ioctl(fd, EVIOCGNAME(sizeof name - 1), name) < 0 || ::ioctl(fd, EVIOCGID, &caps.id) < 0)
         return nullptr;
-    spec.name = name;
+    caps.name = name;
     unsigned long keys[bitsToLongs(KEY_CNT)] = {};
     unsigned long rels[bitsToLongs(REL_CNT)] = {};
     unsigned long mscs[bitsToLongs(MSC_CNT)] = {};
@@ -55,25 +55,25 @@ std::unique_ptr<UinputDevice> copyOf(int fd)
     ::ioctl(fd, EVIOCGBIT(EV_ABS, sizeof abss), abss);
     for (int code = 0; code < KEY_CNT; ++code) {
         if (testBit(keys, code))
-            spec.codes.emplace_back(EV_KEY, code);
+            caps.codes.emplace_back(EV_KEY, code);
     }
     for (int code = 0; code < REL_CNT; ++code) {
         if (testBit(rels, code) || code == REL_WHEEL || code == REL_HWHEEL || code == REL_WHEEL_HI_RES
             || code == REL_HWHEEL_HI_RES)
-            spec.codes.emplace_back(EV_REL, code);
+            caps.codes.emplace_back(EV_REL, code);
     }
     for (int code = 0; code < MSC_CNT; ++code) {
         if (testBit(mscs, code))
-            spec.codes.emplace_back(EV_MSC, code);
+            caps.codes.emplace_back(EV_MSC, code);
     }
     for (int code = 0; code < ABS_CNT; ++code) {
         input_absinfo info{};
         if (testBit(abss, code) && ::ioctl(fd, EVIOCGABS(code), &info) == 0) {
-            spec.absCodes.push_back(code);
-            spec.absInfo.push_back(info);
+            caps.absCodes.push_back(code);
+            caps.absInfo.push_back(info);
         }
     }
-    return UinputDevice::create(spec);
+    return UinputDevice::create(caps);
 }
 
 bool anyButtonDown(int fd)

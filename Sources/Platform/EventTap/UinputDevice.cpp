@@ -18,14 +18,14 @@ QString UinputDevice::path()
     return Roots::system(QStringLiteral("/dev/uinput"));
 }
 
-std::unique_ptr<UinputDevice> UinputDevice::create(const Spec& spec)
+std::unique_ptr<UinputDevice> UinputDevice::create(const Capabilities& caps)
 {
     const int fd = ::open(QFile::encodeName(path()).constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
         return nullptr;
     std::unique_ptr<UinputDevice> device(new UinputDevice(fd));
     bool ok = ::ioctl(fd, UI_SET_PHYS, OwnInputDevices::phys) == 0;
-    for (const auto& [type, code] : spec.codes) {
+    for (const auto& [type, code] : caps.codes) {
         ok = ok && ::ioctl(fd, UI_SET_EVBIT, type) == 0;
         switch (type) {
         case EV_KEY: ok = ok && ::ioctl(fd, UI_SET_KEYBIT, code) == 0; break;
@@ -34,16 +34,16 @@ std::unique_ptr<UinputDevice> UinputDevice::create(const Spec& spec)
         default: break;
         }
     }
-    for (std::size_t i = 0; ok && i < spec.absCodes.size() && i < spec.absInfo.size(); ++i) {
+    for (std::size_t i = 0; ok && i < caps.absCodes.size() && i < caps.absInfo.size(); ++i) {
         uinput_abs_setup abs{};
-        abs.code = std::uint16_t(spec.absCodes[i]);
-        abs.absinfo = spec.absInfo[i];
-        ok = ::ioctl(fd, UI_SET_EVBIT, EV_ABS) == 0 && ::ioctl(fd, UI_SET_ABSBIT, spec.absCodes[i]) == 0
+        abs.code = std::uint16_t(caps.absCodes[i]);
+        abs.absinfo = caps.absInfo[i];
+        ok = ::ioctl(fd, UI_SET_EVBIT, EV_ABS) == 0 && ::ioctl(fd, UI_SET_ABSBIT, caps.absCodes[i]) == 0
             && ::ioctl(fd, UI_ABS_SETUP, &abs) == 0;
     }
     uinput_setup setup{};
-    setup.id = spec.id;
-    std::strncpy(setup.name, spec.name.constData(), UINPUT_MAX_NAME_SIZE - 1);
+    setup.id = caps.id;
+    std::strncpy(setup.name, caps.name.constData(), UINPUT_MAX_NAME_SIZE - 1);
     ok = ok && ::ioctl(fd, UI_DEV_SETUP, &setup) == 0 && ::ioctl(fd, UI_DEV_CREATE) == 0;
     if (!ok)
         return nullptr; // the destructor closes the node; nothing was created

@@ -14,7 +14,7 @@
 // write() is one system call, which the kernel takes whole.
 class UinputDevice {
 public:
-    struct Spec {
+    struct Capabilities {
         QByteArray name;
         input_id id{};
         // (event type, code) pairs the device can send.
@@ -25,7 +25,7 @@ public:
     };
 
     // Nothing when /dev/uinput cannot be opened for writing or refuses the device.
-    static std::unique_ptr<UinputDevice> create(const Spec& spec);
+    static std::unique_ptr<UinputDevice> create(const Capabilities& caps);
     ~UinputDevice();
     UinputDevice(const UinputDevice&) = delete;
     UinputDevice& operator=(const UinputDevice&) = delete;

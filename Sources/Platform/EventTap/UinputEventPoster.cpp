@@ -18,18 +18,18 @@ bool UinputEventPoster::ensureDevice()
 {
     if (m_device)
         return true;
-    UinputDevice::Spec spec;
-    spec.name = "QueldaToolkit";
-    spec.id.bustype = BUS_VIRTUAL;
-    spec.id.version = 1;
+    UinputDevice::Capabilities caps;
+    caps.name = "QueldaToolkit";
+    caps.id.bustype = BUS_VIRTUAL;
+    caps.id.version = 1;
     // A pointer's axes and button make the desktop take the device's wheel motion;
     // only the wheels are ever sent.
     for (int code : {REL_X, REL_Y, REL_WHEEL, REL_HWHEEL, REL_WHEEL_HI_RES, REL_HWHEEL_HI_RES})
-        spec.codes.emplace_back(EV_REL, code);
-    spec.codes.emplace_back(EV_KEY, BTN_LEFT);
+        caps.codes.emplace_back(EV_REL, code);
+    caps.codes.emplace_back(EV_KEY, BTN_LEFT);
     for (int key : KeyTranslation::keysUsed())
-        spec.codes.emplace_back(EV_KEY, key);
-    m_device = UinputDevice::create(spec);
+        caps.codes.emplace_back(EV_KEY, key);
+    m_device = UinputDevice::create(caps);
     return m_device != nullptr;
 }
 

@@ -113,16 +113,16 @@ TEST(EvdevEventTap, RoundTripThroughUinput)
 {
     if (!QFile::exists(QStringLiteral("/dev/uinput")) || ::access("/dev/uinput", W_OK) != 0)
         GTEST_SKIP() << "/dev/uinput is missing or not writable here";
-    UinputDevice::Spec spec;
-    spec.name = "QueldaToolkit round-trip mouse";
-    spec.id.bustype = BUS_USB;
-    spec.id.vendor = 0x1234;
-    spec.id.product = 0x5678;
+    UinputDevice::Capabilities caps;
+    caps.name = "QueldaToolkit round-trip mouse";
+    caps.id.bustype = BUS_USB;
+    caps.id.vendor = 0x1234;
+    caps.id.product = 0x5678;
     for (int code : {REL_X, REL_Y, REL_WHEEL, REL_WHEEL_HI_RES})
-        spec.codes.emplace_back(EV_REL, code);
+        caps.codes.emplace_back(EV_REL, code);
     for (int code : {BTN_LEFT, BTN_RIGHT, BTN_MIDDLE, BTN_SIDE, BTN_EXTRA})
-        spec.codes.emplace_back(EV_KEY, code);
-    auto mouse = UinputDevice::create(spec);
+        caps.codes.emplace_back(EV_KEY, code);
+    auto mouse = UinputDevice::create(caps);
     ASSERT_TRUE(mouse);
     QString node;
     for (QElapsedTimer t; node.isEmpty() || !QFile::exists(node);) {
@@ -147,7 +147,7 @@ TEST(EvdevEventTap, RoundTripThroughUinput)
             t.start();
         if (t.elapsed() > 3000)
             break;
-        copy = copyNode(spec.name, mouse->sysname());
+        copy = copyNode(caps.name, mouse->sysname());
         QThread::msleep(20);
     }
     const int fd = copy.isEmpty() ? -1 : ::open(QFile::encodeName(copy).constData(), O_RDONLY | O_NONBLOCK);
