@@ -1,5 +1,6 @@
 // The device backups this computer keeps.
 #include "ByteCount.h"
+#include "DateText.h"
 #include "FS.h"
 #include "FolderList.h"
 #include "IPhoneManager.h"
@@ -11,7 +12,6 @@
 #include "Roots.h"
 #include "Trash.h"
 
-#include <QLocale>
 #include <QThreadPool>
 
 #include <algorithm>
@@ -28,11 +28,9 @@ std::optional<QString> textValue(const QVariantMap& map, const char* key)
 
 QString shortDateTime(const QDateTime& date)
 {
-    const QDateTime local = date.toLocalTime();
-    if (Language::english())
-        return QLocale(QLocale::English).toString(local, QStringLiteral("MMM d, yyyy 'at' h:mm AP"));
-    return QStringLiteral("%1年%2月%3日 %4").arg(local.date().year()).arg(local.date().month()).arg(local.date().day())
-        .arg(local.time().toString(QStringLiteral("HH:mm")));
+    const QString pattern = Language::english() ? QStringLiteral("MMM d, yyyy 'at' h:mm AP")
+                                                : QStringLiteral("yyyy年M月d日 HH:mm");
+    return DateText::format(date.toLocalTime(), pattern);
 }
 
 QString IPhoneBackup::detail() const

@@ -2,9 +2,9 @@
 
 #include "Card.h"
 #include "DDC.h"
+#include "DateText.h"
 #include "FS.h"
 #include "KeepAwake.h"
-#include "Language.h"
 #include "Localization.h"
 #include "MainThread.h"
 #include "PageHeader.h"
@@ -107,9 +107,7 @@ QWidget* sliderRow(const QString& low, const QString& high, float value, QSlider
 // A time as the interface language writes it briefly ("14:30", "2:30 PM").
 QString shortTime(QTime time)
 {
-    const QLocale locale = Language::english() ? QLocale(QLocale::English, QLocale::UnitedStates)
-                                               : QLocale(QLocale::Chinese, QLocale::China);
-    return locale.toString(time, QLocale::ShortFormat);
+    return DateText::locale().toString(time, QLocale::ShortFormat);
 }
 
 } // namespace
