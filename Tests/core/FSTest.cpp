@@ -175,3 +175,10 @@ TEST(FS, DescribeNamesPathAndReason)
         GTEST_SKIP() << "cannot drop rights here";
     EXPECT_EQ(code, 0);
 }
+
+TEST(FSSize, NeverWalksKernelPseudoFileSystems)
+{
+    // /proc and /sys hold no files on a disk; walking them would also take long.
+    EXPECT_EQ(FS::size("/proc"), 0);
+    EXPECT_EQ(FS::size("/sys"), 0);
+}

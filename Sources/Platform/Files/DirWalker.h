@@ -4,7 +4,9 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <linux/magic.h>
 #include <sys/stat.h>
+#include <sys/statfs.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -18,9 +20,40 @@
 // reuses its buffers, so a tree of hundreds of thousands of files costs one
 // getdents64 call per few hundred entries plus one fstatat per entry the caller
 // asks about. Unreadable folders are skipped silently; the walk goes on.
+//
+// Below its root the walk never enters a kernel pseudo file system (/proc, /sys,
+// /dev/pts, cgroups, …) mounted there: their items are not files on a disk, and
+// /proc alone would add a copy of every process's view of the machine. Only a
+// folder on another device than its parent is checked, so the test costs one
+// fstat per folder. A walk whose root is such a file system (the process table's
+// walk of /proc) is the caller's explicit choice and goes ahead.
 class DirWalker {
 public:
     enum class Action { Continue, SkipChildren, Stop };
+
+    // The open folder lies on a kernel pseudo file system. devtmpfs (/dev) reports
+    // the type of tmpfs and cannot be told apart from it; it holds device nodes of
+    // no size, and its pseudo sub-mounts (devpts, mqueue) are recognised.
+    static bool isPseudoFileSystem(int fd)
+    {
+        struct statfs fs {};
+        return fstatfs(fd, &fs) == 0 && isPseudoType(static_cast<unsigned long>(fs.f_type));
+    }
+
+    // The same for a file system type as statfs() reports it.
+    static bool isPseudoType(unsigned long type)
+    {
+        switch (type) {
+        case PROC_SUPER_MAGIC: case SYSFS_MAGIC: case DEVPTS_SUPER_MAGIC: case CGROUP_SUPER_MAGIC:
+        case CGROUP2_SUPER_MAGIC: case DEBUGFS_MAGIC: case TRACEFS_MAGIC: case SECURITYFS_MAGIC:
+        case PSTOREFS_MAGIC: case BPF_FS_MAGIC: case NSFS_MAGIC: case SELINUX_MAGIC: case SMACK_MAGIC:
+        case EFIVARFS_MAGIC: case BINFMTFS_MAGIC: case AUTOFS_SUPER_MAGIC: case 0x19800202 /* mqueue */:
+        case 0x62656570 /* configfs */: case 0x65735543 /* fusectl */:
+            return true;
+        default:
+            return false;
+        }
+    }
 
     class Entry {
     public:
@@ -80,7 +113,8 @@ public:
         if (fd < 0)
             return;
         w.m_maxDepth = maxDepth;
-        w.walkDir(fd, 1, fn);
+        struct stat st {};
+        w.walkDir(fd, fstat(fd, &st) == 0 ? st.st_dev : dev_t(-1), 1, fn);
         close(fd);
     }
 
@@ -111,8 +145,18 @@ private:
         return used;
     }
 
+    // A folder just opened below `parentDevice` that the walk must not enter.
+    static bool isForeignPseudo(int fd, dev_t parentDevice, dev_t* device)
+    {
+        struct stat st {};
+        if (fstat(fd, &st) != 0)
+            return true;
+        *device = st.st_dev;
+        return st.st_dev != parentDevice && isPseudoFileSystem(fd);
+    }
+
     template <typename F>
-    void walkDir(int fd, int depth, F& fn)
+    void walkDir(int fd, dev_t device, int depth, F& fn)
     {
         if (m_levels.size() < size_t(depth))
             m_levels.resize(size_t(depth));
@@ -158,7 +202,9 @@ private:
             const int child = openat(fd, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
             if (child < 0)
                 continue;
-            walkDir(child, depth + 1, fn);
+            dev_t childDevice = device;
+            if (!isForeignPseudo(child, device, &childDevice))
+                walkDir(child, childDevice, depth + 1, fn);
             close(child);
         }
         m_path.resize(base);

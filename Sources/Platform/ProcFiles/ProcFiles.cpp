@@ -65,4 +65,16 @@ std::optional<quint64> number(const QString& logicalPath)
     return value;
 }
 
+std::optional<Stat> parseStat(const QByteArray& text)
+{
+    const qsizetype open = text.indexOf('(');
+    const qsizetype close = text.lastIndexOf(')');
+    if (open < 0 || close < open)
+        return std::nullopt;
+    Stat stat;
+    stat.comm = text.mid(open + 1, std::min<qsizetype>(close - open - 1, 64));
+    stat.fields = text.mid(close + 2).split(' ');
+    return stat;
+}
+
 } // namespace ProcFiles

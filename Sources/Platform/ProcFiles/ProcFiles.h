@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
 
 #include <optional>
@@ -17,5 +18,18 @@ bool readAt(int dirFd, const char* relative, QByteArray& buffer);
 bool isProcessName(std::string_view name);
 // A file holding one unsigned decimal number.
 std::optional<quint64> number(const QString& logicalPath);
+
+// /proc/PID/stat, split after the command name, which may itself hold spaces and
+// parentheses and so is cut out first (at most 64 bytes of it are kept). fields[0]
+// is the stat file's 3rd field (the state), so its field n is fields[n - 3]:
+// fields[1] the parent, fields[4] the terminal, fields[11] and [12] user and system
+// time, fields[19] the start time, fields[21] the resident pages.
+struct Stat {
+    QByteArray comm;
+    QList<QByteArray> fields;
+};
+// Absent when the text holds no command name in parentheses; the fields are as
+// many as the text has, so callers check for the ones they read.
+std::optional<Stat> parseStat(const QByteArray& text);
 
 } // namespace ProcFiles

@@ -1,6 +1,9 @@
 #pragma once
 
+#include <QHash>
 #include <QList>
+
+#include <optional>
 
 // One process of the current user.
 struct ProcessInfo {
@@ -11,6 +14,16 @@ struct ProcessInfo {
     quint64 footprint = 0;
 };
 
+// Who holds a process id: the owner's numeric user id, and when the process
+// started (clock ticks after boot), which tells it apart from a later process
+// that reuses the id.
+struct ProcessIdentity {
+    qint32 pid = 0;
+    quint32 uid = 0;
+    quint64 start = 0;
+    friend bool operator==(const ProcessIdentity&, const ProcessIdentity&) = default;
+};
+
 // The process table, read from /proc through the system root.
 namespace ProcessTable {
 
@@ -19,5 +32,10 @@ namespace ProcessTable {
 // responsible for it: the topmost ancestor of the same user in the same control
 // group, which for a desktop application's helpers is the application itself.
 QList<ProcessInfo> read();
+
+// The identity of every process of every user, by process id.
+QHash<qint32, ProcessIdentity> identities();
+// One process's identity as it is now; absent when no process holds the id.
+std::optional<ProcessIdentity> identity(qint32 pid);
 
 } // namespace ProcessTable

@@ -234,4 +234,13 @@ Result run(const QString& program, const QStringList& args, const Options& optio
     return result;
 }
 
+Result refusal(const QByteArray& message)
+{
+    Result result;
+    result.started = true;
+    result.exitStatus = 1;
+    result.err = message;
+    return result;
+}
+
 } // namespace Process

@@ -39,4 +39,8 @@ struct Options {
 
 Result run(const QString& program, const QStringList& args, const Options& options = {});
 
+// What a program that refuses its arguments returns: exit status 1 and the
+// message on standard error (for the tools answered in this process).
+Result refusal(const QByteArray& message);
+
 } // namespace Process

@@ -113,18 +113,14 @@ struct Proc {
     double cpu = 0;
 };
 
-// The fields of /proc/PID/stat after the command name, which is taken out first
-// because it may hold spaces and parentheses itself.
-bool parseStat(const QByteArray& stat, Proc& p, int& tty)
+// The figures of a /proc/PID/stat line.
+bool parseStat(const QByteArray& text, Proc& p, int& tty)
 {
-    const qsizetype open = stat.indexOf('(');
-    const qsizetype close = stat.lastIndexOf(')');
-    if (open < 0 || close < open)
+    const std::optional<ProcFiles::Stat> stat = ProcFiles::parseStat(text);
+    if (!stat || stat->fields.size() < 22)
         return false;
-    p.comm = stat.mid(open + 1, std::min<qsizetype>(close - open - 1, 64));
-    const QList<QByteArray> f = stat.mid(close + 2).split(' ');
-    if (f.size() < 22)
-        return false;
+    const QList<QByteArray>& f = stat->fields;
+    p.comm = stat->comm;
     bool ok[5] = {};
     tty = f[4].toInt(&ok[0]);
     const quint64 utime = f[11].toULongLong(&ok[1]);
@@ -351,14 +347,11 @@ QByteArray format(const Request& request, const QList<Proc>& list)
 
 Process::Result run(const QStringList& args)
 {
+    Request request;
+    if (QByteArray refused = parse(args, request); !refused.isEmpty())
+        return Process::refusal(refused);
     Process::Result result;
     result.started = true;
-    Request request;
-    if (QByteArray refused = parse(args, request); !refused.isEmpty()) {
-        result.exitStatus = 1;
-        result.err = refused;
-        return result;
-    }
     QList<Proc> list = readProcesses(request);
     if (request.wants(Column::cpu))
         measureShares(list, args.join(QChar(0x1f)));

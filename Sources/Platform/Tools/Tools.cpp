@@ -2,6 +2,7 @@
 
 #include "DefaultsTool.h"
 #include "DisplaySleep.h"
+#include "NetworkActivity.h"
 #include "ProcessStatus.h"
 #include "Roots.h"
 #include "SwVers.h"
@@ -23,6 +24,18 @@ QStringList requests;
 Entry same() { return {Entry::Kind::Same, {}, {}, {}}; }
 Entry program(const QString& p, const QStringList& prefix = {}) { return {Entry::Kind::Program, p, prefix, {}}; }
 Entry missing() { return {Entry::Kind::Missing, {}, {}, {}}; }
+
+// A tool answered in this process; like a child's, its error output reaches only
+// callers that capture it.
+Entry emulated(Emulation tool)
+{
+    return {Entry::Kind::Emulated, {}, {}, [tool = std::move(tool)](const QStringList& args, const Process::Options& options) {
+                Process::Result r = tool(args, options);
+                if (!options.captureErr)
+                    r.err.clear();
+                return r;
+            }};
+}
 
 // A tool that only records what it was asked to do and succeeds.
 Entry recorder(const QString& name)
@@ -50,12 +63,12 @@ QHash<QString, Entry>& table()
         rows.insert(QStringLiteral("/usr/bin/tar"), program(QStringLiteral("/usr/bin/bsdtar")));
         // Linux's own ps averages the processor share over a process's whole life
         // and names processes differently; the emulation answers as the callers expect.
-        rows.insert(QStringLiteral("/bin/ps"), {Entry::Kind::Emulated, {}, {}, [](const QStringList& args, const Process::Options& options) {
-                        Process::Result r = ProcessStatus::run(args);
-                        if (!options.captureErr)
-                            r.err.clear();
-                        return r;
-                    }});
+        rows.insert(QStringLiteral("/bin/ps"),
+                    emulated([](const QStringList& args, const Process::Options&) { return ProcessStatus::run(args); }));
+        // Debian's lsof takes the same arguments and prints the same columns.
+        rows.insert(QStringLiteral("/usr/sbin/lsof"), program(QStringLiteral("/usr/bin/lsof")));
+        // Linux has no per-process traffic tool; the kernel's socket diagnostics answer.
+        rows.insert(QStringLiteral("/usr/bin/nettop"), emulated(&NetworkActivity::run));
         // Linux programs the stand-ins ask: the sound server's control tool and the
         // desktop's video thumbnailer.
         rows.insert(QStringLiteral("/usr/bin/pactl"), same());

@@ -15,6 +15,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/statfs.h>
 #include <unistd.h>
 
 namespace FS {
@@ -26,9 +27,19 @@ QString home()
 
 namespace {
 
+// A folder on a kernel pseudo file system (/proc, /sys, …): no files on a disk, so
+// it is never walked, even when it is the folder asked about.
+bool isPseudo(const QString& path)
+{
+    struct statfs fs {};
+    return statfs(path.toLocal8Bit().constData(), &fs) == 0 && DirWalker::isPseudoType(static_cast<unsigned long>(fs.f_type));
+}
+
 // Sum of the allocated bytes of every file in a tree, links and folders not counted.
 qint64 sumTree(const QString& path)
 {
+    if (isPseudo(path))
+        return 0;
     qint64 total = 0;
     DirWalker::walk(path, [&total](const DirWalker::Entry& e) {
         const unsigned char type = e.type();
@@ -50,6 +61,8 @@ qint64 size(const QString& path)
         return 0;
     if (!S_ISDIR(st.st_mode))
         return qint64(st.st_blocks) * 512;
+    if (isPseudo(path))
+        return 0;
 
     // The files of the top level are summed here; its sub-folders are shared out
     // among a few threads, since a sum does not depend on the order of the walk.

@@ -19,7 +19,8 @@ QString home();
 
 // Bytes allocated on disk: 0 for a symbolic link (never followed); for a folder the
 // sum over its whole tree of every item that is neither a folder nor a link, hidden
-// items and package contents included, unreadable folders skipped.
+// items and package contents included, unreadable folders and kernel pseudo file
+// systems (/proc, /sys, …) skipped.
 qint64 size(const QString& path);
 
 // Something exists at the path; a symbolic link counts even when its target is gone.
@@ -63,8 +64,9 @@ QString describe(const Error& error, const QString& path);
 
 // Runs a tool by absolute path, without a shell; returns its standard output
 // (invalid UTF-8 replaced), or the empty text when it cannot be started. The exit
-// status and standard error are discarded.
-QString run(const QString& path, const QStringList& args = {});
+// status and standard error are discarded. With a time limit (milliseconds) a tool
+// that runs longer is ended and its output counts as empty.
+QString run(const QString& path, const QStringList& args = {}, int timeLimitMs = 0);
 
 // Runs one shell command as root after the password prompt. Absent on success,
 // else a message for the user.

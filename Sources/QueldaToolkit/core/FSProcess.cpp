@@ -12,10 +12,12 @@
 
 namespace FS {
 
-QString run(const QString& path, const QStringList& args)
+QString run(const QString& path, const QStringList& args, int timeLimitMs)
 {
-    const Process::Result r = Tools::run(path, args);
-    return r.started ? QString::fromUtf8(r.out) : QString();
+    Process::Options options;
+    options.timeLimitMs = timeLimitMs;
+    const Process::Result r = Tools::run(path, args, options);
+    return r.started && !r.timedOut ? QString::fromUtf8(r.out) : QString();
 }
 
 QString adminScriptSource(const QString& command)

@@ -46,3 +46,19 @@ TEST(Tools, ProcessStatusAnswersFromTheSystemRootsProc)
     EXPECT_EQ(r.out, QByteArray("4242 /opt/tool/worker\n"));
     EXPECT_TRUE(Tools::run("/bin/ps", {"-axq"}).err.isEmpty()); // refused; standard error discarded
 }
+
+TEST(Tools, PortAndTrafficToolsAnswerHere)
+{
+    Fixture fx;
+    Process::Options errors;
+    errors.captureErr = true;
+    // lsof is Debian's own, with the macOS tool's arguments and columns.
+    const auto lsof = Tools::run("/usr/sbin/lsof", {"-v"}, errors);
+    ASSERT_TRUE(lsof.started);
+    EXPECT_TRUE(lsof.err.contains("revision")) << lsof.err.toStdString();
+    // nettop is answered in this process and speaks only its logging mode.
+    const auto nettop = Tools::run("/usr/bin/nettop", {"-P", "-L", "1", "-J", "bytes_in,bytes_out", "-x"});
+    EXPECT_EQ(nettop.exitStatus, 0);
+    EXPECT_TRUE(nettop.out.startsWith(",bytes_in,bytes_out,\n"));
+    EXPECT_EQ(Tools::run("/usr/bin/nettop", {"-P"}, errors).exitStatus, 1);
+}
