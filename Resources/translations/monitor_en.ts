@@ -121,5 +121,45 @@
     <message><source>响应 {0} RPM</source><translation>Responsiveness {0} RPM</translation></message>
     <message><source>下载</source><translation>Download</translation></message>
     <message><source>上传</source><translation>Upload</translation></message>
+    <message><source>进程与端口</source><translation>Processes &amp; Ports</translation></message>
+    <message><source>正在运行的程序、占用的端口和各应用的实时网速。结束进程会让它立即退出，未保存的内容会丢失。</source><translation>Running programs, the ports they hold and each app's live network speed. Ending a process makes it quit at once; unsaved work is lost.</translation></message>
+    <message><source>进程</source><translation>Processes</translation></message>
+    <message><source>端口</source><translation>Ports</translation></message>
+    <message><source>网络流量</source><translation>Network Traffic</translation></message>
+    <message><source>按 CPU</source><translation>By CPU</translation></message>
+    <message><source>按内存</source><translation>By Memory</translation></message>
+    <message><source>搜索</source><translation>Search</translation></message>
+    <message><source>搜索端口或程序</source><translation>Search ports or programs</translation></message>
+    <message><source>系统或其他用户的进程</source><translation>A process of the system or another user</translation></message>
+    <message><source>结束</source><translation>End</translation></message>
+    <message><source>强制结束</source><translation>Force End</translation></message>
+    <message><source>PID {0}</source><translation>PID {0}</translation></message>
+    <message><source>没有找到监听中的端口</source><translation>No listening ports found</translation></message>
+    <message><source>最近 1 秒没有应用在收发数据</source><translation>No app sent or received data in the last second</translation></message>
+    <message><source>结束进程？</source><translation>End Process?</translation></message>
+    <message><source>“{0}”（PID {1}）会立即退出，未保存的内容会丢失。</source><translation>“{0}” (PID {1}) will quit at once; unsaved work will be lost.</translation></message>
+    <message><source>取消</source><translation>Cancel</translation></message>
+    <message><source>无法结束进程 {0}：它属于系统或其他用户。</source><translation>Cannot end process {0}: it belongs to the system or another user.</translation></message>
+    <message><source>看看空间都被什么占了。点文件夹逐层深入，右键可在访达中显示或移到废纸篓。</source><translation>See what takes up your disk. Click a folder to go deeper; right-click to show an item in the file manager or move it to the Trash.</translation></message>
+    <message><source>按文件夹</source><translation>By Folder</translation></message>
+    <message><source>最大的文件</source><translation>Largest Files</translation></message>
+    <message><source>分析位置</source><translation>Location</translation></message>
+    <message><source>个人文件夹</source><translation>Home Folder</translation></message>
+    <message><source>应用程序</source><translation>Applications</translation></message>
+    <message><source>选择…</source><translation>Choose…</translation></message>
+    <message><source>分析</source><translation>Analyze</translation></message>
+    <message><source>计算中…</source><translation>Calculating…</translation></message>
+    <message><source>合计 {0}</source><translation>Total {0}</translation></message>
+    <message><source>在“{0}”中查找 100 MB 以上的文件，列出最大的 50 个。</source><translation>Finds files over 100 MB in “{0}” and lists the 50 largest.</translation></message>
+    <message><source>开始查找</source><translation>Start Search</translation></message>
+    <message><source>重新查找</source><translation>Search Again</translation></message>
+    <message><source>已检查 {0} 个文件…</source><translation>Checked {0} files…</translation></message>
+    <message><source>在访达中显示</source><translation>Show in File Manager</translation></message>
+    <message><source>移到废纸篓…</source><translation>Move to Trash…</translation></message>
+    <message><source>移到废纸篓？</source><translation>Move to Trash?</translation></message>
+    <message><source>“{0}”会被移到废纸篓，需要时可以恢复。请确认它不是正在使用的应用数据。</source><translation>“{0}” will be moved to the Trash, where you can restore it if needed. Make sure it is not data of an app in use.</translation></message>
+    <message><source>移到废纸篓</source><translation>Move to Trash</translation></message>
+    <message><source>未能移除</source><translation>Could Not Remove</translation></message>
+    <message><source>好</source><translation>OK</translation></message>
 </context>
 </TS>

@@ -1,4 +1,5 @@
 #include "CleanPreferences.h"
+#include "DiskAnalyzer.h"
 #include "Fixture.h"
 #include "Monitor.h"
 #include "PreferenceDomain.h"
@@ -17,7 +18,9 @@ TEST(SettingsView, EachSwitchStartsAtItsDefaultAndWritesItsKey)
 {
     Fixture fx;
     CleanPreferences clean;
-    Registered subsystems{&registerMonitor};
+    DiskAnalyzer disk;
+    Registered subsystems{[] {}};
+    registerMonitor(disk);
     SettingsView view;
     struct Case {
         const char* title;

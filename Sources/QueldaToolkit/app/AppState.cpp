@@ -1,5 +1,6 @@
 #include "AppState.h"
 
+#include "DiskAnalyzer.h"
 #include "JunkScanner.h"
 #include "ScanModel.h"
 #include "Scanners.h"
@@ -40,6 +41,7 @@ AppState::AppState(Clock clock, JunkSummary junkSummary, QObject* parent)
     , m_dups(new ScanModel(true, noItems, this))
     , m_dev(new ScanModel(false, noItems, this))
     , m_similar(new ScanModel(true, noItems, this))
+    , m_disk(new DiskAnalyzer({}, {}, this))
 {
 }
 

@@ -9,6 +9,7 @@
 #include <functional>
 #include <optional>
 
+class DiskAnalyzer;
 class QWidget;
 class ScanModel;
 
@@ -52,6 +53,7 @@ public:
     ScanModel& dups() { return *m_dups; }
     ScanModel& dev() { return *m_dev; }
     ScanModel& similar() { return *m_similar; }
+    DiskAnalyzer& disk() { return *m_disk; }
 
     std::optional<qint64> safeJunk() const { return m_safeJunk; }
     std::optional<QDateTime> junkCheckedAt() const { return m_junkCheckedAt; }
@@ -84,6 +86,7 @@ private:
     ScanModel* m_dups;
     ScanModel* m_dev;
     ScanModel* m_similar;
+    DiskAnalyzer* m_disk;
     std::optional<qint64> m_safeJunk;
     std::optional<QDateTime> m_junkCheckedAt;
 };

@@ -36,7 +36,7 @@ void registerSubsystems(AppState& state)
     registerCleaningPages(CleaningPages::Models{state.apps(), state.junk(), state.invalid(), state.shots(),
                                                 state.dups(), state.dev(), state.similar()},
                           state.prefs());
-    registerMonitor();
+    registerMonitor(state.disk());
     // The menu-bar panel's places for services of other subsystems, each filled
     // here once the subsystem that owns the service is part of the build:
     //   places.batteries    ← PeripheralBatteries (devices)

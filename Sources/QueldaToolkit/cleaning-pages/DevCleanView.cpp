@@ -10,7 +10,6 @@
 #include "Style.h"
 #include "TintedBox.h"
 
-#include <QFontDatabase>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMessageBox>
@@ -28,12 +27,7 @@ QString firstLines(const QString& text, int count)
     return text.split(u'\n').mid(0, count).join(u'\n');
 }
 
-QFont monoCaption()
-{
-    QFont f = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-    f.setPixelSize(Style::font(Style::Text::caption).pixelSize());
-    return f;
-}
+QFont monoCaption() { return Style::monospaced(Style::Text::caption); }
 
 } // namespace
 

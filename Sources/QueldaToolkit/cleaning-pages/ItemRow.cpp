@@ -12,7 +12,6 @@
 #include "WrappedText.h"
 
 #include <QApplication>
-#include <QFontDatabase>
 #include <QFontMetrics>
 #include <QPainter>
 #include <QPainterPath>
@@ -36,12 +35,7 @@ QFont titleFont() { return Style::font(Style::Text::body); }
 QFont captionFont() { return Style::font(Style::Text::caption); }
 QFont caption2Font() { return Style::font(Style::Text::caption2); }
 
-QFont monoCaption()
-{
-    QFont f = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-    f.setPixelSize(captionFont().pixelSize());
-    return f;
-}
+QFont monoCaption() { return Style::monospaced(Style::Text::caption); }
 
 
 QString adminNote(const QString& reason)

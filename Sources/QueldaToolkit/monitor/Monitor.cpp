@@ -1,6 +1,7 @@
 #include "Monitor.h"
 
 #include "AppLifecycle.h"
+#include "DiskView.h"
 #include "FloatingPanel.h"
 #include "HardwareView.h"
 #include "HomeFigures.h"
@@ -10,13 +11,18 @@
 #include "MonitorView.h"
 #include "PageRegistry.h"
 #include "PrivacyMonitor.h"
+#include "ProcessMonitor.h"
+#include "ProcessesView.h"
 #include "SettingsSections.h"
 #include "SmartAlerts.h"
 #include "SpeedTest.h"
 #include "SystemMonitor.h"
 
-void registerMonitor()
+void registerMonitor(DiskAnalyzer& disk)
 {
+    PageRegistry::add(Page::processes, [] { return new ProcessesView(ProcessMonitor::shared()); });
+    PageRegistry::add(Page::disk, [&disk] { return new DiskView(disk); });
+
     AppLifecycle::addStartupStep(AppLifecycle::Phase::systemMonitor, [] { SystemMonitor::shared().start(); });
 
     HomeFigureSources::add({

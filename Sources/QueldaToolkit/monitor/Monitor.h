@@ -2,12 +2,14 @@
 
 #include "MenuPanelPlaces.h"
 
+class DiskAnalyzer;
 class MonitorShell;
 
 // Registers the live system monitor: its start at launch, the home dashboard's
-// processor, memory and disk figures, and the settings sections of the smart alerts
-// and of the camera and microphone watch.
-void registerMonitor();
+// processor, memory and disk figures, the settings sections of the smart alerts
+// and of the camera and microphone watch, the processes page, and the disk page
+// over the application's one analyser.
+void registerMonitor(DiskAnalyzer& disk);
 
 // Registers what shows the monitor: the monitor and hardware pages and the menu-bar
 // panel (with the places other subsystems fill), and gives the floating window its

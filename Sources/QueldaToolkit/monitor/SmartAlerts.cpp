@@ -7,6 +7,7 @@
 #include "Notifier.h"
 #include "PreferenceDomain.h"
 #include "SystemMonitor.h"
+#include "ToolColumns.h"
 
 #include <QFileInfo>
 #include <QThreadPool>
@@ -118,26 +119,10 @@ QList<SmartAlerts::Listed> SmartAlerts::parseProcessList(const QString& output, 
 {
     QList<Listed> list;
     for (const QString& line : output.split(u'\n', Qt::SkipEmptyParts)) {
-        QStringList pieces;
-        qsizetype i = 0;
-        const qsizetype n = line.size();
-        while (pieces.size() < 3 && i < n) {
-            while (i < n && line[i] == u' ')
-                ++i;
-            qsizetype start = i;
-            while (i < n && line[i] != u' ')
-                ++i;
-            if (i > start)
-                pieces.append(line.mid(start, i - start));
-        }
-        if (pieces.size() != 3 || i >= n)
+        const QStringList pieces = ToolColumns::split(line, 4);
+        if (pieces.size() != 4)
             continue;
-        ++i; // the space that ends the third piece
-        while (i < n && line[i] == u' ')
-            ++i;
-        const QString command = line.mid(i);
-        if (command.isEmpty())
-            continue;
+        const QString& command = pieces[3];
         bool pidOk = false, uidOk = false, pctOk = false;
         const qint32 pid = pieces[0].toInt(&pidOk);
         const uint owner = pieces[1].toUInt(&uidOk);

@@ -1,5 +1,7 @@
 #include "FileIcon.h"
 
+#include "FileInfo.h"
+
 #include <QFileInfo>
 #include <QHash>
 #include <QMimeDatabase>
@@ -13,7 +15,11 @@ QIcon of(const QString& path)
     const QFileInfo info(path);
     QString name;
     QString generic;
-    if (info.isDir()) {
+    if (info.isDir() && FileInfo::hasPackageExtension(path)) {
+        // A bundle shows as the one thing it is, not as a folder.
+        name = QStringLiteral("application-x-executable");
+        generic = QStringLiteral("package-x-generic");
+    } else if (info.isDir()) {
         name = QStringLiteral("folder");
         generic = QStringLiteral("inode-directory");
     } else {
@@ -21,7 +27,7 @@ QIcon of(const QString& path)
         name = mime.iconName();
         generic = mime.genericIconName();
     }
-    auto found = byType.constFind(name);
+    const auto found = byType.constFind(name);
     if (found != byType.constEnd())
         return *found;
     QIcon icon = QIcon::fromTheme(name);

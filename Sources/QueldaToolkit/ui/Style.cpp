@@ -1,6 +1,7 @@
 #include "Style.h"
 
 #include <QApplication>
+#include <QFontDatabase>
 #include <QGridLayout>
 #include <QLabel>
 #include <QMessageBox>
@@ -50,6 +51,13 @@ QFont font(Text style, std::optional<QFont::Weight> weight)
 {
     const TextLook s = lookOf(style);
     return font(s.pixels, weight.value_or(s.weight));
+}
+
+QFont monospaced(Text style)
+{
+    QFont f = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    f.setPixelSize(font(style).pixelSize());
+    return f;
 }
 
 QFont font(int pixelSize, QFont::Weight weight)

@@ -26,6 +26,8 @@ enum class Tint { red, orange, green, teal, cyan, blue, purple };
 QFont font(Text style, std::optional<QFont::Weight> weight = std::nullopt);
 // A font of an explicit size, for the few figures that use one.
 QFont font(int pixelSize, QFont::Weight weight);
+// The desktop's fixed-width font at the size of a text style (addresses, commands).
+QFont monospaced(Text style);
 
 QColor tint(Tint tint);
 // The accent colour (the palette's highlight).
