@@ -4,7 +4,10 @@
 #include <QDir>
 #include <QFile>
 
+#include <atomic>
 #include <cerrno>
+#include <thread>
+#include <vector>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -174,6 +177,31 @@ TEST(FS, DescribeNamesPathAndReason)
     if (code < 0)
         GTEST_SKIP() << "cannot drop rights here";
     EXPECT_EQ(code, 0);
+}
+
+TEST(FSSize, SharesOutBroadAndDeepTreesAndCountsEachFileOnce)
+{
+    Fixture fx;
+    // A broad top, one branch far deeper and heavier than the rest, and several
+    // sizings at once, as the disk page runs them.
+    const QString root = fx.inHome("tree");
+    qint64 expected = 0;
+    for (int i = 0; i < 12; ++i)
+        expected += allocated(Fixture::writeSized(root + QString("/top%1/f").arg(i), 5000 + i));
+    QString deep = root + "/deep";
+    for (int level = 0; level < 40; ++level) {
+        deep += QString("/l%1").arg(level);
+        for (int j = 0; j < 4; ++j)
+            expected += allocated(Fixture::writeSized(deep + QString("/side%1/g").arg(j), 3000));
+    }
+    std::vector<std::thread> others;
+    std::atomic<int> wrong = 0;
+    for (int i = 0; i < 4; ++i)
+        others.emplace_back([&] { wrong += FS::size(root) != expected; });
+    EXPECT_EQ(FS::size(root), expected);
+    for (std::thread& t : others)
+        t.join();
+    EXPECT_EQ(wrong, 0);
 }
 
 TEST(FSSize, NeverWalksKernelPseudoFileSystems)

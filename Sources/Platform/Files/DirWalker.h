@@ -12,6 +12,7 @@
 
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 // A fast recursive directory walk over openat/getdents64/fstatat.
@@ -105,8 +106,15 @@ public:
     template <typename F>
     static void walk(const QString& root, F&& fn, int maxDepth = 1 << 20)
     {
+        walk(root.toLocal8Bit().toStdString(), std::forward<F>(fn), maxDepth);
+    }
+
+    // The same for a root given as the file system's bytes.
+    template <typename F>
+    static void walk(std::string root, F&& fn, int maxDepth = 1 << 20)
+    {
         DirWalker w;
-        w.m_path = root.toLocal8Bit().toStdString();
+        w.m_path = std::move(root);
         while (w.m_path.size() > 1 && w.m_path.back() == '/')
             w.m_path.pop_back();
         const int fd = open(w.m_path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);

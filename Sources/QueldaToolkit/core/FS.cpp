@@ -12,8 +12,11 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <condition_variable>
 #include <cstring>
-#include <fcntl.h>
+#include <memory>
+#include <mutex>
+#include <vector>
 #include <sys/stat.h>
 #include <sys/statfs.h>
 #include <unistd.h>
@@ -27,65 +30,124 @@ QString home()
 
 namespace {
 
-// A folder on a kernel pseudo file system (/proc, /sys, …): no files on a disk, so
-// it is never walked, even when it is the folder asked about.
-bool isPseudo(const QString& path)
+bool isPseudo(const char* path)
 {
     struct statfs fs {};
-    return statfs(path.toLocal8Bit().constData(), &fs) == 0 && DirWalker::isPseudoType(static_cast<unsigned long>(fs.f_type));
+    return statfs(path, &fs) == 0 && DirWalker::isPseudoType(static_cast<unsigned long>(fs.f_type));
 }
 
-// Sum of the allocated bytes of every file in a tree, links and folders not counted.
-qint64 sumTree(const QString& path)
-{
-    if (isPseudo(path))
-        return 0;
-    qint64 total = 0;
-    DirWalker::walk(path, [&total](const DirWalker::Entry& e) {
-        const unsigned char type = e.type();
-        if (type == DT_DIR || type == DT_LNK)
-            return DirWalker::Action::Continue;
-        if (const struct stat* s = e.stat())
-            total += qint64(s->st_blocks) * 512;
-        return DirWalker::Action::Continue;
-    });
-    return total;
-}
+// The sum over one tree. Folders still to be listed wait on a stack shared by the
+// caller and the helpers it takes while there is more than one folder waiting and
+// the budget has a thread free, so a tree whose weight sits in one deep branch is
+// shared out as well as a broad one. A helper leaves, giving its thread back, as
+// soon as nothing waits.
+class TreeSum : public std::enable_shared_from_this<TreeSum> {
+public:
+    explicit TreeSum(std::string root) { m_waiting.push_back({std::move(root), 0, false}); }
+
+    qint64 run()
+    {
+        work(false);
+        std::unique_lock lock(m_mutex);
+        m_wake.wait(lock, [this] { return m_helpers == 0; });
+        return m_total;
+    }
+
+private:
+    struct Folder {
+        std::string path;
+        dev_t parentDevice;
+        bool checkDevice;   // false for the root, which the caller asked about
+    };
+
+    void work(bool helper)
+    {
+        std::vector<Folder> found;
+        for (;;) {
+            Folder folder;
+            {
+                std::unique_lock lock(m_mutex);
+                while (m_waiting.empty()) {
+                    if (helper || m_listing == 0) {
+                        if (helper)
+                            --m_helpers;
+                        m_wake.notify_all();
+                        return;
+                    }
+                    m_wake.wait(lock);
+                }
+                folder = std::move(m_waiting.back());
+                m_waiting.pop_back();
+                ++m_listing;
+            }
+            found.clear();
+            m_total += list(folder, found);
+            std::lock_guard lock(m_mutex);
+            --m_listing;
+            for (Folder& f : found)
+                m_waiting.push_back(std::move(f));
+            // With the caller, every running helper takes one folder; a helper is
+            // taken for each folder waiting beyond that while the budget has one.
+            while (m_waiting.size() > size_t(m_helpers) + 1
+                   && Workers::startOne([self = shared_from_this()] { self->work(true); }))
+                ++m_helpers;
+            m_wake.notify_all();
+        }
+    }
+
+    // The allocated bytes of the folder's own files; its sub-folders go to `found`.
+    // A folder on another device is a mount, which is not entered when it is a
+    // kernel pseudo file system.
+    static qint64 list(const Folder& folder, std::vector<Folder>& found)
+    {
+        qint64 sum = 0;
+        dev_t device = 0;
+        bool first = true;
+        bool skip = false;
+        DirWalker::walk(folder.path, [&](const DirWalker::Entry& e) {
+            if (first) {
+                first = false;
+                struct stat own {};
+                device = fstat(e.parentFd(), &own) == 0 ? own.st_dev : 0;
+                if (folder.checkDevice && device != folder.parentDevice && isPseudo(folder.path.c_str())) {
+                    skip = true;
+                    return DirWalker::Action::Stop;
+                }
+            }
+            const unsigned char type = e.type();
+            if (type == DT_DIR)
+                found.push_back({std::string(e.path()), device, true});
+            else if (type != DT_LNK)
+                if (const struct stat* st = e.stat())
+                    sum += qint64(st->st_blocks) * 512;
+            return DirWalker::Action::SkipChildren;
+        }, 1);
+        return skip ? 0 : sum;
+    }
+
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    std::vector<Folder> m_waiting;
+    int m_helpers = 0;   // helpers started and not yet left
+    int m_listing = 0;
+    std::atomic<qint64> m_total = 0;
+};
 
 } // namespace
 
 qint64 size(const QString& path)
 {
+    const QByteArray local = path.toLocal8Bit();
     struct stat st {};
-    if (lstat(path.toLocal8Bit().constData(), &st) != 0 || S_ISLNK(st.st_mode))
+    if (lstat(local.constData(), &st) != 0 || S_ISLNK(st.st_mode))
         return 0;
     if (!S_ISDIR(st.st_mode))
         return qint64(st.st_blocks) * 512;
-    if (isPseudo(path))
+    // Kernel pseudo file systems (/proc, /sys, …) hold no files on a disk: never
+    // walked, even when they are the folder asked about.
+    if (isPseudo(local.constData()))
         return 0;
-
-    // The files of the top level are summed here; its sub-folders are shared out
-    // among a few threads, since a sum does not depend on the order of the walk.
-    std::atomic<qint64> total = 0;
-    QStringList subfolders;
-    DirWalker::walk(path, [&](const DirWalker::Entry& e) {
-        const unsigned char type = e.type();
-        if (type == DT_DIR)
-            subfolders.append(e.qpath());
-        else if (type != DT_LNK)
-            if (const struct stat* s = e.stat())
-                total += qint64(s->st_blocks) * 512;
-        return DirWalker::Action::SkipChildren;
-    }, 1);
-
-    // Helpers come from the process-wide budget, so callers that already size many
-    // folders at once do not multiply the threads.
-    std::atomic<qsizetype> next = 0;
-    Workers::run(int(subfolders.size() - 1), [&] {
-        for (qsizetype i; (i = next++) < subfolders.size();)
-            total += sumTree(subfolders[i]);
-    });
-    return total;
+    return std::make_shared<TreeSum>(local.toStdString())->run();
 }
 
 bool exists(const QString& path)

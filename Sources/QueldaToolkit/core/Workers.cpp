@@ -6,6 +6,8 @@
 #include <atomic>
 #include <thread>
 
+#include <sched.h>
+
 namespace Workers {
 
 namespace {
@@ -45,7 +47,14 @@ QThreadPool* pool()
 
 int capacity()
 {
-    static const int helpers = int(std::min(8u, std::max(1u, std::thread::hardware_concurrency()))) - 1;
+    static const int helpers = [] {
+        cpu_set_t allowed;
+        CPU_ZERO(&allowed);
+        const int cores = sched_getaffinity(0, sizeof allowed, &allowed) == 0
+            ? CPU_COUNT(&allowed)
+            : int(std::thread::hardware_concurrency());
+        return std::clamp(cores, 1, 8) - 1;
+    }();
     return helpers;
 }
 
@@ -65,6 +74,17 @@ Team::~Team()
 {
     m_done.acquire(m_started);
     available() += m_started;
+}
+
+bool startOne(std::function<void()> task)
+{
+    if (take(1) == 0)
+        return false;
+    pool()->start([task = std::move(task)] {
+        task();
+        ++available();
+    });
+    return true;
 }
 
 void run(int helpers, const std::function<void()>& loop)

@@ -6,7 +6,8 @@
 
 // The helper threads of work that a task splits up: folder sizes, the junk scan's
 // measurements, duplicate hashing, thumbnail decodes. The whole process shares one
-// budget of helpers, one fewer than the processor's cores (at most seven), because
+// budget of helpers, one fewer than the cores this process may run on (taskset;
+// at most seven), because
 // the task that splits its work keeps its own thread and does its share there. A
 // helper is granted only when one is free at that moment and nobody waits for one,
 // so parallel work nested in parallel work (a scan that sizes folders, each sizing
@@ -35,6 +36,12 @@ private:
     QSemaphore m_done;
     int m_started = 0;
 };
+
+// Starts `task` on one helper if one is free now, and gives the helper back to the
+// budget as soon as the task returns; false when none is free. For work that takes
+// helpers as it grows (a walk that finds more folders than its threads): the task
+// must keep alive what it uses, as nobody waits for it here.
+bool startOne(std::function<void()> task);
 
 // Runs `loop` on the calling thread and on up to `helpers` free helpers, and
 // returns when every copy has returned.
