@@ -88,6 +88,8 @@ TEST(ProcessMonitor, ReadsProcessesAndSkipsLinesThatDoNotParse)
     EXPECT_EQ(list[0], (ProcInfo{1, "root", 0.0, 12288LL * 1024, "/sbin/launchd"}));
     EXPECT_EQ(list[1], (ProcInfo{412, "alice", 3.5, 20480LL * 1024, "/Applications/My App.app/Contents/MacOS/My App"}));
     EXPECT_EQ(list[1].name(), "My App");
+    // A kernel thread's name is no path and shows whole.
+    EXPECT_EQ((ProcInfo{2, "root", 0, 0, "kworker/0:1"}).name(), "kworker/0:1");
     EXPECT_EQ(list[2].pid, 419);
     EXPECT_EQ(list[2].user, "_windowserver");
     EXPECT_TRUE(ProcessMonitor::parseProcesses("").isEmpty());

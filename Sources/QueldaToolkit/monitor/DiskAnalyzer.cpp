@@ -264,3 +264,7 @@ void DiskAnalyzer::setBigProgress(const QString& text)
     m_bigProgress = text;
     emit bigProgressChanged();
 }
+
+// The analyser's meta-object code stays in this file's object, so a program that
+// uses the analyser alone (its benchmark) loads no widget library.
+#include "moc_DiskAnalyzer.cpp"

@@ -49,6 +49,19 @@ void paintBackground(QPainter* painter, const QStyleOptionViewItem& option)
     (widget ? widget->style() : QApplication::style())->drawControl(QStyle::CE_ItemViewItem, &base, painter, widget);
 }
 
+// Text colours of a row, as they read on its background (the selection's or the list's).
+QColor textColor(const QStyleOptionViewItem& option)
+{
+    return option.palette.color(option.state & QStyle::State_Selected ? QPalette::HighlightedText : QPalette::Text);
+}
+
+QColor secondaryTextColor(const QStyleOptionViewItem& option)
+{
+    QColor c = textColor(option);
+    c.setAlphaF(0.6f);
+    return c;
+}
+
 QString sizeText(const QVariant& size)
 {
     return ByteCount::file(size.isValid() ? size.toLongLong() : 0);
@@ -78,7 +91,7 @@ public:
         x += iconEdge + spacing;
 
         painter->setFont(Style::font(Style::Text::body));
-        painter->setPen(option.palette.color(QPalette::Text));
+        painter->setPen(textColor(option));
         const QRect name(x, r.top(), nameWidth, r.height());
         painter->drawText(name, Qt::AlignLeft | Qt::AlignVCenter,
                           painter->fontMetrics().elidedText(index.data().toString(), Qt::ElideMiddle, nameWidth));
@@ -103,13 +116,13 @@ public:
             painter->drawText(sizeCell, Qt::AlignRight | Qt::AlignVCenter, sizeText(size));
         } else {
             const QRectF spin(sizeCell.right() - 14, sizeCell.center().y() - 7, 14, 14);
-            Spinner::paint(*painter, spin, Style::secondary(option.palette));
+            Spinner::paint(*painter, spin, secondaryTextColor(option));
         }
 
         if (index.data(DiskListModel::IsDirRole).toBool()) {
             const QRect chevron(r.right() - chevronWidth, r.center().y() - chevronWidth / 2, chevronWidth, chevronWidth);
             painter->drawPixmap(chevron, Symbols::pixmap(QStringLiteral("chevron.right"), chevronWidth,
-                                                         Style::secondary(option.palette), painter->device()->devicePixelRatioF()));
+                                                         secondaryTextColor(option), painter->device()->devicePixelRatioF()));
         }
         painter->restore();
     }
@@ -138,7 +151,7 @@ public:
         const QString size = sizeText(index.data(DiskListModel::SizeRole));
         painter->setFont(body);
         const int sizeWidthNow = painter->fontMetrics().horizontalAdvance(size);
-        painter->setPen(option.palette.color(QPalette::Text));
+        painter->setPen(textColor(option));
         painter->drawText(r, Qt::AlignRight | Qt::AlignVCenter, size);
 
         const int x = r.left() + iconEdge + spacing;
@@ -149,7 +162,7 @@ public:
         painter->drawText(QRect(x, top, textWidth, lineHeight), Qt::AlignLeft | Qt::AlignVCenter,
                           painter->fontMetrics().elidedText(index.data().toString(), Qt::ElideRight, textWidth));
         painter->setFont(caption);
-        painter->setPen(Style::secondary(option.palette));
+        painter->setPen(secondaryTextColor(option));
         painter->drawText(QRect(x, top + lineHeight + 1, textWidth, captionHeight), Qt::AlignLeft | Qt::AlignVCenter,
                           painter->fontMetrics().elidedText(FS::tilde(FolderList::parent(path)), Qt::ElideMiddle, textWidth));
         painter->restore();

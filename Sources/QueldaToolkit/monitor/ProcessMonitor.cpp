@@ -55,7 +55,9 @@ QString iconName(const RunningApp& app)
 
 QString ProcInfo::name() const
 {
-    return path.mid(path.lastIndexOf(u'/') + 1);
+    // Only a path is cut to its last component: a kernel thread's name such as
+    // "ksoftirqd/0" is shown whole.
+    return path.startsWith(u'/') ? path.mid(path.lastIndexOf(u'/') + 1) : path;
 }
 
 QString PortInfo::port() const

@@ -23,7 +23,8 @@ struct ProcInfo {
     qint64 memory = 0;  // resident bytes
     QString path;       // the executable's path; may hold spaces
 
-    // The last component of the path.
+    // The last component of the path; a name that is no path (a kernel thread's)
+    // whole.
     QString name() const;
     friend bool operator==(const ProcInfo&, const ProcInfo&) = default;
 };

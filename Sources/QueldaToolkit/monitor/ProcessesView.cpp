@@ -11,6 +11,7 @@
 #include "Style.h"
 #include "Symbols.h"
 
+#include <QApplication>
 #include <QGridLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -45,20 +46,53 @@ QString plainToolTip(const QString& text)
     return Qt::convertFromPlainText(text, Qt::WhiteSpaceNormal);
 }
 
+// The end menu's symbol: a cross in a circle, drawn in one colour.
+QIcon circledCross(const QColor& color)
+{
+    QIcon icon;
+    for (int edge : {16, 32}) {
+        QPixmap pixmap(edge, edge);
+        pixmap.fill(Qt::transparent);
+        QPainter p(&pixmap);
+        p.setRenderHint(QPainter::Antialiasing);
+        const qreal pen = edge / 12.0;
+        p.setPen(QPen(color, pen, Qt::SolidLine, Qt::RoundCap));
+        const QRectF circle = QRectF(0, 0, edge, edge).adjusted(pen, pen, -pen, -pen);
+        p.drawEllipse(circle);
+        const qreal arm = edge * 0.18;
+        const QPointF c = circle.center();
+        p.drawLine(c + QPointF(-arm, -arm), c + QPointF(arm, arm));
+        p.drawLine(c + QPointF(-arm, arm), c + QPointF(arm, -arm));
+        p.end();
+        icon.addPixmap(pixmap);
+    }
+    return icon;
+}
+
 // The action cell of a row: a symbol (the end menu, or the lock) drawn in the
 // middle, or a small button with its text.
 class ActionDelegate : public QStyledItemDelegate {
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
 
+    // Rows are as tall as the button needs.
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        const QSize base = QStyledItemDelegate::sizeHint(option, index);
+        return {base.width(), std::max(base.height(), QFontMetrics(Style::font(Style::Text::caption)).height() + 12)};
+    }
+
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
     {
+        // The row's background alone (selection, alternate rows); the cell's own
+        // text and icon are drawn below.
         QStyleOptionViewItem base = option;
         initStyleOption(&base, index);
         base.text.clear();
         base.icon = QIcon();
         base.features &= ~QStyleOptionViewItem::HasDecoration;
-        QStyledItemDelegate::paint(painter, base, index);
+        const QWidget* widget = option.widget;
+        (widget ? widget->style() : QApplication::style())->drawControl(QStyle::CE_ItemViewItem, &base, painter, widget);
 
         const QIcon icon = index.data(Qt::DecorationRole).value<QIcon>();
         const QString text = index.data(Qt::DisplayRole).toString();
@@ -71,7 +105,7 @@ public:
             painter->setFont(Style::font(Style::Text::caption));
             const QFontMetrics fm(painter->font());
             const QSize size(fm.horizontalAdvance(text) + 14, fm.height() + 6);
-            const QRect button(QPoint(option.rect.right() - size.width() - 4, option.rect.center().y() - size.height() / 2),
+            const QRect button(QPoint(option.rect.right() - size.width() - 6, option.rect.center().y() - size.height() / 2),
                                size);
             painter->setPen(Style::primary(option.palette, 0.25));
             painter->setBrush(option.palette.color(QPalette::Button));
@@ -247,9 +281,12 @@ QWidget* ProcessesView::buildHeader()
 
 QWidget* ProcessesView::buildList(QTreeView*& view, CellTableModel* rows, QLabel** empty, const QString& emptyText)
 {
+    // The list's own background runs under a margin on the leading side.
     auto* box = new QWidget(this);
+    box->setBackgroundRole(QPalette::Base);
+    box->setAutoFillBackground(true);
     auto* grid = new QGridLayout(box);
-    grid->setContentsMargins(0, 0, 0, 0);
+    grid->setContentsMargins(12, 0, 0, 0);
     view = makeTree(box, rows);
     grid->addWidget(view, 0, 0);
     if (empty) {
@@ -271,7 +308,7 @@ void ProcessesView::setTab(int tab)
 
 void ProcessesView::fillProcesses()
 {
-    const QIcon end = Symbols::tinted(QStringLiteral("xmark.circle"), Style::secondary(palette()));
+    const QIcon end = circledCross(Style::secondary(palette()));
     const QIcon lock = Symbols::tinted(QStringLiteral("lock"), Style::tertiary(palette()));
     const QString lockTip = plainToolTip(L("系统或其他用户的进程"));
     QList<CellTableModel::Row> rows;

@@ -15,7 +15,11 @@ QIcon of(const QString& path)
     const QFileInfo info(path);
     QString name;
     QString generic;
-    if (info.isDir() && FileInfo::hasPackageExtension(path)) {
+    if (info.isSymLink()) {
+        // A link is never followed by the pages' walks; it shows as what it is.
+        name = QStringLiteral("inode-symlink");
+        generic = QStringLiteral("emblem-symbolic-link");
+    } else if (info.isDir() && FileInfo::hasPackageExtension(path)) {
         // A bundle shows as the one thing it is, not as a folder.
         name = QStringLiteral("application-x-executable");
         generic = QStringLiteral("package-x-generic");

@@ -3,9 +3,9 @@
 #include <QIcon>
 #include <QString>
 
-// The icon theme's picture of an item's type, as file managers show it: a folder,
-// an application bundle, or a file's type by its name. Reads no file contents.
-// Main thread only.
+// The icon theme's picture of an item's type, as file managers show it: a link, a
+// folder, an application bundle, or a file's type by its name. Reads no file
+// contents. Main thread only.
 namespace FileIcon {
 
 QIcon of(const QString& path);

@@ -55,7 +55,6 @@ const QHash<QString, QString>& table()
             // Sidebar, dashboard and permissions.
             {"magnifyingglass", "system-search-symbolic"},
             {"xmark.circle.fill", "edit-clear-symbolic"},
-            {"xmark.circle", "process-stop-symbolic"},
             {"chevron.right", "go-next-symbolic"},
             {"chevron.down", "go-down-symbolic"},
             {"trash", "user-trash-symbolic"},
