@@ -1,5 +1,6 @@
 #include "Workers.h"
 
+#include <QSemaphore>
 #include <QThread>
 
 #include <algorithm>
@@ -41,4 +42,31 @@ TEST(Workers, NestedWorkNeverMultipliesThreads)
         Workers::Team team(capacity + 5, [] {});
         EXPECT_EQ(team.size(), capacity);
     }
+}
+
+// A single helper is granted only while the budget has one, and goes back to it
+// when its task returns, so a walk that takes helpers as it grows leaves the budget
+// whole.
+TEST(Workers, OneHelperIsTakenOnlyWhenFreeAndGivenBack)
+{
+    const int capacity = Workers::capacity();
+    if (capacity == 0)
+        GTEST_SKIP() << "one processor: no helpers";
+    {
+        QSemaphore started;
+        QSemaphore release;
+        Workers::Team team(capacity, [&] {
+            started.release();
+            release.acquire();
+        });
+        started.acquire(capacity);
+        EXPECT_FALSE(Workers::startOne([] {}));
+        release.release(capacity);
+    }
+    QSemaphore ran;
+    ASSERT_TRUE(Workers::startOne([&] { ran.release(); }));
+    ran.acquire();
+    // The helper is given back just after its task returns.
+    while (Workers::Team(capacity, [] {}).size() != capacity)
+        QThread::yieldCurrentThread();
 }

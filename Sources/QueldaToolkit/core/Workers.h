@@ -6,12 +6,12 @@
 
 // The helper threads of work that a task splits up: folder sizes, the junk scan's
 // measurements, duplicate hashing, thumbnail decodes. The whole process shares one
-// budget of helpers, one fewer than the cores this process may run on (taskset;
-// at most seven), because
-// the task that splits its work keeps its own thread and does its share there. A
-// helper is granted only when one is free at that moment and nobody waits for one,
-// so parallel work nested in parallel work (a scan that sizes folders, each sizing
-// in parallel) runs on the threads already taken instead of multiplying them.
+// budget of helpers, one fewer than the cores this process may run on (taskset
+// narrows them; at most seven), because the task that splits its work keeps its
+// own thread and does its share there. A helper is granted only when one is free
+// at that moment and nobody waits for one, so parallel work nested in parallel
+// work (a scan that sizes folders, each sizing in parallel) runs on the threads
+// already taken instead of multiplying them.
 // Tasks themselves (a scan, a tool run) are started on the global thread pool.
 namespace Workers {
 
