@@ -170,12 +170,23 @@ TEST(DiskView, MovingToTheTrashAfterConfirmation)
     EXPECT_FALSE(page.view->errorText());
 
     // A move that fails tells why, after the confirmation has closed; the row stays.
-    page.view->requestTrash(page.fx.inHome("Documents/gone.txt"));
-    page.dialog("trashDialog")->findChild<QPushButton*>("trashButton")->click();
+    // The name shows as it is written, never as markup.
+    const auto plain = [](QMessageBox* box) {
+        for (QLabel* label : box->findChildren<QLabel*>())
+            if (label->text().contains("gone") && label->textFormat() != Qt::PlainText)
+                return false;
+        return true;
+    };
+    page.view->requestTrash(page.fx.inHome("Documents/<b>gone</b>.txt"));
+    box = page.dialog("trashDialog");
+    ASSERT_TRUE(box);
+    EXPECT_TRUE(plain(box));
+    box->findChild<QPushButton*>("trashButton")->click();
     QMessageBox* error = page.dialog("errorAlert");
     ASSERT_TRUE(error);
     EXPECT_EQ(error->text(), "未能移除");
-    EXPECT_EQ(error->informativeText(), "~/Documents/gone.txt：文件不存在");
+    EXPECT_EQ(error->informativeText(), "~/Documents/<b>gone</b>.txt：文件不存在");
+    EXPECT_TRUE(plain(error));
     error->findChild<QPushButton*>("okButton")->click();
     EXPECT_FALSE(page.view->errorText());
     EXPECT_EQ(page.rows(), QStringList({"Foo.app", "Documents"}));

@@ -390,9 +390,7 @@ void DiskView::requestTrash(const QString& path)
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setIcon(QMessageBox::Warning);
     box->setWindowTitle(L("移到废纸篓？"));
-    box->setTextFormat(Qt::PlainText);
-    box->setText(L("移到废纸篓？"));
-    box->setInformativeText(L("“{0}”会被移到废纸篓，需要时可以恢复。请确认它不是正在使用的应用数据。", FolderList::fileName(path)));
+    Style::setAlertTexts(box, L("移到废纸篓？"), L("“{0}”会被移到废纸篓，需要时可以恢复。请确认它不是正在使用的应用数据。", FolderList::fileName(path)));
     QPushButton* go = box->addButton(L("移到废纸篓"), QMessageBox::DestructiveRole);
     go->setObjectName(QStringLiteral("trashButton"));
     QPushButton* cancel = box->addButton(L("取消"), QMessageBox::RejectRole);
@@ -426,9 +424,7 @@ void DiskView::showError()
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setIcon(QMessageBox::Warning);
     box->setWindowTitle(L("未能移除"));
-    box->setTextFormat(Qt::PlainText);
-    box->setText(L("未能移除"));
-    box->setInformativeText(*m_errorText);
+    Style::setAlertTexts(box, L("未能移除"), *m_errorText);
     box->addButton(L("好"), QMessageBox::AcceptRole)->setObjectName(QStringLiteral("okButton"));
     connect(box, &QMessageBox::finished, this, [this] { m_errorText.reset(); });
     box->open();

@@ -407,9 +407,7 @@ void ProcessesView::requestEnd(qint32 pid, const QString& name, bool force)
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setIcon(QMessageBox::Warning);
     box->setWindowTitle(L("结束进程？"));
-    box->setTextFormat(Qt::PlainText);
-    box->setText(L("结束进程？"));
-    box->setInformativeText(L("“{0}”（PID {1}）会立即退出，未保存的内容会丢失。", name, pid));
+    Style::setAlertTexts(box, L("结束进程？"), L("“{0}”（PID {1}）会立即退出，未保存的内容会丢失。", name, pid));
     QPushButton* end = box->addButton(force ? L("强制结束") : L("结束"), QMessageBox::DestructiveRole);
     end->setObjectName(QStringLiteral("endButton"));
     QPushButton* cancel = box->addButton(L("取消"), QMessageBox::RejectRole);

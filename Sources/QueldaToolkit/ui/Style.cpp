@@ -141,4 +141,14 @@ void widen(QMessageBox* box)
                       grid->columnCount());
 }
 
+void setAlertTexts(QMessageBox* box, const QString& text, const QString& informativeText)
+{
+    box->setTextFormat(Qt::PlainText);
+    box->setText(text);
+    box->setInformativeText(informativeText);
+    for (QLabel* label : box->findChildren<QLabel*>())
+        label->setTextFormat(Qt::PlainText);
+    widen(box);
+}
+
 } // namespace Style

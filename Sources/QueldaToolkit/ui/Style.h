@@ -53,5 +53,9 @@ QLabel* label(const QString& text, Text style, QWidget* parent = nullptr, bool s
 // comes out as a narrow column: this gives its lines room. Call it after the
 // box's texts are set, which lay the box out anew.
 void widen(QMessageBox* box);
+// Sets a message box's message and explanation as plain text, so a name or path
+// from outside never turns into markup (the box's own text format reaches only
+// the message), and widens the box.
+void setAlertTexts(QMessageBox* box, const QString& text, const QString& informativeText);
 
 } // namespace Style
