@@ -126,13 +126,14 @@ TEST(ProcessMonitor, GroupsTrafficByResponsibleApplication)
 {
     const QList<TrafficRow> rows{{10, "Helper", 100, 0}, {11, "Renderer", 50, 25}, {20, "curl", 500, 500},
                                  {30, "Editor", 1, 0}, {31, "Editor Helper", 2, 0}};
-    // 10 and 11 belong to the application 9; 31 belongs to 30, an application
-    // without a name, so each keeps its own name but shows the application's icon.
+    // 10 and 11 belong to the application 9, which shows its desktop entry's icon;
+    // 31 belongs to 30, an application without a name or desktop entry, so each
+    // keeps its own name but shows the icon named like the application.
     const QHash<qint32, qint32> responsible{{10, 9}, {11, 9}, {20, 20}, {31, 30}};
-    const QList<RunningApp> apps{{9, "Browser", "/opt/Browser.app", RunningApp::Policy::Regular},
-                                 {30, "", "/usr/bin/editor", RunningApp::Policy::Regular}};
+    const QList<RunningApp> apps{{9, "Browser", "/opt/Browser.app", RunningApp::Policy::Regular, "web-browser"},
+                                 {30, "", "/usr/bin/editor", RunningApp::Policy::Regular, ""}};
     const QList<TrafficInfo> groups = ProcessMonitor::groupTraffic(rows, responsible, apps);
-    EXPECT_EQ(groups, (QList<TrafficInfo>{{"curl", "", 500, 500}, {"Browser", "browser", 150, 25},
+    EXPECT_EQ(groups, (QList<TrafficInfo>{{"curl", "", 500, 500}, {"Browser", "web-browser", 150, 25},
                                           {"Editor Helper", "editor", 2, 0}, {"Editor", "editor", 1, 0}}));
 }
 

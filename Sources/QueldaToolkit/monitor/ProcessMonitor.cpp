@@ -46,9 +46,11 @@ std::optional<double> finiteNumber(const QString& text)
 
 // The icon an application is known by in the desktop's icon theme: its executable's
 // or bundle's name.
+// The icon of the application's desktop entry; without one, the theme icon named
+// like its bundle or executable.
 QString iconName(const RunningApp& app)
 {
-    return QFileInfo(app.bundlePath).completeBaseName().toLower();
+    return app.icon.isEmpty() ? QFileInfo(app.bundlePath).completeBaseName().toLower() : app.icon;
 }
 
 } // namespace

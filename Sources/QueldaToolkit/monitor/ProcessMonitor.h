@@ -47,7 +47,8 @@ struct PortInfo {
 // The traffic of one application in the last second. Identified by its name.
 struct TrafficInfo {
     QString name;
-    // The application's icon in the desktop's icon theme; empty for a plain process.
+    // The application's icon: a theme icon name or a file path; empty for a plain
+    // process.
     QString icon;
     double down = 0;    // bytes received
     double up = 0;      // bytes sent

@@ -348,7 +348,7 @@ void ProcessesView::fillTraffic()
     QList<CellTableModel::Row> rows;
     const QList<TrafficInfo> traffic = ProcessListing::traffic(m_model.traffic(), m_search->text());
     for (const TrafficInfo& t : traffic) {
-        const QIcon icon = !t.icon.isEmpty() && QIcon::hasThemeIcon(t.icon) ? QIcon::fromTheme(t.icon) : QIcon();
+        const QIcon icon = t.icon.isEmpty() ? QIcon() : Symbols::appIcon(t.icon);
         rows.append({t.name,
                      {{t.name, {}, icon},
                       {QStringLiteral("↓ ") + fmtRate(t.down), {}, {}},
