@@ -8,7 +8,6 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
-#include <QFontDatabase>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -30,9 +29,7 @@ constexpr int rowPadding = 5;
 
 QFont packageFont()
 {
-    QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-    font.setPixelSize(Style::font(Style::Text::callout).pixelSize());
-    return font;
+    return Style::monospaced(Style::Text::callout);
 }
 
 // A row: the package name in a fixed-width font and, at its end, a painted

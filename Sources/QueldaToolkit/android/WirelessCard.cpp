@@ -8,7 +8,6 @@
 #include "SymbolLabel.h"
 #include "Symbols.h"
 
-#include <QFontDatabase>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -69,9 +68,7 @@ public:
         column->addWidget(m_name);
         m_address = Style::label(QString(), Style::Text::caption, texts, true);
         m_address->setObjectName(QStringLiteral("phoneAddress"));
-        QFont mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-        mono.setPixelSize(Style::font(Style::Text::caption).pixelSize());
-        m_address->setFont(mono);
+        m_address->setFont(Style::monospaced(Style::Text::caption));
         column->addWidget(m_address);
         row->addWidget(texts);
         row->addStretch(1);

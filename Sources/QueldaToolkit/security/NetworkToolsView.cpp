@@ -10,7 +10,6 @@
 #include "Style.h"
 #include "Symbols.h"
 
-#include <QFontDatabase>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -30,13 +29,6 @@ QLabel* plain(const QString& text, Style::Text style, bool selectable = false, b
     if (selectable)
         l->setTextInteractionFlags(Qt::TextSelectableByMouse);
     return l;
-}
-
-QFont monospaced(Style::Text style)
-{
-    QFont f = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-    f.setPixelSize(Style::font(style).pixelSize());
-    return f;
 }
 
 // A caption on the left and its value beside it.
@@ -148,7 +140,7 @@ NetworkToolsView::NetworkToolsView(NetworkTools& n, SpeedTest& speed, QWidget* p
     connect(m_speedButton, &QPushButton::clicked, this, [this] { m_speed.run(); });
     m_speedResult = Style::label(QString(), Style::Text::body);
     m_speedResult->setObjectName(QStringLiteral("speedResult"));
-    m_speedResult->setFont(monospaced(Style::Text::body));
+    m_speedResult->setFont(Style::monospaced(Style::Text::body));
     buttons->addWidget(m_pingButton);
     buttons->addWidget(m_speedButton);
     buttons->addWidget(m_speedResult);
@@ -179,7 +171,7 @@ NetworkToolsView::NetworkToolsView(NetworkTools& n, SpeedTest& speed, QWidget* p
                             Style::Text::caption, false, true));
     m_editor = new QPlainTextEdit;
     m_editor->setObjectName(QStringLiteral("hostsEditor"));
-    m_editor->setFont(monospaced(Style::Text::callout));
+    m_editor->setFont(Style::monospaced(Style::Text::callout));
     m_editor->setFixedHeight(220);
     m_editor->setLineWrapMode(QPlainTextEdit::NoWrap);
     connect(m_editor, &QPlainTextEdit::textChanged, this, [this] { m_n.setHosts(m_editor->toPlainText()); });
@@ -253,7 +245,7 @@ void NetworkToolsView::redrawInterfaces()
         v->addWidget(title);
         for (const QString& a : i.addresses) {
             QLabel* address = plain(a, Style::Text::caption, true);
-            address->setFont(monospaced(Style::Text::caption));
+            address->setFont(Style::monospaced(Style::Text::caption));
             v->addWidget(address);
         }
         m_interfaces->addWidget(box);
@@ -287,12 +279,12 @@ void NetworkToolsView::redrawPings()
         label->setFixedWidth(120);
         QLabel* host = plain(p.host, Style::Text::caption, false, true);
         host->setWordWrap(false);
-        host->setFont(monospaced(Style::Text::caption));
+        host->setFont(Style::monospaced(Style::Text::caption));
         host->setFixedWidth(110);
         QLabel* result = plain(pingText(p.ms, m_n.pinging()), Style::Text::body);
         result->setObjectName(QStringLiteral("pingResult"));
         result->setWordWrap(false);
-        result->setFont(monospaced(Style::Text::body));
+        result->setFont(Style::monospaced(Style::Text::body));
         Style::setTextColor(result, Style::tint(pingGood(p.ms) ? Style::Tint::green : Style::Tint::orange));
         h->addWidget(label);
         h->addWidget(host);

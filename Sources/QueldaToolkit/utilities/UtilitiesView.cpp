@@ -20,7 +20,6 @@
 
 #include <QApplication>
 #include <QCheckBox>
-#include <QFontDatabase>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLocale>
@@ -387,8 +386,7 @@ QWidget* UtilitiesView::buildSnapping()
     card->addContent(caption(L("按 ⌃⌥ + 下面的键，把当前窗口放到对应位置。需要“辅助功能”权限。"), card));
 
     auto* grid = new TileGrid(180, 6, card);
-    QFont keyFont = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-    keyFont.setPixelSize(Style::font(Style::Text::callout).pixelSize());
+    const QFont keyFont = Style::monospaced(Style::Text::callout);
     for (const WindowSnap::Action action : WindowSnap::actions) {
         auto* cell = new QWidget(grid);
         cell->setObjectName(QStringLiteral("snap-%1").arg(int(action)));
