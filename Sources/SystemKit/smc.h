@@ -16,8 +16,8 @@ extern "C" {
 
 /* The 80-byte request and reply record, host byte order unless said otherwise. */
 typedef struct {
-    uint32_t key;            /*  0: four characters, the first in the most significant byte */
-    uint8_t vers_major;      /*  4 */
+    uint32_t key;       /*  0: four characters, the first in the most significant byte */
+    uint8_t vers_major; /*  4 */
     uint8_t vers_minor;
     uint8_t vers_build;
     uint8_t vers_reserved;
@@ -32,12 +32,12 @@ typedef struct {
     uint32_t data_type;      /* 32: four-character code packed like the key */
     uint8_t data_attributes; /* 36 */
     uint8_t pad1[3];
-    uint8_t result;          /* 40: 0 = success */
+    uint8_t result; /* 40: 0 = success */
     uint8_t status;
-    uint8_t command;         /* 42 */
+    uint8_t command; /* 42 */
     uint8_t pad2;
-    uint32_t data32;         /* 44 */
-    uint8_t bytes[32];       /* 48: value bytes in the SMC's own order */
+    uint32_t data32;   /* 44 */
+    uint8_t bytes[32]; /* 48: value bytes in the SMC's own order */
 } sk_smc_record;
 
 enum {

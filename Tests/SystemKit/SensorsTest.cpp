@@ -1,5 +1,5 @@
-#include "Fixture.h"
 #include "sensors.h"
+#include "Fixture.h"
 #include "smc.h"
 
 #include <QFile>
@@ -73,11 +73,11 @@ TEST(SmcRecord, DecodesEachDataType)
     } cases[] = {
         {"flt ", 4, {fb[0], fb[1], fb[2], fb[3]}, 1234.5},
         {"flt ", 2, {0, 0}, NAN},
-        {"fpe2", 2, {0x1f, 0x40}, 2000.0},     // 8000 / 4
+        {"fpe2", 2, {0x1f, 0x40}, 2000.0}, // 8000 / 4
         {"sp78", 2, {0x28, 0x80}, 40.5},
-        {"sp78", 2, {0xff, 0x00}, -1.0},       // signed
+        {"sp78", 2, {0xff, 0x00}, -1.0}, // signed
         {"ui8 ", 1, {200}, 200.0},
-        {"ui16", 2, {0x01, 0x02}, 258.0},      // big-endian
+        {"ui16", 2, {0x01, 0x02}, 258.0}, // big-endian
         {"ui32", 4, {0x00, 0x01, 0x00, 0x00}, 65536.0},
         {"ch8*", 4, {1, 2, 3, 4}, NAN},
     };
@@ -146,10 +146,16 @@ TEST(CpuTemperature, SourcesInOrder)
         QByteArray keys;
         double expected;
     } cases[] = {
-        {"processor sensors win over the hottest", {{0, "coretemp", "Package id 0", "40000"}, {1, "nvme", "Composite", "60000"}}, "", 40},
+        {"processor sensors win over the hottest",
+         {{0, "coretemp", "Package id 0", "40000"}, {1, "nvme", "Composite", "60000"}},
+         "",
+         40},
         {"mean of processor sensors", {{0, "k10temp", "Tdie", "40000"}, {0, "k10temp", "Tccd1", "50000"}}, "", 45},
         {"hottest of other sensors", {{0, "acpitz", nullptr, "30000"}, {1, "nvme", "Composite", "45000"}}, "", 45},
-        {"bounds are exclusive", {{0, "coretemp", "Core 0", "5000"}, {0, "coretemp", "Core 1", "130000"}, {1, "nvme", "x", "129990"}}, "", 129.99},
+        {"bounds are exclusive",
+         {{0, "coretemp", "Core 0", "5000"}, {0, "coretemp", "Core 1", "130000"}, {1, "nvme", "x", "129990"}},
+         "",
+         129.99},
         {"SMC keys after sensors", {}, "TC0P:sp78:c800\nTC0D:sp78:3700\n", 55},
         {"nothing plausible", {{0, "coretemp", "Core 0", "200000"}}, "", NAN},
     };

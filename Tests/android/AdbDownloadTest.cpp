@@ -34,7 +34,10 @@ public:
         });
     }
 
-    QString url(const QString& path) const { return QStringLiteral("http://127.0.0.1:%1%2").arg(serverPort()).arg(path); }
+    QString url(const QString& path) const
+    {
+        return QStringLiteral("http://127.0.0.1:%1%2").arg(serverPort()).arg(path);
+    }
 
 private:
     void answer(QTcpSocket* s)
@@ -47,8 +50,8 @@ private:
         m_pending.remove(s);
         ++requests[path];
         const Reply r = replies.value(path, {404, "not here"});
-        s->write("HTTP/1.1 " + QByteArray::number(r.status) + " X\r\nContent-Length: " + QByteArray::number(r.body.size())
-                 + "\r\nConnection: close\r\n\r\n" + r.body);
+        s->write("HTTP/1.1 " + QByteArray::number(r.status) + " X\r\nContent-Length: "
+                 + QByteArray::number(r.body.size()) + "\r\nConnection: close\r\n\r\n" + r.body);
         s->disconnectFromHost();
     }
     QHash<QTcpSocket*, QByteArray> m_pending;
@@ -79,23 +82,28 @@ QByteArray manifest(const QByteArray& archive, const QByteArray& checksum)
     auto package = [&](const char* major, const char* channel, const QByteArray& linuxUrl, const QByteArray& size,
                        const QByteArray& sum) {
         return QByteArray("<remotePackage path=\"platform-tools\"><type-details/><revision><major>") + major
-             + "</major><minor>0</minor><micro>2</micro></revision><display-name>Android SDK Platform-Tools</display-name>"
-               "<channelRef ref=\"" + channel + "\"/><archives>"
-               "<archive><complete><size>999</size><checksum type=\"sha1\">" + QByteArray(40, 'a')
-             + "</checksum><url>platform-tools-darwin.zip</url></complete><host-os>macosx</host-os></archive>"
-               "<archive><complete><size>" + size + "</size><checksum type=\"sha1\">" + sum + "</checksum><url>" + linuxUrl
-             + "</url></complete><host-os>linux</host-os></archive></archives></remotePackage>";
+            + "</major><minor>0</minor><micro>2</micro></revision><display-name>Android SDK Platform-Tools</display-name>"
+              "<channelRef ref=\""
+            + channel
+            + "\"/><archives>"
+              "<archive><complete><size>999</size><checksum type=\"sha1\">"
+            + QByteArray(40, 'a')
+            + "</checksum><url>platform-tools-darwin.zip</url></complete><host-os>macosx</host-os></archive>"
+              "<archive><complete><size>"
+            + size + "</size><checksum type=\"sha1\">" + sum + "</checksum><url>" + linuxUrl
+            + "</url></complete><host-os>linux</host-os></archive></archives></remotePackage>";
     };
     const QByteArray size = QByteArray::number(archive.size());
     return "<?xml version=\"1.0\"?><sdk:sdk-repository xmlns:sdk=\"http://schemas.android.com/sdk/android/repo/repository2/03\">"
            "<channel id=\"channel-0\">stable</channel><channel id=\"channel-2\">dev</channel>"
            "<remotePackage path=\"build-tools;35.0.0\"><revision><major>99</major></revision><archives><archive><complete>"
-           "<size>1</size><checksum>" + QByteArray(40, 'b') + "</checksum><url>build-tools.zip</url></complete>"
-           "<host-os>linux</host-os></archive></archives></remotePackage>"
-         + package("34", "channel-0", "platform-tools_r34.0.2-linux.zip", "1", QByteArray(40, 'c'))
-         + package("36", "channel-2", "platform-tools_r36.0.2-linux.zip", "1", QByteArray(40, 'd'))
-         + package("35", "channel-0", "platform-tools_r35.0.2-linux.zip", size, checksum)
-         + "</sdk:sdk-repository>";
+           "<size>1</size><checksum>"
+        + QByteArray(40, 'b')
+        + "</checksum><url>build-tools.zip</url></complete>"
+          "<host-os>linux</host-os></archive></archives></remotePackage>"
+        + package("34", "channel-0", "platform-tools_r34.0.2-linux.zip", "1", QByteArray(40, 'c'))
+        + package("36", "channel-2", "platform-tools_r36.0.2-linux.zip", "1", QByteArray(40, 'd'))
+        + package("35", "channel-0", "platform-tools_r35.0.2-linux.zip", size, checksum) + "</sdk:sdk-repository>";
 }
 
 struct DownloadWorld : AndroidWorld {
@@ -188,7 +196,8 @@ TEST(AdbDownload, SuccessPutsTheToolInPlace)
     EXPECT_EQ(w.manager->devices().size(), 1);
     // Nothing is left beside the tools: no archive, no staging folder.
     const QDir support(QFileInfo(AndroidManager::toolsDir()).path());
-    EXPECT_EQ(support.entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList({"platform-tools"}));
+    EXPECT_EQ(support.entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList({"platform-tools"}));
 }
 
 // Every failure is reported, and the copy there was stays as it was.
@@ -209,7 +218,9 @@ TEST(AdbDownload, FailuresKeepTheOldCopy)
          },
          "下载失败：服务器返回 404"},
         {"no platform-tools entry",
-         [](DownloadWorld& w) { w.server.replies["/repository2-3.xml"] = {200, "<sdk-repository/>"}; },
+         [](DownloadWorld& w) {
+             w.server.replies["/repository2-3.xml"] = {200, "<sdk-repository/>"};
+         },
          "下载失败：找不到可下载的 ADB 工具"},
         {"checksum differs", [&](DownloadWorld& w) { w.serve(zip, QByteArray(40, '0')); }, "下载失败：文件校验不符"},
         {"not a zip",
@@ -226,7 +237,8 @@ TEST(AdbDownload, FailuresKeepTheOldCopy)
          "下载失败：解压失败"},
         {"absolute entry",
          [](DownloadWorld& w) {
-             const QByteArray bad = ZipWriter::build({{"platform-tools/adb", fakeAdbScript(), 0100755}, {"/tmp/quelda-x", "x"}});
+             const QByteArray bad =
+                 ZipWriter::build({{"platform-tools/adb", fakeAdbScript(), 0100755}, {"/tmp/quelda-x", "x"}});
              w.serve(bad, sha1(bad));
          },
          "下载失败：解压失败"},

@@ -39,12 +39,9 @@ TEST(AndroidApps, Filter)
         bool passes;
     };
     const QList<Case> cases = {
-        {"com.tencent.mm", "", true},
-        {"com.tencent.mm", "tencent", true},
-        {"com.tencent.mm", "TENCENT", true},
-        {"com.tencent.mm", "Tencent.MM", true},
-        {"com.tencent.mm", "qq", false},
-        {"com.Example.b", "example.b", true},
+        {"com.tencent.mm", "", true},        {"com.tencent.mm", "tencent", true},
+        {"com.tencent.mm", "TENCENT", true}, {"com.tencent.mm", "Tencent.MM", true},
+        {"com.tencent.mm", "qq", false},     {"com.Example.b", "example.b", true},
     };
     for (const Case& c : cases)
         EXPECT_EQ(AndroidAppList::matches(c.package, c.filter), c.passes) << c.package << " / " << c.filter;
@@ -75,17 +72,23 @@ TEST(AndroidApps, InstallInSequence)
     const QString b = Fixture::write(w.fixture.inHome("b.APK"), "b");
     const QString notes = Fixture::write(w.fixture.inHome("notes.txt"), "n");
     w.adb.answer(AndroidWorld::onPhone({"install", "-r", a}), {"Performing Streamed Install\nSuccess\n"});
-    w.adb.answer(AndroidWorld::onPhone({"install", "-r", b}), {"Performing Streamed Install\n", "adb: failed to install " + b.toUtf8() + ": Failure [INSTALL_FAILED_USER_RESTRICTED: Install canceled by user]\n", 1});
+    w.adb.answer(AndroidWorld::onPhone({"install", "-r", b}),
+                 {"Performing Streamed Install\n",
+                  "adb: failed to install " + b.toUtf8()
+                      + ": Failure [INSTALL_FAILED_USER_RESTRICTED: Install canceled by user]\n",
+                  1});
     w.adb.answer(packageListing, {"package:com.example.a\n"});
 
     w.manager->install({notes, a, b});
     EXPECT_EQ(w.manager->busy(), "正在安装 a.apk…（手机上可能要点“继续安装”）");
     ASSERT_TRUE(waitFor([&] { return w.adb.count(packageListing) == 1; }));
     AndroidWorld::settle();
-    EXPECT_EQ(w.adb.calls(), QList<QStringList>({AndroidWorld::onPhone({"install", "-r", a}),
-                                                 AndroidWorld::onPhone({"install", "-r", b}), packageListing}));
-    EXPECT_EQ(w.manager->message(),
-              Message({false, "手机拒绝了安装：小米等手机需要在“开发者选项”里打开“USB 安装”，安装时在手机上点“继续安装”。"}));
+    EXPECT_EQ(w.adb.calls(),
+              QList<QStringList>({AndroidWorld::onPhone({"install", "-r", a}),
+                                  AndroidWorld::onPhone({"install", "-r", b}), packageListing}));
+    EXPECT_EQ(
+        w.manager->message(),
+        Message({false, "手机拒绝了安装：小米等手机需要在“开发者选项”里打开“USB 安装”，安装时在手机上点“继续安装”。"}));
     EXPECT_EQ(w.manager->busy(), std::nullopt);
     EXPECT_EQ(w.manager->packages(), QStringList({"com.example.a"}));
 

@@ -35,7 +35,8 @@ TEST(AndroidChannel, DeviceSelector)
     ASSERT_TRUE(waitFor([&] { return texts.size() == 3; }));
 
     EXPECT_EQ(texts, QStringList({"hi\n", "phone\n", "hi\n"}));
-    EXPECT_EQ(w.adb.calls(), QList<QStringList>({{"shell", "echo hi"}, {"-s", "R58M", "shell", "echo hi"}, {"shell", "echo hi"}}));
+    EXPECT_EQ(w.adb.calls(),
+              QList<QStringList>({{"shell", "echo hi"}, {"-s", "R58M", "shell", "echo hi"}, {"shell", "echo hi"}}));
 }
 
 // Commands are not queued: a quick one started after a slow one reports first.

@@ -42,11 +42,15 @@ TEST(AndroidDiscovery, ParseDevices)
         {"model word with underscores",
          "List of devices attached\nR58M             device usb:1-1 product:dm3qxxx model:Galaxy_S23_Ultra device:dm3q transport_id:1\n",
          {{"R58M", "device", "Galaxy S23 Ultra"}}},
-        {"two words: the model is the serial", "List\n192.168.1.5:5555\tdevice\n", {{"192.168.1.5:5555", "device", "192.168.1.5:5555"}}},
+        {"two words: the model is the serial",
+         "List\n192.168.1.5:5555\tdevice\n",
+         {{"192.168.1.5:5555", "device", "192.168.1.5:5555"}}},
         {"one-word and daemon lines skipped",
          "List of devices attached\n* daemon started successfully\nlonely\nR58M unauthorized usb:1-1 transport_id:2\n",
          {{"R58M", "unauthorized", "R58M"}}},
-        {"the first line is skipped even when it names a phone", "AAA device\nBBB offline\n", {{"BBB", "offline", "BBB"}}},
+        {"the first line is skipped even when it names a phone",
+         "AAA device\nBBB offline\n",
+         {{"BBB", "offline", "BBB"}}},
         {"order kept", "List\nB device model:b\nA device model:a\n", {{"B", "device", "b"}, {"A", "device", "a"}}},
     };
     for (const Case& c : cases)
@@ -111,7 +115,8 @@ TEST(AndroidDiscovery, FailedSerialLookupIsRetriedAtTheNextUsbEvent)
 TEST(AndroidDiscovery, SelectionFollowsTheList)
 {
     AndroidWorld w;
-    w.adb.sequence(devicesArgs, {listed("A device\nB device\n"), listed("A device\nB device\n"), listed("A device\n"), listed("")});
+    w.adb.sequence(devicesArgs,
+                   {listed("A device\nB device\n"), listed("A device\nB device\n"), listed("A device\n"), listed("")});
     w.adb.fallback({"Phone\nbrand\nmodel\n14\n===\nlevel: 50\n"});
     w.manager->start();
     ASSERT_TRUE(waitFor([&] { return w.manager->info().has_value(); }));

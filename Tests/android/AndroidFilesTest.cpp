@@ -8,7 +8,8 @@
 
 void PrintTo(const AndroidFile& f, std::ostream* os)
 {
-    *os << '{' << f.name.toStdString() << (f.isDir ? " dir " : " file ") << f.size << ' ' << f.date.toStdString() << '}';
+    *os << '{' << f.name.toStdString() << (f.isDir ? " dir " : " file ") << f.size << ' ' << f.date.toStdString()
+        << '}';
 }
 
 namespace {
@@ -25,7 +26,8 @@ QStringList names(const QList<AndroidFile>& files)
 
 QStringList listed(const QString& folder)
 {
-    return AndroidWorld::onPhone({"shell", "ls -la " + Admin::shellQuote(folder.endsWith('/') ? folder : folder + '/')});
+    return AndroidWorld::onPhone(
+        {"shell", "ls -la " + Admin::shellQuote(folder.endsWith('/') ? folder : folder + '/')});
 }
 
 QByteArray read(const QString& path)
@@ -50,14 +52,9 @@ QByteArray rowBytes(const QString& permissions, const QString& name)
 TEST(AndroidFiles, ShellQuoting)
 {
     const QList<QPair<QString, QString>> cases = {
-        {"Tom's files", "'Tom'\\''s files'"},
-        {"a b", "'a b'"},
-        {"$HOME", "'$HOME'"},
-        {"`reboot`", "'`reboot`'"},
-        {"a\\b", "'a\\b'"},
-        {"*", "'*'"},
-        {"a;rm -rf /", "'a;rm -rf /'"},
-        {"-rf", "'-rf'"},
+        {"Tom's files", "'Tom'\\''s files'"}, {"a b", "'a b'"},   {"$HOME", "'$HOME'"},
+        {"`reboot`", "'`reboot`'"},           {"a\\b", "'a\\b'"}, {"*", "'*'"},
+        {"a;rm -rf /", "'a;rm -rf /'"},       {"-rf", "'-rf'"},
     };
     for (const auto& [value, quoted] : cases)
         EXPECT_EQ(Admin::shellQuote(value), quoted);
@@ -78,7 +75,8 @@ TEST(AndroidFiles, ParseListing)
                             "-rw-rw---- 1 root sdcard_rw 1200 2024-01-05 10:20 My Notes.txt\n"
                             "lrwxrwxrwx 1 root root 21 2024-01-01 00:00 sdcard -> /storage/self/primary\n";
     EXPECT_EQ(AndroidManager::parseLS(listing),
-              QList<AndroidFile>({{"sdcard", true, 21, "2024-01-01 00:00"}, {"My Notes.txt", false, 1200, "2024-01-05 10:20"}}));
+              QList<AndroidFile>(
+                  {{"sdcard", true, 21, "2024-01-01 00:00"}, {"My Notes.txt", false, 1200, "2024-01-05 10:20"}}));
 }
 
 // A row is taken only when its columns read as the phone's ls prints them; the
@@ -103,11 +101,15 @@ TEST(AndroidFiles, ParseListingRows)
         {"a name with a slash", row("-rw-r--r--", "a/b"), std::nullopt},
         {"a link named ..", row("lrwxrwxrwx", ".. -> /"), std::nullopt},
         {"leading spaces kept", row("-rw-r--r--", "  lead", 5), AndroidFile{"  lead", false, 5, "2024-01-05 10:20"}},
-        {"quotes and dollars", row("-rw-r--r--", "it's $HOME `x`.txt", 5), AndroidFile{"it's $HOME `x`.txt", false, 5, "2024-01-05 10:20"}},
+        {"quotes and dollars", row("-rw-r--r--", "it's $HOME `x`.txt", 5),
+         AndroidFile{"it's $HOME `x`.txt", false, 5, "2024-01-05 10:20"}},
         {"a leading dash", row("drwxr-xr-x", "-rf", 5), AndroidFile{"-rf", true, 5, "2024-01-05 10:20"}},
-        {"size not a number", row("-rw-r--r--", "x", 0).replace(" 0 ", " ? "), AndroidFile{"x", false, 0, "2024-01-05 10:20"}},
-        {"carriage return of an old phone", row("-rw-r--r--", "x\r", 3), AndroidFile{"x", false, 3, "2024-01-05 10:20"}},
-        {"hidden names are the caller's to drop", row("-rw-r--r--", ".nomedia", 0), AndroidFile{".nomedia", false, 0, "2024-01-05 10:20"}},
+        {"size not a number", row("-rw-r--r--", "x", 0).replace(" 0 ", " ? "),
+         AndroidFile{"x", false, 0, "2024-01-05 10:20"}},
+        {"carriage return of an old phone", row("-rw-r--r--", "x\r", 3),
+         AndroidFile{"x", false, 3, "2024-01-05 10:20"}},
+        {"hidden names are the caller's to drop", row("-rw-r--r--", ".nomedia", 0),
+         AndroidFile{".nomedia", false, 0, "2024-01-05 10:20"}},
     };
     for (const Case& c : cases) {
         const QList<AndroidFile> got = AndroidManager::parseLS(c.line);
@@ -118,9 +120,10 @@ TEST(AndroidFiles, ParseListingRows)
 TEST(AndroidFiles, SortsFoldersFirstThenAsAPersonWould)
 {
     const QString listing = row("-rw-r--r--", "img10.jpg") + row("drwxr-xr-x", "b") + row("-rw-r--r--", "img2.jpg")
-                            + row("-rw-r--r--", "Img1.jpg") + row("lrwxrwxrwx", "A -> /x") + row("-rw-r--r--", "IMG2.jpg");
+        + row("-rw-r--r--", "Img1.jpg") + row("lrwxrwxrwx", "A -> /x") + row("-rw-r--r--", "IMG2.jpg");
     // Case alone does not order two names: they keep the phone's order.
-    EXPECT_EQ(names(AndroidManager::parseLS(listing)), QStringList({"A", "b", "Img1.jpg", "img2.jpg", "IMG2.jpg", "img10.jpg"}));
+    EXPECT_EQ(names(AndroidManager::parseLS(listing)),
+              QStringList({"A", "b", "Img1.jpg", "img2.jpg", "IMG2.jpg", "img10.jpg"}));
 }
 
 TEST(AndroidFiles, Paths)
@@ -225,8 +228,10 @@ TEST(AndroidFiles, Shortcuts)
     for (const auto& s : AndroidManager::shortcutCandidates())
         candidates += s.folders;
     EXPECT_EQ(candidates.size(), 12);
-    EXPECT_TRUE(AndroidManager::shortcutProbe().startsWith("for d in '/sdcard/DCIM/Camera' '/sdcard/DCIM/Screenshots' "));
-    EXPECT_TRUE(AndroidManager::shortcutProbe().endsWith(" '/sdcard/Music/Recordings'; do [ -d \"$d\" ] && echo \"$d\"; done"));
+    EXPECT_TRUE(
+        AndroidManager::shortcutProbe().startsWith("for d in '/sdcard/DCIM/Camera' '/sdcard/DCIM/Screenshots' "));
+    EXPECT_TRUE(
+        AndroidManager::shortcutProbe().endsWith(" '/sdcard/Music/Recordings'; do [ -d \"$d\" ] && echo \"$d\"; done"));
 
     AndroidWorld w;
     w.readyPhone();
@@ -236,15 +241,17 @@ TEST(AndroidFiles, Shortcuts)
     Fixture::write(sdcard + "/Recordings", "a file, not a folder");
     w.manager->loadShortcuts();
     AndroidWorld::settle();
-    EXPECT_EQ(w.manager->shortcuts(), QList<AndroidShortcut>({{"截图", "/sdcard/Pictures/Screenshots"}, {"下载", "/sdcard/Download"}}));
+    EXPECT_EQ(w.manager->shortcuts(),
+              QList<AndroidShortcut>({{"截图", "/sdcard/Pictures/Screenshots"}, {"下载", "/sdcard/Download"}}));
 
     Fixture::mkdir(sdcard + "/DCIM/Screenshots");
     Fixture::mkdir(sdcard + "/Download/WeiXin");
     w.manager->loadShortcuts();
     AndroidWorld::settle();
-    EXPECT_EQ(w.manager->shortcuts(), QList<AndroidShortcut>({{"截图", "/sdcard/DCIM/Screenshots"},
-                                                              {"下载", "/sdcard/Download"},
-                                                              {"微信文件", "/sdcard/Download/WeiXin"}}));
+    EXPECT_EQ(w.manager->shortcuts(),
+              QList<AndroidShortcut>({{"截图", "/sdcard/DCIM/Screenshots"},
+                                      {"下载", "/sdcard/Download"},
+                                      {"微信文件", "/sdcard/Download/WeiXin"}}));
 }
 
 // A pulled file never replaces one already in Downloads: both stay, and the file
@@ -284,8 +291,10 @@ TEST(AndroidFiles, PullFailure)
     w.adb.failPulls({"b.jpg"});
     w.manager->pull({{"a.jpg", false, 1, ""}, {"b.jpg", false, 1, ""}});
     AndroidWorld::settle();
-    EXPECT_EQ(w.manager->message(),
-              Message({false, "下载失败：adb: error: failed to stat remote object '/sdcard/b.jpg': No such file or directory"}));
+    EXPECT_EQ(
+        w.manager->message(),
+        Message(
+            {false, "下载失败：adb: error: failed to stat remote object '/sdcard/b.jpg': No such file or directory"}));
     EXPECT_EQ(QDir(w.fixture.inHome("Downloads")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
               QStringList({"a.jpg"}));
     EXPECT_TRUE(w.revealed.isEmpty());
@@ -342,8 +351,9 @@ TEST(AndroidFiles, Delete)
     AndroidWorld::settle();
     AndroidWorld::settle();
     EXPECT_EQ(w.adb.calls().first(),
-              AndroidWorld::onPhone({"shell", "rm -rf '/sdcard/Odd/it'\\''s $HOME `touch pwned`.txt' '/sdcard/Odd/-rf' "
-                                              "'/sdcard/Odd/ lead; ls'"}));
+              AndroidWorld::onPhone({"shell",
+                                     "rm -rf '/sdcard/Odd/it'\\''s $HOME `touch pwned`.txt' '/sdcard/Odd/-rf' "
+                                     "'/sdcard/Odd/ lead; ls'"}));
     EXPECT_EQ(w.manager->message(), Message({true, "已从手机删除 3 项"}));
     EXPECT_EQ(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList({"keep me"}));
     EXPECT_EQ(names(w.manager->files()), QStringList({"keep me"}));
@@ -357,7 +367,8 @@ TEST(AndroidFiles, Delete)
     EXPECT_EQ(w.adb.calls().mid(sent), QList<QStringList>({listed("/sdcard/Odd")}));
     EXPECT_TRUE(QFile::exists(folder + "/keep me"));
 
-    w.adb.answer(AndroidWorld::onPhone({"shell", "rm -rf '/sdcard/Odd/keep me'"}), {{}, "rm: Read-only file system\n", 1});
+    w.adb.answer(AndroidWorld::onPhone({"shell", "rm -rf '/sdcard/Odd/keep me'"}),
+                 {{}, "rm: Read-only file system\n", 1});
     w.manager->remove({{"keep me", false, 1, ""}});
     AndroidWorld::settle();
     AndroidWorld::settle();

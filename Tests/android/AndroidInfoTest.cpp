@@ -34,8 +34,9 @@ TEST(AndroidInfo, NameFromTheHeader)
 
 TEST(AndroidInfo, FullOutput)
 {
-    const AndroidInfo info = AndroidManager::parseInfo("Pixel 7\ngoogle\nPixel 7\n14\n===\n" + battery + "===\n" + storage
-                                                       + "===\nPhysical size: 1080x2400\nOverride size: 720x1600\n");
+    const AndroidInfo info =
+        AndroidManager::parseInfo("Pixel 7\ngoogle\nPixel 7\n14\n===\n" + battery + "===\n" + storage
+                                  + "===\nPhysical size: 1080x2400\nOverride size: 720x1600\n");
     EXPECT_EQ(info.battery, 87);
     EXPECT_TRUE(info.charging);
     ASSERT_TRUE(info.temperature.has_value());
@@ -61,9 +62,12 @@ TEST(AndroidInfo, EachFieldFallsBackByItself)
         {"status other than 2", "x\n===\nstatus: 3\nlevel: 5\n", 5, false, std::nullopt, 0, ""},
         {"level not a number", "x\n===\nlevel: 5%\ntemperature: warm\n", std::nullopt, false, std::nullopt, 0, ""},
         {"key with nothing after it", "x\n===\nlevel:\ntemperature:\n", std::nullopt, false, std::nullopt, 0, ""},
-        {"storage words not numbers", "x\n===\n\n===\n/dev/a 1.5G 1G 0.5G 50% /data\n", std::nullopt, false, std::nullopt, 0, ""},
-        {"storage too large to count in bytes", "x\n===\n\n===\n/dev/a 99999999999999999 1 2 1% /data\n", std::nullopt, false, std::nullopt, 0, ""},
-        {"physical size only", "x\n===\n\n===\n\n===\nPhysical size: 1080x2400\n", std::nullopt, false, std::nullopt, 0, "1080x2400"},
+        {"storage words not numbers", "x\n===\n\n===\n/dev/a 1.5G 1G 0.5G 50% /data\n", std::nullopt, false,
+         std::nullopt, 0, ""},
+        {"storage too large to count in bytes", "x\n===\n\n===\n/dev/a 99999999999999999 1 2 1% /data\n", std::nullopt,
+         false, std::nullopt, 0, ""},
+        {"physical size only", "x\n===\n\n===\n\n===\nPhysical size: 1080x2400\n", std::nullopt, false, std::nullopt, 0,
+         "1080x2400"},
         {"no size line", "x\n===\n\n===\n\n===\nerror\n", std::nullopt, false, std::nullopt, 0, ""},
         {"negative temperature", "x\n===\ntemperature: -45\n", std::nullopt, false, -4.5, 0, ""},
     };

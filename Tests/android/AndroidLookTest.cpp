@@ -46,28 +46,37 @@ QStringList shellCommands(const FakeAdb& adb, const QString& start = {})
 
 TEST(AndroidLook, Parse)
 {
-    const QString preset = R"({"android.theme.customization.color_source":"preset","android.theme.customization.system_palette":"4285f4","android.theme.customization.accent_color":"4285f4"})";
+    const QString preset =
+        R"({"android.theme.customization.color_source":"preset","android.theme.customization.system_palette":"4285f4","android.theme.customization.accent_color":"4285f4"})";
     struct Case {
         const char* name;
         QString text;
         AndroidLook expected;
     };
     const QList<Case> cases = {
-        {"a full answer", answer({"Night mode: yes", preset, "1.15", "Physical density: 440\nOverride density: 396", "0.5", "34"}),
+        {"a full answer",
+         answer({"Night mode: yes", preset, "1.15", "Physical density: 440\nOverride density: 396", "0.5", "34"}),
          look("yes", "4285F4", 1.15, 440, 396, 0.5, 34)},
         {"never set", answer({"Night mode: no", "null", "null", "Physical density: 440", "null", "30"}),
          look("no", std::nullopt, 1.0, 440, 440, 1.0, 30)},
-        {"an override of 0 is none", answer({"Night mode: auto", "null", "1.0", "Physical density: 440\r\nOverride density: 0\r", "1.0", "33"}),
+        {"an override of 0 is none",
+         answer({"Night mode: auto", "null", "1.0", "Physical density: 440\r\nOverride density: 0\r", "1.0", "33"}),
          look("auto", std::nullopt, 1.0, 440, 440, 1.0, 33)},
         {"colours from the wallpaper",
-         answer({"custom_word", R"({"android.theme.customization.color_source":"home_wallpaper","android.theme.customization.system_palette":"4285F4"})"}),
+         answer(
+             {"custom_word",
+              R"({"android.theme.customization.color_source":"home_wallpaper","android.theme.customization.system_palette":"4285F4"})"}),
          look("custom_word", std::nullopt, 1.0, 0, 0, 1.0, 0)},
         {"a number in the overlay",
-         answer({"Night mode: no", R"({"android.theme.customization.color_source":"preset","android.theme.customization.system_palette":"4285F4","x":1})"}),
+         answer(
+             {"Night mode: no",
+              R"({"android.theme.customization.color_source":"preset","android.theme.customization.system_palette":"4285F4","x":1})"}),
          look("no", std::nullopt, 1.0, 0, 0, 1.0, 0)},
-        {"an overlay that is no object", answer({"Night mode: no", R"(["preset"])", "abc", "Physical density: many", "nan", "99999999999"}),
+        {"an overlay that is no object",
+         answer({"Night mode: no", R"(["preset"])", "abc", "Physical density: many", "nan", "99999999999"}),
          look("no", std::nullopt, 1.0, 0, 0, 1.0, 0)},
-        {"fewer than six sections", answer({"Night mode: yes", "null", "1.3"}), look("yes", std::nullopt, 1.3, 0, 0, 1.0, 0)},
+        {"fewer than six sections", answer({"Night mode: yes", "null", "1.3"}),
+         look("yes", std::nullopt, 1.3, 0, 0, 1.0, 0)},
         {"empty", "", look("", std::nullopt, 1.0, 0, 0, 1.0, 0)},
     };
     for (const Case& c : cases)
@@ -93,7 +102,8 @@ TEST(AndroidLook, Setters)
         {"accent from the wallpaper", [](AndroidManager& m) { m.setAccent(std::nullopt); },
          R"(settings put secure theme_customization_overlay_packages '{"android.theme.customization.color_source":"home_wallpaper"}')",
          "主题色已更换，手机上会刷新一下"},
-        {"font", [](AndroidManager& m) { m.setFontScale(1.15); }, "settings put system font_scale 1.15", "字体大小已更改"},
+        {"font", [](AndroidManager& m) { m.setFontScale(1.15); }, "settings put system font_scale 1.15",
+         "字体大小已更改"},
         {"density", [](AndroidManager& m) { m.setDensity(396); }, "wm density 396", "显示大小已更改"},
         {"density reset", [](AndroidManager& m) { m.setDensity(std::nullopt); }, "wm density reset", "显示大小已更改"},
         {"animation", [](AndroidManager& m) { m.setAnimation(0.5); },
@@ -168,7 +178,8 @@ TEST(AndroidLook, Load)
 TEST(AndroidLook, DensityChoices)
 {
     // 462 of 440 lies exactly between 1.0 and 1.1: the smaller wins.
-    const QList<QPair<int, int>> selected = {{396, 0}, {420, 1}, {440, 1}, {462, 1}, {484, 2}, {528, 3}, {600, 3}, {100, 0}};
+    const QList<QPair<int, int>> selected = {{396, 0}, {420, 1}, {440, 1}, {462, 1},
+                                             {484, 2}, {528, 3}, {600, 3}, {100, 0}};
     for (const auto& [density, index] : selected)
         EXPECT_EQ(AndroidLookView::densityIndex(density, 440), index) << density;
     EXPECT_EQ(AndroidLookView::densityIndex(2, 0), 3); // no physical density: compared with 1

@@ -80,16 +80,19 @@ TEST(AndroidPhotos, TwoScreenshotsInOneSecond)
     AndroidWorld::settle();
     w.manager->screenshot();
     AndroidWorld::settle();
-    EXPECT_EQ(entries(desktop), QStringList({"安卓截图 2024-01-05 10.20.30 2.png", "安卓截图 2024-01-05 10.20.30.png"}));
+    EXPECT_EQ(entries(desktop),
+              QStringList({"安卓截图 2024-01-05 10.20.30 2.png", "安卓截图 2024-01-05 10.20.30.png"}));
     EXPECT_EQ(read(desktop + "/安卓截图 2024-01-05 10.20.30.png"), first);
     EXPECT_EQ(read(desktop + "/安卓截图 2024-01-05 10.20.30 2.png"), first + "second");
-    EXPECT_EQ(w.revealed, QList<QStringList>({{desktop + "/安卓截图 2024-01-05 10.20.30.png"},
-                                              {desktop + "/安卓截图 2024-01-05 10.20.30 2.png"}}));
+    EXPECT_EQ(w.revealed,
+              QList<QStringList>({{desktop + "/安卓截图 2024-01-05 10.20.30.png"},
+                                  {desktop + "/安卓截图 2024-01-05 10.20.30 2.png"}}));
 }
 
 TEST(AndroidPhotos, CameraEntries)
 {
-    EXPECT_EQ(AndroidManager::cameraEntries(".thumbnails\nIMG_0001.jpg\n\n  IMG_0002.jpg \r\n.\n..\na/b.jpg\n.pending-1.jpg\nVID 3.mp4\n"),
+    EXPECT_EQ(AndroidManager::cameraEntries(
+                  ".thumbnails\nIMG_0001.jpg\n\n  IMG_0002.jpg \r\n.\n..\na/b.jpg\n.pending-1.jpg\nVID 3.mp4\n"),
               QStringList({"IMG_0001.jpg", "IMG_0002.jpg", "VID 3.mp4"}));
 }
 
@@ -128,12 +131,15 @@ TEST(AndroidPhotos, ImportCopiesWhatIsNew)
     Fixture::write(folder + "/IMG_0001.jpg", "imported before");
 
     QStringList busy;
-    QObject::connect(w.manager.get(), &AndroidManager::busyChanged, [&] { busy.append(w.manager->busy().value_or("-")); });
+    QObject::connect(w.manager.get(), &AndroidManager::busyChanged,
+                     [&] { busy.append(w.manager->busy().value_or("-")); });
     w.manager->importPhotos();
     AndroidWorld::settle();
     EXPECT_EQ(busy, QStringList({"正在查找照片…", "正在导入照片 1/1…", "-"}));
     EXPECT_EQ(w.manager->message(), Message({true, "导入 1 张，跳过已导入的 1 张"}));
-    EXPECT_EQ(w.adb.calls(), QList<QStringList>({cameraListing, {"-s", "R58M", "pull", "-a", "/sdcard/DCIM/Camera/IMG_0002.jpg", folder}}));
+    EXPECT_EQ(
+        w.adb.calls(),
+        QList<QStringList>({cameraListing, {"-s", "R58M", "pull", "-a", "/sdcard/DCIM/Camera/IMG_0002.jpg", folder}}));
     EXPECT_EQ(read(folder + "/IMG_0001.jpg"), "imported before");
     EXPECT_EQ(read(folder + "/IMG_0002.jpg"), "two");
     EXPECT_EQ(w.opened, QStringList({folder}));
@@ -151,7 +157,7 @@ TEST(AndroidPhotos, ImportCountsFailures)
     AndroidWorld w;
     w.readyPhone();
     AndroidInfo info;
-    info.name = "..";  // a name that would leave the photos folder
+    info.name = ".."; // a name that would leave the photos folder
     w.manager->setInfo(info);
     const QString camera = w.adb.phone() + "/sdcard/DCIM/Camera";
     for (const char* name : {"a.jpg", "b.jpg", "c.jpg"})

@@ -18,7 +18,7 @@ struct RunCase {
     int status;
     qsizetype outBytes;
     qsizetype errBytes;
-    QString text;       // checked when outBytes is small
+    QString text; // checked when outBytes is small
 };
 
 } // namespace
@@ -33,8 +33,23 @@ TEST(AndroidRunner, Cases)
         {"missing executable", "/nonexistent/adb", {}, {}, -1, 0, -1, ""},
         {"megabytes on standard error", child, {"--err", "4000000", "--out", "3"}, {}, 0, 3, 4000000, "ooo"},
         {"megabytes on standard output", child, {"--out", "4000000", "--err", "2"}, {}, 0, 4000000, 2, {}},
-        {"invalid UTF-8", child, {"--hex", "61ff62c3"}, {}, 0, 4, 0, QString::fromUtf8("a\xEF\xBF\xBD" "b\xEF\xBF\xBD")},
-        {"caller's value wins", child, {"--env", "QUELDA_RUNNER_VALUE"}, {{"QUELDA_RUNNER_VALUE", "caller"}}, 0, 7, 0, "caller\n"},
+        {"invalid UTF-8",
+         child,
+         {"--hex", "61ff62c3"},
+         {},
+         0,
+         4,
+         0,
+         QString::fromUtf8("a\xEF\xBF\xBD"
+                           "b\xEF\xBF\xBD")},
+        {"caller's value wins",
+         child,
+         {"--env", "QUELDA_RUNNER_VALUE"},
+         {{"QUELDA_RUNNER_VALUE", "caller"}},
+         0,
+         7,
+         0,
+         "caller\n"},
         {"inherited value", child, {"--env", "QUELDA_RUNNER_VALUE"}, {}, 0, 7, 0, "parent\n"},
         {"failure on standard error only", child, {"--err", "5", "--exit", "1"}, {}, 1, 0, 5, ""},
     };
@@ -83,8 +98,8 @@ TEST(AndroidRunner, TimeLimitEndsAChildThatDoesNotFinish)
 {
     QElapsedTimer clock;
     clock.start();
-    const Output out = AndroidManager::run("/bin/sh", {"-c", "echo started; exec sleep 30"}, {},
-                                           std::chrono::milliseconds(300));
+    const Output out =
+        AndroidManager::run("/bin/sh", {"-c", "echo started; exec sleep 30"}, {}, std::chrono::milliseconds(300));
     EXPECT_LT(clock.elapsed(), 5000);
     EXPECT_TRUE(out.timedOut);
     EXPECT_NE(out.status, 0);
@@ -99,11 +114,8 @@ TEST(AndroidRunner, LastLine)
         QString expected;
     };
     const QList<Case> cases = {
-        {"a\n\n  b  \n", "x\n", "b"},
-        {"", "first\n\tx\t\n", "x"},
-        {"", "", ""},
-        {"  \n\n \t\n", " \n", ""},
-        {"only\n", "", "only"},
+        {"a\n\n  b  \n", "x\n", "b"}, {"", "first\n\tx\t\n", "x"}, {"", "", ""},
+        {"  \n\n \t\n", " \n", ""},   {"only\n", "", "only"},
     };
     for (const Case& c : cases) {
         Output out;

@@ -129,9 +129,10 @@ TEST(AndroidTabs, DisplayPath)
 TEST(AndroidTabs, Icons)
 {
     const QList<QPair<QString, QString>> cases = {
-        {"Photo.JPG", "photo"}, {"a.heic", "photo"},     {"clip.3gp", "film"},      {"v.MKV", "film"},
-        {"song.flac", "music.note"}, {"call.amr", "music.note"}, {"app.apk", "shippingbox"}, {"slides.pptx", "doc.text"},
-        {"notes.txt", "doc.text"}, {"a.7z", "doc.zipper"},  {"archive.tar.gz", "doc"}, {"README", "doc"},
+        {"Photo.JPG", "photo"},     {"a.heic", "photo"},         {"clip.3gp", "film"},
+        {"v.MKV", "film"},          {"song.flac", "music.note"}, {"call.amr", "music.note"},
+        {"app.apk", "shippingbox"}, {"slides.pptx", "doc.text"}, {"notes.txt", "doc.text"},
+        {"a.7z", "doc.zipper"},     {"archive.tar.gz", "doc"},   {"README", "doc"},
         {".nomedia", "doc"},
     };
     for (const auto& [name, symbol] : cases)
@@ -243,7 +244,8 @@ TEST(AndroidTabs, ContextMenu)
     std::unique_ptr<QMenu> selected(t.files->contextMenu(t.row("b.mp4"), nullptr));
     action(selected.get(), "下载到 Mac")->trigger();
     AndroidWorld::settle();
-    EXPECT_EQ(t.w.adb.calls().last().mid(0, 5), AndroidWorld::onPhone({"pull", "/sdcard/DCIM/a.jpg", "/sdcard/DCIM/b.mp4"}));
+    EXPECT_EQ(t.w.adb.calls().last().mid(0, 5),
+              AndroidWorld::onPhone({"pull", "/sdcard/DCIM/a.jpg", "/sdcard/DCIM/b.mp4"}));
 
     t.page->show();
     action(other.get(), "删除")->trigger();

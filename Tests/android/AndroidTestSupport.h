@@ -9,8 +9,8 @@
 #include <QCoreApplication>
 #include <QTest>
 
-#include <memory>
 #include <condition_variable>
+#include <memory>
 #include <mutex>
 #include <vector>
 
@@ -79,7 +79,7 @@ struct AndroidWorld {
     Fixture fixture;
     FakeAdb adb;
     FakeTimers timers;
-    FakeUsbWatch* usb = nullptr;        // the open watch, while there is one
+    FakeUsbWatch* usb = nullptr; // the open watch, while there is one
     bool usbAvailable = true;
     // What the manager showed in the file manager, and its clock.
     QList<QStringList> revealed;

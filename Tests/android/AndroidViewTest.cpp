@@ -1,10 +1,10 @@
+#include "AndroidView.h"
 #include "AdbMissingCard.h"
 #include "AndroidGuideCard.h"
 #include "AndroidNotReadyCard.h"
 #include "AndroidOverviewCard.h"
 #include "AndroidStatusLine.h"
 #include "AndroidTestSupport.h"
-#include "AndroidView.h"
 #include "ByteCount.h"
 #include "Card.h"
 #include "Style.h"
@@ -93,11 +93,21 @@ TEST(AndroidView, Presentations)
         bool picker;
     };
     const QList<Case> cases = {
-        {"no tool, whatever is listed", false, {{"A", "device", "a"}, {"B", "device", "b"}}, "A", Presentation::toolMissing, false},
+        {"no tool, whatever is listed",
+         false,
+         {{"A", "device", "a"}, {"B", "device", "b"}},
+         "A",
+         Presentation::toolMissing,
+         false},
         {"nothing listed", true, {}, std::nullopt, Presentation::noPhone, false},
         {"one phone awaiting permission", true, {{"A", "unauthorized", "A"}}, "A", Presentation::notReady, false},
         {"one ready phone", true, {{"A", "device", "a"}}, "A", Presentation::ready, false},
-        {"two phones, the selected one offline", true, {{"A", "device", "a"}, {"B", "offline", "B"}}, "B", Presentation::notReady, true},
+        {"two phones, the selected one offline",
+         true,
+         {{"A", "device", "a"}, {"B", "offline", "B"}},
+         "B",
+         Presentation::notReady,
+         true},
         {"a selection matching none", true, {{"A", "unauthorized", "A"}}, "Z", Presentation::ready, false},
     };
     for (const Case& c : cases) {
@@ -210,7 +220,8 @@ TEST(AndroidView, Guide)
     EXPECT_FALSE(child<QWidget>(&card, "waitingRow")->isVisibleTo(&card));
     auto* detected = child<SymbolLabel>(&card, "usbDetected");
     EXPECT_TRUE(detected->isVisibleTo(&card));
-    EXPECT_EQ(detected->text(), "检测到 Pixel 7、安卓手机 已连接，但还没打开“USB 调试”。按下面第 2～4 步操作，打开后这里会自动识别。");
+    EXPECT_EQ(detected->text(),
+              "检测到 Pixel 7、安卓手机 已连接，但还没打开“USB 调试”。按下面第 2～4 步操作，打开后这里会自动识别。");
     EXPECT_EQ(detected->symbol(), "exclamationmark.triangle.fill");
 }
 
@@ -261,7 +272,8 @@ TEST(AndroidView, Overview)
     EXPECT_EQ(visibleTexts(&card, "statTitle"), QStringList({"系统", "电量", "存储", "分辨率"}));
     EXPECT_EQ(visibleTexts(&card, "statValue"),
               QStringList({"Android 14", "87% · 充电中 · 32°C",
-                           "可用 " + ByteCount::file(64'500'000'000) + " / 共 " + ByteCount::file(128'000'000'000), "1080x2400"}));
+                           "可用 " + ByteCount::file(64'500'000'000) + " / 共 " + ByteCount::file(128'000'000'000),
+                           "1080x2400"}));
 
     AndroidInfo bare;
     bare.android = "9";

@@ -32,25 +32,30 @@ struct Sending {
     static QStringList shell(const QString& command) { return AndroidWorld::onPhone({"shell", command}); }
     QStringList mkdir() const { return shell("mkdir -p /sdcard/Pictures/Quelda"); }
     QStringList push() const { return AndroidWorld::onPhone({"push", image, remote}); }
-    QStringList scan() const { return shell("am broadcast -a android.intent.action.MEDIA_SCANNER_SCAN_FILE -d file://" + remote); }
+    QStringList scan() const
+    {
+        return shell("am broadcast -a android.intent.action.MEDIA_SCANNER_SCAN_FILE -d file://" + remote);
+    }
     QStringList query() const
     {
-        return shell("content query --uri content://media/external/images/media --projection _id --where \"_display_name='"
-                     + name + "'\"");
+        return shell(
+            "content query --uri content://media/external/images/media --projection _id --where \"_display_name='"
+            + name + "'\"");
     }
     static QStringList activities(const QString& id)
     {
-        return shell("cmd package query-activities --brief -a android.service.wallpaper.CROP_AND_SET_WALLPAPER -d " + uriBase
-                     + id + " -t image/png");
+        return shell("cmd package query-activities --brief -a android.service.wallpaper.CROP_AND_SET_WALLPAPER -d "
+                     + uriBase + id + " -t image/png");
     }
     static QStringList start(const QString& id)
     {
-        return shell("am start -W -a android.service.wallpaper.CROP_AND_SET_WALLPAPER -n '" + good + "' -d " + uriBase + id
-                     + " -t image/png --grant-read-uri-permission");
+        return shell("am start -W -a android.service.wallpaper.CROP_AND_SET_WALLPAPER -n '" + good + "' -d " + uriBase
+                     + id + " -t image/png --grant-read-uri-permission");
     }
     static QStringList attach(const QString& id)
     {
-        return shell("am start -a android.intent.action.ATTACH_DATA -d " + uriBase + id + " -t image/png --grant-read-uri-permission");
+        return shell("am start -a android.intent.action.ATTACH_DATA -d " + uriBase + id
+                     + " -t image/png --grant-read-uri-permission");
     }
 
     // The media index answers with the row after `empty` answers without it.
@@ -79,14 +84,9 @@ struct Sending {
 TEST(AndroidWallpaper, ExtensionAndType)
 {
     const QList<std::tuple<QString, QString, QString>> cases = {
-        {"/p/X.PNG", "png", "image/png"},
-        {"/p/noext", "jpg", "image/jpeg"},
-        {"/p/a.jpeg", "jpeg", "image/jpeg"},
-        {"/p/a.j$g", "jpg", "image/jpeg"},
-        {"/p/a.b c", "jpg", "image/jpeg"},
-        {"/p/a.HEIC", "heic", "image/heic"},
-        {"/p/a.webp", "webp", "image/webp"},
-        {"/p/a.gif", "gif", "image/jpeg"},
+        {"/p/X.PNG", "png", "image/png"},    {"/p/noext", "jpg", "image/jpeg"}, {"/p/a.jpeg", "jpeg", "image/jpeg"},
+        {"/p/a.j$g", "jpg", "image/jpeg"},   {"/p/a.b c", "jpg", "image/jpeg"}, {"/p/a.HEIC", "heic", "image/heic"},
+        {"/p/a.webp", "webp", "image/webp"}, {"/p/a.gif", "gif", "image/jpeg"},
     };
     for (const auto& [path, extension, type] : cases) {
         EXPECT_EQ(AndroidManager::wallpaperExtension(path), extension) << path.toStdString();
@@ -105,39 +105,53 @@ TEST(AndroidWallpaper, Runs)
     };
     const QList<Case> cases = {
         {"the push fails",
-         [](Sending& s) { s.w.adb.answer(s.push(), {{}, "adb: error: cannot stat 'beach.PNG': Permission denied\n", 1}); },
-         [](const Sending& s) { return QList<QStringList>{s.mkdir(), s.push()}; },
+         [](Sending& s) {
+             s.w.adb.answer(s.push(), {{}, "adb: error: cannot stat 'beach.PNG': Permission denied\n", 1});
+         },
+         [](const Sending& s) {
+             return QList<QStringList>{s.mkdir(), s.push()};
+         },
          {false, "发送失败：adb: error: cannot stat 'beach.PNG': Permission denied"}},
         {"found on the fourth query, the wallpaper screen opens",
          [](Sending& s) {
              s.foundAfter(3);
              s.w.adb.answer(Sending::activities("57"), {"  " + good.toUtf8() + "\t\r\n"});
-             s.w.adb.answer(Sending::start("57"), {"Starting: Intent { act=android.service.wallpaper.CROP_AND_SET_WALLPAPER }\nStatus: ok\n"});
+             s.w.adb.answer(
+                 Sending::start("57"),
+                 {"Starting: Intent { act=android.service.wallpaper.CROP_AND_SET_WALLPAPER }\nStatus: ok\n"});
          },
-         [](const Sending& s) { return s.setUp() + s.queries(4) + QList<QStringList>{Sending::activities("57"), Sending::start("57")}; },
+         [](const Sending& s) {
+             return s.setUp() + s.queries(4) + QList<QStringList>{Sending::activities("57"), Sending::start("57")};
+         },
          shown},
         {"two rows: the last one",
          [](Sending& s) {
              s.foundAfter(0, "Row: 0 _id=57\nRow: 1 _id=58\n");
              s.w.adb.answer(Sending::activities("58"), {good.toUtf8() + "\n"});
          },
-         [](const Sending& s) { return s.setUp() + s.queries(1) + QList<QStringList>{Sending::activities("58"), Sending::start("58")}; },
+         [](const Sending& s) {
+             return s.setUp() + s.queries(1) + QList<QStringList>{Sending::activities("58"), Sending::start("58")};
+         },
          shown},
-        {"never in the media index", [](Sending&) {},
-         [](const Sending& s) { return s.setUp() + s.queries(10); }, inPictures},
+        {"never in the media index", [](Sending&) {}, [](const Sending& s) { return s.setUp() + s.queries(10); },
+         inPictures},
         {"the only activity line holds a space",
          [](Sending& s) {
              s.foundAfter(0);
              s.w.adb.answer(Sending::activities("57"), {"No activity found\ncom.x/.Crop Activity\n"});
          },
-         [](const Sending& s) { return s.setUp() + s.queries(1) + QList<QStringList>{Sending::activities("57"), Sending::attach("57")}; },
+         [](const Sending& s) {
+             return s.setUp() + s.queries(1) + QList<QStringList>{Sending::activities("57"), Sending::attach("57")};
+         },
          shown},
         {"an activity line that would run a command",
          [](Sending& s) {
              s.foundAfter(0);
              s.w.adb.answer(Sending::activities("57"), {"com.x/.Crop;reboot\n" + good.toUtf8() + "\n"});
          },
-         [](const Sending& s) { return s.setUp() + s.queries(1) + QList<QStringList>{Sending::activities("57"), Sending::attach("57")}; },
+         [](const Sending& s) {
+             return s.setUp() + s.queries(1) + QList<QStringList>{Sending::activities("57"), Sending::attach("57")};
+         },
          shown},
         {"the wallpaper screen fails, the chooser opens",
          [](Sending& s) {
@@ -146,7 +160,8 @@ TEST(AndroidWallpaper, Runs)
              s.w.adb.answer(Sending::start("57"), {"Error: Activity not started, unable to resolve Intent\n"});
          },
          [](const Sending& s) {
-             return s.setUp() + s.queries(1) + QList<QStringList>{Sending::activities("57"), Sending::start("57"), Sending::attach("57")};
+             return s.setUp() + s.queries(1)
+                 + QList<QStringList>{Sending::activities("57"), Sending::start("57"), Sending::attach("57")};
          },
          shown},
         {"neither opens",
@@ -154,7 +169,9 @@ TEST(AndroidWallpaper, Runs)
              s.foundAfter(0);
              s.w.adb.answer(Sending::attach("57"), {"Error: Activity not started\n"});
          },
-         [](const Sending& s) { return s.setUp() + s.queries(1) + QList<QStringList>{Sending::activities("57"), Sending::attach("57")}; },
+         [](const Sending& s) {
+             return s.setUp() + s.queries(1) + QList<QStringList>{Sending::activities("57"), Sending::attach("57")};
+         },
          notOpened},
         {"the longest way: sixteen commands",
          [](Sending& s) {
@@ -163,7 +180,8 @@ TEST(AndroidWallpaper, Runs)
              s.w.adb.answer(Sending::start("57"), {"Error: Activity not started\n"});
          },
          [](const Sending& s) {
-             return s.setUp() + s.queries(10) + QList<QStringList>{Sending::activities("57"), Sending::start("57"), Sending::attach("57")};
+             return s.setUp() + s.queries(10)
+                 + QList<QStringList>{Sending::activities("57"), Sending::start("57"), Sending::attach("57")};
          },
          shown},
     };

@@ -52,14 +52,14 @@ TEST(AndroidWireless, ParseMDNS)
     // Pairing and connect lines of one phone, in either order and apart, between
     // lines of other services; tabs or runs of spaces between the words.
     const QString listing = header
-                            + "adb-R58N12ABCDE-Xy1Z2w\t_adb-tls-connect._tcp.\t192.168.1.5:41237\n"
-                              "adb-OTHER-ab   _adb._tcp.   192.168.1.9:5555\n"
-                              "printer _ipp._tcp. 192.168.1.3:631\n"
-                              "adb-R58N12ABCDE-Xy1Z2w    _adb-tls-pairing._tcp.  192.168.1.5:37000\r\n"
-                              "adb-TWO-x _adb-tls-pairing._tcp.\n"
-                              "\n"
-                              "adb-THREE-y _adb-tls-pairing._tcp. 10.0.0.2:1\n"
-                              "adb-THREE-y _adb-tls-pairing._tcp. 10.0.0.2:2\n";
+        + "adb-R58N12ABCDE-Xy1Z2w\t_adb-tls-connect._tcp.\t192.168.1.5:41237\n"
+          "adb-OTHER-ab   _adb._tcp.   192.168.1.9:5555\n"
+          "printer _ipp._tcp. 192.168.1.3:631\n"
+          "adb-R58N12ABCDE-Xy1Z2w    _adb-tls-pairing._tcp.  192.168.1.5:37000\r\n"
+          "adb-TWO-x _adb-tls-pairing._tcp.\n"
+          "\n"
+          "adb-THREE-y _adb-tls-pairing._tcp. 10.0.0.2:1\n"
+          "adb-THREE-y _adb-tls-pairing._tcp. 10.0.0.2:2\n";
     EXPECT_EQ(AndroidManager::parseMDNS(listing),
               QList<WirelessPhone>({phone(pixel, "192.168.1.5:37000", "192.168.1.5:41237"),
                                     phone("adb-OTHER-ab", std::nullopt, std::nullopt),
@@ -100,12 +100,9 @@ TEST(AndroidWireless, IsConnected)
     AndroidWorld w;
     const WirelessPhone found = phone(pixel, "192.168.1.5:37000", "192.168.1.5:41237");
     const QList<std::tuple<QString, QString, bool>> cases = {
-        {"192.168.1.5:41237", "device", true},
-        {"192.168.1.5:41237", "unauthorized", false},
-        {"192.168.1.5:41237", "offline", false},
-        {"adb-R58N12ABCDE-Xy1Z2w._adb-tls-connect._tcp", "device", true},
-        {"192.168.1.5:37000", "device", false},
-        {"R58N12ABCDE", "device", false},
+        {"192.168.1.5:41237", "device", true},   {"192.168.1.5:41237", "unauthorized", false},
+        {"192.168.1.5:41237", "offline", false}, {"adb-R58N12ABCDE-Xy1Z2w._adb-tls-connect._tcp", "device", true},
+        {"192.168.1.5:37000", "device", false},  {"R58N12ABCDE", "device", false},
     };
     for (const auto& [serial, state, connected] : cases) {
         w.manager->setDevices({{serial, state, "Pixel 8"}});
@@ -126,14 +123,20 @@ TEST(AndroidWireless, PairAndConnectOutcomes)
         Message message;
     };
     const QList<Case> cases = {
-        {"paired", true, {"Successfully paired to 192.168.1.5:37000 [guid=adb-R58N12ABCDE-Xy1Z2w]\n"},
+        {"paired",
+         true,
+         {"Successfully paired to 192.168.1.5:37000 [guid=adb-R58N12ABCDE-Xy1Z2w]\n"},
          {true, "配对成功，再填“连接”的地址和端口"}},
-        {"wrong code", true, {"Failed: Wrong password or connection was dropped.\n", {}, 1},
+        {"wrong code",
+         true,
+         {"Failed: Wrong password or connection was dropped.\n", {}, 1},
          {false, "配对失败：Failed: Wrong password or connection was dropped."}},
         {"Debian's adb", true, {{}, "adb: unknown command pair\n", 1}, {false, "配对失败：adb: unknown command pair"}},
         {"connected", false, {"connected to 192.168.1.5:41237\n"}, {true, "已无线连接"}},
         {"already connected", false, {"already connected to 192.168.1.5:41237\n"}, {true, "已无线连接"}},
-        {"refused", false, {"failed to connect to '192.168.1.5:41237': Connection refused\n"},
+        {"refused",
+         false,
+         {"failed to connect to '192.168.1.5:41237': Connection refused\n"},
          {false, "连接失败：failed to connect to '192.168.1.5:41237': Connection refused"}},
     };
     for (const Case& c : cases) {
@@ -204,15 +207,15 @@ TEST(AndroidWireless, PairDiscoveredPhone)
 {
     static QStringList logged;
     logged.clear();
-    const QtMessageHandler previous = qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& text) {
-        logged.append(text);
-    });
+    const QtMessageHandler previous =
+        qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& text) { logged.append(text); });
 
     AndroidWorld w;
     w.manager->setAdb(w.adbPath());
     w.listing("");
     const WirelessPhone found = phone(pixel, "192.168.1.5:37000", std::nullopt);
-    w.adb.answer({"pair", "192.168.1.5:37000", "482916"}, {"Successfully paired to 192.168.1.5:37000 [guid=adb-R58N12ABCDE-Xy1Z2w]\n"});
+    w.adb.answer({"pair", "192.168.1.5:37000", "482916"},
+                 {"Successfully paired to 192.168.1.5:37000 [guid=adb-R58N12ABCDE-Xy1Z2w]\n"});
     w.adb.answer(mdns, {header + pixel.toUtf8() + "\t_adb-tls-connect._tcp.\t192.168.1.5:41237\n"});
     w.adb.answer({"connect", "192.168.1.5:41237"}, {"connected to 192.168.1.5:41237\n"});
     w.manager->pairAndConnect(found, "482916");
@@ -294,8 +297,11 @@ TEST(AndroidWireless, PairDiscoveredPhoneEdgeCases)
         w.manager->pairAndConnect(found, "482916");
         drain();
         EXPECT_EQ(w.adb.calls(), QList<QStringList>({pairing}));
-        EXPECT_EQ(w.manager->message(),
-                  (Message{false, "配对失败：Failed: Wrong password or connection was dropped.。配对码过期的话，在手机上重新点“使用配对码配对设备”再搜索。"}));
+        EXPECT_EQ(
+            w.manager->message(),
+            (Message{
+                false,
+                "配对失败：Failed: Wrong password or connection was dropped.。配对码过期的话，在手机上重新点“使用配对码配对设备”再搜索。"}));
     }
     {
         SCOPED_TRACE("a phone without a pairing address changes nothing");
@@ -448,7 +454,8 @@ TEST(WirelessCard, PairingCode)
     EXPECT_TRUE(pair->isEnabled());
     c.w.manager->setBusy(QStringLiteral("正在截图…"));
     EXPECT_FALSE(pair->isEnabled());
-    c.w.adb.answer({"pair", "192.168.1.5:37000", "123456"}, {"Failed: Wrong password or connection was dropped.\n", {}, 1});
+    c.w.adb.answer({"pair", "192.168.1.5:37000", "123456"},
+                   {"Failed: Wrong password or connection was dropped.\n", {}, 1});
     QTest::keyClick(code, Qt::Key_Return);
     EXPECT_EQ(code->text(), "");
     EXPECT_FALSE(c.page->codes.contains(pixel));

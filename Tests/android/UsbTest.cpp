@@ -6,7 +6,8 @@
 
 namespace {
 
-void usbDevice(const Fixture& f, const QString& name, const QByteArray& vendor, const std::optional<QByteArray>& product)
+void usbDevice(const Fixture& f, const QString& name, const QByteArray& vendor,
+               const std::optional<QByteArray>& product)
 {
     const QString dir = f.inRoot("/sys/bus/usb/devices/" + name);
     Fixture::mkdir(dir);
@@ -63,7 +64,8 @@ TEST(Usb, UsbPhonesShownOnlyWhileTheListIsEmpty)
 {
     AndroidWorld w;
     sysfsTree(w.fixture);
-    w.adb.sequence({"devices", "-l"}, {{"List of devices attached\n\n"}, {"List of devices attached\nR58M unauthorized\n"}});
+    w.adb.sequence({"devices", "-l"},
+                   {{"List of devices attached\n\n"}, {"List of devices attached\nR58M unauthorized\n"}});
     w.manager->start();
     AndroidWorld::settle();
     EXPECT_EQ(w.manager->usbPhones(), QStringList({"Pixel 7", "安卓手机"}));
@@ -80,11 +82,16 @@ TEST(Usb, KernelEventsThatCount)
         bool expected;
     };
     const QList<Case> cases = {
-        {"device added", event({"add@/devices/pci0000:00/usb1/1-1", "ACTION=add", "DEVPATH=/devices/pci0000:00/usb1/1-1",
-                                "SUBSYSTEM=usb", "DEVTYPE=usb_device", "PRODUCT=18d1/4ee7/440"}), true},
-        {"device removed", event({"remove@/devices/usb1/1-1", "ACTION=remove", "SUBSYSTEM=usb", "DEVTYPE=usb_device"}), true},
-        {"interface added", event({"add@/devices/usb1/1-1/1-1:1.0", "ACTION=add", "SUBSYSTEM=usb", "DEVTYPE=usb_interface"}), false},
-        {"driver bound", event({"bind@/devices/usb1/1-1", "ACTION=bind", "SUBSYSTEM=usb", "DEVTYPE=usb_device"}), false},
+        {"device added",
+         event({"add@/devices/pci0000:00/usb1/1-1", "ACTION=add", "DEVPATH=/devices/pci0000:00/usb1/1-1",
+                "SUBSYSTEM=usb", "DEVTYPE=usb_device", "PRODUCT=18d1/4ee7/440"}),
+         true},
+        {"device removed", event({"remove@/devices/usb1/1-1", "ACTION=remove", "SUBSYSTEM=usb", "DEVTYPE=usb_device"}),
+         true},
+        {"interface added",
+         event({"add@/devices/usb1/1-1/1-1:1.0", "ACTION=add", "SUBSYSTEM=usb", "DEVTYPE=usb_interface"}), false},
+        {"driver bound", event({"bind@/devices/usb1/1-1", "ACTION=bind", "SUBSYSTEM=usb", "DEVTYPE=usb_device"}),
+         false},
         {"another subsystem", event({"add@/devices/input5", "ACTION=add", "SUBSYSTEM=input"}), false},
         {"no header", event({"ACTION=add", "SUBSYSTEM=usb", "DEVTYPE=usb_device"}), false},
         {"no terminator", QByteArray("add@/x\0ACTION=add\0SUBSYSTEM=usb\0DEVTYPE=usb_dev", 46), false},

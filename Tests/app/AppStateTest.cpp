@@ -1,5 +1,5 @@
-#include "AppDelegate.h"
 #include "AppState.h"
+#include "AppDelegate.h"
 #include "Extractor.h"
 #include "Fixture.h"
 #include "FloatingPanel.h"
@@ -12,8 +12,8 @@
 #include <QTest>
 
 #include <atomic>
-#include <memory>
 #include <gtest/gtest.h>
+#include <memory>
 
 TEST(AppState, JunkSummaryRunsAtMostEvery600Seconds)
 {
@@ -21,10 +21,11 @@ TEST(AppState, JunkSummaryRunsAtMostEvery600Seconds)
     QDateTime now(QDate(2024, 1, 1), QTime(12, 0), Qt::UTC);
     std::atomic<int> scans{0};
     std::atomic<qint64> bytes{0};
-    AppState state([&] { return now; }, [&] {
-        ++scans;
-        return bytes.load();
-    });
+    AppState state([&] { return now; },
+                   [&] {
+                       ++scans;
+                       return bytes.load();
+                   });
     EXPECT_EQ(state.page(), Page::home);
     EXPECT_FALSE(state.safeJunk().has_value());
 
@@ -137,8 +138,8 @@ TEST(AppDelegate, LastWindowRule)
         bool menuBar, floatingPanel, tray, quits;
     };
     for (const Case c : {Case{true, false, true, false}, Case{false, true, true, false}, Case{true, true, true, false},
-                         Case{false, false, true, true}, Case{true, false, false, true}, Case{false, true, false, false},
-                         Case{false, false, false, true}}) {
+                         Case{false, false, true, true}, Case{true, false, false, true},
+                         Case{false, true, false, false}, Case{false, false, false, true}}) {
         d.set(menu, c.menuBar);
         d.set(floating, c.floatingPanel);
         EXPECT_EQ(AppDelegate::shouldTerminateAfterLastWindowClosed(d, c.tray), c.quits)
@@ -195,7 +196,8 @@ TEST(AppDelegate, StartupAndDefaultsShowAndHideTheFloatingWindow)
     using P = AppLifecycle::Phase;
     AppLifecycle::addStartupStep(P::updater, [&] { ran << "updater"; });
     AppLifecycle::addStartupStep(P::battery, [&] { ran << QStringLiteral("battery, window shown: %1").arg(shown()); });
-    AppLifecycle::addStartupStep(P::systemMonitor, [&] { ran << QStringLiteral("monitor, window shown: %1").arg(shown()); });
+    AppLifecycle::addStartupStep(P::systemMonitor,
+                                 [&] { ran << QStringLiteral("monitor, window shown: %1").arg(shown()); });
     AppLifecycle::addTerminationStep([&] { ran << "devices restored"; });
     delegate.applicationDidFinishLaunching();
     delegate.applicationDidFinishLaunching(); // once only

@@ -18,9 +18,9 @@
 #include "PreferenceDomain.h"
 #include "Registered.h"
 #include "Settings.h"
+#include "Sheet.h"
 #include "SidebarButton.h"
 #include "SidebarState.h"
-#include "Sheet.h"
 #include "SidebarView.h"
 #include "ToolTile.h"
 
@@ -28,12 +28,12 @@
 #include <QDir>
 #include <QLabel>
 #include <QLayout>
+#include <QMenu>
 #include <QScrollArea>
 #include <QScrollBar>
-#include <QMenu>
-#include <QWidgetAction>
 #include <QTest>
 #include <QTranslator>
+#include <QWidgetAction>
 
 #include <gtest/gtest.h>
 
@@ -204,8 +204,9 @@ TEST(SidebarButton, EnglishTextsWrapInRowsAndTilesAndAreNeverCut)
         tile.resize(220, tile.heightForWidth(220)); // the narrowest tile of the dashboard
         tile.layout()->activate();
         const QLabel* shownTitle = tile.title();
-        EXPECT_TRUE(shownTitle->width() >= shownTitle->sizeHint().width()
-                    || (shownTitle->wordWrap() && shownTitle->height() >= shownTitle->heightForWidth(shownTitle->width())));
+        EXPECT_TRUE(
+            shownTitle->width() >= shownTitle->sizeHint().width()
+            || (shownTitle->wordWrap() && shownTitle->height() >= shownTitle->heightForWidth(shownTitle->width())));
         const QStringList blurbLines = tile.blurb()->visibleLines(tile.blurb()->width());
         EXPECT_TRUE(whole(blurbLines, blurb)) << blurbLines.join(u'|').toStdString();
     }
@@ -258,9 +259,10 @@ TEST(HomeView, CardsFollowTheThresholds)
         Page fourthTarget;
     };
     const Case cases[] = {
-        {0.9, 1, std::nullopt, Style::Tint::blue, Style::Tint::purple, "cpu", Style::Tint::teal, "实时占用", Page::monitor},
-        {0.9001, 2, HomeFigures::Battery{20, false, 5000, 4321}, Style::Tint::red, Style::Tint::orange, "battery.75percent",
-         Style::Tint::green, "健康度 86%", Page::battery},
+        {0.9, 1, std::nullopt, Style::Tint::blue, Style::Tint::purple, "cpu", Style::Tint::teal, "实时占用",
+         Page::monitor},
+        {0.9001, 2, HomeFigures::Battery{20, false, 5000, 4321}, Style::Tint::red, Style::Tint::orange,
+         "battery.75percent", Style::Tint::green, "健康度 86%", Page::battery},
         {0.5, 4, HomeFigures::Battery{19, true, 0, 4000}, Style::Tint::blue, Style::Tint::orange, "battery.100.bolt",
          Style::Tint::red, "健康度 0%", Page::battery},
     };
@@ -433,15 +435,21 @@ TEST(HomeSource, LiveSourceCombinesTheRegisteredSources)
     Registered none{};
     QObject cpuModel, batteryModel;
     int cpuStarts = 0;
-    HomeFigureSources::add({[](HomeFigures& f) { f.cpu = 0.25; f.diskFree = 7; },
+    HomeFigureSources::add({[](HomeFigures& f) {
+                                f.cpu = 0.25;
+                                f.diskFree = 7;
+                            },
                             [&] { ++cpuStarts; },
                             [&](QObject* context, std::function<void()> changed) {
                                 QObject::connect(&cpuModel, &QObject::objectNameChanged, context, std::move(changed));
                             }});
-    HomeFigureSources::add({[](HomeFigures& f) { f.battery = HomeFigures::Battery{80, true, 100, 90}; },
+    HomeFigureSources::add({[](HomeFigures& f) {
+                                f.battery = HomeFigures::Battery{80, true, 100, 90};
+                            },
                             {},
                             [&](QObject* context, std::function<void()> changed) {
-                                QObject::connect(&batteryModel, &QObject::objectNameChanged, context, std::move(changed));
+                                QObject::connect(&batteryModel, &QObject::objectNameChanged, context,
+                                                 std::move(changed));
                             }});
     std::unique_ptr<HomeSource> source(HomeSource::live(nullptr));
     const HomeFigures f = source->figures();

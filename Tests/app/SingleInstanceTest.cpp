@@ -1,5 +1,5 @@
-#include "Fixture.h"
 #include "SingleInstance.h"
+#include "Fixture.h"
 
 #include <QDir>
 #include <QSignalSpy>

@@ -1,10 +1,10 @@
+#include "Subsystems.h"
 #include "AppState.h"
 #include "Fixture.h"
 #include "KeepAwake.h"
 #include "MenuPanel.h"
 #include "Registered.h"
 #include "SmartAlerts.h"
-#include "Subsystems.h"
 #include "SystemMonitor.h"
 
 #include <QLabel>

@@ -1,7 +1,7 @@
+#include "TrashOpener.h"
 #include "FakeFileManager.h"
 #include "Fixture.h"
 #include "PrivateBus.h"
-#include "TrashOpener.h"
 
 #include <QFileInfo>
 #include <QSignalSpy>
@@ -56,4 +56,3 @@ TEST(TrashOpener, FileManagerShowsTheTrashElseItsFolderOpens)
     TrashOpener::open(QDBusConnection("none"), record);
     EXPECT_EQ(opened, QStringList{files});
 }
-

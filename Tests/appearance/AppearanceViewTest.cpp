@@ -101,7 +101,9 @@ TEST_F(PageTest, FolderRotationAndTheDailySwitch)
 
 TEST_F(PageTest, DailyListSpinnerRetryAndBusyCells)
 {
-    server.answer(listPath, 200, R"({"images":[{"urlbase":"/th?id=A","title":"Fjord","copyright":"© someone"},{"urlbase":"/th?id=B"}]})");
+    server.answer(
+        listPath, 200,
+        R"({"images":[{"urlbase":"/th?id=A","title":"Fjord","copyright":"© someone"},{"urlbase":"/th?id=B"}]})");
     auto view = show();
     EXPECT_TRUE(find<QWidget>(view.get(), "bingLoading")->isVisible());
     EXPECT_FALSE(find<QWidget>(view.get(), "bingRetry")->isVisible());
@@ -144,7 +146,8 @@ TEST_F(PageTest, PictureMessagesRevealAndRestore)
     EXPECT_EQ(find<QLabel>(view.get(), "messageText")->text(), QStringLiteral("壁纸已更换"));
 
     // The screen saver target patches the store and leaves its backup, which brings the restore button.
-    Fixture::writePlist(WallpaperManager::storeIndex(), QVariantMap{{QStringLiteral("Idle"), QVariantMap{{QStringLiteral("Content"), QVariantMap{}}}}});
+    Fixture::writePlist(WallpaperManager::storeIndex(),
+                        QVariantMap{{QStringLiteral("Idle"), QVariantMap{{QStringLiteral("Content"), QVariantMap{}}}}});
     find<SegmentedPicker>(view.get(), "target")->choose(1);
     EXPECT_EQ(WallpaperTargets::current(), WallpaperTarget::screensaver);
     find<QPushButton>(view.get(), "chooseImage")->click();
@@ -174,7 +177,8 @@ TEST_F(PageTest, AccentSwatchesCarryTheDot)
 
 TEST_F(PageTest, DockControlsWriteOnReleaseAndReset)
 {
-    dock.setPersistentDomain({{"tilesize", 30.5}, {"autohide", true}, {"autohide-delay", 0.0}, {"orientation", "left"}, {"mineffect", 3}});
+    dock.setPersistentDomain(
+        {{"tilesize", 30.5}, {"autohide", true}, {"autohide-delay", 0.0}, {"orientation", "left"}, {"mineffect", 3}});
     auto view = show();
     auto* size = find<QSlider>(view.get(), "dockSize");
     auto* instant = find<Switch>(view.get(), "instant");

@@ -21,12 +21,15 @@ TEST(BingImage, ListKeepsEntriesWithAPathOfTheHostInOrder)
     for (int i = 0; i < 8; ++i)
         entries += "{\"urlbase\":\"/th?id=P" + QByteArray::number(i) + "\",\"title\":\"T" + QByteArray::number(i)
             + "\",\"copyright\":\"C\",\"startdate\":\"2026121" + QByteArray::number(i) + "\"},";
-    entries += "{\"title\":\"no urlbase\"},{\"urlbase\":42},{\"urlbase\":\"@evil.example/x\"},{\"urlbase\":\"//evil.example/x\"},"
-               "{\"urlbase\":\"/nt?id=\"},\"text\",{\"urlbase\":\"/th?id=Untitled\"}]";
+    entries +=
+        "{\"title\":\"no urlbase\"},{\"urlbase\":42},{\"urlbase\":\"@evil.example/x\"},{\"urlbase\":\"//evil.example/x\"},"
+        "{\"urlbase\":\"/nt?id=\"},\"text\",{\"urlbase\":\"/th?id=Untitled\"}]";
     const auto images = BingImage::parseArchive(archive(entries), base);
     ASSERT_TRUE(images);
     ASSERT_EQ(images->size(), 9);
-    EXPECT_EQ(images->at(0), (BingImage{QStringLiteral("/th?id=P0"), QStringLiteral("T0"), QStringLiteral("C"), QStringLiteral("20261210")}));
+    EXPECT_EQ(images->at(0),
+              (BingImage{QStringLiteral("/th?id=P0"), QStringLiteral("T0"), QStringLiteral("C"),
+                         QStringLiteral("20261210")}));
     EXPECT_EQ(images->at(0).full(base).toString(), QStringLiteral("https://www.bing.com/th?id=P0_UHD.jpg"));
     EXPECT_EQ(images->at(0).thumb(base).toString(), QStringLiteral("https://www.bing.com/th?id=P0_800x480.jpg"));
     EXPECT_EQ(images->at(8).title, QString());
@@ -34,8 +37,8 @@ TEST(BingImage, ListKeepsEntriesWithAPathOfTheHostInOrder)
 
 TEST(BingImage, BodiesThatAreNoArchive)
 {
-    for (const QByteArray& body : {QByteArray("[1,2]"), QByteArray("not json"), QByteArray("{\"images\":{}}"), QByteArray("{}"),
-                                   QByteArray("\"images\"")})
+    for (const QByteArray& body : {QByteArray("[1,2]"), QByteArray("not json"), QByteArray("{\"images\":{}}"),
+                                   QByteArray("{}"), QByteArray("\"images\"")})
         EXPECT_FALSE(BingImage::parseArchive(body, base)) << body.constData();
     const auto empty = BingImage::parseArchive(archive("[]"), base);
     ASSERT_TRUE(empty);
@@ -58,7 +61,8 @@ TEST(BingImage, FileNames)
 
 TEST(BingImage, NewestIsTheFirstEntryOnly)
 {
-    const auto newest = BingImage::newest(archive("[{\"urlbase\":\"/th?id=A\",\"copyright\":\"C\",\"startdate\":\"20261216\"}]"), base);
+    const auto newest =
+        BingImage::newest(archive("[{\"urlbase\":\"/th?id=A\",\"copyright\":\"C\",\"startdate\":\"20261216\"}]"), base);
     ASSERT_TRUE(newest);
     EXPECT_EQ(newest->id, QStringLiteral("/th?id=A"));
     EXPECT_TRUE(newest->copyright.isEmpty());

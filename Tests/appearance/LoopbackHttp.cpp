@@ -19,8 +19,8 @@ LoopbackHttp::LoopbackHttp()
                 const QString path = first.size() > 1 ? QString::fromLatin1(first[1]) : QString();
                 m_requests.append(path);
                 const auto [status, body] = m_answers.value(path, {404, QByteArray("not found")});
-                socket->write("HTTP/1.1 " + QByteArray::number(status) + " X\r\nContent-Length: " + QByteArray::number(body.size())
-                              + "\r\nConnection: close\r\n\r\n" + body);
+                socket->write("HTTP/1.1 " + QByteArray::number(status) + " X\r\nContent-Length: "
+                              + QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n" + body);
                 socket->disconnectFromHost();
             });
             connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);

@@ -123,7 +123,8 @@ TEST_F(PickerTest, ClickingAPhotoExportsAndSetsIt)
     EXPECT_TRUE(manager.busy());
     EXPECT_FALSE(cells.first()->isEnabled());
     ASSERT_TRUE(waitFor([&] { return manager.message().has_value(); }));
-    const QString file = WallpaperManager::dir() + QStringLiteral("/Photos-") + newest.section(u'/', 0, 0) + QStringLiteral(".jpg");
+    const QString file =
+        WallpaperManager::dir() + QStringLiteral("/Photos-") + newest.section(u'/', 0, 0) + QStringLiteral(".jpg");
     EXPECT_EQ(manager.message()->text, QStringLiteral("壁纸已更换"));
     EXPECT_EQ(desktop.picture(), file);
     EXPECT_TRUE(cells.first()->isEnabled());
@@ -142,7 +143,8 @@ TEST_F(PickerTest, ClickingAPhotoExportsAndSetsIt)
     ASSERT_TRUE(onlyInCloud);
     manager.setPhoto(*onlyInCloud, WallpaperTarget::desktop);
     ASSERT_TRUE(waitFor([&] { return !manager.busy(); }));
-    EXPECT_EQ(manager.message(), (WallpaperManager::Message{false, QStringLiteral("读取照片失败（iCloud 照片可能还没下载）")}));
+    EXPECT_EQ(manager.message(),
+              (WallpaperManager::Message{false, QStringLiteral("读取照片失败（iCloud 照片可能还没下载）")}));
 }
 
 TEST(PhotoFileName, TypeAndIdentifier)
@@ -156,7 +158,8 @@ TEST(PhotoFileName, TypeAndIdentifier)
     for (const auto& [id, type, name] : cases)
         EXPECT_EQ(WallpaperManager::photoFileName(id, type), name) << type.toStdString();
     for (const QString& id : {QStringLiteral("/L0/001"), QStringLiteral("../L0"), QStringLiteral("..")})
-        EXPECT_TRUE(WallpaperManager::photoFileName(id, {}).contains(QRegularExpression(QStringLiteral("^Photos-[0-9a-f-]{36}\\.jpg$"))))
+        EXPECT_TRUE(WallpaperManager::photoFileName(id, {}).contains(
+            QRegularExpression(QStringLiteral("^Photos-[0-9a-f-]{36}\\.jpg$"))))
             << id.toStdString();
 }
 
@@ -169,7 +172,8 @@ TEST_F(PickerTest, AccessFaces)
     denied.show();
     EXPECT_TRUE(denied.findChild<QWidget*>(QStringLiteral("photosDenied"))->isVisible());
     denied.findChild<QWidget*>(QStringLiteral("photosDenied"))->findChild<QAbstractButton*>()->click();
-    EXPECT_EQ(SettingsPanes::opened(), QStringList{QStringLiteral("x-apple.systempreferences:com.apple.preference.security?Privacy_Photos")});
+    EXPECT_EQ(SettingsPanes::opened(),
+              QStringList{QStringLiteral("x-apple.systempreferences:com.apple.preference.security?Privacy_Photos")});
 
     library.setAuthorization(std::nullopt);
     library.write();

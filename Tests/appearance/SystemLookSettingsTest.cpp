@@ -29,8 +29,10 @@ struct LookTest : ::testing::Test {
     }
     static QStringList four()
     {
-        return {QStringLiteral("AppleColorPreferencesChangedNotification"), QStringLiteral("AppleAquaColorVariantChanged"),
-                QStringLiteral("AppleInterfaceThemeChangedNotification"), QStringLiteral("AppleShowScrollBarsSettingChanged")};
+        return {QStringLiteral("AppleColorPreferencesChangedNotification"),
+                QStringLiteral("AppleAquaColorVariantChanged"),
+                QStringLiteral("AppleInterfaceThemeChangedNotification"),
+                QStringLiteral("AppleShowScrollBarsSettingChanged")};
     }
 };
 
@@ -47,13 +49,28 @@ TEST_F(LookTest, ReadsTakeOnlyTheirTypes)
     };
     const QList<Case> cases = {
         {{}, SystemLook::Mode::light, std::nullopt, 2, QStringLiteral("Automatic")},
-        {{{"AppleInterfaceStyleSwitchesAutomatically", true}, {"AppleInterfaceStyle", "Dark"}}, SystemLook::Mode::automatic, std::nullopt, 2,
+        {{{"AppleInterfaceStyleSwitchesAutomatically", true}, {"AppleInterfaceStyle", "Dark"}},
+         SystemLook::Mode::automatic,
+         std::nullopt,
+         2,
          QStringLiteral("Automatic")},
-        {{{"AppleInterfaceStyleSwitchesAutomatically", 1}, {"AppleInterfaceStyle", "Dark"}, {"AppleAccentColor", 4}}, SystemLook::Mode::dark, 4, 2,
+        {{{"AppleInterfaceStyleSwitchesAutomatically", 1}, {"AppleInterfaceStyle", "Dark"}, {"AppleAccentColor", 4}},
+         SystemLook::Mode::dark,
+         4,
+         2,
          QStringLiteral("Automatic")},
-        {{{"AppleInterfaceStyle", "dark"}, {"AppleAccentColor", "4"}, {"NSTableViewDefaultSizeMode", 3}, {"AppleShowScrollBars", "Always"}},
-         SystemLook::Mode::light, std::nullopt, 3, QStringLiteral("Always")},
-        {{{"AppleAccentColor", -1}, {"NSTableViewDefaultSizeMode", "big"}, {"AppleShowScrollBars", 1}}, SystemLook::Mode::light, -1, 2,
+        {{{"AppleInterfaceStyle", "dark"},
+          {"AppleAccentColor", "4"},
+          {"NSTableViewDefaultSizeMode", 3},
+          {"AppleShowScrollBars", "Always"}},
+         SystemLook::Mode::light,
+         std::nullopt,
+         3,
+         QStringLiteral("Always")},
+        {{{"AppleAccentColor", -1}, {"NSTableViewDefaultSizeMode", "big"}, {"AppleShowScrollBars", 1}},
+         SystemLook::Mode::light,
+         -1,
+         2,
          QStringLiteral("Automatic")},
     };
     for (const Case& c : cases) {
@@ -71,7 +88,8 @@ TEST_F(LookTest, AccentsStoreTheirNumberAndHighlight)
     ASSERT_EQ(accents.size(), 9);
     SystemLook::setAccent(accents.last());
     EXPECT_EQ(global.object(QStringLiteral("AppleAccentColor")), QVariant(qint64(-1)));
-    EXPECT_EQ(global.string(QStringLiteral("AppleHighlightColor")), QStringLiteral("0.847059 0.847059 0.862745 Graphite"));
+    EXPECT_EQ(global.string(QStringLiteral("AppleHighlightColor")),
+              QStringLiteral("0.847059 0.847059 0.862745 Graphite"));
     EXPECT_EQ(SystemLook::accent(), -1);
 
     SystemLook::setAccent(accents.first());
@@ -98,7 +116,8 @@ TEST_F(LookTest, ModesAutomaticAnnouncesLightAndDarkScript)
 TEST_F(LookTest, DockValuesInOneWriteAndOneRestart)
 {
     dock.setPersistentDomain({{"tilesize", 64.7}, {"autohide-delay", 0}, {"persistent-apps", QVariantList{1}}});
-    SystemLook::setDock({{QStringLiteral("autohide-delay"), qint64(0)}, {QStringLiteral("autohide-time-modifier"), 0.25}});
+    SystemLook::setDock(
+        {{QStringLiteral("autohide-delay"), qint64(0)}, {QStringLiteral("autohide-time-modifier"), 0.25}});
     EXPECT_EQ(dock.object(QStringLiteral("autohide-time-modifier")), QVariant(0.25));
     EXPECT_EQ(Tools::recordedRequests(), QStringList{QStringLiteral("killall Dock")});
 

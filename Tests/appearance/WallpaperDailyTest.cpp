@@ -36,7 +36,10 @@ struct DailyTest : ::testing::Test {
     {
         bool finished = false;
         std::optional<QString> result;
-        m.download(image, [&](std::optional<QString> path) { finished = true; result = path; });
+        m.download(image, [&](std::optional<QString> path) {
+            finished = true;
+            result = path;
+        });
         EXPECT_TRUE(waitFor([&] { return finished; }));
         return result;
     }
@@ -151,7 +154,8 @@ TEST_F(DailyTest, DailyStepSetsTheDesktopOnceADay)
     Defaults::standard().set(QString::fromLatin1(WallpaperKeys::target), 1);
     auto m = make();
     m->sync();
-    ASSERT_TRUE(waitFor([] { return Defaults::standard().string(QString::fromLatin1(WallpaperKeys::bingLast)).has_value(); }));
+    ASSERT_TRUE(
+        waitFor([] { return Defaults::standard().string(QString::fromLatin1(WallpaperKeys::bingLast)).has_value(); }));
     EXPECT_EQ(Defaults::standard().string(QString::fromLatin1(WallpaperKeys::bingLast)), QStringLiteral("20261216"));
     EXPECT_EQ(desktop.picture(), WallpaperManager::dir() + QStringLiteral("/Today.jpg"));
     EXPECT_FALSE(QFile::exists(WallpaperManager::storeIndex()));

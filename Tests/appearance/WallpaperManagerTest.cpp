@@ -35,7 +35,10 @@ struct ManagerTest : ::testing::Test {
         waitFor([&] { return false; }, 20);
         return m;
     }
-    static void setting(const char* key, const QVariant& value) { Defaults::standard().set(QString::fromLatin1(key), value); }
+    static void setting(const char* key, const QVariant& value)
+    {
+        Defaults::standard().set(QString::fromLatin1(key), value);
+    }
 };
 
 } // namespace
@@ -43,8 +46,9 @@ struct ManagerTest : ::testing::Test {
 TEST_F(ManagerTest, TargetsFromTheStoredValue)
 {
     const QList<QPair<QVariant, WallpaperTarget>> cases = {
-        {QVariant(), WallpaperTarget::desktop},      {0, WallpaperTarget::desktop}, {1, WallpaperTarget::screensaver},
-        {2, WallpaperTarget::both},                  {3, WallpaperTarget::desktop}, {7, WallpaperTarget::desktop},
+        {QVariant(), WallpaperTarget::desktop}, {0, WallpaperTarget::desktop},
+        {1, WallpaperTarget::screensaver},      {2, WallpaperTarget::both},
+        {3, WallpaperTarget::desktop},          {7, WallpaperTarget::desktop},
         {-1, WallpaperTarget::desktop},
     };
     for (const auto& [stored, target] : cases) {
@@ -167,13 +171,15 @@ TEST_F(ManagerTest, Drops)
     EXPECT_FALSE(m->setDropped(&none));
 
     QMimeData text;
-    text.setUrls({QUrl::fromLocalFile(fixture.inHome(QStringLiteral("notes.txt"))), QUrl::fromLocalFile(fixture.inHome(QStringLiteral("a.jpg")))});
+    text.setUrls({QUrl::fromLocalFile(fixture.inHome(QStringLiteral("notes.txt"))),
+                  QUrl::fromLocalFile(fixture.inHome(QStringLiteral("a.jpg")))});
     EXPECT_TRUE(m->setDropped(&text));
     waitFor([] { return false; }, 100);
     EXPECT_TRUE(desktop.writes().isEmpty());
 
     QMimeData two;
-    two.setUrls({QUrl::fromLocalFile(fixture.inHome(QStringLiteral("a.PNG"))), QUrl::fromLocalFile(fixture.inHome(QStringLiteral("b.jpg")))});
+    two.setUrls({QUrl::fromLocalFile(fixture.inHome(QStringLiteral("a.PNG"))),
+                 QUrl::fromLocalFile(fixture.inHome(QStringLiteral("b.jpg")))});
     EXPECT_TRUE(m->setDropped(&two));
     ASSERT_TRUE(waitFor([&] { return desktop.writes().size() == 1; }));
     EXPECT_EQ(desktop.writes().first(), fixture.inHome(QStringLiteral("a.PNG")));

@@ -32,7 +32,8 @@ struct ServicesTest : ::testing::Test {
 TEST_F(ServicesTest, OnlyTheFirstImageFileIsSet)
 {
     const QList<QPair<QStringList, QString>> cases = {
-        {{QStringLiteral("one.jpg"), QStringLiteral("two.png"), QStringLiteral("three.heic")}, QStringLiteral("one.jpg")},
+        {{QStringLiteral("one.jpg"), QStringLiteral("two.png"), QStringLiteral("three.heic")},
+         QStringLiteral("one.jpg")},
         {{QStringLiteral("notes.txt"), QStringLiteral("shot.PNG")}, QStringLiteral("shot.PNG")},
     };
     for (const auto& [names, expected] : cases) {
@@ -80,11 +81,14 @@ TEST_F(ServicesTest, DesktopEntriesNameTheActionAndQuoteTheProgram)
     QFile entry(WallpaperServices::entriesFolder() + QStringLiteral("/com.quelda.toolkit.wallpaper-both.desktop"));
     ASSERT_TRUE(entry.open(QIODevice::ReadOnly));
     const QString text = QString::fromUtf8(entry.readAll());
-    EXPECT_TRUE(text.contains(QStringLiteral("Exec=\"/opt/My Apps/Quelda\\\\$1\" --wallpaper-service=both %F\n"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("Exec=\"/opt/My Apps/Quelda\\\\$1\" --wallpaper-service=both %F\n")))
+        << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("NoDisplay=true")));
     EXPECT_TRUE(text.contains(QStringLiteral("MimeType=image/jpeg;")));
     for (const char* name : {"desktop", "screensaver"})
-        EXPECT_TRUE(QFile::exists(WallpaperServices::entriesFolder() + QStringLiteral("/com.quelda.toolkit.wallpaper-%1.desktop").arg(QString::fromLatin1(name))));
+        EXPECT_TRUE(
+            QFile::exists(WallpaperServices::entriesFolder()
+                          + QStringLiteral("/com.quelda.toolkit.wallpaper-%1.desktop").arg(QString::fromLatin1(name))));
 
     const QList<QPair<QString, QString>> quotes = {
         {QStringLiteral("/usr/bin/quelda"), QStringLiteral("/usr/bin/quelda")},

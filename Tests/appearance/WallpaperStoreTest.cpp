@@ -40,19 +40,28 @@ struct StoreTest : ::testing::Test {
 TEST_F(StoreTest, EveryIdleEntryInNestedDictionariesGetsThePicture)
 {
     const QVariantMap original{
-        {QStringLiteral("A"), QVariantMap{{QStringLiteral("B"), QVariantMap{{QStringLiteral("C"), QVariantMap{{QStringLiteral("Idle"), idle("deep")}}}}}}},
+        {QStringLiteral("A"),
+         QVariantMap{{QStringLiteral("B"),
+                      QVariantMap{{QStringLiteral("C"), QVariantMap{{QStringLiteral("Idle"), idle("deep")}}}}}}},
         {QStringLiteral("Idle"), idle("top")},
         {QStringLiteral("List"), QVariantList{QVariantMap{{QStringLiteral("Idle"), idle("array")}}}},
-        {QStringLiteral("Shell"), QVariantMap{{QStringLiteral("Idle"), QVariantMap{{QStringLiteral("Inner"), QVariantMap{{QStringLiteral("Idle"), idle("inner")}}}}}}},
+        {QStringLiteral("Shell"),
+         QVariantMap{{QStringLiteral("Idle"),
+                      QVariantMap{{QStringLiteral("Inner"), QVariantMap{{QStringLiteral("Idle"), idle("inner")}}}}}}},
         {QStringLiteral("Other"), 7},
     };
     Fixture::writePlist(WallpaperManager::storeIndex(), original);
-    const QByteArray bytes = [] { QFile f(WallpaperManager::storeIndex()); f.open(QIODevice::ReadOnly); return f.readAll(); }();
+    const QByteArray bytes = [] {
+        QFile f(WallpaperManager::storeIndex());
+        f.open(QIODevice::ReadOnly);
+        return f.readAll();
+    }();
 
     const QString picture = fixture.inHome(QStringLiteral("My Pictures/a b.jpg"));
     EXPECT_EQ(m.setScreensaver(picture), std::nullopt);
     const QVariantMap s = store();
-    for (const QStringList& path : {QStringList{"A", "B", "C", "Idle"}, QStringList{"Idle"}, QStringList{"Shell", "Idle", "Inner", "Idle"}}) {
+    for (const QStringList& path :
+         {QStringList{"A", "B", "C", "Idle"}, QStringList{"Idle"}, QStringList{"Shell", "Idle", "Inner", "Idle"}}) {
         const QVariantMap entry = at(s, path);
         const QVariantList choices = entry.value("Content").toMap().value("Choices").toList();
         ASSERT_EQ(choices.size(), 1) << path.join('/').toStdString();
@@ -72,7 +81,11 @@ TEST_F(StoreTest, EveryIdleEntryInNestedDictionariesGetsThePicture)
     EXPECT_EQ(Tools::recordedRequests(), QStringList{QStringLiteral("killall WallpaperAgent")});
 
     // The backup is the store as first found, kept by a second change.
-    const QByteArray backup = [] { QFile f(WallpaperManager::backupFile()); f.open(QIODevice::ReadOnly); return f.readAll(); }();
+    const QByteArray backup = [] {
+        QFile f(WallpaperManager::backupFile());
+        f.open(QIODevice::ReadOnly);
+        return f.readAll();
+    }();
     EXPECT_EQ(backup, bytes);
     EXPECT_EQ(m.setScreensaver(fixture.inHome(QStringLiteral("other.jpg"))), std::nullopt);
     QFile again(WallpaperManager::backupFile());
@@ -88,8 +101,9 @@ TEST_F(StoreTest, StoresWithoutAnIdleEntryOrUnreadable)
     Fixture::writePlist(WallpaperManager::storeIndex(), QVariantList{1});
     EXPECT_EQ(m.setScreensaver(QStringLiteral("/p.jpg")), QStringLiteral("读不到系统的壁纸配置"));
 
-    const QVariantMap none{{QStringLiteral("Idle"), QVariantMap{{QStringLiteral("Content"), QStringLiteral("not a dictionary")}}},
-                           {QStringLiteral("List"), QVariantList{QVariantMap{{QStringLiteral("Idle"), idle("x")}}}}};
+    const QVariantMap none{
+        {QStringLiteral("Idle"), QVariantMap{{QStringLiteral("Content"), QStringLiteral("not a dictionary")}}},
+        {QStringLiteral("List"), QVariantList{QVariantMap{{QStringLiteral("Idle"), idle("x")}}}}};
     Fixture::writePlist(WallpaperManager::storeIndex(), none);
     EXPECT_EQ(m.setScreensaver(QStringLiteral("/p.jpg")),
               QStringLiteral("系统配置里没有屏保项，请先在“系统设置 › 屏幕保护程序”里随便选一次"));
@@ -102,10 +116,11 @@ TEST_F(StoreTest, RestorePutsTheBackupsIdleEntriesBack)
     m.restoreScreensaver();
     EXPECT_EQ(m.message(), (WallpaperManager::Message{false, QStringLiteral("没有找到原来的屏保备份")}));
 
-    Fixture::writePlist(WallpaperManager::backupFile(),
-                        QVariantMap{{QStringLiteral("Idle"), QStringLiteral("was text")},
-                                    {QStringLiteral("Screen"), QVariantMap{{QStringLiteral("Idle"), idle("old")}}},
-                                    {QStringLiteral("OnlyInBackup"), QVariantMap{{QStringLiteral("Idle"), idle("b")}}}});
+    Fixture::writePlist(
+        WallpaperManager::backupFile(),
+        QVariantMap{{QStringLiteral("Idle"), QStringLiteral("was text")},
+                    {QStringLiteral("Screen"), QVariantMap{{QStringLiteral("Idle"), idle("old")}}},
+                    {QStringLiteral("OnlyInBackup"), QVariantMap{{QStringLiteral("Idle"), idle("b")}}}});
     Fixture::writePlist(WallpaperManager::storeIndex(),
                         QVariantMap{{QStringLiteral("Idle"), idle("new")},
                                     {QStringLiteral("Screen"), QVariantMap{{QStringLiteral("Idle"), idle("new")}}},

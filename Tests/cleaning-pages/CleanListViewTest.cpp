@@ -1,6 +1,6 @@
+#include "CleanListView.h"
 #include "CleanListDelegate.h"
 #include "CleanListModel.h"
-#include "CleanListView.h"
 #include "FS.h"
 #include "Fixture.h"
 #include "PageTestSupport.h"
@@ -160,7 +160,8 @@ TEST(CleanListView, GroupButtonsAndSmartSelectionFollowGroupProtection)
         auto* delegate = qobject_cast<CleanListDelegate*>(list->itemDelegate());
         const QModelIndex group = list->model()->index(0, 0);
         const QRect rect = list->visualRect(group);
-        const QRect buttonRect = delegate->groupButtonRect(group, QRect(0, rect.top(), list->viewport()->width(), rect.height()));
+        const QRect buttonRect =
+            delegate->groupButtonRect(group, QRect(0, rect.top(), list->viewport()->width(), rect.height()));
         EXPECT_EQ(buttonRect.isNull(), protect);
         if (!protect) {
             QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, buttonRect.center());
@@ -246,7 +247,8 @@ TEST(CleanListView, FailureAlertListsEightAndOffersThePermissionWithoutFullDiskA
         EXPECT_EQ(box->windowTitle(), "部分项目未能移除");
         EXPECT_EQ(view.failureText().count('\n'), 10);
         EXPECT_TRUE(view.failureText().contains("…等共 10 项"));
-        EXPECT_TRUE(view.failureText().contains(fda ? "App Store 安装的应用可能需要在访达中手动删除" : "点“去开启权限”"));
+        EXPECT_TRUE(
+            view.failureText().contains(fda ? "App Store 安装的应用可能需要在访达中手动删除" : "点“去开启权限”"));
         EXPECT_EQ(child<QPushButton>(box, "grantButton") != nullptr, !fda);
         SettingsPanes::clear();
         child<QPushButton>(box, fda ? "okButton" : "grantButton")->click();
@@ -304,7 +306,8 @@ TEST(CleanListView, FiftyThousandItemsScrollAndSelectWithoutAWidgetPerRow)
     const QRect rect = list->visualRect(last);
     ASSERT_TRUE(list->viewport()->rect().intersects(rect));
     auto* delegate = qobject_cast<CleanListDelegate*>(list->itemDelegate());
-    const ItemRow::Geometry g = delegate->itemGeometry(last, QRect(0, rect.top(), list->viewport()->width(), rect.height()));
+    const ItemRow::Geometry g =
+        delegate->itemGeometry(last, QRect(0, rect.top(), list->viewport()->width(), rect.height()));
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, g.checkbox.center());
     EXPECT_EQ(model.selected(), QSet<QString>{"/h/cache/file49999"});
     EXPECT_EQ(text(&view, "selectedLabel"), "已选 1 项 · 100 字节");

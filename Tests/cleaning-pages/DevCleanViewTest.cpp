@@ -39,9 +39,12 @@ TEST(DevCleanView, CommandsRunOnlyAfterConfirmationOneAtATimeAndShowTheirFailure
 {
     Fixture fx;
     const QString log = fx.inHome("brew.log");
-    fx.fakeTool("/opt/homebrew/bin/brew",
-                "if [ \"$2\" = -n ]; then echo 'Removing: x'; echo '==> This operation would free approximately 1.2GB of disk space.'; exit 0; fi\n"
-                "echo \"$@\" >> '" + log.toUtf8() + "'\nsleep 0.3\necho 'Removing old versions'\necho line2\necho line3\necho line4\necho line5\n");
+    fx.fakeTool(
+        "/opt/homebrew/bin/brew",
+        "if [ \"$2\" = -n ]; then echo 'Removing: x'; echo '==> This operation would free approximately 1.2GB of disk space.'; exit 0; fi\n"
+        "echo \"$@\" >> '"
+            + log.toUtf8()
+            + "'\nsleep 0.3\necho 'Removing old versions'\necho line2\necho line3\necho line4\necho line5\n");
     fx.fakeTool("/usr/local/bin/docker",
                 "if [ \"$2\" = df ]; then printf 'TYPE  SIZE\\nImages <b>1GB</b>\\n'; exit 0; fi\n"
                 "echo 'pruning' ; echo 'daemon not reachable' >&2; exit 3\n");
@@ -53,7 +56,7 @@ TEST(DevCleanView, CommandsRunOnlyAfterConfirmationOneAtATimeAndShowTheirFailure
     DevCommands cmds(DevCommands::brewPath(), DevCommands::dockerPath());
     DevCleanView view(model, prefs, cmds);
     EXPECT_FALSE(shown(&view, "brewChip"));
-    view.show();  // showing the page checks the tools
+    view.show(); // showing the page checks the tools
     ASSERT_TRUE(waitFor([&] { return shown(&view, "brewChip") && shown(&view, "dockerChip"); }));
     EXPECT_EQ(cmds.brew(), QString("可释放：==> 1.2GB of disk space."));
     EXPECT_EQ(child<QWidget>(&view, "dockerChip")->toolTip(), "<pre>TYPE  SIZE\nImages &lt;b&gt;1GB&lt;/b&gt;\n</pre>");

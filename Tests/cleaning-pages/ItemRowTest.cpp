@@ -1,6 +1,6 @@
-#include "Fixture.h"
-#include "FileActions.h"
 #include "ItemRow.h"
+#include "FileActions.h"
+#include "Fixture.h"
 #include "PageTestSupport.h"
 
 #include <QFile>
@@ -21,7 +21,7 @@ TEST(ItemRow, TextsOfDetailNotesExpandButtonAndDate)
     i.adminReason = QString("属于管理员");
     EXPECT_EQ(ItemRow::noteText(i), QString("需要管理员密码（属于管理员）：卸载时访达会弹出密码框"));
     i.blocked = QString("正在运行，请先退出");
-    EXPECT_EQ(ItemRow::noteText(i), QString("正在运行，请先退出"));  // the administrator note is not shown
+    EXPECT_EQ(ItemRow::noteText(i), QString("正在运行，请先退出")); // the administrator note is not shown
 
     EXPECT_EQ(ItemRow::expandTitle(3, false), "查看残留（3）");
     EXPECT_EQ(ItemRow::expandTitle(3, true), "收起残留");
@@ -78,7 +78,9 @@ TEST(ItemRow, LayoutKeepsTheSizeColumnAlignedAndGrowsWithNotes)
 TEST(FileActions, OpeningRevealsWhatWouldRun)
 {
     Fixture fx;
-    const QString exe = Fixture::write(fx.inHome("tool"), "\x7f" "ELF");
+    const QString exe = Fixture::write(fx.inHome("tool"),
+                                       "\x7f"
+                                       "ELF");
     QFile::setPermissions(exe, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     const struct {
         QString path;

@@ -91,7 +91,7 @@ TEST(ScreenshotsView, AgeChangeRescansOnlyAfterAScanWithTheNewAge)
     ListPage view(Page::shots, model, prefs);
     auto* picker = child<SegmentedPicker>(&view, "agePicker");
 
-    picker->choose(1);  // 7 days, before any scan: nothing starts
+    picker->choose(1); // 7 days, before any scan: nothing starts
     EXPECT_EQ(prefs.shotDays(), 7);
     EXPECT_FALSE(model.scanning());
 

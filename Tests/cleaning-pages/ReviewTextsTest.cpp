@@ -1,6 +1,6 @@
+#include "ReviewTexts.h"
 #include "CleanGroups.h"
 #include "PageTestSupport.h"
-#include "ReviewTexts.h"
 
 #include <gtest/gtest.h>
 
@@ -41,17 +41,19 @@ TEST(ReviewTexts, ConfirmationListsAtMostFiveImpactsOfRiskyItems)
     } cases[] = {
         {5, Risk::caution, 5, false},
         {6, Risk::system, 5, true},
-        {3, Risk::safe, 0, false},  // safe items are never listed, impact or not
+        {3, Risk::safe, 0, false}, // safe items are never listed, impact or not
     };
     for (const auto& c : cases) {
         const QList<CleanItem> items = withImpacts(c.count, c.risk);
         const QString text = ReviewTexts::confirmMessage(items, pathsOf(items), 1000, 0);
-        EXPECT_TRUE(text.startsWith(QString("将把 %1 项（1 KB）移到废纸篓，需要时可以从废纸篓中恢复。").arg(c.count))) << text.toStdString();
+        EXPECT_TRUE(text.startsWith(QString("将把 %1 项（1 KB）移到废纸篓，需要时可以从废纸篓中恢复。").arg(c.count)))
+            << text.toStdString();
         EXPECT_EQ(text.count("\n• "), c.listed) << c.count;
         if (c.listed) {
             EXPECT_TRUE(text.contains(QString("\n\n以下 %1 项删除后会有影响：\n• 项目0：影响0").arg(c.count)));
         }
-        EXPECT_EQ(text.contains(QString("\n…等共 %1 项，详见列表中每项下方的说明").arg(c.count)), c.moreLine) << c.count;
+        EXPECT_EQ(text.contains(QString("\n…等共 %1 项，详见列表中每项下方的说明").arg(c.count)), c.moreLine)
+            << c.count;
         EXPECT_FALSE(text.contains("⚠️"));
     }
 }
@@ -66,7 +68,8 @@ TEST(ReviewTexts, ConfirmationNamesAdministratorItemsAndLostDuplicateGroups)
     const QString text = ReviewTexts::confirmMessage(items, selected, 20, 2);
     EXPECT_TRUE(text.contains("\n\n其中 1 个应用需要管理员权限（属于管理员、含系统扩展或有系统级后台程序）"));
     EXPECT_TRUE(text.contains("\n\n以下 2 项删除后会有影响："));
-    EXPECT_TRUE(text.endsWith("\n\n⚠️ 有 2 组重复文件的所有副本都被选中，这些文件将一份都不保留！"));
+    EXPECT_TRUE(text.endsWith(
+        "\n\n⚠️ 有 2 组重复文件的所有副本都被选中，这些文件将一份都不保留！"));
     // Administrator note before impacts, impacts before the warning.
     EXPECT_LT(text.indexOf("管理员权限"), text.indexOf("删除后会有影响"));
 }
@@ -98,7 +101,7 @@ TEST(CleanGroups, GroupsInFirstSeenOrderAndSumsEveryMember)
     ASSERT_EQ(groups.size(), 2);
     EXPECT_EQ(groups[0].name, "B");
     EXPECT_EQ(groups[0].rows, (QList<int>{0, 2}));
-    EXPECT_EQ(groups[0].size, 5);  // blocked members count
+    EXPECT_EQ(groups[0].size, 5); // blocked members count
     EXPECT_EQ(groups[1].name, "A");
     EXPECT_FALSE(CleanGroups::isFlat(groups));
 

@@ -1,3 +1,4 @@
+#include "SimilarPhotosView.h"
 #include "AssetThumb.h"
 #include "CleanListView.h"
 #include "CleanPreferences.h"
@@ -11,7 +12,6 @@
 #include "Prefs.h"
 #include "ScanModel.h"
 #include "SegmentedPicker.h"
-#include "SimilarPhotosView.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -47,10 +47,7 @@ struct Page {
         view->show();
     }
     QWidget* library() const { return child<QWidget>(view.get(), "libraryPage"); }
-    bool inLibraryMode() const
-    {
-        return child<QStackedWidget>(view.get(), "modes")->currentWidget() == library();
-    }
+    bool inLibraryMode() const { return child<QStackedWidget>(view.get(), "modes")->currentWidget() == library(); }
     QComboBox* levelPicker() const { return library()->findChild<QComboBox*>("levelPicker"); }
     QPushButton* scanButton() const { return library()->findChild<QPushButton*>("scanButton"); }
     QPushButton* deleteButton() const { return child<QPushButton>(view.get(), "deleteButton"); }
@@ -207,8 +204,10 @@ TEST(SimilarPhotosView, TilesAndTheDeletionAlert)
     QMessageBox* alert = page.view->deletionAlert();
     ASSERT_TRUE(alert);
     EXPECT_EQ(alert->text(), L("删除所选照片？"));
-    EXPECT_EQ(page.view->deletionMessage(),
-              L("{0} 张照片会移到“最近删除”，30 天内可以在照片 App 里恢复。开启了 iCloud 照片时，其他设备上也会一起删除。", 3));
+    EXPECT_EQ(
+        page.view->deletionMessage(),
+        L("{0} 张照片会移到“最近删除”，30 天内可以在照片 App 里恢复。开启了 iCloud 照片时，其他设备上也会一起删除。",
+          3));
     alert->findChild<QPushButton*>("cancelButton")->click();
     EXPECT_EQ(page.lib.selected().size(), 3);
 

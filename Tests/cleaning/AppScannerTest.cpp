@@ -1,9 +1,9 @@
 #include "AppScanner.h"
 #include "ByteCount.h"
 #include "FS.h"
+#include "FakeRunningApps.h"
 #include "Fixture.h"
 #include "Plist.h"
-#include "FakeRunningApps.h"
 #include "SpotlightStore.h"
 
 #include <QDir>
@@ -77,9 +77,9 @@ TEST(InstalledApps, OneFolderLevelDownHiddenAndLinksSkipped)
     const QStringList apps = relativeTo(fx, AppScanner::installedApps());
     QStringList sorted = apps;
     sorted.sort();
-    EXPECT_EQ(sorted, QStringList({"/Applications/Editor.localized/Editor.app", "/Applications/Plain.app",
-                                   "/Applications/Vendor/One.app", "/Applications/Vendor/Two.app",
-                                   "~/Applications/Home.app"}));
+    EXPECT_EQ(sorted,
+              QStringList({"/Applications/Editor.localized/Editor.app", "/Applications/Plain.app",
+                           "/Applications/Vendor/One.app", "/Applications/Vendor/Two.app", "~/Applications/Home.app"}));
     EXPECT_EQ(apps.last(), "~/Applications/Home.app");
 
     QDir(fx.inRoot("/Applications")).removeRecursively();
@@ -127,8 +127,9 @@ TEST(Leftovers, FoundByIdentifierNameAndExecutableOnly)
         const QString path = c.path.startsWith("~") ? fx.home() + c.path.mid(1) : fx.inRoot(c.path);
         Fixture::write(path, "x");
     }
-    const QStringList found = relativeTo(
-        fx, AppScanner::leftovers(id, {"Editor", "Editor"}, QString("EditorBin"), {"com.example.editor.helper", "com.apple.editor"}));
+    const QStringList found = relativeTo(fx,
+                                         AppScanner::leftovers(id, {"Editor", "Editor"}, QString("EditorBin"),
+                                                               {"com.example.editor.helper", "com.apple.editor"}));
     for (const Case& c : cases)
         EXPECT_EQ(found.contains(c.path), c.found) << c.path.toStdString();
     EXPECT_EQ(QStringList(found).removeDuplicates(), 0);
@@ -151,7 +152,8 @@ TEST(Leftovers, NameRulesShortNamesSystemNamesAndDuplicates)
     EXPECT_EQ(relativeTo(fx, AppScanner::leftovers("com.example.fonts", {"Fonts", "Java"}, std::nullopt, {})),
               QStringList({"/Library/Application Support/Fonts"}));
     EXPECT_EQ(relativeTo(fx, AppScanner::leftovers("com.example.music", {"Music"}, std::nullopt, {})), QStringList());
-    EXPECT_EQ(relativeTo(fx, AppScanner::leftovers("com.example.short", {"QQ", "微信"}, QString("QQ"), {})), QStringList());
+    EXPECT_EQ(relativeTo(fx, AppScanner::leftovers("com.example.short", {"QQ", "微信"}, QString("QQ"), {})),
+              QStringList());
     EXPECT_EQ(relativeTo(fx, AppScanner::leftovers("com.example.notes", {"Notes", "notes"}, std::nullopt, {})),
               QStringList({"~/Library/Caches/com.example.notes", "~/Library/Caches/Notes", "~/Library/Logs/notes",
                            "~/Documents/Notes"}));
@@ -168,7 +170,8 @@ TEST(Leftovers, UnsafeNamesAndKeysNeverLeaveTheirFolder)
     Fixture::mkdir(fx.inRoot("/Library/Application Support"));
 
     const QStringList badNames = {"..", ".", "", "../..", "a/b", QString("x") + QChar(u'\0') + "y", "/"};
-    for (const QString& key : {QString(""), QString("com"), QString("com..x"), QString("."), QString("com.apple.finder")}) {
+    for (const QString& key :
+         {QString(""), QString("com"), QString("com..x"), QString("."), QString("com.apple.finder")}) {
         const QStringList found = AppScanner::leftovers(key, badNames, QString(".."), {key, "", "com.apple.finder"});
         EXPECT_TRUE(found.isEmpty()) << key.toStdString() << " " << found.join(",").toStdString();
     }
@@ -225,10 +228,13 @@ TEST(AppScan, CandidatesInOrderWithDetailsReasonsAndRunningState)
     const int total = int(AppScanner::installedApps().size());
     EXPECT_EQ(total, 9);
     EXPECT_EQ(progress.size(), 4);
-    EXPECT_TRUE(progress.contains(QString("正在分析 Editor.app（%1/%2）").arg(AppScanner::installedApps().indexOf(editorApp) + 1).arg(total)));
+    EXPECT_TRUE(progress.contains(
+        QString("正在分析 Editor.app（%1/%2）").arg(AppScanner::installedApps().indexOf(editorApp) + 1).arg(total)));
 
     const CleanItem& ed = items[0];
-    EXPECT_EQ(ed.detail, "v2.1 · com.example.editor · 残留 " + ByteCount::file(FS::size(fx.inHome("Library/Caches/com.example.editor"))) + " · App Store");
+    EXPECT_EQ(ed.detail,
+              "v2.1 · com.example.editor · 残留 "
+                  + ByteCount::file(FS::size(fx.inHome("Library/Caches/com.example.editor"))) + " · App Store");
     EXPECT_EQ(relativeTo(fx, ed.related), QStringList({"~/Library/Caches/com.example.editor"}));
     EXPECT_EQ(ed.size, FS::size(editorApp) + FS::size(fx.inHome("Library/Caches/com.example.editor")));
     EXPECT_EQ(ed.date, QDateTime(QDate(2024, 3, 1), QTime(9, 0), Qt::UTC));
@@ -240,8 +246,9 @@ TEST(AppScan, CandidatesInOrderWithDetailsReasonsAndRunningState)
 
     const CleanItem& tl = items[1];
     EXPECT_TRUE(tl.detail.startsWith("com.example.tool · 残留 "));
-    EXPECT_EQ(relativeTo(fx, tl.related), QStringList({"/Library/LaunchDaemons/com.example.tool.helper.plist",
-                                                       "/Library/PrivilegedHelperTools/com.example.tool.helper"}));
+    EXPECT_EQ(relativeTo(fx, tl.related),
+              QStringList({"/Library/LaunchDaemons/com.example.tool.helper.plist",
+                           "/Library/PrivilegedHelperTools/com.example.tool.helper"}));
     EXPECT_EQ(tl.adminReason.value_or(""), "含系统扩展，经访达卸载系统才会一并移除；有 2 项系统级残留（后台程序等）");
     EXPECT_FALSE(tl.date.has_value());
 

@@ -1,6 +1,6 @@
+#include "DevScanner.h"
 #include "CleaningFixtures.h"
 #include "DevCommands.h"
-#include "DevScanner.h"
 #include "FS.h"
 #include "Fixture.h"
 
@@ -29,15 +29,15 @@ TEST(DevScanner, ArtefactsToolFoldersDepthStalenessAndOrder)
     Fixture fx;
     const QString r = fx.inHome("dev");
     const QString deep7 = r + "/1/2/3/4/5/6/p7";
-    Fixture::writeSized(deep7 + "/node_modules/x/y", big + 100000);                // 8 levels below the root
-    Fixture::writeSized(r + "/1/2/3/4/5/6/7/p8/node_modules/x", big);     // 9 levels: not reached
+    Fixture::writeSized(deep7 + "/node_modules/x/y", big + 100000);   // 8 levels below the root
+    Fixture::writeSized(r + "/1/2/3/4/5/6/7/p8/node_modules/x", big); // 9 levels: not reached
     Fixture::writeSized(r + "/web/node_modules/inner/node_modules/x", 3 * big);
-    Fixture::writeSized(r + "/tiny/node_modules/x", 1048576);             // not more than the floor
+    Fixture::writeSized(r + "/tiny/node_modules/x", 1048576); // not more than the floor
     Fixture::writeSized(r + "/py/venv/lib/x", big);
     Fixture::write(r + "/py/venv/pyvenv.cfg", "home = /usr");
     Fixture::writeSized(r + "/py2/env/lib/x", big);
-    Fixture::write(r + "/py2/env/pyvenv.cfg", "home = /usr");               // wrong name: searched
-    Fixture::writeSized(r + "/novenv/venv/node_modules/x", big + 50000);           // venv without the marker
+    Fixture::write(r + "/py2/env/pyvenv.cfg", "home = /usr");            // wrong name: searched
+    Fixture::writeSized(r + "/novenv/venv/node_modules/x", big + 50000); // venv without the marker
     Fixture::writeSized(r + "/rust/target/debug/x", big);
     Fixture::write(r + "/rust/Cargo.toml", "[package]");
     Fixture::writeSized(r + "/norust/target/node_modules/x", big);
@@ -54,31 +54,33 @@ TEST(DevScanner, ArtefactsToolFoldersDepthStalenessAndOrder)
     touch(deep7, now.addDays(-89));
     QStringList progress;
     // The second root lies inside the first: its artefacts are listed once.
-    const QList<CleanItem> items = DevScanner::scan({r, r + "/web"}, [&](const QString& t) { progress << t; },
-                                                    [now] { return now; });
+    const QList<CleanItem> items = DevScanner::scan(
+        {r, r + "/web"}, [&](const QString& t) { progress << t; }, [now] { return now; });
     QStringList rows;
     for (const CleanItem& i : items)
         rows << QString("%1|%2|%3").arg(i.groupTitle(), FS::tilde(i.url), i.preselected ? "pre" : "-");
-    EXPECT_EQ(rows, QStringList({
-                        "Python 虚拟环境|~/dev/py/venv|-",
-                        "Rust 编译产物（target）|~/dev/rust/target|-",
-                        "node_modules（npm/yarn/pnpm 依赖）|~/dev/web/node_modules|pre",
-                        "node_modules（npm/yarn/pnpm 依赖）|~/dev/1/2/3/4/5/6/p7/node_modules|-",
-                        "node_modules（npm/yarn/pnpm 依赖）|~/dev/novenv/venv/node_modules|-",
-                        "node_modules（npm/yarn/pnpm 依赖）|~/dev/norust/target/node_modules|-",
-                        "开发工具|~/Library/Developer/Xcode/DerivedData|-",
-                        "开发工具|~/Library/Developer/Xcode/Archives|-",
-                    }))
+    EXPECT_EQ(rows,
+              QStringList({
+                  "Python 虚拟环境|~/dev/py/venv|-",
+                  "Rust 编译产物（target）|~/dev/rust/target|-",
+                  "node_modules（npm/yarn/pnpm 依赖）|~/dev/web/node_modules|pre",
+                  "node_modules（npm/yarn/pnpm 依赖）|~/dev/1/2/3/4/5/6/p7/node_modules|-",
+                  "node_modules（npm/yarn/pnpm 依赖）|~/dev/novenv/venv/node_modules|-",
+                  "node_modules（npm/yarn/pnpm 依赖）|~/dev/norust/target/node_modules|-",
+                  "开发工具|~/Library/Developer/Xcode/DerivedData|-",
+                  "开发工具|~/Library/Developer/Xcode/Archives|-",
+              }))
         << rows.join("\n").toStdString();
     const CleanItem& web = items[2];
     EXPECT_EQ(web.title, "web");
     EXPECT_TRUE(web.impact->startsWith("这个项目超过 90 天没动过。在项目里运行"));
     // The date in the interface language, whatever the process's locale says.
     const QDate modified = now.addDays(-91).toLocalTime().date();
-    EXPECT_EQ(web.detail, QString("~/dev/web · 项目最后修改于 %1年%2月%3日")
-                              .arg(modified.year())
-                              .arg(modified.month())
-                              .arg(modified.day()));
+    EXPECT_EQ(web.detail,
+              QString("~/dev/web · 项目最后修改于 %1年%2月%3日")
+                  .arg(modified.year())
+                  .arg(modified.month())
+                  .arg(modified.day()));
     EXPECT_EQ(web.date, now.addDays(-91));
     EXPECT_EQ(items[0].impact.value_or(""), "需要重新创建虚拟环境并安装依赖（如 pip install -r requirements.txt）。");
     EXPECT_EQ(items[7].risk, Risk::caution);
@@ -110,16 +112,18 @@ TEST(DevCommands, FiguresRunsAndFailures)
 {
     Fixture fx;
     EXPECT_EQ(DevCommands::locate({"/opt/homebrew/bin/brew", "/usr/local/bin/brew"}), std::nullopt);
-    fx.fakeTool("/usr/local/bin/brew", "echo \"$@\" >> \"$HOME/brew.log\"\n"
-                                       "if [ \"$2\" = -n ]; then\n"
-                                       "  echo 'Would remove: x (1MB)'\n"
-                                       "  echo '==> This operation would free approximately 1MB of disk space.'\n"
-                                       "  echo '>> This operation would free approximately 2.5GB of disk space (and more)'\n"
-                                       "  exit 0\nfi\n"
-                                       "head -c 5000 /dev/zero | tr '\\0' a; echo 'broken' >&2; exit 3\n");
+    fx.fakeTool("/usr/local/bin/brew",
+                "echo \"$@\" >> \"$HOME/brew.log\"\n"
+                "if [ \"$2\" = -n ]; then\n"
+                "  echo 'Would remove: x (1MB)'\n"
+                "  echo '==> This operation would free approximately 1MB of disk space.'\n"
+                "  echo '>> This operation would free approximately 2.5GB of disk space (and more)'\n"
+                "  exit 0\nfi\n"
+                "head -c 5000 /dev/zero | tr '\\0' a; echo 'broken' >&2; exit 3\n");
     fx.fakeTool("/opt/homebrew/bin/brew", "exit 0");
     EXPECT_EQ(DevCommands::locate({"/opt/homebrew/bin/brew", "/usr/local/bin/brew"}), "/opt/homebrew/bin/brew");
-    fx.fakeTool("/usr/local/bin/docker", "[ \"$1\" = system ] && [ \"$2\" = df ] && printf 'TYPE  SIZE\\nImages  1GB\\n'");
+    fx.fakeTool("/usr/local/bin/docker",
+                "[ \"$1\" = system ] && [ \"$2\" = df ] && printf 'TYPE  SIZE\\nImages  1GB\\n'");
 
     EXPECT_EQ(DevCommands::brewFigure("nothing\n"), "没有可清理的旧版本");
     DevCommands cmds(QString("/usr/local/bin/brew"), QString("/usr/local/bin/docker"));

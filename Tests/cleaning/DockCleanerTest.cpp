@@ -1,6 +1,6 @@
+#include "DockCleaner.h"
 #include "CleaningFixtures.h"
 #include "DockBannerModel.h"
-#include "DockCleaner.h"
 #include "Plist.h"
 #include "Tools.h"
 
@@ -35,20 +35,26 @@ TEST(DockCleaner, FindsBrokenFileTilesOnly)
     Fixture fx;
     Fixture::mkdir(fx.inRoot("/Applications/Here.app"));
     Fixture::mkdir(fx.inHome("Applications/Mine.app"));
-    CleaningFixtures::writeDock(fx, {
-        {"persistent-apps", QVariantList{pathTile("/Applications/Here.app", "Here"), pathTile("/Applications/Gone.app"),
-                                         urlTile("file:///Applications/Gone2.app/", "Gone Two"),
-                                         urlTile("https://example.com/Applications/Web.app", "Web"),
-                                         pathTile(fx.inHome("Applications/Mine.app"), "Mine")}},
-        {"persistent-others", QVariantList{pathTile("/Volumes/Disk/Tool.app", "Tool"), QVariantMap{{"tile-data", 5}}}},
-        {"recent-apps", QVariantList{urlTile("not a url at all ::", "Bad"), urlTile("file:///Applications/Old.app")}},
-    });
-    EXPECT_EQ(ids(DockCleaner::broken()), (QStringList{
-                                              "persistent-apps/Applications/Gone.app=Gone",
-                                              "persistent-apps/Applications/Gone2.app=Gone Two",
-                                              "persistent-others/Volumes/Disk/Tool.app=Tool",
-                                              "recent-apps/Applications/Old.app=Old",
-                                          }));
+    CleaningFixtures::writeDock(
+        fx,
+        {
+            {"persistent-apps",
+             QVariantList{pathTile("/Applications/Here.app", "Here"), pathTile("/Applications/Gone.app"),
+                          urlTile("file:///Applications/Gone2.app/", "Gone Two"),
+                          urlTile("https://example.com/Applications/Web.app", "Web"),
+                          pathTile(fx.inHome("Applications/Mine.app"), "Mine")}},
+            {"persistent-others",
+             QVariantList{pathTile("/Volumes/Disk/Tool.app", "Tool"), QVariantMap{{"tile-data", 5}}}},
+            {"recent-apps",
+             QVariantList{urlTile("not a url at all ::", "Bad"), urlTile("file:///Applications/Old.app")}},
+        });
+    EXPECT_EQ(ids(DockCleaner::broken()),
+              (QStringList{
+                  "persistent-apps/Applications/Gone.app=Gone",
+                  "persistent-apps/Applications/Gone2.app=Gone Two",
+                  "persistent-others/Volumes/Disk/Tool.app=Tool",
+                  "recent-apps/Applications/Old.app=Old",
+              }));
 }
 
 TEST(DockCleaner, RemoveTakesOutGivenTilesAndKeepsEverythingElse)
@@ -59,17 +65,26 @@ TEST(DockCleaner, RemoveTakesOutGivenTilesAndKeepsEverythingElse)
                             urlTile("file:///Applications/Gone2.app/"), urlTile("https://x.org/Applications/Gone.app")};
     const QVariantList others{pathTile("/Users/Shared/doc")};
     const QVariantList recent{pathTile("/Applications/Gone.app")};
-    CleaningFixtures::writeDock(fx, {{"persistent-apps", apps}, {"persistent-others", others}, {"recent-apps", recent}});
-    const QByteArray before = [&] { QFile f(CleaningFixtures::dockFile(fx)); f.open(QIODevice::ReadOnly); return f.readAll(); }();
+    CleaningFixtures::writeDock(fx,
+                                {{"persistent-apps", apps}, {"persistent-others", others}, {"recent-apps", recent}});
+    const QByteArray before = [&] {
+        QFile f(CleaningFixtures::dockFile(fx));
+        f.open(QIODevice::ReadOnly);
+        return f.readAll();
+    }();
 
     EXPECT_EQ(DockCleaner::remove({}), 0);
     EXPECT_EQ(DockCleaner::remove({"/Applications/Nothing.app"}), 0);
-    const QByteArray after = [&] { QFile f(CleaningFixtures::dockFile(fx)); f.open(QIODevice::ReadOnly); return f.readAll(); }();
+    const QByteArray after = [&] {
+        QFile f(CleaningFixtures::dockFile(fx));
+        f.open(QIODevice::ReadOnly);
+        return f.readAll();
+    }();
     EXPECT_EQ(after, before);
     EXPECT_TRUE(Tools::recordedRequests().isEmpty());
 
     EXPECT_EQ(DockCleaner::remove({"/Applications/./Gone.app", "/Applications/Gone2.app"}), 3);
-    EXPECT_EQ(section(fx, "persistent-apps"), (QVariantList{apps[1], apps[3]}));  // web tile and unknown keys kept
+    EXPECT_EQ(section(fx, "persistent-apps"), (QVariantList{apps[1], apps[3]})); // web tile and unknown keys kept
     EXPECT_EQ(section(fx, "persistent-others"), others);
     EXPECT_TRUE(section(fx, "recent-apps").isEmpty());
     const QVariantMap domain = Plist::readDictionary(CleaningFixtures::dockFile(fx)).value();
@@ -124,10 +139,13 @@ TEST(DockBanner, ListsRemovableAndExternalTilesAndRemovesOnlyTheFirst)
 {
     Fixture fx;
     Tools::clearRecordedRequests();
-    CleaningFixtures::writeDock(fx, {
-        {"persistent-apps", QVariantList{pathTile("/Applications/Gone.app", "Gone"), pathTile("/Volumes/Disk/Tool.app", "Tool")}},
-        {"recent-apps", QVariantList{pathTile("/Applications/Old.app")}},
-    });
+    CleaningFixtures::writeDock(
+        fx,
+        {
+            {"persistent-apps",
+             QVariantList{pathTile("/Applications/Gone.app", "Gone"), pathTile("/Volumes/Disk/Tool.app", "Tool")}},
+            {"recent-apps", QVariantList{pathTile("/Applications/Old.app")}},
+        });
     DockBannerModel banner;
     banner.setRefreshDelay(10);
     banner.refresh();
@@ -138,9 +156,9 @@ TEST(DockBanner, ListsRemovableAndExternalTilesAndRemovesOnlyTheFirst)
 
     banner.removeBroken();
     EXPECT_EQ(banner.done(), QString("已从程序坞移除 2 个失效图标"));
-    EXPECT_TRUE(banner.hasRow());  // until the Dock is read again
+    EXPECT_TRUE(banner.hasRow()); // until the Dock is read again
     ASSERT_TRUE(waitFor([&] { return !banner.hasRow(); }));
-    EXPECT_EQ(banner.tiles().size(), 1);  // the external tile stays, and no row is shown for it
+    EXPECT_EQ(banner.tiles().size(), 1); // the external tile stays, and no row is shown for it
     EXPECT_EQ(section(fx, "persistent-apps").size(), 1);
     EXPECT_EQ(Tools::recordedRequests(), QStringList{"killall Dock"});
 

@@ -1,5 +1,5 @@
-#include "ByteCount.h"
 #include "DuplicateScanner.h"
+#include "ByteCount.h"
 #include "FS.h"
 #include "Fixture.h"
 
@@ -51,8 +51,10 @@ TEST(DuplicateScanner, Sha256OfWholeFilesAndHeads)
 {
     Fixture fx;
     const QString abc = Fixture::write(fx.inHome("abc"), "abc");
-    EXPECT_EQ(DuplicateScanner::sha256(abc)->toHex(), "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
-    EXPECT_EQ(DuplicateScanner::sha256(abc, 0)->toHex(), "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855");
+    EXPECT_EQ(DuplicateScanner::sha256(abc)->toHex(),
+              "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
+    EXPECT_EQ(DuplicateScanner::sha256(abc, 0)->toHex(),
+              "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855");
     EXPECT_EQ(DuplicateScanner::sha256(abc, 2), DuplicateScanner::sha256(Fixture::write(fx.inHome("ab"), "ab")));
     const QString big = Fixture::writeSized(fx.inHome("big"), 3 * 1048576 + 5);
     const QString head = Fixture::writeSized(fx.inHome("head"), 65536);
@@ -162,7 +164,10 @@ TEST(DuplicateScanner, OrderTitlesKeptCopyAndProgress)
     }
     const QDateTime t0(QDate(2024, 1, 1), QTime(0, 0), Qt::UTC);
     const QMap<QString, QDateTime> dates = {
-        {"late", t0.addDays(3)}, {"early", t0}, {"longer-name", t0}, {"short", t0},
+        {"late", t0.addDays(3)},
+        {"early", t0},
+        {"longer-name", t0},
+        {"short", t0},
     };
     const auto dateOf = [&](const QString& path) -> std::optional<QDateTime> {
         const QString name = path.mid(path.lastIndexOf('/') + 1);
@@ -173,7 +178,8 @@ TEST(DuplicateScanner, OrderTitlesKeptCopyAndProgress)
         return std::nullopt;
     };
     QStringList progress;
-    const QList<CleanItem> items = DuplicateScanner::scan({r}, 1, [&](const QString& t) { progress << t; }, dateOf);
+    const QList<CleanItem> items = DuplicateScanner::scan(
+        {r}, 1, [&](const QString& t) { progress << t; }, dateOf);
 
     ASSERT_EQ(items.size(), 5 + 48);
     EXPECT_EQ(items[0].group.value_or(""), "#1  early · 3 份 · 可释放 " + ByteCount::file(2000000));
@@ -214,6 +220,8 @@ TEST(DuplicateScanner, NothingSharesASize)
     Fixture::writeSized(fx.inHome("a"), 10);
     Fixture::writeSized(fx.inHome("b"), 11);
     QStringList progress;
-    EXPECT_TRUE(DuplicateScanner::scan({fx.home(), fx.inHome("missing")}, 1, [&](const QString& t) { progress << t; }).isEmpty());
+    EXPECT_TRUE(DuplicateScanner::scan({fx.home(), fx.inHome("missing")}, 1, [&](const QString& t) {
+                    progress << t;
+                }).isEmpty());
     EXPECT_TRUE(progress.filter("正在比对内容").isEmpty());
 }

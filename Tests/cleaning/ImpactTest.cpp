@@ -24,14 +24,14 @@ TEST(ImpactMatch, LibraryCacheNames)
         {"com.google.Chrome.canary", 1},
         {"Microsoft Edge", 4},
         {"com.apple.Safari", 7},
-        {"com.apple.SafariServices", 0},  // the stem must end at ".", "-" or "_"
+        {"com.apple.SafariServices", 0}, // the stem must end at ".", "-" or "_"
         {"pip-tools", 15},
         {"uv_cache", 15},
         {"pipenv", 0},
         {"uvx", 0},
         {"my-telegram", 0},
         {"Telegram", 10},
-        {"com.tinyspeck.slackmacgap.ShipIt", 11},  // an earlier rule wins over shipit
+        {"com.tinyspeck.slackmacgap.ShipIt", 11}, // an earlier rule wins over shipit
         {"ShipIt", 20},
     };
     const auto& rules = Impact::libraryCacheRules();
@@ -42,7 +42,8 @@ TEST(ImpactMatch, LibraryCacheNames)
 
     // Browser rules carry the browser note right behind their own text.
     const Impact::Rule* chrome = Impact::match("google", rules);
-    EXPECT_TRUE(chrome->text.startsWith("Chrome 等 Google 软件的网页缓存（图片、脚本、代码缓存）。删除后网页首次打开会慢一些。"));
+    EXPECT_TRUE(chrome->text.startsWith(
+        "Chrome 等 Google 软件的网页缓存（图片、脚本、代码缓存）。删除后网页首次打开会慢一些。"));
     EXPECT_EQ(Impact::match("com.apple.safari", rules)->risk, Risk::system);
     EXPECT_FALSE(Impact::match("telegram", rules)->text.contains("删除后网页首次打开会慢一些"));
 }

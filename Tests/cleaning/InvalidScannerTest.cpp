@@ -1,8 +1,8 @@
+#include "InvalidScanner.h"
 #include "ExternalAppData.h"
 #include "FS.h"
 #include "Fixture.h"
 #include "Impact.h"
-#include "InvalidScanner.h"
 
 #include <gtest/gtest.h>
 
@@ -34,17 +34,26 @@ TEST(FolderRules, SkipNamesKnownDataAndUserFolders)
         bool skip;
     };
     const QList<Case> skips = {
-        {"/x/node_modules", true},       {"/x/DerivedData", true},         {"/x/Caches", true},
-        {"/x/Cache", true},              {"/x/cache", true},               {"/x/Library", true},
-        {"/x/Applications", true},       {"/x/CACHE", false},              {"/x/caches", false},
-        {h + "/Movies/CapCut", true},    {h + "/Movies/CapCut/a/b", true}, {h + "/Movies/CapCutBackup", false},
-        {h + "/Movies/Other/../JianyingPro", true}, {h + "/Movies", false},
+        {"/x/node_modules", true},
+        {"/x/DerivedData", true},
+        {"/x/Caches", true},
+        {"/x/Cache", true},
+        {"/x/cache", true},
+        {"/x/Library", true},
+        {"/x/Applications", true},
+        {"/x/CACHE", false},
+        {"/x/caches", false},
+        {h + "/Movies/CapCut", true},
+        {h + "/Movies/CapCut/a/b", true},
+        {h + "/Movies/CapCutBackup", false},
+        {h + "/Movies/Other/../JianyingPro", true},
+        {h + "/Movies", false},
     };
     for (const Case& c : skips)
         EXPECT_EQ(ExternalAppData::shouldSkip(c.path), c.skip) << c.path.toStdString();
 
     const QList<Case> inUser = {
-        {h + "/Pictures/Trips/a.jpg", true}, {h + "/Pictures", false}, {h + "/Desktop/a", false},
+        {h + "/Pictures/Trips/a.jpg", true}, {h + "/Pictures", false},          {h + "/Desktop/a", false},
         {h + "/Library/a", false},           {"/elsewhere/Documents/a", false}, {h + "/Music/x", true},
     };
     for (const Case& c : inUser)
@@ -120,7 +129,8 @@ TEST(InvalidScanner, ScanGroupsInOrder)
     // Installed through the three sources: the index tool, the application folders
     // and the system application folders.
     makeApp(fx.base() + "/indexed/Indexed.app", "com.indexed.app");
-    fx.fakeTool("/usr/bin/mdfind", QString("echo '%1/indexed/Indexed.app'; echo; echo '/no/such.app'").arg(fx.base()).toUtf8());
+    fx.fakeTool("/usr/bin/mdfind",
+                QString("echo '%1/indexed/Indexed.app'; echo; echo '/no/such.app'").arg(fx.base()).toUtf8());
     makeApp(fx.inRoot("/Applications/Vendor/Listed.app"), "com.listed.app");
     makeApp(fx.inRoot("/System/Applications/Utilities/Sys.app"), "com.system.app");
 
@@ -166,13 +176,15 @@ TEST(InvalidScanner, ScanGroupsInOrder)
     shells.sort();
     empties.sort();
     const QStringList head = got.mid(0, 4);
-    EXPECT_EQ(head, QStringList({"已卸载应用的残留数据（请逐项确认）|~/Library/Preferences/com.gone.big.plist|-",
-                                 "已卸载应用留在用户文件夹里的数据|~/Movies/CapCut|-",
-                                 "已卸载应用的残留数据（请逐项确认）|~/Library/Containers/com.gone.container|-",
-                                 "已卸载应用的残留数据（请逐项确认）|~/Library/Preferences/com.gone.small.plist|-"}))
+    EXPECT_EQ(head,
+              QStringList({"已卸载应用的残留数据（请逐项确认）|~/Library/Preferences/com.gone.big.plist|-",
+                           "已卸载应用留在用户文件夹里的数据|~/Movies/CapCut|-",
+                           "已卸载应用的残留数据（请逐项确认）|~/Library/Containers/com.gone.container|-",
+                           "已卸载应用的残留数据（请逐项确认）|~/Library/Preferences/com.gone.small.plist|-"}))
         << got.join("\n").toStdString();
-    EXPECT_EQ(shells, QStringList({"应用程序文件夹里的空壳|/Applications/Gone.localized|pre",
-                                   "应用程序文件夹里的空壳|/Applications/Kept|-"}));
+    EXPECT_EQ(shells,
+              QStringList({"应用程序文件夹里的空壳|/Applications/Gone.localized|pre",
+                           "应用程序文件夹里的空壳|/Applications/Kept|-"}));
     EXPECT_EQ(empties, QStringList({"空文件夹|~/Desktop/mixed/empty|-", "空文件夹|~/Desktop/onlyds|-"}));
     EXPECT_EQ(got.size(), 8);
     EXPECT_EQ(got.indexOf(got.filter("空文件夹|").first()), 6);

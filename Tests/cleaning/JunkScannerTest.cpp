@@ -1,6 +1,6 @@
+#include "JunkScanner.h"
 #include "CleaningFixtures.h"
 #include "FS.h"
-#include "JunkScanner.h"
 #include "LaunchLog.h"
 
 #include <gtest/gtest.h>
@@ -42,7 +42,7 @@ TEST(JunkScanner, FixtureHomeGivesGradedItemsInDisplayOrder)
         "应用缓存|com.apple.Safari|-|system",
         "应用缓存|MyEditor|pre|safe",
         "应用缓存|com.apple.akd|-|system",
-        "应用缓存|.hidden-cache|pre|safe",  // equal sizes keep listing order
+        "应用缓存|.hidden-cache|pre|safe", // equal sizes keep listing order
         "应用缓存|TieA|pre|safe",
         "应用缓存|TieB|pre|safe",
         "日志文件|com.apple.xpc.launchd|-|system",
@@ -55,8 +55,8 @@ TEST(JunkScanner, FixtureHomeGivesGradedItemsInDisplayOrder)
         "命令行工具缓存（~/.cache）|mystery-tool|-|caution",
         "iOS 设备备份|Ann's iPhone 的备份|-|caution",
         "iOS 设备备份|Pad 的备份|-|caution",
-        "iOS 设备备份|未知设备 的备份|-|caution",  // malformed Info.plist
-        "iOS 设备备份|未知设备 的备份|-|caution",  // no Info.plist, 0 bytes, still listed
+        "iOS 设备备份|未知设备 的备份|-|caution", // malformed Info.plist
+        "iOS 设备备份|未知设备 的备份|-|caution", // no Info.plist, 0 bytes, still listed
         "邮件|邮件附件下载缓存|pre|safe",
         "下载的安装包|Tool.Pkg|-|safe",
         "下载的安装包|Setup.DMG|-|safe",
@@ -75,7 +75,7 @@ TEST(JunkScanner, FixtureHomeGivesGradedItemsInDisplayOrder)
     ASSERT_TRUE(ann);
     EXPECT_EQ(ann->detail, "iPhone 15");
     EXPECT_EQ(ann->date, QDateTime(QDate(2024, 5, 1), QTime(8, 0), Qt::UTC));
-    const CleanItem* pad = find(items, backups + "0002");  // "Product Name" is not a text
+    const CleanItem* pad = find(items, backups + "0002"); // "Product Name" is not a text
     ASSERT_TRUE(pad);
     EXPECT_EQ(pad->detail, "~/" + backups + "0002");
     EXPECT_FALSE(pad->date.has_value());
@@ -83,7 +83,8 @@ TEST(JunkScanner, FixtureHomeGivesGradedItemsInDisplayOrder)
     ASSERT_TRUE(none);
     EXPECT_EQ(none->size, 0);
     EXPECT_EQ(none->detail, "~/" + backups + "0003");
-    EXPECT_TRUE(find(items, "Downloads/Tool.Pkg")->date.has_value() || !FS::creationDate(fx.inHome("Downloads/Tool.Pkg")));
+    EXPECT_TRUE(find(items, "Downloads/Tool.Pkg")->date.has_value()
+                || !FS::creationDate(fx.inHome("Downloads/Tool.Pkg")));
     EXPECT_EQ(find(items, "Downloads/Tool.Pkg")->impact, Impact::installer());
 
     // Progress: a text for an empty cache and an existing empty developer cache,

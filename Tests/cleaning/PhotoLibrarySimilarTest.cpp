@@ -1,7 +1,7 @@
+#include "PhotoLibrarySimilar.h"
 #include "FakePhotoLibrary.h"
 #include "Fixture.h"
 #include "Localization.h"
-#include "PhotoLibrarySimilar.h"
 #include "PhotoScenes.h"
 
 #include <QJsonArray>
@@ -73,8 +73,9 @@ TEST(PhotoLibrarySimilar, ProgressEveryTwentiethPhoto)
             seen << lib.progress();
     });
     searched(lib);
-    EXPECT_EQ(seen, (QStringList{L("正在分析照片 {0}/{1}", 1, 45), L("正在分析照片 {0}/{1}", 21, 45),
-                                 L("正在分析照片 {0}/{1}", 41, 45)}));
+    EXPECT_EQ(seen,
+              (QStringList{L("正在分析照片 {0}/{1}", 1, 45), L("正在分析照片 {0}/{1}", 21, 45),
+                           L("正在分析照片 {0}/{1}", 41, 45)}));
     EXPECT_TRUE(lib.progress().isEmpty());
     EXPECT_TRUE(lib.groups().isEmpty());
     EXPECT_FALSE(lib.message());

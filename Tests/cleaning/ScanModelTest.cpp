@@ -1,5 +1,5 @@
-#include "CleaningFixtures.h"
 #include "ScanModel.h"
+#include "CleaningFixtures.h"
 
 #include <gtest/gtest.h>
 
@@ -19,7 +19,6 @@ struct ManualClock {
         return [this] { return std::chrono::steady_clock::time_point(std::chrono::microseconds(micros.load())); };
     }
 };
-
 
 } // namespace
 
@@ -69,7 +68,7 @@ TEST(ScanModel, ScanPublishesResultAndFirstSelection)
     model.scan();
     EXPECT_TRUE(model.scanning());
     EXPECT_EQ(model.progress(), "正在扫描…");
-    EXPECT_EQ(model.selected(), QSet<QString>{"/x/stale"});  // kept until the result arrives
+    EXPECT_EQ(model.selected(), QSet<QString>{"/x/stale"}); // kept until the result arrives
     ASSERT_TRUE(waitFor([&] { return model.scanned(); }));
     EXPECT_FALSE(model.scanning());
     EXPECT_EQ(model.progress(), "");
@@ -121,8 +120,7 @@ TEST(ScanModel, SelectAllAndFullySelectedGroups)
     blocked.blocked = QString("x");
     const QList<CleanItem> items{
         candidate("/g1/keep", 1, "G1", false), candidate("/g1/copy", 1, "G1"), blocked,
-        candidate("/g2/keep", 1, "G2", false), candidate("/g2/copy", 1, "G2"),
-        candidate("/none", 1),
+        candidate("/g2/keep", 1, "G2", false), candidate("/g2/copy", 1, "G2"), candidate("/none", 1),
     };
 
     ScanModel plain(false);
@@ -135,11 +133,11 @@ TEST(ScanModel, SelectAllAndFullySelectedGroups)
     copies.setItems(items);
     copies.selectAll();
     EXPECT_EQ(copies.selected(), (QSet<QString>{"/g1/copy", "/g2/copy", "/none"}));
-    EXPECT_EQ(copies.fullySelectedGroups(), 1);  // the group-less item is its own group
+    EXPECT_EQ(copies.fullySelectedGroups(), 1); // the group-less item is its own group
     copies.setSelected({"/g2/keep", "/g2/copy", "/g1/copy"});
     EXPECT_EQ(copies.fullySelectedGroups(), 1);
     copies.setSelected({"/g2/keep", "/g2/copy", "/none", "/g1/copy", "/g1/keep"});
-    EXPECT_EQ(copies.fullySelectedGroups(), 2);  // G1's blocked member is never selected
+    EXPECT_EQ(copies.fullySelectedGroups(), 2); // G1's blocked member is never selected
 
     // Two items with one path are one item for the selection.
     ScanModel twins(false);

@@ -1,7 +1,7 @@
+#include "ScreenshotScanner.h"
 #include "FS.h"
 #include "Fixture.h"
 #include "PreferenceDomain.h"
-#include "ScreenshotScanner.h"
 
 #include <QMap>
 
@@ -20,11 +20,11 @@ TEST(ScreenshotScanner, FindsByIndexAndPrefixesFiltersByAgeAndGroupsByMonth)
         Fixture::write(fx.inHome(folders[i % folders.size()] + "/" + name), "p");
         names << name;
     }
-    Fixture::write(d + "screenshot lower.png", "p");            // only by the index
-    Fixture::write(d + "Screenshot notes.txt", "t");            // by name, not an image
-    Fixture::mkdir(d + "Screenshot folder/inside");             // a plain folder: never
+    Fixture::write(d + "screenshot lower.png", "p"); // only by the index
+    Fixture::write(d + "Screenshot notes.txt", "t"); // by name, not an image
+    Fixture::mkdir(d + "Screenshot folder/inside");  // a plain folder: never
     Fixture::write(d + "Screenshot folder/Screenshot in.png", "p");
-    Fixture::mkdir(d + "Screenshot Tool.app/Contents");         // a package: listed, not chosen
+    Fixture::mkdir(d + "Screenshot Tool.app/Contents"); // a package: listed, not chosen
     Fixture::write(d + ".Screenshot hidden.png", "p");
     Fixture::write(fx.base() + "/shots/CleanShot elsewhere.mov", "m");
     Fixture::write(fx.inHome("Library/Screenshot lib.png"), "p");
@@ -32,15 +32,17 @@ TEST(ScreenshotScanner, FindsByIndexAndPrefixesFiltersByAgeAndGroupsByMonth)
     Fixture::write(fx.inHome("Pictures/Screenshots/old.png"), "p");
     Fixture::write(fx.base() + "/outside.png", "p");
     PreferenceDomain::named("com.apple.screencapture").set("location", fx.base() + "/shots");
-    fx.fakeTool("/usr/bin/mdfind",
-                QString("[ \"$1\" = -onlyin ] && [ \"$2\" = '%1' ] && [ \"$3\" = 'kMDItemIsScreenCapture == 1' ] || exit 1\n"
-                        "echo '%4screenshot lower.png'; echo '%2Screen Shot 2024-03-02.png'; echo;"
-                        "echo '%3/Library/Screenshot lib.png'; echo '%3/Pictures/P.photoslibrary/originals/a.png';"
-                        "echo '%3/gone.png'; echo '%3/Pictures/Screenshots/old.png';"
-                        // Answers outside the folder the index was asked about.
-                        "echo '%5/outside.png'; echo '%3/../outside.png'; echo '%3/Desktop/../../outside.png'; echo 'outside.png'")
-                    .arg(fx.home(), fx.inHome("Downloads/"), fx.home(), d, fx.base())
-                    .toUtf8());
+    fx.fakeTool(
+        "/usr/bin/mdfind",
+        QString(
+            "[ \"$1\" = -onlyin ] && [ \"$2\" = '%1' ] && [ \"$3\" = 'kMDItemIsScreenCapture == 1' ] || exit 1\n"
+            "echo '%4screenshot lower.png'; echo '%2Screen Shot 2024-03-02.png'; echo;"
+            "echo '%3/Library/Screenshot lib.png'; echo '%3/Pictures/P.photoslibrary/originals/a.png';"
+            "echo '%3/gone.png'; echo '%3/Pictures/Screenshots/old.png';"
+            // Answers outside the folder the index was asked about.
+            "echo '%5/outside.png'; echo '%3/../outside.png'; echo '%3/Desktop/../../outside.png'; echo 'outside.png'")
+            .arg(fx.home(), fx.inHome("Downloads/"), fx.home(), d, fx.base())
+            .toUtf8());
     Fixture::write(fx.inHome("Downloads/Screen Shot 2024-03-02.png"), "p");
 
     const QDateTime now(QDate(2024, 4, 10), QTime(12, 0), Qt::UTC);
@@ -57,12 +59,16 @@ TEST(ScreenshotScanner, FindsByIndexAndPrefixesFiltersByAgeAndGroupsByMonth)
     };
 
     QStringList progress;
-    const QList<CleanItem> all = ScreenshotScanner::scan(0, [&](const QString& t) { progress << t; }, env);
+    const QList<CleanItem> all = ScreenshotScanner::scan(
+        0, [&](const QString& t) { progress << t; }, env);
     QMap<QString, const CleanItem*> byName;
     for (const CleanItem& i : all)
         byName[i.title] = &i;
     QStringList expected = names;
-    expected << "screenshot lower.png" << "Screenshot notes.txt" << "Screenshot Tool.app" << "CleanShot elsewhere.mov"
+    expected << "screenshot lower.png"
+             << "Screenshot notes.txt"
+             << "Screenshot Tool.app"
+             << "CleanShot elsewhere.mov"
              << "old.png";
     expected.sort();
     QStringList got = byName.keys();

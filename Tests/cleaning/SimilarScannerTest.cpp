@@ -1,9 +1,9 @@
+#include "SimilarScanner.h"
 #include "ByteCount.h"
 #include "FS.h"
 #include "Fixture.h"
 #include "Localization.h"
 #include "PhotoScenes.h"
-#include "SimilarScanner.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -66,7 +66,8 @@ struct Scan {
 Scan scan(const QStringList& roots, const Dates& dates, double threshold = 0.45)
 {
     Scan s;
-    s.items = SimilarScanner::scanFolders(roots, threshold, [&s](const QString& t) { s.reports << t; }, dates.source());
+    s.items = SimilarScanner::scanFolders(
+        roots, threshold, [&s](const QString& t) { s.reports << t; }, dates.source());
     return s;
 }
 
@@ -113,14 +114,17 @@ TEST(SimilarScanner, GroupingOverADistanceTable)
         {"equal to the threshold does not join", all, pairTable({{3, 4}}, 0.45f), {}},
         {"just below joins", all, pairTable({{3, 4}}, std::nextafter(0.45f, 0.f)), {{3, 4}}},
         {"not a number does not join", all, pairTable({{3, 4}}, NAN), {}},
-        {"a failed comparison is skipped", all,
+        {"a failed comparison is skipped",
+         all,
          [](qsizetype i, qsizetype j) -> std::optional<float> {
              if ((i == 6 && j == 5) || (i == 7 && j == 6))
                  return std::nullopt;
              return (i == 6 && j == 2) || (i == 7 && j == 5) ? 0.f : 1.f;
          },
          {{2, 6}, {5, 7}}},
-        {"groups in the order of their first member, members ascending", all, pairTable({{9, 12}, {1, 20}, {12, 3}}),
+        {"groups in the order of their first member, members ascending",
+         all,
+         pairTable({{9, 12}, {1, 20}, {12, 3}}),
          {{1, 20}, {3, 9, 12}}},
     };
     for (const Case& c : cases)
@@ -195,8 +199,9 @@ TEST(SimilarScanner, ProgressBeforeEveryTenthImage)
     for (int i = 0; i < 21; ++i)
         writeJpeg(fx.inHome(QString("P/%1.jpg").arg(i)), picture(100 + i, QSize(320, 213)));
     const Scan s = scan({fx.inHome("P")}, {});
-    EXPECT_EQ(s.reports, (QStringList{L("正在分析图片 {0}/{1}", 1, 21), L("正在分析图片 {0}/{1}", 11, 21),
-                                      L("正在分析图片 {0}/{1}", 21, 21)}));
+    EXPECT_EQ(s.reports,
+              (QStringList{L("正在分析图片 {0}/{1}", 1, 21), L("正在分析图片 {0}/{1}", 11, 21),
+                           L("正在分析图片 {0}/{1}", 21, 21)}));
 }
 
 // Copies the way photos are copied and edited find each other, HEIC included.
@@ -221,8 +226,9 @@ TEST(SimilarScanner, DerivedCopiesGroupWithTheirPicture)
     put("g.heic", heicBytes, 6);
     put("unrelated.jpg", jpeg(picture(4, QSize(900, 600)), 90), 7);
     const Scan s = scan({r}, dates);
-    EXPECT_EQ(namesByGroup(s.items), (QList<QStringList>{{"a.jpg", "b-reencoded.jpg", "c-small.jpg", "d-turned.jpg",
-                                                          "e-recoloured.jpg", "f-cropped.jpg", "g.heic"}}));
+    EXPECT_EQ(namesByGroup(s.items),
+              (QList<QStringList>{{"a.jpg", "b-reencoded.jpg", "c-small.jpg", "d-turned.jpg", "e-recoloured.jpg",
+                                   "f-cropped.jpg", "g.heic"}}));
 }
 
 TEST(SimilarScanner, KeepersTitlesAndOrder)

@@ -65,7 +65,7 @@ TEST(TrashRun, FinderBatchNamesExistingTargetsOnce)
     admin.related = {pref, daemon, fx.inRoot("/Library/Gone.plist")};
     CleanItem second = candidate(lone);
     second.adminReason = QString("系统位置");
-    second.related = {daemon};  // shared leftover: named once
+    second.related = {daemon}; // shared leftover: named once
     CleanItem vanished = candidate(fx.inRoot("/Applications/Vanished.app"));
     vanished.adminReason = QString("系统位置");
     const CleanItem ordinary = candidate(fx.inHome("Library/Caches/A"));
@@ -82,27 +82,39 @@ TEST(TrashSelected, AdministratorAndOrdinaryItemsWithFinderOutcomes)
         const char* name;
         Removes removes;
         std::optional<QString> answer;
-        QStringList adminLines;    // after "<path>："
+        QStringList adminLines; // after "<path>："
         int removed;
         bool dock;
     } cases[] = {
         {"Finder succeeds", All, std::nullopt, {}, 2, true},
-        {"password cancelled", Nothing, QString("已取消输入管理员密码，应用未卸载"),
-         {"app：已取消输入管理员密码，应用未卸载"}, 1, false},
-        {"leftover stays, Finder failed", OnlyApp, QString("访达出错"), {"daemon：系统级残留未能移除（访达出错）"}, 2, true},
+        {"password cancelled",
+         Nothing,
+         QString("已取消输入管理员密码，应用未卸载"),
+         {"app：已取消输入管理员密码，应用未卸载"},
+         1,
+         false},
+        {"leftover stays, Finder failed",
+         OnlyApp,
+         QString("访达出错"),
+         {"daemon：系统级残留未能移除（访达出错）"},
+         2,
+         true},
         {"leftover stays, Finder silent", OnlyApp, std::nullopt, {"daemon：系统级残留未能移除"}, 2, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         Fixture fx;
         Tools::clearRecordedRequests();
-        const QString app = Fixture::writeSized(fx.inRoot("/Applications/Admin.app/Contents/MacOS/Admin"), 8192).section('/', 0, -4);
+        const QString app =
+            Fixture::writeSized(fx.inRoot("/Applications/Admin.app/Contents/MacOS/Admin"), 8192).section('/', 0, -4);
         const QString daemon = Fixture::writeSized(fx.inRoot("/Library/LaunchDaemons/com.admin.plist"), 4096);
         const QString pref = Fixture::writeSized(fx.inHome("Library/Preferences/com.admin.plist"), 4096);
         const QString cacheA = Fixture::writeSized(fx.inHome("Library/Caches/A/blob"), 4096).section('/', 0, -2);
         const QString gone = fx.inHome("Library/Caches/Gone");
-        CleaningFixtures::writeDock(fx, {{"persistent-apps", QVariantList{CleaningFixtures::pathTile("/Applications/Admin.app", "Admin"),
-                                                                          CleaningFixtures::pathTile("/Applications/Other.app")}}});
+        CleaningFixtures::writeDock(fx,
+                                    {{"persistent-apps",
+                                      QVariantList{CleaningFixtures::pathTile("/Applications/Admin.app", "Admin"),
+                                                   CleaningFixtures::pathTile("/Applications/Other.app")}}});
 
         CleanItem admin = candidate(app, 16384);
         admin.adminReason = QString("位于系统的应用程序文件夹");
@@ -126,9 +138,10 @@ TEST(TrashSelected, AdministratorAndOrdinaryItemsWithFinderOutcomes)
         EXPECT_EQ(model.failures(), expectedFailures);
 
         const qint64 freed = (c.removed == 2 ? 16384 - (c.removes == OnlyApp ? FS::size(daemon) : 0) : 0) + 4096;
-        EXPECT_EQ(model.message(), L("已将 {0} 项（{1}）移到废纸篓，清空废纸篓后才会释放空间", c.removed, ByteCount::file(freed)));
+        EXPECT_EQ(model.message(),
+                  L("已将 {0} 项（{1}）移到废纸篓，清空废纸篓后才会释放空间", c.removed, ByteCount::file(freed)));
         EXPECT_FALSE(FS::exists(cacheA));
-        EXPECT_EQ(FS::exists(pref), c.removed == 1);  // the leftover in the home folder went with its app
+        EXPECT_EQ(FS::exists(pref), c.removed == 1); // the leftover in the home folder went with its app
 
         QStringList left;
         for (const CleanItem& i : model.items())
@@ -139,7 +152,8 @@ TEST(TrashSelected, AdministratorAndOrdinaryItemsWithFinderOutcomes)
         const QStringList requests = Tools::recordedRequests();
         EXPECT_EQ(requests, c.dock ? QStringList{"killall Dock"} : QStringList{});
         // Only the removed application's tile leaves the Dock.
-        const QVariantList tiles = PreferenceDomain::named("com.apple.dock").array("persistent-apps").value_or(QVariantList());
+        const QVariantList tiles =
+            PreferenceDomain::named("com.apple.dock").array("persistent-apps").value_or(QVariantList());
         EXPECT_EQ(tiles.size(), c.dock ? 1 : 2);
     }
 }
@@ -247,10 +261,13 @@ TEST(TrashRun, UnmovableItemsAndLeftoversAsAnOrdinaryUser)
     const QString own = Fixture::writeSized(fx.inHome("own/cache"), 4096);
     Fixture::mkdir(fx.inHome(".local/share/Trash"));
     for (const QString& d : {fx.base(), fx.base() + "/home"})
-        QFile::setPermissions(d, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadOther | QFile::ExeOther);
-    for (const QString& d : {fx.home(), fx.inHome("own"), fx.inHome(".local"), fx.inHome(".local/share"), fx.inHome(".local/share/Trash"), own})
+        QFile::setPermissions(
+            d, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadOther | QFile::ExeOther);
+    for (const QString& d : {fx.home(), fx.inHome("own"), fx.inHome(".local"), fx.inHome(".local/share"),
+                             fx.inHome(".local/share/Trash"), own})
         QFile::setPermissions(d, QFileDevice::Permissions(0x7777));
-    QFile::setPermissions(locked, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadOther | QFile::ExeOther);
+    QFile::setPermissions(locked,
+                          QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadOther | QFile::ExeOther);
 
     CleanItem withLeftover = candidate(own, 4096 + 8192);
     withLeftover.related = {leftover};

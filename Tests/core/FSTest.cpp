@@ -6,11 +6,11 @@
 
 #include <atomic>
 #include <cerrno>
-#include <thread>
-#include <vector>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 qint64 allocated(const QString& path)
@@ -99,13 +99,19 @@ TEST(FS, FullDiskAccessIsMissingOnlyWhereAProtectedLocationIsClosedToUs)
 {
     Fixture fx;
     EXPECT_TRUE(FS::hasFullDiskAccess()); // nothing protected here: nothing keeps us out
-    const QStringList open{"Library/Containers/com.x", "Library/Application Support/MobileSync/Backup", "Library/Caches/x"};
+    const QStringList open{"Library/Containers/com.x", "Library/Application Support/MobileSync/Backup",
+                           "Library/Caches/x"};
     for (const QString& dir : open)
         Fixture::mkdir(fx.inHome(dir));
     Fixture::symlink(fx.inHome("gone"), fx.inHome("Library/Group Containers")); // a link to nothing closes nothing
     EXPECT_TRUE(FS::hasFullDiskAccess());
-    const QStringList chain{fx.base(), fx.base() + "/home", fx.home(), fx.inHome("Library"), fx.inHome("Library/Caches"),
-                            fx.inHome("Library/Containers"), fx.inHome("Library/Application Support"),
+    const QStringList chain{fx.base(),
+                            fx.base() + "/home",
+                            fx.home(),
+                            fx.inHome("Library"),
+                            fx.inHome("Library/Caches"),
+                            fx.inHome("Library/Containers"),
+                            fx.inHome("Library/Application Support"),
                             fx.inHome("Library/Application Support/MobileSync")};
 
     struct Case {
@@ -161,8 +167,9 @@ TEST(FS, DescribeNamesPathAndReason)
 
     const QString container = Fixture::write(fx.inHome("Library/Containers/com.x/data"));
     const QString plain = Fixture::write(fx.inHome("Library/Caches/x"));
-    EXPECT_EQ(FS::describe(FS::Error::fromErrno(EPERM), container),
-              "~/Library/Containers/com.x/data：没有权限（其他应用的数据容器，需要开启“完全磁盘访问权限”并重新打开本应用）");
+    EXPECT_EQ(
+        FS::describe(FS::Error::fromErrno(EPERM), container),
+        "~/Library/Containers/com.x/data：没有权限（其他应用的数据容器，需要开启“完全磁盘访问权限”并重新打开本应用）");
     FS::Error e;
     e.code = 257;
     EXPECT_EQ(FS::describe(e, plain), "~/Library/Caches/x：没有权限（需要开启“完全磁盘访问权限”并重新打开本应用）");
@@ -172,7 +179,10 @@ TEST(FS, DescribeNamesPathAndReason)
     chmod(rootOwned.toLocal8Bit().constData(), 0444);
     chmod((fx.inRoot("/Library/Owned")).toLocal8Bit().constData(), 0555);
     const int code = runAsNobody([&] {
-        return FS::describe(FS::Error::fromErrno(EACCES), rootOwned).endsWith("属于管理员（root），需在访达中删除并输入管理员密码") ? 0 : 1;
+        return FS::describe(FS::Error::fromErrno(EACCES), rootOwned)
+                   .endsWith("属于管理员（root），需在访达中删除并输入管理员密码")
+            ? 0
+            : 1;
     });
     if (code < 0)
         GTEST_SKIP() << "cannot drop rights here";

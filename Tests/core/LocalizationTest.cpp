@@ -1,6 +1,6 @@
+#include "Localization.h"
 #include "Fixture.h"
 #include "Language.h"
-#include "Localization.h"
 #include "PreferenceDomain.h"
 
 #include <QCoreApplication>

@@ -22,8 +22,8 @@ struct Answers {
 
 Permissions::Probes probes(const Answers* a)
 {
-    return {[a] { return a->fullDisk.load(); }, [a] { return a->accessibility.load(); }, [a] { return a->input.load(); },
-            [a] { return a->notifications.load(); }, [a] { return a->bundle.load(); }};
+    return {[a] { return a->fullDisk.load(); }, [a] { return a->accessibility.load(); },
+            [a] { return a->input.load(); }, [a] { return a->notifications.load(); }, [a] { return a->bundle.load(); }};
 }
 
 using K = Permissions::Kind;
@@ -112,11 +112,12 @@ TEST(SettingsPanes, EveryRequestReachesTheUser)
 {
     using P = Permissions;
     for (K kind : P::allKinds) {
-        const QString url = kind == K::notifications ? QString(SettingsPanes::notificationsURL)
-            : SettingsPanes::securityPaneURL(kind == K::fullDisk            ? "Privacy_AllFiles"
-                                             : kind == K::accessibility     ? "Privacy_Accessibility"
-                                             : kind == K::inputMonitoring   ? "Privacy_ListenEvent"
-                                                                            : "Privacy_Automation");
+        const QString url = kind == K::notifications
+            ? QString(SettingsPanes::notificationsURL)
+            : SettingsPanes::securityPaneURL(kind == K::fullDisk              ? "Privacy_AllFiles"
+                                                 : kind == K::accessibility   ? "Privacy_Accessibility"
+                                                 : kind == K::inputMonitoring ? "Privacy_ListenEvent"
+                                                                              : "Privacy_Automation");
         EXPECT_EQ(P::kindForPane(url), kind) << url.toStdString();
     }
     EXPECT_FALSE(P::kindForPane(SettingsPanes::securityPaneURL("Privacy_Camera")).has_value());

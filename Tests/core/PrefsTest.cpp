@@ -1,6 +1,6 @@
+#include "Prefs.h"
 #include "Fixture.h"
 #include "LaunchLog.h"
-#include "Prefs.h"
 
 #include <QFile>
 #include <QSignalSpy>
@@ -42,7 +42,8 @@ TEST(LaunchLog, OneLineReplacingThePreviousFile)
     Fixture fx;
     const QDateTime when(QDate(2024, 3, 5), QTime(7, 8, 9), Qt::UTC);
     EXPECT_EQ(LaunchLog::line(when, true), "2024-03-05 07:08:09 +0000 launched fullDiskAccess=true\n");
-    EXPECT_EQ(LaunchLog::line(when.toOffsetFromUtc(3600), false), "2024-03-05 07:08:09 +0000 launched fullDiskAccess=false\n");
+    EXPECT_EQ(LaunchLog::line(when.toOffsetFromUtc(3600), false),
+              "2024-03-05 07:08:09 +0000 launched fullDiskAccess=false\n");
 
     // Without ~/Library/Logs nothing is written and nothing is created.
     EXPECT_FALSE(LaunchLog::write(when, false));

@@ -19,8 +19,7 @@ TEST(Workers, NestedWorkNeverMultipliesThreads)
     std::atomic<int> doneItems{0};
     const auto item = [&] {
         const int now = ++running;
-        for (int seen = most.load(); now > seen && !most.compare_exchange_weak(seen, now);) {
-        }
+        for (int seen = most.load(); now > seen && !most.compare_exchange_weak(seen, now);) {}
         QThread::usleep(200);
         --running;
         ++doneItems;

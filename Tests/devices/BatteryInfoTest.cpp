@@ -27,7 +27,10 @@ TEST(BatteryInfo, RegistryRules)
         {{{"InstantAmperage", 32768}, {"NominalChargeCapacity", 4000}}, -32.768, 4000, std::nullopt},
         {{{"Amperage", 1500}, {"MaxCapacity", 10}, {"AvgTimeToEmpty", 1}}, 1.5, 10, 1},
         {{{"InstantAmperage", "x"}, {"Amperage", -200}, {"AvgTimeToEmpty", 65534}}, -0.2, 0, 65534},
-        {{{"AppleRawMaxCapacity", 5000}, {"MaxCapacity", 10}, {"AvgTimeToEmpty", 65535}, {"TimeRemaining", 90}}, 0, 5000, std::nullopt},
+        {{{"AppleRawMaxCapacity", 5000}, {"MaxCapacity", 10}, {"AvgTimeToEmpty", 65535}, {"TimeRemaining", 90}},
+         0,
+         5000,
+         std::nullopt},
         {{{"AvgTimeToEmpty", 0}}, 0, 0, std::nullopt},
         {{{"AvgTimeToEmpty", "soon"}, {"TimeRemaining", 90}}, 0, 0, 90},
     };
@@ -38,8 +41,11 @@ TEST(BatteryInfo, RegistryRules)
         EXPECT_EQ(b->maxCapacity, c.maxCapacity);
         EXPECT_EQ(b->minutesLeft, c.minutes);
     }
-    const auto b = BatteryInfo::fromRegistry(installed({{"Temperature", 3012}, {"Voltage", 12567}, {"IsCharging", 1},
-                                                        {"FullyCharged", true}, {"AdapterDetails", QVariantMap{{"Name", "USB-C"}}},
+    const auto b = BatteryInfo::fromRegistry(installed({{"Temperature", 3012},
+                                                        {"Voltage", 12567},
+                                                        {"IsCharging", 1},
+                                                        {"FullyCharged", true},
+                                                        {"AdapterDetails", QVariantMap{{"Name", "USB-C"}}},
                                                         {"DesignCapacity", 0}}));
     ASSERT_TRUE(b);
     EXPECT_DOUBLE_EQ(b->temperature, 30.12);

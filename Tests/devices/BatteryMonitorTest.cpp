@@ -73,8 +73,9 @@ TEST(BatteryMonitor, HistorySpacingPruningAndFile)
 
 TEST(BatteryMonitor, UndecodableHistoryIsKeptAside)
 {
-    for (const QByteArray& bad : {QByteArray("not json"), QByteArray(R"([{"date": 1, "percent": 5.5, "charging": true}])"),
-                                  QByteArray(R"([{"date": 1, "percent": 5}])")}) {
+    for (const QByteArray& bad :
+         {QByteArray("not json"), QByteArray(R"([{"date": 1, "percent": 5.5, "charging": true}])"),
+          QByteArray(R"([{"date": 1, "percent": 5}])")}) {
         Harness h;
         Fixture::write(h.monitor->historyURL(), bad);
         h.monitor->start();
@@ -84,8 +85,8 @@ TEST(BatteryMonitor, UndecodableHistoryIsKeptAside)
         EXPECT_EQ(aside.readAll(), bad);
         EXPECT_TRUE(BatteryMonitor::decodeHistory(h.file()));
     }
-    const QByteArray encoded = BatteryMonitor::encodeHistory(
-        {{QDateTime(QDate(2001, 1, 1), QTime(0, 1), Qt::UTC), 5, true}});
+    const QByteArray encoded =
+        BatteryMonitor::encodeHistory({{QDateTime(QDate(2001, 1, 1), QTime(0, 1), Qt::UTC), 5, true}});
     EXPECT_EQ(encoded, R"([{"charging":true,"date":60,"percent":5}])");
 }
 

@@ -46,11 +46,13 @@ struct BatteryPage {
     std::optional<BatteryInfo> battery;
     QDateTime now = QDateTime(QDate(2024, 5, 1), QTime(12, 0), Qt::UTC);
     std::unique_ptr<BatteryMonitor> monitor;
-    PeripheralBatteries peripherals{{[] { return QList<PeripheralBattery>(); }, [] { return QList<PeripheralBattery>(); },
+    PeripheralBatteries peripherals{{[] { return QList<PeripheralBattery>(); },
+                                     [] { return QList<PeripheralBattery>(); },
                                      [] { return QList<PeripheralBattery>(); }, [](auto&&...) {}, nullptr}};
     std::unique_ptr<ChargeLimit> limit;
     std::unique_ptr<BatteryView> view;
-    explicit BatteryPage(std::optional<BatteryInfo> info) : battery(info)
+    explicit BatteryPage(std::optional<BatteryInfo> info)
+        : battery(info)
     {
         monitor = std::make_unique<BatteryMonitor>(BatteryMonitor::Environment{
             [this] { return battery; }, [this] { return now; }, [](const QString&, const QString&) {}});
@@ -91,7 +93,8 @@ TEST(ChargeLimitCard, ShowsTheLimitInForce)
         int slider;
         const char* text;
         bool on;
-    } cases[] = {{"0\n", 50, "50%", false}, {"99\n", 95, "99%", true}, {"30\n", 50, "50%", false}, {"75\n", 75, "75%", true}};
+    } cases[] = {
+        {"0\n", 50, "50%", false}, {"99\n", 95, "99%", true}, {"30\n", 50, "50%", false}, {"75\n", 75, "75%", true}};
     for (const auto& c : cases) {
         writeLimit(c.file);
         ChargeLimit controller;
@@ -139,7 +142,8 @@ TEST(ChargeLimitCard, CancelledInstallStaysOnTheInstallForm)
     card.findChild<QPushButton*>("installButton")->click();
     EXPECT_FALSE(card.showsControls());
     EXPECT_EQ(card.errorText(), "已取消");
-    EXPECT_EQ(card.findChild<QLabel*>("limitError")->palette().color(QPalette::WindowText), Style::tint(Style::Tint::red));
+    EXPECT_EQ(card.findChild<QLabel*>("limitError")->palette().color(QPalette::WindowText),
+              Style::tint(Style::Tint::red));
 }
 
 TEST(BatteryView, ChargeStates)

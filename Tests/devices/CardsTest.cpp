@@ -29,8 +29,8 @@ struct Rig {
     EmulatedEventTapBackend backend;
     RecordingEventPoster poster;
     RecordingMissionControl missionControl;
-    MouseEventTap tap{{&backend, &poster, &missionControl, &snapshot, [] { return true; },
-                       SmoothScroller::Ticks::manual}};
+    MouseEventTap tap{
+        {&backend, &poster, &missionControl, &snapshot, [] { return true; }, SmoothScroller::Ticks::manual}};
     DeviceManager dm{{&hid, &events, nullptr, &tap, &snapshot, &Defaults::standard(),
                       &PreferenceDomain::named(QString::fromLatin1(PreferenceDomain::globalDomain)),
                       DeferredWriter::Mode::immediate}};
@@ -110,7 +110,8 @@ TEST(MouseCard, FirstTimeAndSwitchingOn)
     EXPECT_EQ(child<QLabel>(card, "speedValue")->text(), "0.69");
     EXPECT_FALSE(child<QLabel>(card, "linearNote")->isVisibleTo(&card));
     const QStringList texts = visibleTexts(card);
-    for (const char* row : {"鼠标加速", "指针速度", "滚动方向", "平滑滚动", "滚动速度", "侧键（后）", "侧键（前）", "中键"})
+    for (const char* row :
+         {"鼠标加速", "指针速度", "滚动方向", "平滑滚动", "滚动速度", "侧键（后）", "侧键（前）", "中键"})
         EXPECT_TRUE(texts.contains(QString::fromUtf8(row))) << row;
     EXPECT_EQ(child<QLabel>(card, "scrollSpeedValue")->text(), "1.0×");
 
@@ -188,8 +189,8 @@ TEST(MouseCard, PickerKeepsOtherFields)
 {
     Rig r;
     const InputDevice d = mouse(1133);
-    const MouseProfile stored{true, 2.35, false, true, true, 1.7, ButtonAction::none, ButtonAction::back,
-                              ButtonAction::forward};
+    const MouseProfile stored{
+        true, 2.35, false, true, true, 1.7, ButtonAction::none, ButtonAction::back, ButtonAction::forward};
     r.dm.setMouseProfile(d.id, stored);
     MouseCard card(d, r.dm);
     const auto pickers = card.findChildren<QComboBox*>();
@@ -197,8 +198,9 @@ TEST(MouseCard, PickerKeepsOtherFields)
     QStringList titles;
     for (int i = 0; i < pickers[0]->count(); ++i)
         titles.append(pickers[0]->itemText(i));
-    EXPECT_EQ(titles, (QStringList{"保持原样", "后退", "前进", "调度中心", "应用程序窗口", "显示桌面", "切换到左边的桌面",
-                                   "切换到右边的桌面"}));
+    EXPECT_EQ(titles,
+              (QStringList{"保持原样", "后退", "前进", "调度中心", "应用程序窗口", "显示桌面", "切换到左边的桌面",
+                           "切换到右边的桌面"}));
     EXPECT_EQ(pickers[0]->currentText(), "后退");
     EXPECT_EQ(pickers[2]->currentText(), "保持原样");
     pickers[0]->setCurrentIndex(5); // the rear side button shows the desktop

@@ -1,5 +1,5 @@
-#include "AdminRecorder.h"
 #include "ChargeLimit.h"
+#include "AdminRecorder.h"
 #include "Fixture.h"
 #include "PowerSupply.h"
 #include "Process.h"
@@ -51,7 +51,9 @@ struct Harness {
     }
     bool daemonLoaded() const
     {
-        return Process::run(Admin::commandsFolder() + "/launchctl", {"print", "system/" + ChargeLimit::label()}).exitStatus == 0;
+        return Process::run(Admin::commandsFolder() + "/launchctl", {"print", "system/" + ChargeLimit::label()})
+                   .exitStatus
+            == 0;
     }
     QStringList staged() const { return QDir(fx.base() + "/tmp").entryList(QDir::AllEntries | QDir::NoDotAndDotDot); }
 };
@@ -72,11 +74,13 @@ TEST(ChargeLimit, InstallHoldsTheBatteryAndUninstallLetsItCharge)
     EXPECT_EQ(h.limitFile(), "80\n");
     EXPECT_TRUE(h.staged().isEmpty()) << "the staging folder is removed";
     ASSERT_EQ(h.admin.runner->scripts.size(), 1);
-    EXPECT_TRUE(h.admin.runner->scripts[0].contains("'" + h.fx.base() + "/Quelda'\\''s Tool kit/Contents/Library/LaunchServices/"))
+    EXPECT_TRUE(h.admin.runner->scripts[0].contains("'" + h.fx.base()
+                                                    + "/Quelda'\\''s Tool kit/Contents/Library/LaunchServices/"))
         << h.admin.runner->scripts[0].toStdString();
     const auto plist = QFileInfo(ChargeLimit::installedPlist());
-    EXPECT_EQ(plist.permissions() & 0x7777, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser
-                                                | QFile::ReadGroup | QFile::ReadOther);
+    EXPECT_EQ(plist.permissions() & 0x7777,
+              QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser | QFile::ReadGroup
+                  | QFile::ReadOther);
     EXPECT_TRUE(h.daemonLoaded());
     EXPECT_TRUE(waitFor([&] { return PowerSupply::chargeBehaviour(h.fx, "BAT0") == "inhibit-charge"; }));
 
@@ -150,11 +154,12 @@ TEST(ChargeLimit, ReadsTheLimitAsTheHelperDoes)
     const struct {
         QByteArray text;
         int limit;
-    } cases[] = {{" 75\n\n", 75}, {"+70", 70}, {"letters", 0}, {"", 0}, {"100", 0},
-                 {"49", 0},       {"-5", 0},   {"80abc", 80},   {"99999999999", 0}, {"99", 99}};
+    } cases[] = {{" 75\n\n", 75}, {"+70", 70},   {"letters", 0},     {"", 0},   {"100", 0}, {"49", 0},
+                 {"-5", 0},       {"80abc", 80}, {"99999999999", 0}, {"99", 99}};
     for (const auto& c : cases) {
         Fixture::write(ChargeLimit::settingFile(), c.text);
-        QFile::setPermissions(ChargeLimit::settingFile(), QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
+        QFile::setPermissions(ChargeLimit::settingFile(),
+                              QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
         EXPECT_EQ(h.controller()->limit(), c.limit) << c.text.constData();
     }
     // Nothing is written at creation; a change rewrites the file whole, even twice with one value.

@@ -46,9 +46,10 @@ TEST(DeviceManager, ListsFiltersAndSorts)
     r.plug(9, qint64(1133), qint64(50475), mouseUsage, "Logitech USB Receiver"); // a second interface
     r.plug(10, "1133", 2.0, mouseUsage, "Odd Numbers"); // numbers that are not integers read as 0
     r.dm->start();
-    EXPECT_EQ(r.names(), (QStringList{"keyboard:Apple Internal Keyboard", "keyboard:Logitech Wireless KEYBOARD",
-                                      "keyboard:罗技键盘", "mouse:Logitech USB Receiver", "mouse:Mouse A",
-                                      "mouse:Mouse B", "mouse:Odd Numbers", "mouse:未命名设备"}));
+    EXPECT_EQ(r.names(),
+              (QStringList{"keyboard:Apple Internal Keyboard", "keyboard:Logitech Wireless KEYBOARD",
+                           "keyboard:罗技键盘", "mouse:Logitech USB Receiver", "mouse:Mouse A", "mouse:Mouse B",
+                           "mouse:Odd Numbers", "mouse:未命名设备"}));
     EXPECT_EQ(r.device("Logitech USB Receiver").id, "1133:50475:Logitech USB Receiver");
     EXPECT_EQ(r.device("未命名设备").id, "4660:1:未命名设备");
     EXPECT_EQ(r.device("Odd Numbers").id, "0:0:Odd Numbers");
@@ -137,8 +138,9 @@ TEST(DeviceManager, SystemScaling)
     EXPECT_EQ(dm.profile(r.device("M")).speed, 1.5);
     r.global.set(DeviceManager::scalingKey, 0.0);
     EXPECT_EQ(dm.profile(r.device("M")).speed, 1) << "a scaling that is not above 0 gives speed 1";
-    EXPECT_EQ(dm.profile(r.device("M")), (MouseProfile{false, 1, true, false, false, 1, ButtonAction::none,
-                                                        ButtonAction::back, ButtonAction::forward}));
+    EXPECT_EQ(
+        dm.profile(r.device("M")),
+        (MouseProfile{false, 1, true, false, false, 1, ButtonAction::none, ButtonAction::back, ButtonAction::forward}));
 }
 
 // The modifier mapping of a keyboard: the four swaps first, then the Caps Lock entry.
@@ -274,7 +276,8 @@ TEST(DeviceManager, SnapshotActivityAndTap)
     b.reverseScroll = true;
     dm.setMouseProfiles({{r.device("A").id, a}, {r.device("B").id, b}});
     EXPECT_TRUE(r.tap.running());
-    EXPECT_EQ(r.backend.sources(), (QList<TapSource>{{"1:1:A", {"/dev/input/event1"}}, {"2:2:B", {"/dev/input/event2"}}}));
+    EXPECT_EQ(r.backend.sources(),
+              (QList<TapSource>{{"1:1:A", {"/dev/input/event1"}}, {"2:2:B", {"/dev/input/event2"}}}));
     EXPECT_FALSE(r.snapshot.activeProfile()) << "two governed mice, neither active";
 
     r.hid.sendInput(2);

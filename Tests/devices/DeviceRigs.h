@@ -30,8 +30,8 @@ struct DeviceRig {
     EmulatedEventTapBackend backend;
     RecordingEventPoster poster;
     RecordingMissionControl missionControl;
-    MouseEventTap tap{{&backend, &poster, &missionControl, &snapshot, [] { return true; },
-                       SmoothScroller::Ticks::manual}};
+    MouseEventTap tap{
+        {&backend, &poster, &missionControl, &snapshot, [] { return true; }, SmoothScroller::Ticks::manual}};
     PreferenceDomain& defaults = Defaults::standard();
     PreferenceDomain& global = PreferenceDomain::named(QString::fromLatin1(PreferenceDomain::globalDomain));
     std::unique_ptr<DeviceManager> dm;
@@ -55,8 +55,9 @@ struct DeviceRig {
         if (name.isValid())
             p.insert("Product", name);
         hid.plug(d, p, {QStringLiteral("/dev/input/event%1").arg(d)});
-        events.addService(d, {{"VendorID", vendor}, {"ProductID", product}, {"PrimaryUsagePage", qint64(1)},
-                              {"PrimaryUsage", usage}});
+        events.addService(
+            d,
+            {{"VendorID", vendor}, {"ProductID", product}, {"PrimaryUsagePage", qint64(1)}, {"PrimaryUsage", usage}});
     }
     QStringList names() const
     {

@@ -64,9 +64,9 @@ TEST(DevicesView, NothingConnected)
 {
     Page p;
     p.open();
-    EXPECT_EQ(p.sections(), (QStringList{"banner:滚轮方向、平滑滚动和侧键映射需要“辅助功能”权限。",
-                                         "banner:同时连接多只鼠标时，需要“输入监控”权限来区分正在用的是哪一只。",
-                                         "card:鼠标"}))
+    EXPECT_EQ(p.sections(),
+              (QStringList{"banner:滚轮方向、平滑滚动和侧键映射需要“辅助功能”权限。",
+                           "banner:同时连接多只鼠标时，需要“输入监控”权限来区分正在用的是哪一只。", "card:鼠标"}))
         << "before the first permission check the accessibility banner shows";
     bool noMouseText = false;
     for (const QLabel* l : p.view->findChildren<QLabel*>())
@@ -95,10 +95,12 @@ TEST(DevicesView, MouseCardsBeforeLogitechCardsBeforeKeyboards)
     p.logitech.manager->start();
     p.logitech.clock.advance(10000);
     p.open();
-    EXPECT_EQ(p.sections(), (QStringList{"banner:滚轮方向、平滑滚动和侧键映射需要“辅助功能”权限。", "card:鼠标",
-                                         "logitech:MX Direct · 罗技硬件设置", "keyboard:Magic Keyboard"}))
+    EXPECT_EQ(p.sections(),
+              (QStringList{"banner:滚轮方向、平滑滚动和侧键映射需要“辅助功能”权限。", "card:鼠标",
+                           "logitech:MX Direct · 罗技硬件设置", "keyboard:Magic Keyboard"}))
         << "only keyboards: the mouse card stays above them";
     p.devices.plug(2, qint64(1133), qint64(50475), mouseUsage, "MX Direct");
-    EXPECT_EQ(p.sections(), (QStringList{"banner:滚轮方向、平滑滚动和侧键映射需要“辅助功能”权限。", "mouse:MX Direct",
-                                         "logitech:MX Direct · 罗技硬件设置", "keyboard:Magic Keyboard"}));
+    EXPECT_EQ(p.sections(),
+              (QStringList{"banner:滚轮方向、平滑滚动和侧键映射需要“辅助功能”权限。", "mouse:MX Direct",
+                           "logitech:MX Direct · 罗技硬件设置", "keyboard:Magic Keyboard"}));
 }

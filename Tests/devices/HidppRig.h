@@ -28,7 +28,8 @@ struct HidppRig {
     std::shared_ptr<HIDPPChannel> channel = std::make_shared<HIDPPChannel>(device, clock);
 
     HidppRig() { Defaults::standard().setPersistentDomain({}); }
-    explicit HidppRig(const EmulatedHidppDevice::Mouse& mouse, quint8 index = 0xFF) : HidppRig()
+    explicit HidppRig(const EmulatedHidppDevice::Mouse& mouse, quint8 index = 0xFF)
+        : HidppRig()
     {
         device->attach(index, mouse);
     }

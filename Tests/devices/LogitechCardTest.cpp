@@ -1,5 +1,5 @@
-#include "HidppRig.h"
 #include "LogitechCard.h"
+#include "HidppRig.h"
 
 #include <QAbstractButton>
 #include <QLabel>
@@ -15,7 +15,10 @@ struct CardRig : HidppRig {
     std::shared_ptr<LogitechMouse> mouse;
     std::unique_ptr<LogitechCard> card;
 
-    explicit CardRig(const Mouse& m) : HidppRig(m) {}
+    explicit CardRig(const Mouse& m)
+        : HidppRig(m)
+    {
+    }
     void make()
     {
         mouse = loaded();
@@ -24,7 +27,10 @@ struct CardRig : HidppRig {
     ~CardRig() { card.reset(); }
 
     template <typename T = QWidget>
-    T* find(const char* name) const { return card->findChild<T*>(QLatin1String(name)); }
+    T* find(const char* name) const
+    {
+        return card->findChild<T*>(QLatin1String(name));
+    }
     QSlider* slider() const { return find<QSlider>("dpiSlider"); }
     QString dpiNumber() const { return find<QLabel>("dpiNumber")->text(); }
     bool shows(const char* name) const
@@ -125,7 +131,15 @@ TEST(LogitechCard, RowsShownOnlyWithTheirValues)
         {"not charging", {0x1004}, {}, 0x000F, 3, true, false, false, "80%"},
         {"one report rate", {0x8061}, {}, 0x0008, 0, false, false, false, ""},
         // The list request fails, the current value comes: no row without choices.
-        {"DPI known, list never read", {0x2201}, {{Answer::normal}, {Answer::error20}}, 0x000F, 0, false, false, false, ""},
+        {"DPI known, list never read",
+         {0x2201},
+         {{Answer::normal}, {Answer::error20}},
+         0x000F,
+         0,
+         false,
+         false,
+         false,
+         ""},
         {"nothing at all", {}, {}, 0x000F, 0, false, false, false, ""},
     };
     for (const auto& c : cases) {

@@ -1,7 +1,7 @@
-#include "DeviceRigs.h"
-#include "HidrawDevice.h"
-#include "HidppRig.h"
 #include "LogitechManager.h"
+#include "DeviceRigs.h"
+#include "HidppRig.h"
+#include "HidrawDevice.h"
 #include "UdevHidDiscovery.h"
 
 #include <QDir>
@@ -23,9 +23,14 @@ using ManagerRig = LogitechRig;
 // and hidraw nodes below HID devices.
 struct Sysfs {
     QString root;
-    explicit Sysfs(const QString& base) : root(base + "/sys") { QDir().mkpath(root + "/bus"); }
+    explicit Sysfs(const QString& base)
+        : root(base + "/sys")
+    {
+        QDir().mkpath(root + "/bus");
+    }
 
-    QString device(const QString& path, const char* subsystem, const QByteArray& uevent, const QByteArray& descriptor = {})
+    QString device(const QString& path, const char* subsystem, const QByteArray& uevent,
+                   const QByteArray& descriptor = {})
     {
         const QString dir = root + path;
         QDir().mkpath(dir);
@@ -48,14 +53,13 @@ struct Sysfs {
 };
 
 // Report descriptors, item by item.
-const QByteArray hidppDescriptor = QByteArray::fromHex(
-    "0600ff 0901 a101 8510 7508 9506 1500 26ff00 0901 8100 0901 9100 c0"   // 0xFF00/1: short HID++
-    "0600ff 0902 a101 8511 7508 9513 1500 26ff00 0902 8100 0902 9100 c0"   // 0xFF00/2: long HID++
-    "0600ff 0904 a101 8520 7508 950e 1500 26ff00 0941 8100 0941 9100 c0"); // 0xFF00/4: receiver
-const QByteArray mouseDescriptor = QByteArray::fromHex(
-    "0501 0902 a101 8502 0901 a100 0509 1901 2910 1500 2501 9510 7501 8102 c0 c0");
-const QByteArray keyboardDescriptor = QByteArray::fromHex(
-    "0501 0906 a101 0507 19e0 29e7 1500 2501 7501 9508 8102 c0");
+const QByteArray hidppDescriptor =
+    QByteArray::fromHex("0600ff 0901 a101 8510 7508 9506 1500 26ff00 0901 8100 0901 9100 c0"   // 0xFF00/1: short HID++
+                        "0600ff 0902 a101 8511 7508 9513 1500 26ff00 0902 8100 0902 9100 c0"   // 0xFF00/2: long HID++
+                        "0600ff 0904 a101 8520 7508 950e 1500 26ff00 0941 8100 0941 9100 c0"); // 0xFF00/4: receiver
+const QByteArray mouseDescriptor =
+    QByteArray::fromHex("0501 0902 a101 8502 0901 a100 0509 1901 2910 1500 2501 9510 7501 8102 c0 c0");
+const QByteArray keyboardDescriptor = QByteArray::fromHex("0501 0906 a101 0507 19e0 29e7 1500 2501 7501 9508 8102 c0");
 
 } // namespace
 
@@ -66,20 +70,25 @@ TEST(LogitechManager, MatchesReceiversAndDirectDevicesButNotTheirChildren)
     const QString usb = "/devices/pci0000:00/0000:00:14.0/usb1/1-2";
     sys.device(usb, "usb", "DEVTYPE=usb_device\n");
     sys.device(usb + "/1-2:1.2", "usb", "DEVTYPE=usb_interface\nDRIVER=usbhid\n");
-    const QString receiver = sys.device(usb + "/1-2:1.2/0003:046D:C52B.0003", "hid",
+    const QString receiver = sys.device(
+        usb + "/1-2:1.2/0003:046D:C52B.0003", "hid",
         "DRIVER=logitech-djreceiver\nHID_ID=0003:0000046D:0000C52B\nHID_NAME=Logitech USB Receiver\n", hidppDescriptor);
     // The receiver driver's child for a paired mouse, with the HID++ collections too.
-    const QString child = sys.device(receiver.mid(sys.root.size()) + "/0003:046D:4082.0004", "hid",
-        "DRIVER=logitech-hidpp-device\nHID_ID=0003:0000046D:00004082\nHID_NAME=Logitech MX Master 3\n",
-        mouseDescriptor + hidppDescriptor.left(54));
-    const QString bt = sys.device("/devices/pci0000:00/0000:00:14.0/usb1/1-9/1-9:1.0/bluetooth/hci0/hci0:256", "bluetooth", "DEVTYPE=link\n");
-    const QString btMouse = sys.device(bt.mid(sys.root.size()) + "/0005:046D:B019.0005", "hid",
-        "HID_ID=0005:0000046D:0000B019\nHID_NAME=MX Master 2S Mouse\n", mouseDescriptor + hidppDescriptor);
-    const QString keyboard = sys.device(usb + "/1-2:1.0/0003:046D:C52B.0001", "hid",
-        "HID_ID=0003:0000046D:0000C52B\nHID_NAME=Logitech USB Receiver\n", keyboardDescriptor);
+    const QString child =
+        sys.device(receiver.mid(sys.root.size()) + "/0003:046D:4082.0004", "hid",
+                   "DRIVER=logitech-hidpp-device\nHID_ID=0003:0000046D:00004082\nHID_NAME=Logitech MX Master 3\n",
+                   mouseDescriptor + hidppDescriptor.left(54));
+    const QString bt = sys.device("/devices/pci0000:00/0000:00:14.0/usb1/1-9/1-9:1.0/bluetooth/hci0/hci0:256",
+                                  "bluetooth", "DEVTYPE=link\n");
+    const QString btMouse =
+        sys.device(bt.mid(sys.root.size()) + "/0005:046D:B019.0005", "hid",
+                   "HID_ID=0005:0000046D:0000B019\nHID_NAME=MX Master 2S Mouse\n", mouseDescriptor + hidppDescriptor);
+    const QString keyboard =
+        sys.device(usb + "/1-2:1.0/0003:046D:C52B.0001", "hid",
+                   "HID_ID=0003:0000046D:0000C52B\nHID_NAME=Logitech USB Receiver\n", keyboardDescriptor);
     sys.device(usb + "/1-2:1.0", "usb", "DEVTYPE=usb_interface\n");
     const QString other = sys.device("/devices/virtual/misc/uhid/0005:1234:5678.0006", "hid",
-        "HID_ID=0005:00001234:00005678\nHID_NAME=Other\n", hidppDescriptor);
+                                     "HID_ID=0005:00001234:00005678\nHID_NAME=Other\n", hidppDescriptor);
     sys.device("/devices/virtual/misc/uhid", "misc", "");
 
     const auto receiverInfo = HidDeviceInfo::fromSysfs(sys.hidraw(receiver, "hidraw3"));
@@ -290,7 +299,8 @@ TEST(LogitechManager, SmokeTestAgainstARealNode)
             continue;
         }
         bool heard = false;
-        device.setReportHandler([&](const QByteArray& r) { heard = heard || (r.size() >= 4 && (quint8(r[0]) & ~1) == 0x10); });
+        device.setReportHandler(
+            [&](const QByteArray& r) { heard = heard || (r.size() >= 4 && (quint8(r[0]) & ~1) == 0x10); });
         QByteArray ping = QByteArray::fromHex("11ff001a0000aa");
         ping.resize(20, '\0');
         ASSERT_TRUE(device.send(ping)) << info.node.toStdString();

@@ -43,14 +43,14 @@ TEST(LogitechMouse, DecodesDpiListsWithRanges)
         const char* reply;
         QList<int> dpis;
     } cases[] = {
-        {"0000c8e0320fa00000", range(200, 4000, 50)},   // sensor 0, 200, step 50, 4000, end: 77 values
+        {"0000c8e0320fa00000", range(200, 4000, 50)}, // sensor 0, 200, step 50, 4000, end: 77 values
         {"00019003200640 0000", {400, 800, 1600}},
-        {"000190e0fa03e80000", {400, 650, 900}},          // the end 1000 is not hit and not added
-        {"00e0320190", {0xE032, 400}},                    // a step word first is a value
-        {"000190e032", {400}},                            // a range cut short by the report's end
-        {"000190e0000fa0", {400}},                        // step 0
-        {"000fa0e0320190", {4000}},                       // end below the last value
-        {"0001", {}},                                     // a lone byte after the sensor
+        {"000190e0fa03e80000", {400, 650, 900}}, // the end 1000 is not hit and not added
+        {"00e0320190", {0xE032, 400}},           // a step word first is a value
+        {"000190e032", {400}},                   // a range cut short by the report's end
+        {"000190e0000fa0", {400}},               // step 0
+        {"000fa0e0320190", {4000}},              // end below the last value
+        {"0001", {}},                            // a lone byte after the sensor
         {"", {}},
     };
     for (const auto& c : cases)
@@ -127,10 +127,18 @@ TEST(LogitechMouse, NameInChunks)
     } cases[] = {
         {"20 bytes in two chunks", "Wireless Mouse M720X", {}, "Wireless Mouse M720X", 2},
         {"a failed second chunk keeps the first 16 bytes",
-         "Wireless Mouse M720X", {{Answer::normal}, {Answer::normal}, {Answer::error20}}, "Wireless Mouse M", 2},
+         "Wireless Mouse M720X",
+         {{Answer::normal}, {Answer::normal}, {Answer::error20}},
+         "Wireless Mouse M",
+         2},
         {"zero padding is trimmed", QByteArray("M325", 4) + QByteArray(12, '\0'), {}, "M325", 1},
         {"only control characters give the empty name", QByteArray("\x01\x02\x00", 3), {}, "", 1},
-        {"invalid UTF-8 is replaced", "G\xff" "Pro", {}, QString("G") + QChar(0xFFFD) + "Pro", 1},
+        {"invalid UTF-8 is replaced",
+         "G\xff"
+         "Pro",
+         {},
+         QString("G") + QChar(0xFFFD) + "Pro",
+         1},
         {"no length reply keeps Logitech", "Anything", {{Answer::silent}}, "Logitech", 0},
     };
     for (const auto& c : cases) {
@@ -190,8 +198,8 @@ TEST(LogitechMouse, SetRateSendsTheRightRequest)
         const char* name;
         QList<quint16> features;
         int value;
-        QList<QByteArray> intervals;  // sent on 0x8060
-        QList<QByteArray> indices;    // sent on 0x8061
+        QList<QByteArray> intervals; // sent on 0x8060
+        QList<QByteArray> indices;   // sent on 0x8061
         std::optional<int> rateAfter;
     } cases[] = {
         {"1000 on 0x8060 is interval 1", {0x8060}, 1000, {hex("01")}, {}, 1000},
@@ -249,8 +257,10 @@ TEST(LogitechMouse, HostModeOnlyFromOnboard)
         // The switch comes before the first change.
         if (mode == 1) {
             const auto& log = rig.device->log();
-            const auto firstSet = std::find_if(log.begin(), log.end(), [](const auto& r) { return r.featureId == 0x2201 && r.function == 3; });
-            const auto host = std::find_if(log.begin(), log.end(), [](const auto& r) { return r.featureId == 0x8100 && r.function == 1; });
+            const auto firstSet = std::find_if(log.begin(), log.end(),
+                                               [](const auto& r) { return r.featureId == 0x2201 && r.function == 3; });
+            const auto host = std::find_if(log.begin(), log.end(),
+                                           [](const auto& r) { return r.featureId == 0x8100 && r.function == 1; });
             EXPECT_LT(host - log.begin(), firstSet - log.begin());
         }
         EXPECT_EQ(mouse->dpi(), 1600);
@@ -280,8 +290,8 @@ TEST(LogitechMouse, SetDpiSendsRemembersAndReadsBack)
 TEST(LogitechMouse, RemembersAcrossObjectsAndSendsNothingWhenEqual)
 {
     HidppRig rig(Mouse::full());
-    Defaults::standard().set("logitech:MX Emulated:dpi", qint64(800));   // what the device has
-    Defaults::standard().set("logitech:MX Emulated:rate", qint64(500));  // not what it has
+    Defaults::standard().set("logitech:MX Emulated:dpi", qint64(800));  // what the device has
+    Defaults::standard().set("logitech:MX Emulated:rate", qint64(500)); // not what it has
     auto mouse = rig.loaded();
     EXPECT_TRUE(rig.sent(0x2201, 3).isEmpty());
     EXPECT_EQ(rig.sent(0x8061, 2), QList<QByteArray>{hex("02")});

@@ -1,8 +1,8 @@
+#include "MouseEventTap.h"
 #include "DeviceSnapshot.h"
 #include "EmulatedEventTap.h"
 #include "EventPoster.h"
 #include "MissionControl.h"
-#include "MouseEventTap.h"
 
 #include <QCoreApplication>
 #include <QTest>
@@ -23,8 +23,8 @@ struct Rig {
     EmulatedEventTapBackend backend;
     RecordingEventPoster poster;
     RecordingMissionControl missionControl;
-    MouseEventTap tap{{&backend, &poster, &missionControl, &snapshot, [this] { return trusted; },
-                       SmoothScroller::Ticks::manual}};
+    MouseEventTap tap{
+        {&backend, &poster, &missionControl, &snapshot, [this] { return trusted; }, SmoothScroller::Ticks::manual}};
 
     void govern(const MouseProfile& profile)
     {
@@ -86,7 +86,8 @@ TEST(MouseEventTap, WheelTable)
         {"a button-only profile still rewrites the point deltas", buttonsOnly, TapEvent::wheel(0.35, 0), 0.35, 0, 4},
         {"a trackpad passes as it came", profile(true, 2), trackpad(1), 1, 1, 10},
         {"our own events pass as they came", profile(true, 2), marked(TapEvent::wheel(1, 0)), 1, 1, 10},
-        {"a distance beyond any wheel passes as it came", hostile, TapEvent::wheel(1e10, 0), 1e10, 10000000000, 100000000000},
+        {"a distance beyond any wheel passes as it came", hostile, TapEvent::wheel(1e10, 0), 1e10, 10000000000,
+         100000000000},
     };
     for (const Case& c : cases) {
         Rig r;

@@ -1,6 +1,6 @@
+#include "PeripheralBatteries.h"
 #include "Fixture.h"
 #include "HidppRig.h"
-#include "PeripheralBatteries.h"
 #include "PowerSupply.h"
 #include "PreferenceDomain.h"
 
@@ -29,15 +29,17 @@ struct Collector {
     Collector()
     {
         Defaults::standard().setPersistentDomain({});
-        p = std::make_unique<PeripheralBatteries>(PeripheralBatteries::Environment{
-            [this] { return hid; },
-            [this] {
-                ++reports;
-                return bt;
-            },
-            [this] { return mice; },
-            [this](const QString& id, const QString& title, const QString& body) { posted.append(id + "|" + title + "|" + body); },
-            &Defaults::standard()});
+        p = std::make_unique<PeripheralBatteries>(
+            PeripheralBatteries::Environment{[this] { return hid; },
+                                             [this] {
+                                                 ++reports;
+                                                 return bt;
+                                             },
+                                             [this] { return mice; },
+                                             [this](const QString& id, const QString& title, const QString& body) {
+                                                 posted.append(id + "|" + title + "|" + body);
+                                             },
+                                             &Defaults::standard()});
     }
     ~Collector() { Defaults::standard().setPersistentDomain({}); }
     void refresh()
@@ -104,8 +106,9 @@ TEST(PeripheralBatteries, MergeKeepsTheFirstOfEachName)
     const auto merged = PeripheralBatteries::merge(
         {entry("MX Master 3", 50, false, "magicmouse")}, {entry("AirPods", 90), entry("MX Master 3", 10)},
         {entry("MX Master 3", 40, true, "computermouse"), entry("MX Anywhere", 70, false, "computermouse")});
-    EXPECT_EQ(merged, (QList<PeripheralBattery>{entry("MX Master 3", 50, false, "magicmouse"), entry("AirPods", 90),
-                                                entry("MX Anywhere", 70, false, "computermouse")}));
+    EXPECT_EQ(merged,
+              (QList<PeripheralBattery>{entry("MX Master 3", 50, false, "magicmouse"), entry("AirPods", 90),
+                                        entry("MX Anywhere", 70, false, "computermouse")}));
 }
 
 TEST(PeripheralBatteries, LogitechMiceWithABatteryReading)
@@ -146,7 +149,7 @@ TEST(PeripheralBatteries, LowBatteryNoticeOncePerEpisode)
         int notices; // total so far
         bool warned;
     } steps[] = {
-        {18, false, 1, true}, {15, false, 1, true}, {15, true, 1, false}, {15, false, 2, true},
+        {18, false, 1, true}, {15, false, 1, true},  {15, true, 1, false},  {15, false, 2, true},
         {25, false, 2, true}, {30, false, 2, false}, {21, false, 2, false}, {20, false, 3, true},
     };
     for (const auto& s : steps) {

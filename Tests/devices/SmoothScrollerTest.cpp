@@ -1,5 +1,5 @@
-#include "EventPoster.h"
 #include "SmoothScroller.h"
+#include "EventPoster.h"
 
 #include <QElapsedTimer>
 #include <QThread>
@@ -53,7 +53,8 @@ TEST(SmoothScroller, OneLineGlidesAndEnds)
 // Less than a pixel is taken whole: 0.7 posts 1, 0.4 posts nothing, and both end the glide.
 TEST(SmoothScroller, TheLastPixels)
 {
-    for (const auto& [pixels, posted] : {std::pair{0.7, std::vector<std::int64_t>{1}}, std::pair{0.4, std::vector<std::int64_t>{}}}) {
+    for (const auto& [pixels, posted] :
+         {std::pair{0.7, std::vector<std::int64_t>{1}}, std::pair{0.4, std::vector<std::int64_t>{}}}) {
         Rig r;
         r.scroller.add(pixels / SmoothScroller::pixelsPerLine, 0, 0);
         r.scroller.tick();

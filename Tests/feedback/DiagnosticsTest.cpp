@@ -1,5 +1,5 @@
-#include "BundleInfo.h"
 #include "Diagnostics.h"
+#include "BundleInfo.h"
 #include "Fixture.h"
 #include "HostInfo.h"
 #include "PreferenceDomain.h"
@@ -30,10 +30,10 @@ Diagnostics::Sources sources(std::optional<double> temperature, std::optional<do
     Diagnostics::Sources s;
     s.permissions = [] {
         return QList<QPair<QString, std::optional<QString>>>{{"fullDisk", "granted"},
-                                                            {"notifications", std::nullopt},
-                                                            {"accessibility", "missing"},
-                                                            {"inputMonitoring", "missing"},
-                                                            {"automation", "unknown"}};
+                                                             {"notifications", std::nullopt},
+                                                             {"accessibility", "missing"},
+                                                             {"inputMonitoring", "missing"},
+                                                             {"automation", "unknown"}};
     };
     s.cpuTemperature = [temperature] { return temperature; };
     s.fanRPM = [fan] { return fan; };
@@ -70,7 +70,9 @@ TEST(Diagnostics, SummaryHasNineLinesWithReplacements)
     EXPECT_EQ(lines[3], "Arch: x86_64");
     EXPECT_TRUE(lines[4].startsWith("Memory: ")) << lines[4].toStdString();
     EXPECT_TRUE(lines[5].startsWith("Language: en, zh-CN, de / app: ")) << lines[5].toStdString();
-    EXPECT_EQ(lines[6], "Permissions: fullDisk=granted notifications=? accessibility=missing inputMonitoring=missing automation=unknown");
+    EXPECT_EQ(
+        lines[6],
+        "Permissions: fullDisk=granted notifications=? accessibility=missing inputMonitoring=missing automation=unknown");
     EXPECT_EQ(lines[7], "Menu bar: false, floating: true");
     EXPECT_EQ(lines[8], "Temperature: n/a, fan: n/a");
 

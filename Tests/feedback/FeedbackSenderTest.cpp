@@ -1,5 +1,5 @@
-#include "BundleInfo.h"
 #include "FeedbackSender.h"
+#include "BundleInfo.h"
 #include "Fixture.h"
 #include "LoopbackHttpServer.h"
 
@@ -24,7 +24,8 @@ QVariantMap bundleWithEndpoint(const QVariant& endpoint)
 void sendAndWait(FeedbackSender& sender, int& successes, const QList<std::optional<QByteArray>>& jpegs = {},
                  bool diagnostics = false, const QString& contact = {})
 {
-    sender.send(FeedbackSender::Kind::Suggestion, "  five letters\n", contact, diagnostics, jpegs, [&] { ++successes; });
+    sender.send(FeedbackSender::Kind::Suggestion, "  five letters\n", contact, diagnostics, jpegs,
+                [&] { ++successes; });
     ASSERT_TRUE(sender.sending());
     ASSERT_FALSE(sender.hasResult());
     ASSERT_TRUE(QTest::qWaitFor([&] { return !sender.sending(); }, 10000));
@@ -43,7 +44,7 @@ TEST(FeedbackSender, EndpointMustBeConfiguredAndPrivate)
         {QString(), false},
         {42, false},
         {"not a url", false},
-        {"http://feedback.example.com/post", false},  // plain text over the network
+        {"http://feedback.example.com/post", false}, // plain text over the network
         {"ftp://feedback.example.com/post", false},
         {"https://feedback.example.com/post", true},
         {"http://127.0.0.1:8080/post", true},
@@ -145,7 +146,8 @@ TEST(FeedbackSender, BodyCarriesEveryFieldAndTheConvertedImages)
     FeedbackSender sender;
     int successes = 0;
     // The second picture could not be converted; the fourth and fifth are beyond the limit.
-    sendAndWait(sender, successes, {QByteArray("JPEG-1"), std::nullopt, QByteArray("JPEG-3"), QByteArray("JPEG-4"), QByteArray("JPEG-5")});
+    sendAndWait(sender, successes,
+                {QByteArray("JPEG-1"), std::nullopt, QByteArray("JPEG-3"), QByteArray("JPEG-4"), QByteArray("JPEG-5")});
 
     const QByteArray type = server.header("Content-Type");
     ASSERT_TRUE(type.startsWith("multipart/form-data; boundary=QueldaBoundary")) << type.toStdString();
@@ -173,8 +175,10 @@ TEST(FeedbackSender, BodyCarriesEveryFieldAndTheConvertedImages)
     EXPECT_EQ(field("version"), "2.3.0 (41)");
     EXPECT_EQ(field("system"), "");
     EXPECT_EQ(field("source"), "app");
-    EXPECT_TRUE(body.contains("name=\"images[]\"; filename=\"screenshot1.jpg\"\r\nContent-Type: image/jpeg\r\n\r\nJPEG-1\r\n"));
-    EXPECT_TRUE(body.contains("name=\"images[]\"; filename=\"screenshot3.jpg\"\r\nContent-Type: image/jpeg\r\n\r\nJPEG-3\r\n"));
+    EXPECT_TRUE(
+        body.contains("name=\"images[]\"; filename=\"screenshot1.jpg\"\r\nContent-Type: image/jpeg\r\n\r\nJPEG-1\r\n"));
+    EXPECT_TRUE(
+        body.contains("name=\"images[]\"; filename=\"screenshot3.jpg\"\r\nContent-Type: image/jpeg\r\n\r\nJPEG-3\r\n"));
     EXPECT_FALSE(body.contains("screenshot2.jpg"));
     EXPECT_FALSE(body.contains("JPEG-4"));
     EXPECT_EQ(body.count("--QueldaBoundary" + uuid + "\r\n"), 8);

@@ -1,8 +1,8 @@
+#include "FeedbackView.h"
 #include "BundleInfo.h"
 #include "Diagnostics.h"
 #include "DiagnosticsExporter.h"
 #include "FeedbackImage.h"
-#include "FeedbackView.h"
 #include "Fixture.h"
 #include "LoopbackHttpServer.h"
 
@@ -33,7 +33,12 @@ QPushButton* button(const QWidget& view, const QString& text)
     return nullptr;
 }
 
-QImage picture(int w = 40, int h = 30) { QImage i(w, h, QImage::Format_RGB32); i.fill(Qt::blue); return i; }
+QImage picture(int w = 40, int h = 30)
+{
+    QImage i(w, h, QImage::Format_RGB32);
+    i.fill(Qt::blue);
+    return i;
+}
 
 QString savePicture(const QString& path)
 {
@@ -49,7 +54,7 @@ TEST(FeedbackImage, LongerSideAtMost2400)
         QSize in, out;
     };
     const Case cases[] = {
-        {{4000, 3000}, {2400, 1800}}, {{1000, 800}, {1000, 800}}, {{3000, 1001}, {2400, 800}},
+        {{4000, 3000}, {2400, 1800}}, {{1000, 800}, {1000, 800}},   {{3000, 1001}, {2400, 800}},
         {{1001, 3000}, {800, 2400}},  {{2400, 2400}, {2400, 2400}}, {{0, 10}, {}},
     };
     for (const Case& c : cases)
@@ -137,8 +142,11 @@ TEST(FeedbackView, SendRuleAndPlaceholders)
         bool enabled;
     };
     const Case cases[] = {
-        {" \n abcd \n ", false}, {" \n abcde \n ", true}, {"你好你好", false}, {"你好你好呀", true},
-        {QString::fromUtf8("e\u0301e\u0301e\u0301e\u0301"), false},  // four letters with combining accents
+        {" \n abcd \n ", false},
+        {" \n abcde \n ", true},
+        {"你好你好", false},
+        {"你好你好呀", true},
+        {QString::fromUtf8("e\u0301e\u0301e\u0301e\u0301"), false}, // four letters with combining accents
     };
     for (const Case& c : cases) {
         editor->setPlainText(c.text);

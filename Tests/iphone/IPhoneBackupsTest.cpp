@@ -18,7 +18,7 @@ QDateTime utc(int y, int m, int d)
 
 void touch(const QString& path, const QDateTime& when)
 {
-    utimbuf times {when.toSecsSinceEpoch(), when.toSecsSinceEpoch()};
+    utimbuf times{when.toSecsSinceEpoch(), when.toSecsSinceEpoch()};
     ::utime(path.toLocal8Bit().constData(), &times);
 }
 
@@ -35,7 +35,9 @@ QString backups(const Fixture& f)
                         false);
     Fixture::writeSized(dir + "/full/Manifest.db", 100000);
     Fixture::writePlist(dir + "/binary/Info.plist",
-                        QVariantMap{{"Device Name", "Work iPad"}, {"Product Name", 7}, {"Product Version", 16},
+                        QVariantMap{{"Device Name", "Work iPad"},
+                                    {"Product Name", 7},
+                                    {"Product Version", 16},
                                     {"Last Backup Date", "2023-01-01"}},
                         true);
     Fixture::writePlist(dir + "/typeonly/Info.plist", QVariantMap{{"Product Type", "iPhone14,5"}}, true);
@@ -155,8 +157,9 @@ TEST(IPhoneBackups, TrashNamesTheDeviceAndTheSizeListedBeforeTheMove)
     w.settle();
     ASSERT_TRUE(w.manager->message());
     EXPECT_TRUE(w.manager->message()->ok);
-    EXPECT_EQ(w.manager->message()->text,
-              QString("已把 Alice's iPhone 的备份移到废纸篓（%1），清空废纸篓后释放空间").arg(ByteCount::file(full.size)));
+    EXPECT_EQ(
+        w.manager->message()->text,
+        QString("已把 Alice's iPhone 的备份移到废纸篓（%1），清空废纸篓后释放空间").arg(ByteCount::file(full.size)));
     EXPECT_FALSE(QFileInfo::exists(dir + "/full"));
     EXPECT_TRUE(QFileInfo::exists(w.fixture.inHome(".local/share/Trash/files/full/Info.plist")));
     EXPECT_EQ(w.manager->backups().size(), 4);

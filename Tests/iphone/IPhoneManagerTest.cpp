@@ -34,49 +34,65 @@ TEST(IPhoneManager, SelectionAndRemoval)
     const QList<Row> rows = {
         {"nothing attached", {}, nullptr, {}, ""},
         {"the first iPhone becomes current", {{"a", phone("iPhone 15")}}, nullptr, {"iPhone 15"}, "iPhone 15"},
-        {"a second device is listed, not selected", {{"a", phone("iPhone 15")}, {"b", phone("iPad", "iPad")}}, nullptr,
-         {"iPhone 15", "iPad"}, "iPhone 15"},
+        {"a second device is listed, not selected",
+         {{"a", phone("iPhone 15")}, {"b", phone("iPad", "iPad")}},
+         nullptr,
+         {"iPhone 15", "iPad"},
+         "iPhone 15"},
         {"cameras of other makers and unnamed non-Apple devices are never listed",
-         {{"a", phone("Canon EOS", "Digital Camera")}, {"b", QJsonObject{}}, {"c", phone("iPod touch", "")},
+         {{"a", phone("Canon EOS", "Digital Camera")},
+          {"b", QJsonObject{}},
+          {"c", phone("iPod touch", "")},
           {"d", QJsonObject{{"kind", "iPhone"}}}},
-         nullptr, {"iPod touch", "(none)"}, "iPod touch"},
+         nullptr,
+         {"iPod touch", "(none)"},
+         "iPod touch"},
         {"a device that is not a camera is ignored",
-         {{"a", QJsonObject{{"name", "iPhone 15"}, {"kind", "iPhone"}, {"camera", false}}}}, nullptr, {}, ""},
-        {"the same device reported again after a restart stays once", {{"a", phone("iPhone 15")}},
+         {{"a", QJsonObject{{"name", "iPhone 15"}, {"kind", "iPhone"}, {"camera", false}}}},
+         nullptr,
+         {},
+         ""},
+        {"the same device reported again after a restart stays once",
+         {{"a", phone("iPhone 15")}},
          [](IPhoneWorld& w) {
              w.manager->stop();
              w.manager->start();
              w.sync();
          },
-         {"iPhone 15"}, "iPhone 15"},
+         {"iPhone 15"},
+         "iPhone 15"},
         {"removing a device that is not current only shortens the list",
          {{"a", phone("iPhone 15")}, {"b", phone("iPad", "iPad")}, {"c", phone("iPhone 12")}},
          [](IPhoneWorld& w) {
              w.store.remove("b");
              w.sync();
          },
-         {"iPhone 15", "iPhone 12"}, "iPhone 15"},
+         {"iPhone 15", "iPhone 12"},
+         "iPhone 15"},
         {"removing the current device selects the first remaining",
          {{"a", phone("iPhone 15")}, {"b", phone("iPad", "iPad")}, {"c", phone("iPhone 12")}},
          [](IPhoneWorld& w) {
              w.store.remove("a");
              w.sync();
          },
-         {"iPad", "iPhone 12"}, "iPad"},
+         {"iPad", "iPhone 12"},
+         "iPad"},
         {"a folder described only after it was listed is found then",
          {{"a", QJsonObject{}}},
          [](IPhoneWorld& w) {
              w.store.setState("a", phone("iPhone 15"));
              w.sync();
          },
-         {"iPhone 15"}, "iPhone 15"},
+         {"iPhone 15"},
+         "iPhone 15"},
         {"picking another device makes it current",
          {{"a", phone("iPhone 15")}, {"b", phone("iPad", "iPad")}},
          [](IPhoneWorld& w) {
              w.manager->select(w.named("iPad"));
              w.settle();
          },
-         {"iPhone 15", "iPad"}, "iPad"},
+         {"iPhone 15", "iPad"},
+         "iPad"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
@@ -180,7 +196,9 @@ TEST(IPhoneManager, StartingTwiceStartsTheBrowserOnceButListsBackupsTwice)
 TEST(IPhoneManager, AFailedSessionSetsTheMessageAndStillReloads)
 {
     IPhoneWorld w;
-    w.store.add("a", QJsonObject{{"name", "iPhone 15"}, {"kind", "iPhone"}, {"fail", QJsonObject{{"session", "设备没有响应"}}}});
+    w.store.add(
+        "a",
+        QJsonObject{{"name", "iPhone 15"}, {"kind", "iPhone"}, {"fail", QJsonObject{{"session", "设备没有响应"}}}});
     w.store.jpeg("a", "IMG_0001.JPG");
     w.manager->start();
     w.sync();
@@ -270,7 +288,8 @@ TEST(IPhoneManager, InfoMergesTheThreeRunsLaterWinning)
                                              {"AmountDataAvailable", "64000000000"}};
     EXPECT_EQ(w.manager->info(), expected);
     // Each run names the device, so a second attached device cannot answer for it.
-    EXPECT_EQ(w.store.infoRuns(), QStringList({"-u a", "-u a -q com.apple.mobile.battery", "-u a -q com.apple.disk_usage"}));
+    EXPECT_EQ(w.store.infoRuns(),
+              QStringList({"-u a", "-u a -q com.apple.mobile.battery", "-u a -q com.apple.disk_usage"}));
 }
 
 TEST(IPhoneManager, AFailingRunSaysNothingAboutTheDevice)
@@ -339,8 +358,10 @@ TEST(IPhoneManager, LoadingFollowsTheCatalogue)
 TEST(IPhoneManager, CatalogueStepsBringPhotosInAndEndLoading)
 {
     IPhoneWorld w;
-    w.store.add("a", QJsonObject{{"name", "iPhone 15"}, {"kind", "iPhone"}, {"catalog", QJsonArray{0, 50, 100}},
-                                 {"catalogStepMs", 20}});
+    w.store.add(
+        "a",
+        QJsonObject{
+            {"name", "iPhone 15"}, {"kind", "iPhone"}, {"catalog", QJsonArray{0, 50, 100}}, {"catalogStepMs", 20}});
     for (int i = 0; i < 4; ++i)
         w.store.stub("a", QString("IMG_%1.JPG").arg(i));
     QSignalSpy reloads(w.manager.get(), &IPhoneManager::photosChanged);
@@ -384,9 +405,12 @@ TEST(IPhoneManager, IsVideo)
         bool video;
     };
     const QList<Row> rows = {
-        {"clip.MOV", std::nullopt, true},     {"clip.mp4", std::nullopt, true},
-        {"clip.m4v", "com.apple.m4v-video", false}, {"clip.m4v", "public.movie", true},
-        {"IMG.HEIC", "public.heic", false},   {"noext", std::nullopt, false},
+        {"clip.MOV", std::nullopt, true},
+        {"clip.mp4", std::nullopt, true},
+        {"clip.m4v", "com.apple.m4v-video", false},
+        {"clip.m4v", "public.movie", true},
+        {"IMG.HEIC", "public.heic", false},
+        {"noext", std::nullopt, false},
         {"x.jpg", "com.apple.quicktime-movie", true},
     };
     for (const Row& row : rows) {
@@ -459,14 +483,10 @@ struct ImportWorld : IPhoneWorld {
     QStringList busyTexts;
     void recordBusy()
     {
-        QObject::connect(manager.get(), &IPhoneManager::busyChanged, manager.get(), [this] {
-            busyTexts.append(manager->busy().value_or("-"));
-        });
+        QObject::connect(manager.get(), &IPhoneManager::busyChanged, manager.get(),
+                         [this] { busyTexts.append(manager->busy().value_or("-")); });
     }
-    QStringList imported() const
-    {
-        return QDir(manager->importDir()).entryList(QDir::Files, QDir::Name);
-    }
+    QStringList imported() const { return QDir(manager->importDir()).entryList(QDir::Files, QDir::Name); }
 };
 
 } // namespace
@@ -539,8 +559,13 @@ TEST(IPhoneManager, ImportFolderNames)
         QString folder;
     };
     const QList<Row> rows = {
-        {"Work/Phone", "Work-Phone"}, {std::nullopt, "iPhone"}, {"", "iPhone"}, {".", "iPhone"},
-        {"..", "iPhone"}, {"../..", "..-.."}, {QString("Bad\nName"), "Bad-Name"},
+        {"Work/Phone", "Work-Phone"},
+        {std::nullopt, "iPhone"},
+        {"", "iPhone"},
+        {".", "iPhone"},
+        {"..", "iPhone"},
+        {"../..", "..-.."},
+        {QString("Bad\nName"), "Bad-Name"},
     };
     for (const Row& row : rows)
         EXPECT_EQ(IPhoneManager::folderName(row.device), row.folder) << row.device.value_or("(none)").toStdString();
@@ -570,7 +595,8 @@ TEST(IPhoneManager, DeleteReportsAndReloads)
         EXPECT_EQ(w.manager->busy(), "正在从 iPhone 删除…");
         w.settle();
         EXPECT_FALSE(w.manager->busy());
-        EXPECT_EQ(w.manager->message(), (IPhoneManager::Message{true, "已从 iPhone 删除，可在 iPhone 的“最近删除”里找回"}));
+        EXPECT_EQ(w.manager->message(),
+                  (IPhoneManager::Message{true, "已从 iPhone 删除，可在 iPhone 的“最近删除”里找回"}));
         EXPECT_EQ(w.manager->photos().size(), 1);
     }
     {
@@ -578,7 +604,8 @@ TEST(IPhoneManager, DeleteReportsAndReloads)
         w.manager->deletePhotos(w.manager->photos());
         w.settle();
         EXPECT_EQ(w.manager->message(),
-                  (IPhoneManager::Message{false, "删除失败：不允许。开了“iCloud 照片”的 iPhone 不允许电脑删除，请在 iPhone 上删。"}));
+                  (IPhoneManager::Message{
+                      false, "删除失败：不允许。开了“iCloud 照片”的 iPhone 不允许电脑删除，请在 iPhone 上删。"}));
         EXPECT_EQ(w.manager->photos().size(), 3);
     }
 }

@@ -1,10 +1,10 @@
+#include "IPhoneView.h"
 #include "Card.h"
 #include "FS.h"
 #include "IPhoneBackupsCard.h"
 #include "IPhoneDeviceCard.h"
 #include "IPhonePhotoGrid.h"
 #include "IPhonePhotoModel.h"
-#include "IPhoneView.h"
 #include "IPhoneWallpaperCard.h"
 #include "IPhoneWorld.h"
 #include "SharingServices.h"
@@ -125,16 +125,18 @@ TEST(IPhoneView, DeviceCardHintOrFigures)
         QString hint, system, batteryText, storage;
     };
     const QList<Row> rows = {
-        {"no tool", false, "", "", "想看电量、存储和系统版本：在终端运行 brew install libimobiledevice 安装开源工具后重新打开本页。", "", "", ""},
+        {"no tool", false, "", "",
+         "想看电量、存储和系统版本：在终端运行 brew install libimobiledevice 安装开源工具后重新打开本页。", "", "", ""},
         {"tool without figures", true, "", "", "正在读取设备信息…（需要 iPhone 已解锁并信任这台电脑）", "", "", ""},
         {"charging", true, "BatteryCurrentCapacity: 80\nBatteryIsCharging: true\n",
          "TotalDiskCapacity: 128000000000\nAmountDataAvailable: 64000000000\n", "", "iOS 17.4", "80% · 充电中",
          "可用 64 GB / 共 128 GB"},
         {"not charging", true, "BatteryCurrentCapacity: 80\nBatteryIsCharging: false\n", "", "", "iOS 17.4", "80%", ""},
-        {"flag with a space", true, "BatteryCurrentCapacity: 80\nBatteryIsCharging: true \n", "", "", "iOS 17.4", "80%", ""},
+        {"flag with a space", true, "BatteryCurrentCapacity: 80\nBatteryIsCharging: true \n", "", "", "iOS 17.4", "80%",
+         ""},
         {"free space missing", true, "", "TotalDiskCapacity: 128000000000\n", "", "iOS 17.4", "", ""},
-        {"free space not an integer", true, "",
-         "TotalDiskCapacity: 128000000000\nAmountDataAvailable: 64000000000 \n", "", "iOS 17.4", "", ""},
+        {"free space not an integer", true, "", "TotalDiskCapacity: 128000000000\nAmountDataAvailable: 64000000000 \n",
+         "", "iOS 17.4", "", ""},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
@@ -187,7 +189,8 @@ TEST(IPhoneView, AtMost600TilesButSelectAllTakesEveryPhoto)
     ASSERT_EQ(w.manager->photos().size(), 650);
     EXPECT_EQ(p.tiles()->rowCount(), 600);
     EXPECT_EQ(p.label("moreNote"), "只显示最新的 600 个；“导入全部新照片”会导入全部 650 个。");
-    EXPECT_EQ(p.label("footnote"), "导入到“图片 › iPhone 照片 › Work/Phone”，保留原始格式（HEIC 照片 Mac 可以直接打开）。");
+    EXPECT_EQ(p.label("footnote"),
+              "导入到“图片 › iPhone 照片 › Work/Phone”，保留原始格式（HEIC 照片 Mac 可以直接打开）。");
 
     QPushButton* all = p.button("selectAll");
     EXPECT_EQ(all->text(), "全选");
@@ -311,7 +314,8 @@ TEST(IPhoneView, BackupsCardStatesAndConfirmation)
     EXPECT_FALSE(shown(child<QWidget>(&p.view, "backupsLocked"), &p.view));
 
     const QString dir = IPhoneManager::backupDir();
-    Fixture::writePlist(dir + "/one/Info.plist", QVariantMap{{"Device Name", "Alice's iPhone"}, {"Product Type", "iPhone16,1"}});
+    Fixture::writePlist(dir + "/one/Info.plist",
+                        QVariantMap{{"Device Name", "Alice's iPhone"}, {"Product Type", "iPhone16,1"}});
     child<QPushButton>(&p.view, "refreshBackups")->click();
     w.settle();
     EXPECT_FALSE(shown(child<QLabel>(&p.view, "noBackups"), &p.view));
@@ -383,7 +387,8 @@ TEST(IPhoneView, EveryWayToAirDropSaysWhyItCannotHere)
     // Two quick presses for the daily picture wait apart, and each sends once its
     // picture is there, even after the page has gone.
     QList<DesktopWallpapers::Done> waiting;
-    auto later = std::make_unique<Page>(w, DesktopWallpapers{nullptr, [&waiting](DesktopWallpapers::Done done) { waiting.append(done); }});
+    auto later = std::make_unique<Page>(
+        w, DesktopWallpapers{nullptr, [&waiting](DesktopWallpapers::Done done) { waiting.append(done); }});
     later->button("dailyPicture")->click();
     later->button("dailyPicture")->click();
     later.reset();
@@ -391,7 +396,9 @@ TEST(IPhoneView, EveryWayToAirDropSaysWhyItCannotHere)
     waiting[1]("/p/second.jpg");
     waiting[0]("/p/first.jpg");
     SharingServices::install(SharingServices::airDrop, nullptr);
-    EXPECT_EQ(airdrop->sent, (QList<QStringList>{{"/p/1.jpg", "/p/2.jpg", "/p/3.jpg"}, {picture}, {"/p/second.jpg"}, {"/p/first.jpg"}}));
+    EXPECT_EQ(
+        airdrop->sent,
+        (QList<QStringList>{{"/p/1.jpg", "/p/2.jpg", "/p/3.jpg"}, {picture}, {"/p/second.jpg"}, {"/p/first.jpg"}}));
     EXPECT_EQ(p.status(), QString());
 
     // Without a picture nothing happens at all.

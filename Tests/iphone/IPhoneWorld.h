@@ -71,8 +71,11 @@ public:
     // logging its arguments, one run a line.
     void installInfoTool(const QString& toolPath = "/usr/local/bin/ideviceinfo") const
     {
-        m_fixture.fakeTool(toolPath, "echo \"$*\" >> '" + m_folder.toLocal8Bit() + "/../ideviceinfo.log'\n"
-                                     "exec /bin/sh '" QUELDA_SOURCE_DIR "/Sources/Platform/ImageCapture/emulated-ideviceinfo' \"$@\"");
+        m_fixture.fakeTool(toolPath,
+                           "echo \"$*\" >> '" + m_folder.toLocal8Bit()
+                               + "/../ideviceinfo.log'\n"
+                                 "exec /bin/sh '" QUELDA_SOURCE_DIR
+                                 "/Sources/Platform/ImageCapture/emulated-ideviceinfo' \"$@\"");
     }
     QStringList infoRuns() const
     {

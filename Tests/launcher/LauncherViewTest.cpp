@@ -102,7 +102,7 @@ TEST(LauncherView, ResetOrderAndSliderAndSort)
     makeApp(p.w.app("B"), appInfo("id.b"));
     makeApp(p.w.app("A"), appInfo("id.a"));
     p.w.lp->reload();
-    p.w.lp->moveToFront(p.w.lp->apps().at(1));  // a drag stores an order
+    p.w.lp->moveToFront(p.w.lp->apps().at(1)); // a drag stores an order
     QApplication::processEvents();
     QWidget* page = p.view.get();
     QPushButton* reset = button(page, "恢复默认顺序");
@@ -142,7 +142,7 @@ TEST(LauncherView, HiddenRowsComeBackAndTheDockRowFollowsTheStub)
             restores.append(b);
     ASSERT_EQ(restores.size(), 2);
     EXPECT_TRUE(shown(page, "Mail"));
-    restores.front()->click();  // the most recently hidden first: Mail
+    restores.front()->click(); // the most recently hidden first: Mail
     QApplication::processEvents();
     EXPECT_EQ(p.w.names(p.w.lp->apps()), QStringList{"Mail"});
 

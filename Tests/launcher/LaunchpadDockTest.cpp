@@ -61,13 +61,14 @@ TEST(LaunchpadDock, StubIsWrittenExactlyAndOnlyOnce)
 
     QFile script(stubPath(w.fx) + "/Contents/MacOS/launchpad");
     ASSERT_TRUE(script.open(QIODevice::ReadOnly));
-    EXPECT_EQ(script.readAll(), QByteArray("#!/bin/sh\n"
-                                           "# Quelda Toolkit launchpad stub: notify Quelda if running, otherwise launch it\n"
-                                           "if /usr/bin/pgrep -x -u \"$(id -u)\" QueldaToolkit >/dev/null; then\n"
-                                           "  /usr/bin/notifyutil -p com.quelda.toolkit.launchpad\n"
-                                           "else\n"
-                                           "  /usr/bin/open -b com.quelda.toolkit --args --launchpad\n"
-                                           "fi\n"));
+    EXPECT_EQ(script.readAll(),
+              QByteArray("#!/bin/sh\n"
+                         "# Quelda Toolkit launchpad stub: notify Quelda if running, otherwise launch it\n"
+                         "if /usr/bin/pgrep -x -u \"$(id -u)\" QueldaToolkit >/dev/null; then\n"
+                         "  /usr/bin/notifyutil -p com.quelda.toolkit.launchpad\n"
+                         "else\n"
+                         "  /usr/bin/open -b com.quelda.toolkit --args --launchpad\n"
+                         "fi\n"));
     EXPECT_EQ(int(script.permissions() & 0x7777),
               int(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadUser | QFile::WriteUser
                   | QFile::ExeUser | QFile::ReadGroup | QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther));
@@ -87,7 +88,7 @@ TEST(LaunchpadDock, SomethingElseAtTheStubsPlaceIsRefusedAPartialWriteIsRedone)
     EXPECT_FALSE(dock().object("persistent-apps"));
 
     QDir(stubPath(fx)).removeRecursively();
-    Fixture::mkdir(stubPath(fx) + "/Contents/MacOS");  // an interrupted write: no Info.plist yet
+    Fixture::mkdir(stubPath(fx) + "/Contents/MacOS"); // an interrupted write: no Info.plist yet
     EXPECT_TRUE(LaunchpadDock::install().error.isEmpty());
     EXPECT_EQ(LaunchpadDock::existing(), stubPath(fx));
 }
@@ -99,7 +100,7 @@ TEST(LaunchpadDock, AddingPutsOneTileFirstAndRestartsTheDockOnce)
     const QVariantList before{tile("file:///Applications/Mail.app/"), tile("file:///Applications/Notes.app/"),
                               QVariantMap{{"tile-type", "spacer-tile"}}};
     dock().set("persistent-apps", before);
-    EXPECT_FALSE(LaunchpadDock::inDock());  // no stub yet
+    EXPECT_FALSE(LaunchpadDock::inDock()); // no stub yet
 
     EXPECT_EQ(LaunchpadDock::addToDock(), QString());
     QVariantList after = dock().array("persistent-apps").value_or(QVariantList());
@@ -171,8 +172,8 @@ TEST(LaunchpadDock, IconIsNineColouredSquaresOnADarkTile)
 {
     const QImage icon = LaunchpadDock::icon();
     EXPECT_EQ(icon.size(), QSize(512, 512));
-    EXPECT_EQ(icon.pixelColor(10, 10).alpha(), 0);                 // outside the tile
-    EXPECT_EQ(icon.pixelColor(152, 152).rgb(), QColor(255, 59, 48).rgb());   // square 0, top left: red
-    EXPECT_EQ(icon.pixelColor(360, 360).rgb(), QColor(255, 45, 85).rgb());   // square 8, bottom right: pink
-    EXPECT_LT(icon.pixelColor(256, 70).lightness(), 100);          // the dark tile between
+    EXPECT_EQ(icon.pixelColor(10, 10).alpha(), 0);                         // outside the tile
+    EXPECT_EQ(icon.pixelColor(152, 152).rgb(), QColor(255, 59, 48).rgb()); // square 0, top left: red
+    EXPECT_EQ(icon.pixelColor(360, 360).rgb(), QColor(255, 45, 85).rgb()); // square 8, bottom right: pink
+    EXPECT_LT(icon.pixelColor(256, 70).lightness(), 100);                  // the dark tile between
 }

@@ -23,7 +23,10 @@ struct PanelWorld {
         for (int i = 0; i < apps; ++i)
             makeApp(w.app(QStringLiteral("App %1").arg(i, 3, 10, QChar('0'))), appInfo(QStringLiteral("id.%1").arg(i)));
         panel = std::make_unique<LaunchpadPanel>(
-            *w.lp, [this] { return now; }, [this](int ms, std::function<void()> fn) { later.append({ms, std::move(fn)}); });
+            *w.lp, [this] { return now; },
+            [this](int ms, std::function<void()> fn) {
+                later.append({ms, std::move(fn)});
+            });
     }
     ~PanelWorld() { panel.reset(); }
 
@@ -65,12 +68,12 @@ TEST(LaunchpadPanel, EscapeClearsTheSearchThenCloses)
 {
     PanelWorld p;
     p.panel->show();
-    p.panel->show();  // a second show adds no second set of handlers
+    p.panel->show(); // a second show adds no second set of handlers
     ASSERT_TRUE(p.panel->isShown());
     EXPECT_EQ(p.w.lp->apps().size(), 100);
 
     p.key(Qt::Key_A, "a");
-    EXPECT_EQ(p.w.lp->query(), "a");  // letters go to the search field
+    EXPECT_EQ(p.w.lp->query(), "a"); // letters go to the search field
     p.w.lp->setCategory(QStringLiteral("其他"));
     p.key(Qt::Key_Escape);
     EXPECT_EQ(p.w.lp->query(), "");
@@ -105,18 +108,19 @@ TEST(LaunchpadPanel, SwipesTurnOnePageAtFortyPoints)
     p.panel->show();
     p.w.lp->perPage = 10;
     const struct {
-        QList<int> deltas;  // horizontal pixels, begin … end
+        QList<int> deltas; // horizontal pixels, begin … end
         int page;
     } cases[] = {
-        {{0, -15, -15, 0}, 0},   // −30 turns nothing
-        {{0, 15, 15, 0}, 0},     // +30 neither
-        {{0, -25, -25, 0}, 1},   // −50: next page
-        {{0, -30, -30, 0}, 2},
-        {{0, 25, 25, 0}, 1},     // +50: previous page
+        {{0, -15, -15, 0}, 0},                      // −30 turns nothing
+        {{0, 15, 15, 0}, 0},                        // +30 neither
+        {{0, -25, -25, 0}, 1},                      // −50: next page
+        {{0, -30, -30, 0}, 2}, {{0, 25, 25, 0}, 1}, // +50: previous page
     };
     for (const auto& c : cases) {
         for (int i = 0; i < c.deltas.size(); ++i) {
-            const Qt::ScrollPhase phase = i == 0 ? Qt::ScrollBegin : i == c.deltas.size() - 1 ? Qt::ScrollEnd : Qt::ScrollUpdate;
+            const Qt::ScrollPhase phase = i == 0 ? Qt::ScrollBegin
+                : i == c.deltas.size() - 1       ? Qt::ScrollEnd
+                                                 : Qt::ScrollUpdate;
             p.wheel(QPoint(c.deltas.at(i), 0), QPoint(c.deltas.at(i) * 8, 0), phase);
         }
         // The momentum after the fingers lift turns nothing.
@@ -151,7 +155,7 @@ TEST(LaunchpadPanel, ToggleWaitsAfterACloseAndAQuickReopenStaysUp)
     PanelWorld p;
     p.panel->toggle();
     ASSERT_TRUE(p.panel->isShown());
-    QApplication::processEvents();  // the queued opening makes the content visible
+    QApplication::processEvents(); // the queued opening makes the content visible
     ASSERT_TRUE(p.w.lp->visible());
 
     // Closed and shown again before the window goes: it stays.
@@ -186,11 +190,8 @@ TEST(LaunchGrid, GeometryFollowsTheWindowIconSizeAndCategoryRow)
         bool categories;
         int cols, rows;
     } cases[] = {
-        {{1440, 900}, 80, true, 9, 4},
-        {{1440, 900}, 80, false, 9, 5},
-        {{1920, 1080}, 80, true, 12, 6},
-        {{800, 600}, 112, true, 3, 2},
-        {{200, 100}, 56, false, 3, 2},
+        {{1440, 900}, 80, true, 9, 4}, {{1440, 900}, 80, false, 9, 5}, {{1920, 1080}, 80, true, 12, 6},
+        {{800, 600}, 112, true, 3, 2}, {{200, 100}, 56, false, 3, 2},
     };
     for (const auto& c : cases) {
         const LaunchGeometry g = launchGeometry(c.window, c.icon, c.categories);
@@ -211,16 +212,17 @@ TEST(LaunchGrid, EmptyTextsChipsAndDots)
     ASSERT_TRUE(empty);
     EXPECT_EQ(empty->text(), "没有应用");
     EXPECT_FALSE(view->grid()->isVisibleTo(view));
-    EXPECT_EQ(view->findChildren<QPushButton*>().size(), 1);  // "全部" alone
+    EXPECT_EQ(view->findChildren<QPushButton*>().size(), 1); // "全部" alone
     EXPECT_EQ(view->findChildren<QPushButton*>().front()->text(), "全部");
 
     p.w.lp->setQuery(QStringLiteral(" zz "));
     EXPECT_EQ(empty->text(), "没有找到“ zz ”");
 
     // Sixteen categories: the first fourteen get chips.
-    const char* slugs[] = {"productivity", "business", "developer-tools", "utilities", "graphics-design", "photography",
-                           "video", "music", "entertainment", "social-networking", "education", "finance",
-                           "lifestyle", "news", "reference", "weather"};
+    const char* slugs[] = {"productivity", "business", "developer-tools", "utilities",     "graphics-design",
+                           "photography",  "video",    "music",           "entertainment", "social-networking",
+                           "education",    "finance",  "lifestyle",       "news",          "reference",
+                           "weather"};
     int n = 0;
     for (const char* slug : slugs) {
         makeApp(p.w.app(QStringLiteral("C%1").arg(n)), appInfo(QStringLiteral("id.c%1").arg(n), slug));
@@ -228,7 +230,7 @@ TEST(LaunchGrid, EmptyTextsChipsAndDots)
     }
     p.w.lp->setQuery(QString());
     p.w.lp->reload();
-    QApplication::processEvents();  // new chips are shown on the next turn of the loop
+    QApplication::processEvents(); // new chips are shown on the next turn of the loop
     int visibleChips = 0;
     for (QPushButton* b : view->findChildren<QPushButton*>())
         visibleChips += b->isVisibleTo(view) ? 1 : 0;

@@ -30,11 +30,8 @@ TEST(LaunchpadStart, HotKeyFollowsTheStoredChoice)
     EXPECT_FALSE(w.lp->hotKeyFailed());
 
     const KeyCase cases[] = {
-        {3, std::pair{118u, 0u}},
-        {2, std::pair{37u, 0x900u}},  // switching leaves only the new one
-        {-1, std::nullopt},
-        {0, std::pair{49u, 0x800u}},
-        {4, std::nullopt},
+        {3, std::pair{118u, 0u}}, {2, std::pair{37u, 0x900u}}, // switching leaves only the new one
+        {-1, std::nullopt},       {0, std::pair{49u, 0x800u}}, {4, std::nullopt},
     };
     for (const KeyCase& c : cases) {
         Defaults::standard().set("launchpadHotKey", c.stored);

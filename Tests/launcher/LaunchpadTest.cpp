@@ -142,13 +142,13 @@ TEST(LaunchpadModel, QueryAndCategoryResetPageAndSelection)
     EXPECT_EQ(lp.page(), 0);
     EXPECT_EQ(lp.selection(), 0);
     lp.setSelection(4);
-    lp.setQuery("a");  // the same text changes nothing
+    lp.setQuery("a"); // the same text changes nothing
     EXPECT_EQ(lp.selection(), 4);
     lp.setQuery("");
     EXPECT_EQ(lp.selection(), -1);
     lp.setPage(2);
     lp.setSelection(1);
-    lp.setCategory(std::nullopt);  // even the same value resets
+    lp.setCategory(std::nullopt); // even the same value resets
     EXPECT_EQ(lp.page(), 0);
     EXPECT_EQ(lp.selection(), -1);
 }
@@ -170,7 +170,7 @@ TEST(LaunchpadModel, PagingAndArrowKeys)
 {
     LaunchWorld w;
     Launchpad& lp = *w.lp;
-    lp.turnPage(1);  // an empty list has one page
+    lp.turnPage(1); // an empty list has one page
     EXPECT_EQ(lp.page(), 0);
     lp.arrow(125);
     EXPECT_EQ(lp.selection(), -1);
@@ -183,15 +183,15 @@ TEST(LaunchpadModel, PagingAndArrowKeys)
         int perPage, cols, page, selection, key, page2, selection2;
     };
     const Step steps[] = {
-        {35, 7, 2, -1, 125, 2, 70},   // down with no selection: first entry of the page
-        {35, 7, 0, -1, 124, 1, -1},   // right with no selection turns the page
-        {35, 7, 0, -1, 123, 0, -1},   // left on the first page stays
-        {35, 7, 0, 34, 124, 1, 35},   // the page follows the selection
-        {35, 7, 1, 40, 126, 0, 33},   // up by a row
-        {35, 7, 2, 78, 125, 2, 79},   // beyond the end: the last entry
-        {35, 7, 0, 3, 126, 0, 0},     // before the start: the first
-        {35, 7, 0, 5, 36, 0, 5},      // not an arrow
-        {0, 7, 0, 10, 124, 11, 11},   // perPage 0 counts one entry per page
+        {35, 7, 2, -1, 125, 2, 70}, // down with no selection: first entry of the page
+        {35, 7, 0, -1, 124, 1, -1}, // right with no selection turns the page
+        {35, 7, 0, -1, 123, 0, -1}, // left on the first page stays
+        {35, 7, 0, 34, 124, 1, 35}, // the page follows the selection
+        {35, 7, 1, 40, 126, 0, 33}, // up by a row
+        {35, 7, 2, 78, 125, 2, 79}, // beyond the end: the last entry
+        {35, 7, 0, 3, 126, 0, 0},   // before the start: the first
+        {35, 7, 0, 5, 36, 0, 5},    // not an arrow
+        {0, 7, 0, 10, 124, 11, 11}, // perPage 0 counts one entry per page
     };
     for (const Step& s : steps) {
         lp.perPage = s.perPage;
@@ -225,7 +225,7 @@ TEST(LaunchpadModel, ReturnOpensTheSelectionOrTheBestMatch)
     lp.reload();
     QSignalSpy closes(&lp, &Launchpad::closeRequested);
 
-    lp.openSelection();  // empty query, no selection
+    lp.openSelection(); // empty query, no selection
     EXPECT_TRUE(w.opened.isEmpty());
     lp.setQuery("mail");
     lp.setSelection(-1);
@@ -257,7 +257,7 @@ TEST(LaunchpadModel, DragMovesAndStoresTheCustomOrder)
     lp.move(w.app("C"), w.app("nowhere"));
     lp.move(w.app("C"), w.app("C"));
     EXPECT_EQ(w.names(lp.apps()), (QStringList{"C", "A", "B", "D", "E", "F"}));
-    EXPECT_FALSE(d.stringArray("launchpadOrder"));  // stored only on the drop
+    EXPECT_FALSE(d.stringArray("launchpadOrder")); // stored only on the drop
 
     lp.moveToFront(lp.apps().at(4));
     EXPECT_EQ(d.stringArray("launchpadOrder").value_or(QStringList()), w.paths());
@@ -304,7 +304,8 @@ TEST(LaunchpadModel, HidingTwiceStoresTwiceAndUnhideRemovesBoth)
     QSignalSpy hidden(&lp, &Launchpad::hiddenChanged);
     lp.hide(a);
     lp.hide(a);
-    EXPECT_EQ(Defaults::standard().stringArray("launchpadHidden").value_or(QStringList()), (QStringList{a.path, a.path}));
+    EXPECT_EQ(Defaults::standard().stringArray("launchpadHidden").value_or(QStringList()),
+              (QStringList{a.path, a.path}));
     EXPECT_EQ(w.names(lp.apps()), QStringList{"B"});
     lp.unhide(a.path);
     EXPECT_EQ(Defaults::standard().stringArray("launchpadHidden").value_or(QStringList{"x"}), QStringList());
@@ -352,9 +353,9 @@ TEST(LaunchpadModel, IconIsTheNearestSizeFromAboveElseTheLargestElseGeneric)
 {
     Fixture fx;
     const struct {
-        const char* file;  // CFBundleIconFile
+        const char* file; // CFBundleIconFile
         QList<std::tuple<const char*, int, QColor>> images;
-        QColor expected;   // invalid: the generic icon
+        QColor expected; // invalid: the generic icon
     } cases[] = {
         {"icon", {{"icp4", 16, Qt::red}, {"ic08", 256, Qt::green}, {"ic07", 128, Qt::blue}}, Qt::blue},
         {"icon.icns", {{"icp4", 16, Qt::red}, {"icp5", 32, Qt::green}}, Qt::green},

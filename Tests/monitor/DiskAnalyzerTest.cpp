@@ -97,8 +97,8 @@ bool allocate(const QString& path, qint64 bytes)
 
 TEST(DiskAnalyzer, SortsBySizeThenName)
 {
-    QList<Entry> list{{"/r/b", false, 5}, {"/r/z", false, {}}, {"/r/a", false, 5}, {"/r/zero", true, 0},
-                      {"/r/B", false, {}}, {"/r/c", false, 9}};
+    QList<Entry> list{{"/r/b", false, 5},   {"/r/z", false, {}}, {"/r/a", false, 5},
+                      {"/r/zero", true, 0}, {"/r/B", false, {}}, {"/r/c", false, 9}};
     DiskAnalyzer::sortEntries(list);
     // Equal sizes by name; unmeasured after every measured one, also after zero,
     // by an ordinal comparison ("B" before "z").
@@ -133,7 +133,8 @@ TEST(DiskAnalyzer, ListsTheFolderAndMeasuresItsChildren)
     EXPECT_GT(*byName["Foo.app"].size, 0);
     EXPECT_FALSE(byName["Link"].isDir);
     EXPECT_EQ(byName["Link"].size, 0);
-    EXPECT_EQ(byName["Projects"].size, FS::size(home + "/Projects/app/src/main.cpp") + FS::size(home + "/Projects/notes.txt"));
+    EXPECT_EQ(byName["Projects"].size,
+              FS::size(home + "/Projects/app/src/main.cpp") + FS::size(home + "/Projects/notes.txt"));
     EXPECT_EQ(analyzer.total(), FS::size(home) - FS::size(home + "/.DS_Store"));
     EXPECT_EQ(analyzer.path(), QStringList{home});
 }
@@ -262,9 +263,14 @@ TEST(DiskAnalyzer, TrashTakesTheItemOutOfBothListsAndTheCache)
     Fixture::writeSized(base + "/top/big/deeper/more.bin", 8000);
     Fixture::writeSized(base + "/top/other.bin", 8000);
     int measured = 0;
-    DiskAnalyzer analyzer([&measured](const QString& p) { ++measured; return FS::size(p); },
-                          items({{"top/big/inner.bin", 300'000'000}, {"top/big/deeper/more.bin", 200'000'000},
-                                 {"top/other.bin", 150'000'000}}));
+    DiskAnalyzer analyzer(
+        [&measured](const QString& p) {
+            ++measured;
+            return FS::size(p);
+        },
+        items({{"top/big/inner.bin", 300'000'000},
+               {"top/big/deeper/more.bin", 200'000'000},
+               {"top/other.bin", 150'000'000}}));
     analyzer.setPath({base, base + "/top"});
     analyzer.load();
     ASSERT_TRUE(waitFor([&] { return !analyzer.loading(); }));

@@ -1,6 +1,6 @@
+#include "DiskView.h"
 #include "ByteCount.h"
 #include "DiskAnalyzer.h"
-#include "DiskView.h"
 #include "Fixture.h"
 
 #include <QDir>
@@ -47,7 +47,10 @@ struct Page {
         waitFor([&] { return !analyzer->loading(); });
     }
     template <typename T>
-    T* child(const char* name) const { return view->findChild<T*>(name); }
+    T* child(const char* name) const
+    {
+        return view->findChild<T*>(name);
+    }
     QListView* list() const { return child<QListView>("folderList"); }
     QStringList rows() const
     {

@@ -2,8 +2,8 @@
 
 #include "Fixture.h"
 
-#include <QFile>
 #include <QCoreApplication>
+#include <QFile>
 #include <QThreadPool>
 
 // ps, lsof and nettop in the fixture's system root, printing what each test sets
@@ -32,10 +32,17 @@ struct FakeTools {
     void tool(const QString& path, const QString& name)
     {
         const QByteArray d = dir.toUtf8();
-        fx.fakeTool(path, "echo run >> '" + d + "/" + name.toUtf8() + ".runs'\n"
-                          "while [ -e '" + d + "/" + name.toUtf8() + ".hold' ]; do sleep 0.02; done\n"
-                          "case \"$*\" in *UDP*) cat '" + d + "/" + name.toUtf8() + ".udp' ;;"
-                          " *) cat '" + d + "/" + name.toUtf8() + ".out' ;; esac 2>/dev/null\n");
+        fx.fakeTool(path,
+                    "echo run >> '" + d + "/" + name.toUtf8()
+                        + ".runs'\n"
+                          "while [ -e '"
+                        + d + "/" + name.toUtf8()
+                        + ".hold' ]; do sleep 0.02; done\n"
+                          "case \"$*\" in *UDP*) cat '"
+                        + d + "/" + name.toUtf8()
+                        + ".udp' ;;"
+                          " *) cat '"
+                        + d + "/" + name.toUtf8() + ".out' ;; esac 2>/dev/null\n");
     }
     void print(const QString& name, const QByteArray& text, const QString& suffix = "out")
     {
@@ -54,4 +61,3 @@ struct FakeTools {
 struct Drain {
     ~Drain() { QThreadPool::globalInstance()->waitForDone(); }
 };
-

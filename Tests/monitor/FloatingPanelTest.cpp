@@ -1,7 +1,7 @@
-#include "CleanPreferences.h"
 #include "FloatingPanel.h"
-#include "FloatingView.h"
+#include "CleanPreferences.h"
 #include "Fixture.h"
+#include "FloatingView.h"
 #include "MonitorFeed.h"
 #include "Style.h"
 
@@ -109,8 +109,8 @@ TEST(FloatingPanel, FiguresAndMemoryColour)
     FloatingView view(feed.monitor, {});
     const QColor primary = view.palette().color(QPalette::WindowText);
     EXPECT_EQ(view.temperatureText(), "—");
-    const std::pair<int, QColor> levels[] = {{1, primary}, {2, Style::tint(Style::Tint::orange)},
-                                             {3, primary}, {4, Style::tint(Style::Tint::red)}};
+    const std::pair<int, QColor> levels[] = {
+        {1, primary}, {2, Style::tint(Style::Tint::orange)}, {3, primary}, {4, Style::tint(Style::Tint::red)}};
     for (const auto& [level, color] : levels) {
         feed.apply([level = level](Sampler::Snapshot& s) {
             s.pressure = level;
@@ -127,5 +127,4 @@ TEST(FloatingPanel, FiguresAndMemoryColour)
     EXPECT_EQ(view.temperatureText(), "48°");
     EXPECT_EQ(view.upText(), "↑ 10 B/s");
     EXPECT_EQ(view.downText(), "↓ 4.0 KB/s");
-
 }

@@ -1,6 +1,6 @@
+#include "HardwareInfo.h"
 #include "ByteCount.h"
 #include "Fixture.h"
-#include "HardwareInfo.h"
 
 #include <QFile>
 
@@ -50,17 +50,16 @@ TEST(HardwareInfo, AppleSiliconReport)
     EXPECT_EQ(info.model, "MacBook Pro");
     ASSERT_EQ(titles(info), (QStringList{"处理器与内存", "显卡与显示器", "存储", "系统"}));
     EXPECT_EQ(info.sections[0].icon, "cpu");
-    EXPECT_EQ(info.sections[0].rows, (Rows{{"芯片", "Apple M1 Pro"},
-                                           {"CPU 核心", "10 核（8 个性能核 + 2 个能效核）"},
-                                           {"内存", "16 GB"}}));
-    EXPECT_EQ(info.sections[1].rows, (Rows{{"显卡", "Apple M1 Pro（16 核 GPU）"},
-                                           {"Color LCD", "3024×1964（显示为 1512×982）"}}));
+    EXPECT_EQ(info.sections[0].rows,
+              (Rows{{"芯片", "Apple M1 Pro"}, {"CPU 核心", "10 核（8 个性能核 + 2 个能效核）"}, {"内存", "16 GB"}}));
+    EXPECT_EQ(info.sections[1].rows,
+              (Rows{{"显卡", "Apple M1 Pro（16 核 GPU）"}, {"Color LCD", "3024×1964（显示为 1512×982）"}}));
     EXPECT_EQ(info.sections[2].rows,
               (Rows{{"Macintosh HD", "可用 245.05 GB / 共 494.38 GB · APPLE SSD AP0512R · 健康状态：良好"},
                     {"磁盘", "可用 64 GB / 共 1 TB · Extreme Pro · 健康状态：Failing"}}));
-    EXPECT_EQ(info.sections[3].rows, (Rows{{"Debian GNU/Linux", "14.2.1（23C71）"},
-                                           {"型号标识", "MacBookPro18,3"},
-                                           {"已开机", "1 天 1 小时"}}));
+    EXPECT_EQ(
+        info.sections[3].rows,
+        (Rows{{"Debian GNU/Linux", "14.2.1（23C71）"}, {"型号标识", "MacBookPro18,3"}, {"已开机", "1 天 1 小时"}}));
 }
 
 // An Intel report: no chip name, a number of processors gives no core row, two
@@ -70,11 +69,12 @@ TEST(HardwareInfo, IntelWithTwoGraphicsProcessors)
     const HardwareInfo info = build(profiler("intel-two-gpus.json"));
     ASSERT_EQ(titles(info), (QStringList{"处理器与内存", "显卡与显示器", "系统"}));
     EXPECT_EQ(info.sections[0].rows, (Rows{{"芯片", "未知"}, {"内存", "32 GB"}}));
-    EXPECT_EQ(info.sections[1].rows, (Rows{{"显卡", "Intel UHD Graphics 630"},
-                                           {"Color LCD", "3072×1920（显示为 1536×960 @ 60.00Hz）"},
-                                           {"显卡", "kHW_AMDRadeonPro5500MItem"},
-                                           {"LG HDR 4K", "1920×1080 @ 60.00Hz"},
-                                           {"显示器", "已连接"}}));
+    EXPECT_EQ(info.sections[1].rows,
+              (Rows{{"显卡", "Intel UHD Graphics 630"},
+                    {"Color LCD", "3072×1920（显示为 1536×960 @ 60.00Hz）"},
+                    {"显卡", "kHW_AMDRadeonPro5500MItem"},
+                    {"LG HDR 4K", "1920×1080 @ 60.00Hz"},
+                    {"显示器", "已连接"}}));
 }
 
 // Processor texts: three numbers or more give the kinds; fewer keep the text as it came.
@@ -105,8 +105,9 @@ TEST(HardwareInfo, WrongTypesCountAsMissing)
     ASSERT_EQ(titles(info), (QStringList{"处理器与内存", "显卡与显示器", "存储", "系统"}));
     EXPECT_EQ(info.sections[0].rows, (Rows{{"芯片", "未知"}, {"内存", "8 GB"}}));
     EXPECT_EQ(info.sections[1].rows, (Rows{{"显卡", "显卡"}, {"显卡", "kHW_Named"}, {"显示器", "800×600"}}));
-    EXPECT_EQ(info.sections[2].rows, (Rows{{"磁盘", "可用 " + ByteCount::file(0) + " / 共 " + ByteCount::file(0)},
-                                           {"Backup", "可用 " + ByteCount::file(0) + " / 共 2 GB"}}));
+    EXPECT_EQ(info.sections[2].rows,
+              (Rows{{"磁盘", "可用 " + ByteCount::file(0) + " / 共 " + ByteCount::file(0)},
+                    {"Backup", "可用 " + ByteCount::file(0) + " / 共 2 GB"}}));
     EXPECT_EQ(info.sections[3].rows[1], (HardwareInfo::Row{"型号标识", "未知"}));
 }
 

@@ -1,6 +1,6 @@
+#include "HardwareView.h"
 #include "ClampedLabel.h"
 #include "Fixture.h"
-#include "HardwareView.h"
 #include "MonitorFeed.h"
 #include "StatTile.h"
 #include "WithText.h"
@@ -20,7 +20,8 @@ HardwareInfo report()
     info.model = QStringLiteral("<b>Example</b> Book");
     info.sections = {
         {QStringLiteral("处理器与内存"), QStringLiteral("cpu"), {{"芯片", "Example CPU"}, {"内存", "16 GB"}}},
-        {QStringLiteral("显卡与显示器"), QStringLiteral("display"),
+        {QStringLiteral("显卡与显示器"),
+         QStringLiteral("display"),
          {{"显卡", "GPU One"}, {"显示器", "已连接"}, {"显卡", "GPU Two"}}},
     };
     return info;
@@ -92,7 +93,8 @@ TEST(HardwareView, EmptyFirstSection)
 {
     Fixture fx;
     FreshReport fresh;
-    HardwareView::cached() = HardwareInfo{QStringLiteral("Mac"), {{QStringLiteral("处理器与内存"), QStringLiteral("cpu"), {}}}};
+    HardwareView::cached() =
+        HardwareInfo{QStringLiteral("Mac"), {{QStringLiteral("处理器与内存"), QStringLiteral("cpu"), {}}}};
     MonitorFeed feed;
     HardwareView view(feed.monitor);
     view.show();

@@ -1,9 +1,9 @@
+#include "MenuPanel.h"
 #include "AppMemoryRow.h"
 #include "BatteryRow.h"
-#include "CleanPreferences.h"
 #include "ClampedLabel.h"
+#include "CleanPreferences.h"
 #include "Fixture.h"
-#include "MenuPanel.h"
 #include "MonitorFeed.h"
 #include "PrivacyMonitor.h"
 #include "SpeedTest.h"
@@ -158,9 +158,11 @@ TEST(MenuPanel, LinksLeadIntoTheMainWindow)
     p.shell.showMain(std::nullopt); // another caller later uses the same closure
     EXPECT_EQ(p.shell.opened, 2);
 
-    const std::pair<const char*, Page> links[] = {
-        {"全部", Page::monitor}, {"磁盘分析", Page::disk}, {"硬件详情", Page::hardware},
-        {"反馈与建议", Page::feedback}, {"设置", Page::settings}};
+    const std::pair<const char*, Page> links[] = {{"全部", Page::monitor},
+                                                  {"磁盘分析", Page::disk},
+                                                  {"硬件详情", Page::hardware},
+                                                  {"反馈与建议", Page::feedback},
+                                                  {"设置", Page::settings}};
     for (const auto& [text, page] : links) {
         p.button(QString::fromUtf8(text))->click();
         EXPECT_EQ(p.shell.page, page) << text;

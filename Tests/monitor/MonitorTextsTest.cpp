@@ -15,8 +15,14 @@ TEST(MonitorTexts, PercentagesAndPressure)
 {
     const double nan = std::numeric_limits<double>::quiet_NaN();
     const std::pair<double, const char*> percents[] = {
-        {0.574, "57%"}, {0.995, "100%"}, {1.0, "100%"}, {1.3, "100%"}, {nan, "100%"},
-        {-0.1, "0%"}, {-std::numeric_limits<double>::infinity(), "0%"}, {0.0, "0%"},
+        {0.574, "57%"},
+        {0.995, "100%"},
+        {1.0, "100%"},
+        {1.3, "100%"},
+        {nan, "100%"},
+        {-0.1, "0%"},
+        {-std::numeric_limits<double>::infinity(), "0%"},
+        {0.0, "0%"},
     };
     for (const auto& [fraction, text] : percents)
         EXPECT_EQ(percent(fraction), QString::fromUtf8(text)) << fraction;

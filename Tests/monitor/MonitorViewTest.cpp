@@ -1,7 +1,7 @@
+#include "MonitorView.h"
 #include "AppMemoryRow.h"
 #include "Fixture.h"
 #include "MonitorFeed.h"
-#include "MonitorView.h"
 #include "NetChart.h"
 #include "SpeedTest.h"
 #include "StatTile.h"
@@ -45,8 +45,10 @@ TEST(MonitorView, TilesFollowTheReadings)
         const char* word;
         QColor color;
     };
-    for (const Case& c : {Case{1.3, 1, "100%", "正常", primary}, Case{-0.1, 2, "0%", "偏高", Style::tint(Style::Tint::orange)},
-                          Case{std::nan(""), 3, "100%", "正常", primary}, Case{0.574, 4, "57%", "紧张", Style::tint(Style::Tint::red)}}) {
+    for (const Case& c :
+         {Case{1.3, 1, "100%", "正常", primary}, Case{-0.1, 2, "0%", "偏高", Style::tint(Style::Tint::orange)},
+          Case{std::nan(""), 3, "100%", "正常", primary},
+          Case{0.574, 4, "57%", "紧张", Style::tint(Style::Tint::red)}}) {
         feed.apply([&](Sampler::Snapshot& s) {
             s.cpu = c.cpu;
             s.pressure = c.pressure;

@@ -1,6 +1,6 @@
+#include "PrivacyMonitor.h"
 #include "Fixture.h"
 #include "PreferenceDomain.h"
-#include "PrivacyMonitor.h"
 
 #include <QFile>
 #include <QSignalSpy>
@@ -15,7 +15,8 @@ class Apps : public RunningAppList {
 public:
     QList<RunningApp> list() override
     {
-        return {{41, "Recorder", {}, RunningApp::Policy::Regular, {}}, {42, "Call", {}, RunningApp::Policy::Regular, {}},
+        return {{41, "Recorder", {}, RunningApp::Policy::Regular, {}},
+                {42, "Call", {}, RunningApp::Policy::Regular, {}},
                 {43, {}, {}, RunningApp::Policy::Prohibited, {}}};
     }
 };
@@ -23,7 +24,8 @@ public:
 void capture(const Fixture& fx, int sub, const char* state, int owner)
 {
     Fixture::write(fx.inRoot(QStringLiteral("/proc/asound/card0/pcm0c/sub%1/status").arg(sub)),
-                   QByteArray("state: ") + state + "\nowner_pid   : " + QByteArray::number(owner) + "\ntrigger_time: 1\n");
+                   QByteArray("state: ") + state + "\nowner_pid   : " + QByteArray::number(owner)
+                       + "\ntrigger_time: 1\n");
 }
 
 // pactl in the fixture, answering for a sound server: the listings come from two
@@ -33,9 +35,10 @@ struct SoundServer {
     SoundServer(const Fixture& fx, bool answers)
         : fx(fx)
     {
-        fx.fakeTool("/usr/bin/pactl", answers ? QByteArray("[ \"$1 $2 $3\" = '-f json list' ] || exit 2\ncat \"")
-                                                    + fx.base().toLocal8Bit() + "/$4.json\""
-                                              : QByteArray("echo 'Connection failure: Connection refused' >&2; exit 1"));
+        fx.fakeTool("/usr/bin/pactl",
+                    answers ? QByteArray("[ \"$1 $2 $3\" = '-f json list' ] || exit 2\ncat \"")
+                            + fx.base().toLocal8Bit() + "/$4.json\""
+                            : QByteArray("echo 'Connection failure: Connection refused' >&2; exit 1"));
         set("[]", "[]");
     }
     void set(const QByteArray& sources, const QByteArray& outputs) const
@@ -52,7 +55,8 @@ QByteArray stream(int source, bool corked, const QByteArray& pid, const QByteArr
         + ",\"properties\":{\"application.process.id\":" + pid + ",\"application.name\":\"" + name + "\"}}";
 }
 
-const QByteArray twoSources = R"([{"index":0,"name":"alsa_output.pci.analog-stereo.monitor","properties":{"device.class":"monitor"}},
+const QByteArray twoSources =
+    R"([{"index":0,"name":"alsa_output.pci.analog-stereo.monitor","properties":{"device.class":"monitor"}},
                                   {"index":1,"name":"alsa_input.pci.analog-stereo","properties":{"device.class":"sound"}},
                                   {"index":2,"name":"loopback","properties":{"device.class":"monitor"}}])";
 
@@ -65,16 +69,18 @@ TEST(PrivacyMonitor, ASoundServerNamesItsRecordingClients)
     SoundServer server(fx, true);
     // ALSA sees the server holding the device; the server's streams decide.
     capture(fx, 0, "RUNNING", 43);
-    server.set(twoSources, "[" + stream(1, false, "\"41\"", "recorder-helper") + "," + stream(1, false, "\"77\"", "Voice\\nNotes") + ","
-                               + stream(1, false, "\"41\"", "second stream") + "," + stream(0, false, "\"88\"", "Level Meter") + ","
-                               + stream(2, false, "\"89\"", "Loopback") + "," + stream(1, true, "\"99\"", "Paused") + "]");
+    server.set(twoSources,
+               "[" + stream(1, false, "\"41\"", "recorder-helper") + "," + stream(1, false, "\"77\"", "Voice\\nNotes")
+                   + "," + stream(1, false, "\"41\"", "second stream") + "," + stream(0, false, "\"88\"", "Level Meter")
+                   + "," + stream(2, false, "\"89\"", "Loopback") + "," + stream(1, true, "\"99\"", "Paused") + "]");
     PrivacyMonitor::Reading r = PrivacyMonitor::read(*apps);
     EXPECT_TRUE(r.mic);
     // The desktop's name of an application first, else what the client calls itself.
     EXPECT_EQ(r.micApps, (QStringList{"Recorder", "Voice Notes"}));
 
     // Only meters and paused streams: nobody records the microphone.
-    server.set(twoSources, "[" + stream(0, false, "\"88\"", "Level Meter") + "," + stream(1, true, "\"99\"", "Paused") + "]");
+    server.set(twoSources,
+               "[" + stream(0, false, "\"88\"", "Level Meter") + "," + stream(1, true, "\"99\"", "Paused") + "]");
     r = PrivacyMonitor::read(*apps);
     EXPECT_FALSE(r.mic);
     EXPECT_TRUE(r.micApps.isEmpty());
@@ -101,8 +107,10 @@ TEST(PrivacyMonitor, SoundServerListingsAreCheckedItemByItem)
     const auto mic = PrivacyMonitor::fromSoundServer(
         R"([{"index":"0","name":"x.monitor"},{"index":1e300,"name":"y.monitor"},7,null])",
         "[" + stream(0, false, "\"12abc\"", "a") + "," + stream(0, false, "\"-5\"", "b") + ","
-            + stream(0, false, "\"99999999999\"", "c") + "," + stream(0, false, "3.5", "d") + "," + stream(0, false, "{}", "e")
-            + R"(,{"source":"0","corked":false},{"source":1e300,"corked":false},[],"text",)" + stream(0, false, "61", "") + "]");
+            + stream(0, false, "\"99999999999\"", "c") + "," + stream(0, false, "3.5", "d") + ","
+            + stream(0, false, "{}", "e")
+            + R"(,{"source":"0","corked":false},{"source":1e300,"corked":false},[],"text",)"
+            + stream(0, false, "61", "") + "]");
     ASSERT_TRUE(mic);
     EXPECT_TRUE(mic->inUse);
     EXPECT_EQ(mic->pids, QList<qint32>{61});

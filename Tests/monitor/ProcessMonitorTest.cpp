@@ -1,8 +1,8 @@
+#include "ProcessMonitor.h"
 #include "FakeProc.h"
 #include "FakeRunningApps.h"
 #include "FakeTools.h"
 #include "Fixture.h"
-#include "ProcessMonitor.h"
 
 #include <QFile>
 #include <QThreadPool>
@@ -19,26 +19,25 @@ namespace {
 const char* const psOutput =
     "    1 root              0.0  12288 /sbin/launchd\n"
     "  412 alice             3.5  20480 /Applications/My App.app/Contents/MacOS/My App\n"
-    "  413 alice             1.0   2048\n"                       // four fields
-    "  -14 alice             1.0   2048 /bin/signed\n"           // a sign is no pid
-    "    0 root              1.0   2048 /kernel_task\n"          // nor is 0
-    " 4294967297 alice       1.0   2048 /bin/wide\n"             // beyond 32 bits
-    "  415 alice           abc     2048 /bin/share\n"            // share does not parse
+    "  413 alice             1.0   2048\n"              // four fields
+    "  -14 alice             1.0   2048 /bin/signed\n"  // a sign is no pid
+    "    0 root              1.0   2048 /kernel_task\n" // nor is 0
+    " 4294967297 alice       1.0   2048 /bin/wide\n"    // beyond 32 bits
+    "  415 alice           abc     2048 /bin/share\n"   // share does not parse
     "  416 alice             nan   2048 /bin/nan\n"
     "  417 alice             1.0    1.5 /bin/rss\n"
     "  418 alice             1.0 9223372036854775807 /bin/huge\n" // bytes would overflow
     "  419 _windowserver    12.5 110592 /System/Library/PrivateFrameworks/SkyLight.framework/Resources/WindowServer\n";
 
-const char* const lsofTcp =
-    "COMMAND     PID  USER   FD   TYPE             DEVICE SIZE/OFF NODE NAME\n"
-    "nginx       300 alice    6u  IPv4 0x8d1c2a0e7b3f4a21      0t0  TCP *:8080 (LISTEN)\n"
-    "nginx       300 alice    7u  IPv6 0x8d1c2a0e7b3f4a22      0t0  TCP *:8080 (LISTEN)\n"
-    "node        301 alice   22u  IPv4 0x8d1c2a0e7b3f4a23      0t0  TCP *:8080 (LISTEN)\n"
-    "httpd       302 root     4u  IPv6 0x8d1c2a0e7b3f4a24      0t0  TCP *:443 (LISTEN)\n"
-    "httpd       302 root     5u  IPv4 0x8d1c2a0e7b3f4a25      0t0  TCP 127.0.0.1:80 (LISTEN)\n"
-    "short       303 alice    5u  IPv4 0x8d1c2a0e7b3f4a26      0t0  TCP\n"
-    "badpid      x1y alice    5u  IPv4 0x8d1c2a0e7b3f4a27      0t0  TCP *:22 (LISTEN)\n"
-    "odd         304 alice    5u  IPv4 0x8d1c2a0e7b3f4a28      0t0  TCP *:http (LISTEN)\n";
+const char* const lsofTcp = "COMMAND     PID  USER   FD   TYPE             DEVICE SIZE/OFF NODE NAME\n"
+                            "nginx       300 alice    6u  IPv4 0x8d1c2a0e7b3f4a21      0t0  TCP *:8080 (LISTEN)\n"
+                            "nginx       300 alice    7u  IPv6 0x8d1c2a0e7b3f4a22      0t0  TCP *:8080 (LISTEN)\n"
+                            "node        301 alice   22u  IPv4 0x8d1c2a0e7b3f4a23      0t0  TCP *:8080 (LISTEN)\n"
+                            "httpd       302 root     4u  IPv6 0x8d1c2a0e7b3f4a24      0t0  TCP *:443 (LISTEN)\n"
+                            "httpd       302 root     5u  IPv4 0x8d1c2a0e7b3f4a25      0t0  TCP 127.0.0.1:80 (LISTEN)\n"
+                            "short       303 alice    5u  IPv4 0x8d1c2a0e7b3f4a26      0t0  TCP\n"
+                            "badpid      x1y alice    5u  IPv4 0x8d1c2a0e7b3f4a27      0t0  TCP *:22 (LISTEN)\n"
+                            "odd         304 alice    5u  IPv4 0x8d1c2a0e7b3f4a28      0t0  TCP *:http (LISTEN)\n";
 
 const char* const lsofUdp =
     "COMMAND     PID  USER   FD   TYPE             DEVICE SIZE/OFF NODE NAME\n"
@@ -49,17 +48,16 @@ const char* const lsofUdp =
     "httpd       302 root     9u  IPv4 0x8d1c2a0e7b3f4b05      0t0  UDP *:443\n";
 
 // Two samples; the first one's rows must never reach the list.
-const char* const nettopOutput =
-    ",bytes_in,bytes_out,\n"
-    "Safari.4242,999999,999999,\n"
-    ",bytes_in,bytes_out,\n"
-    "Safari.4242,1024,2048,\n"
-    "com.apple.WebKit.Networking.77,10,0,\n"
-    "idle.78,0,0,\n"
-    "nodot,5,5,\n"
-    "name.,5,5,\n"
-    "neg.79,-5,10,\n"
-    "short.80,5\n";
+const char* const nettopOutput = ",bytes_in,bytes_out,\n"
+                                 "Safari.4242,999999,999999,\n"
+                                 ",bytes_in,bytes_out,\n"
+                                 "Safari.4242,1024,2048,\n"
+                                 "com.apple.WebKit.Networking.77,10,0,\n"
+                                 "idle.78,0,0,\n"
+                                 "nodot,5,5,\n"
+                                 "name.,5,5,\n"
+                                 "neg.79,-5,10,\n"
+                                 "short.80,5\n";
 
 // Ends a child the test forked, should the test stop before it does.
 struct Child {
@@ -103,8 +101,9 @@ TEST(ProcessMonitor, ReadsPortsMergedAndInNumericOrder)
         got.append(p.id());
     // The port that is no number sorts first as 0; the two rows of one listener
     // merge; two listeners of one port stay two; TCP before UDP on equal ports.
-    EXPECT_EQ(got, QStringList({"304-TCP-*:http", "302-TCP-127.0.0.1:80", "302-TCP-*:443", "302-UDP-*:443",
-                                "200-UDP-*:5353", "300-TCP-*:8080", "301-TCP-*:8080"}));
+    EXPECT_EQ(got,
+              QStringList({"304-TCP-*:http", "302-TCP-127.0.0.1:80", "302-TCP-*:443", "302-UDP-*:443", "200-UDP-*:5353",
+                           "300-TCP-*:8080", "301-TCP-*:8080"}));
     EXPECT_EQ(list[1], (PortInfo{"httpd", 302, "root", "TCP", "127.0.0.1:80"}));
     EXPECT_EQ(list[1].port(), "80");
     EXPECT_EQ(list[0].port(), "http");
@@ -124,8 +123,11 @@ TEST(ProcessMonitor, ReadsTrafficOfTheLastSampleOnly)
 
 TEST(ProcessMonitor, GroupsTrafficByResponsibleApplication)
 {
-    const QList<TrafficRow> rows{{10, "Helper", 100, 0}, {11, "Renderer", 50, 25}, {20, "curl", 500, 500},
-                                 {30, "Editor", 1, 0}, {31, "Editor Helper", 2, 0}};
+    const QList<TrafficRow> rows{{10, "Helper", 100, 0},
+                                 {11, "Renderer", 50, 25},
+                                 {20, "curl", 500, 500},
+                                 {30, "Editor", 1, 0},
+                                 {31, "Editor Helper", 2, 0}};
     // 10 and 11 belong to the application 9, which shows its desktop entry's icon;
     // 31 belongs to 30, an application without a name or desktop entry, so each
     // keeps its own name but shows the icon named like the application.
@@ -133,8 +135,11 @@ TEST(ProcessMonitor, GroupsTrafficByResponsibleApplication)
     const QList<RunningApp> apps{{9, "Browser", "/opt/Browser.app", RunningApp::Policy::Regular, "web-browser"},
                                  {30, "", "/usr/bin/editor", RunningApp::Policy::Regular, ""}};
     const QList<TrafficInfo> groups = ProcessMonitor::groupTraffic(rows, responsible, apps);
-    EXPECT_EQ(groups, (QList<TrafficInfo>{{"curl", "", 500, 500}, {"Browser", "web-browser", 150, 25},
-                                          {"Editor Helper", "editor", 2, 0}, {"Editor", "editor", 1, 0}}));
+    EXPECT_EQ(groups,
+              (QList<TrafficInfo>{{"curl", "", 500, 500},
+                                  {"Browser", "web-browser", 150, 25},
+                                  {"Editor Helper", "editor", 2, 0},
+                                  {"Editor", "editor", 1, 0}}));
 }
 
 TEST(ProcessMonitor, RefreshesWhileAPageIsShown)
@@ -226,8 +231,9 @@ TEST(ProcessMonitor, EndsOnlyTheUsersOwnListedProcess)
         ASSERT_EQ(chown(fx.inRoot("/proc/500").toLocal8Bit().constData(), nobody, group), 0);
     }
     // ps prints our own name for both: only the numeric owner tells them apart.
-    tools.print("ps", QByteArray::number(child) + " me 0.0 100 /bin/sleeper\n500 me 0.0 100 /bin/theirs\n"
-                          + QByteArray::number(getpid()) + " me 0.0 100 /opt/QueldaToolkit\n");
+    tools.print("ps",
+                QByteArray::number(child) + " me 0.0 100 /bin/sleeper\n500 me 0.0 100 /bin/theirs\n"
+                    + QByteArray::number(getpid()) + " me 0.0 100 /opt/QueldaToolkit\n");
     ProcessMonitor m;
     m.refresh();
     ASSERT_TRUE(waitFor([&] { return m.processes().size() == 3; }));

@@ -1,10 +1,10 @@
+#include "ProcessesView.h"
 #include "CellTableModel.h"
 #include "FakeProc.h"
 #include "FakeRunningApps.h"
 #include "FakeTools.h"
 #include "Fixture.h"
 #include "ProcessMonitor.h"
-#include "ProcessesView.h"
 #include "SegmentedPicker.h"
 
 #include <QLabel>
@@ -37,7 +37,8 @@ struct Page {
     void open()
     {
         model.refresh();
-        waitFor([&] { return QThreadPool::globalInstance()->activeThreadCount() == 0 && !model.processes().isEmpty(); });
+        waitFor(
+            [&] { return QThreadPool::globalInstance()->activeThreadCount() == 0 && !model.processes().isEmpty(); });
         QThreadPool::globalInstance()->waitForDone();
         QCoreApplication::processEvents();
         view = std::make_unique<ProcessesView>(model);
@@ -54,7 +55,10 @@ struct Page {
         return texts;
     }
     template <typename T>
-    T* child(const char* name) const { return view->findChild<T*>(name); }
+    T* child(const char* name) const
+    {
+        return view->findChild<T*>(name);
+    }
     QMessageBox* dialog() const
     {
         QMessageBox* box = nullptr;
@@ -93,14 +97,16 @@ TEST(ProcessesView, ShowsTheTwoHundredLargestByShareOrMemory)
 TEST(ProcessesView, SearchFindsPidsAndNames)
 {
     Page page;
-    page.tools.print("ps", "12 me 4.0 10 /bin/a\n512 me 3.0 10 /bin/b\n1203 me 2.0 10 /bin/c\n"
-                           "45 me 1.0 10 /opt/My App12/bin/Tool 12\n46 me 9.0 10 /bin/other\n");
+    page.tools.print("ps",
+                     "12 me 4.0 10 /bin/a\n512 me 3.0 10 /bin/b\n1203 me 2.0 10 /bin/c\n"
+                     "45 me 1.0 10 /opt/My App12/bin/Tool 12\n46 me 9.0 10 /bin/other\n");
     page.open();
     page.child<QLineEdit>("search")->setText("12");
     EXPECT_EQ(page.column(ProcessesView::processesTab, 1), QStringList({"12", "512", "1203", "45"}));
     // The name is the path's last component; the whole path is its tooltip.
     EXPECT_EQ(page.view->rows(ProcessesView::processesTab).text(3, 0), "Tool 12");
-    EXPECT_TRUE(page.view->rows(ProcessesView::processesTab).rows()[3].cells[0].toolTip.contains("/opt/My App12/bin/Tool 12"));
+    EXPECT_TRUE(
+        page.view->rows(ProcessesView::processesTab).rows()[3].cells[0].toolTip.contains("/opt/My App12/bin/Tool 12"));
     page.child<QLineEdit>("search")->setText("OTHER");
     EXPECT_EQ(page.column(ProcessesView::processesTab, 1), QStringList({"46"}));
 }
@@ -112,9 +118,10 @@ TEST(ProcessesView, OnlyTheUsersOwnProcessesOfferTheEndMenu)
     // whatever name ps printed.
     writeProcess(page.fx, {70, "mine", 0, 0, 1, 0, 0, {}, {}});
     page.tools.print("ps", "70 me 2.0 10 /bin/mine\n71 me 1.0 10 /bin/theirs\n");
-    page.tools.print("lsof", "COMMAND PID USER FD TYPE DEVICE SIZE/OFF NODE NAME\n"
-                             "mine 70 me 3u IPv4 0x1 0t0 TCP *:8000 (LISTEN)\n"
-                             "theirs 71 me 3u IPv4 0x2 0t0 TCP *:9000 (LISTEN)\n");
+    page.tools.print("lsof",
+                     "COMMAND PID USER FD TYPE DEVICE SIZE/OFF NODE NAME\n"
+                     "mine 70 me 3u IPv4 0x1 0t0 TCP *:8000 (LISTEN)\n"
+                     "theirs 71 me 3u IPv4 0x2 0t0 TCP *:9000 (LISTEN)\n");
     page.open();
     const CellTableModel& rows = page.view->rows(ProcessesView::processesTab);
     EXPECT_TRUE(rows.rows()[0].cells[5].toolTip.isEmpty());

@@ -1,5 +1,5 @@
-#include "Fixture.h"
 #include "Sampler.h"
+#include "Fixture.h"
 
 #include <QDir>
 #include <QFile>
@@ -28,8 +28,9 @@ void iface(const Fixture& fx, const QString& name, int index, quint64 rx, quint6
 void process(const Fixture& fx, int pid, int ppid, quint64 residentPages, quint64 sharedPages, const char* cgroup)
 {
     const QString dir = fx.inRoot(QStringLiteral("/proc/%1").arg(pid));
-    Fixture::write(dir + "/statm", QByteArray::number(residentPages * 2) + " " + QByteArray::number(residentPages) + " "
-                                       + QByteArray::number(sharedPages) + " 1 0 1 0\n");
+    Fixture::write(dir + "/statm",
+                   QByteArray::number(residentPages * 2) + " " + QByteArray::number(residentPages) + " "
+                       + QByteArray::number(sharedPages) + " 1 0 1 0\n");
     Fixture::write(dir + "/stat", QByteArray::number(pid) + " (a name) with) S " + QByteArray::number(ppid) + " 1 1\n");
     if (cgroup)
         Fixture::write(dir + "/cgroup", QByteArray("0::") + cgroup + "\n");
@@ -65,9 +66,12 @@ TEST(Sampler, MemoryUsedAndPressure)
         quint64 used;
         int level;
     } cases[] = {
-        {"MemTotal: 1000 kB\nMemFree: 100 kB\nMemAvailable: 250 kB\n", "some avg10=0.00 avg60=0 avg300=0 total=1\nfull avg10=0.00 avg60=0 avg300=0 total=0\n", 750 * 1024, 1},
-        {"MemTotal: 1000 kB\nMemAvailable: 2000 kB\n", "some avg10=12.50 avg60=0 avg300=0 total=1\nfull avg10=1.00 avg60=0 avg300=0 total=0\n", 0, 2},
-        {"MemTotal: 1000 kB\nMemFree: 100 kB\nBuffers: 50 kB\nCached: 50 kB\n", "some avg10=20.00 avg60=0\nfull avg10=10.00 avg60=0\n", 800 * 1024, 4},
+        {"MemTotal: 1000 kB\nMemFree: 100 kB\nMemAvailable: 250 kB\n",
+         "some avg10=0.00 avg60=0 avg300=0 total=1\nfull avg10=0.00 avg60=0 avg300=0 total=0\n", 750 * 1024, 1},
+        {"MemTotal: 1000 kB\nMemAvailable: 2000 kB\n",
+         "some avg10=12.50 avg60=0 avg300=0 total=1\nfull avg10=1.00 avg60=0 avg300=0 total=0\n", 0, 2},
+        {"MemTotal: 1000 kB\nMemFree: 100 kB\nBuffers: 50 kB\nCached: 50 kB\n",
+         "some avg10=20.00 avg60=0\nfull avg10=10.00 avg60=0\n", 800 * 1024, 4},
         {"garbage\n", "", 0, 1},
     };
     for (const Case& c : cases) {
@@ -145,7 +149,8 @@ TEST(Sampler, FansDiskAndProcessPresence)
 
     // A non-finite fan reading from the key table is absent, never an integer.
     QFile::remove(dir + "/fan1_input");
-    Fixture::write(fx.inRoot("/var/lib/QueldaToolkit/smc-keys"), "FNum:ui8 :01\nF0Ac:flt :0000c07f\nF0Mx:flt :00409c45\n");
+    Fixture::write(fx.inRoot("/var/lib/QueldaToolkit/smc-keys"),
+                   "FNum:ui8 :01\nF0Ac:flt :0000c07f\nF0Mx:flt :00409c45\n");
     s = sampler.snapshot(false);
     EXPECT_FALSE(s.fanRPM);
     EXPECT_EQ(s.fanMaxRPM, 5000);
@@ -163,12 +168,12 @@ TEST(Sampler, ProcessesOfThisUserWithTheirResponsibleProcess)
     const quint64 page = quint64(sysconf(_SC_PAGESIZE));
     const char* app = "/user.slice/app-editor.scope";
     process(fx, 1, 0, 10, 0, "/init.scope");
-    process(fx, 100, 1, 50, 10, app);    // the application
-    process(fx, 101, 100, 30, 40, app);  // helper, more shared than resident
-    process(fx, 102, 101, 20, 0, app);   // grandchild
+    process(fx, 100, 1, 50, 10, app);                       // the application
+    process(fx, 101, 100, 30, 40, app);                     // helper, more shared than resident
+    process(fx, 102, 101, 20, 0, app);                      // grandchild
     process(fx, 103, 100, 5, 0, "/user.slice/other.scope"); // started by it, another unit
     process(fx, 104, 1, 7, 0, nullptr);
-    process(fx, 200, 1, 99, 0, app);     // another user's
+    process(fx, 200, 1, 99, 0, app); // another user's
     ASSERT_EQ(::chown(fx.inRoot("/proc/200").toLocal8Bit().constData(), 65534, 65534), 0);
     Fixture::write(fx.inRoot("/proc/self/statm"), "1 1 1 1 1 1 1\n");
     Fixture::write(fx.inRoot("/proc/stat"), "cpu 1 1 1 1\n");
@@ -176,8 +181,8 @@ TEST(Sampler, ProcessesOfThisUserWithTheirResponsibleProcess)
     QMap<int, std::pair<int, quint64>> got;
     for (const auto& p : Sampler::readProcesses())
         got.insert(p.pid, {p.responsible, p.footprint});
-    const QMap<int, std::pair<int, quint64>> expected{
-        {1, {1, 10 * page}},  {100, {100, 40 * page}}, {101, {100, 0}},
-        {102, {100, 20 * page}}, {103, {103, 5 * page}}, {104, {104, 7 * page}}};
+    const QMap<int, std::pair<int, quint64>> expected{{1, {1, 10 * page}},    {100, {100, 40 * page}},
+                                                      {101, {100, 0}},        {102, {100, 20 * page}},
+                                                      {103, {103, 5 * page}}, {104, {104, 7 * page}}};
     EXPECT_EQ(got, expected);
 }

@@ -1,7 +1,7 @@
+#include "SmartAlerts.h"
 #include "FakeProc.h"
 #include "Fixture.h"
 #include "PreferenceDomain.h"
-#include "SmartAlerts.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -138,7 +138,8 @@ TEST(SmartAlerts, RunawayNeedsFiveListingsInARow)
 TEST(SmartAlerts, ALongLivedProcessThatStartsSpinningIsReported)
 {
     Harness h;
-    h.alerts.setLister([](std::function<void(QList<SmartAlerts::Listed>)> deliver) { deliver(SmartAlerts::listProcesses()); });
+    h.alerts.setLister(
+        [](std::function<void(QList<SmartAlerts::Listed>)> deliver) { deliver(SmartAlerts::listProcesses()); });
     const quint64 t = quint64(sysconf(_SC_CLK_TCK));
     // Idle for a day, then one core busy from the first listing on: its lifetime
     // average stays near 1 %, its share of each minute is 100 %.

@@ -1,5 +1,5 @@
-#include "Fixture.h"
 #include "SpeedTest.h"
+#include "Fixture.h"
 
 #include <QFile>
 #include <QSignalSpy>
@@ -15,7 +15,8 @@ TEST(SpeedTest, ParsesTheToolsJson)
         double upload;
         std::optional<double> responsiveness;
     } cases[] = {
-        {R"({"dl_throughput": 2e8, "ul_throughput": 5e7, "responsiveness": 900, "dl_responsiveness": 1})", true, 5e7, 900},
+        {R"({"dl_throughput": 2e8, "ul_throughput": 5e7, "responsiveness": 900, "dl_responsiveness": 1})", true, 5e7,
+         900},
         {R"({"dl_throughput": 2e8})", true, 0, std::nullopt},
         {R"({"dl_throughput": 2e8, "ul_throughput": "fast", "dl_responsiveness": 450.5})", true, 0, 450.5},
         {R"({"ul_throughput": 5e7, "responsiveness": 900})", false, 0, std::nullopt},
@@ -37,9 +38,13 @@ TEST(SpeedTest, ParsesTheToolsJson)
 
 TEST(SpeedTest, Formatters)
 {
-    const std::pair<double, const char*> rates[] = {
-        {-5, "0 B/s"}, {NAN, "0 B/s"}, {1023, "1023 B/s"}, {1024, "1.0 KB/s"}, {1048575, "1024.0 KB/s"},
-        {1048576, "1.0 MB/s"}, {5368709120.0, "5120.0 MB/s"}};
+    const std::pair<double, const char*> rates[] = {{-5, "0 B/s"},
+                                                    {NAN, "0 B/s"},
+                                                    {1023, "1023 B/s"},
+                                                    {1024, "1.0 KB/s"},
+                                                    {1048575, "1024.0 KB/s"},
+                                                    {1048576, "1.0 MB/s"},
+                                                    {5368709120.0, "5120.0 MB/s"}};
     for (const auto& [v, text] : rates)
         EXPECT_EQ(fmtRate(v), text) << v;
     const std::pair<double, const char*> bits[] = {
@@ -53,8 +58,10 @@ TEST(SpeedTest, RunsOnceAtATimeAndKeepsTheLastResult)
     Fixture fx;
     const QString log = fx.inHome("runs.log");
     fx.fakeTool("/usr/bin/networkQuality",
-                "echo run >> '" + log.toUtf8() + "'\nsleep 0.3\n"
-                "if [ -f '" + fx.inHome("fail").toUtf8() + "' ]; then echo oops; else echo '{\"dl_throughput\": 1.5e8}'; fi\n");
+                "echo run >> '" + log.toUtf8()
+                    + "'\nsleep 0.3\n"
+                      "if [ -f '"
+                    + fx.inHome("fail").toUtf8() + "' ]; then echo oops; else echo '{\"dl_throughput\": 1.5e8}'; fi\n");
     SpeedTest test;
     test.run();
     test.run();

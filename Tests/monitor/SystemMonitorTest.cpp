@@ -1,5 +1,5 @@
-#include "Fixture.h"
 #include "SystemMonitor.h"
+#include "Fixture.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -85,10 +85,10 @@ TEST(SystemMonitor, BuildAppsSumsByResponsibleApplication)
     const QList<RunningApp> running{app(1, P::Regular, "Editor"), app(2, P::Prohibited, "daemonA"),
                                     app(3, P::Prohibited, "daemonB"), app(4, P::Accessory, "Menu")};
     const QList<Sampler::Process> procs{
-        {1, 1, 100},                  // the application itself
-        {11, 1, 50},                  // its helper
-        {12, 99, 1000},               // neither responsible-by-app nor an app: not counted
-        {2, 2, 200'000'000},          // background exactly at the limit: dropped
+        {1, 1, 100},                     // the application itself
+        {11, 1, 50},                     // its helper
+        {12, 99, 1000},                  // neither responsible-by-app nor an app: not counted
+        {2, 2, 200'000'000},             // background exactly at the limit: dropped
         {3, 3, 199'999'999}, {31, 3, 2}, // background above the limit after summing
         {4, 4, 5},
     };

@@ -48,8 +48,9 @@ TEST(Hosts, SaveBacksUpOnceAndRestoreBringsBackTheFirstText)
     n.saveHosts();
     EXPECT_EQ(n.message(), saved);
     EXPECT_EQ(contents(hosts), "127.0.0.1 localhost\n0.0.0.0 ads.example\n");
-    EXPECT_EQ(QFileInfo(hosts).permissions(), QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser
-                                                           | QFile::WriteUser | QFile::ReadGroup | QFile::ReadOther);
+    EXPECT_EQ(QFileInfo(hosts).permissions(),
+              QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser | QFile::ReadGroup
+                  | QFile::ReadOther);
     EXPECT_EQ(contents(fx.inRoot("/etc/hosts.quelda-backup")), "127.0.0.1 localhost\n");
     EXPECT_EQ(n.hosts(), "127.0.0.1 localhost\n0.0.0.0 ads.example\n");
 

@@ -1,7 +1,7 @@
+#include "NetworkTools.h"
 #include "FixedSources.h"
 #include "Fixture.h"
 #include "LoopbackHttpServer.h"
-#include "NetworkTools.h"
 
 #include <QSignalSpy>
 
@@ -12,24 +12,27 @@ using Entry = NetworkState::AddressEntry;
 
 namespace {
 
-Entry v4(const QString& name, const QString& address) { return {name, AF_INET, address}; }
-Entry v6(const QString& name, const QString& address) { return {name, AF_INET6, address}; }
+Entry v4(const QString& name, const QString& address)
+{
+    return {name, AF_INET, address};
+}
+Entry v6(const QString& name, const QString& address)
+{
+    return {name, AF_INET6, address};
+}
 
 } // namespace
 
 TEST(NetworkTools, InterfacesOrderNamesAndLeftOuts)
 {
     const QList<Entry> entries{
-        v4("lo0", "127.0.0.1"), v6("lo0", "::1"),
-        v4("en2", "10.0.2.5"),
-        v6("en10", "fe80::1%en10"),                  // link-local only
-        v4("en1", "192.168.1.20"), v6("en1", "fe80::2%en1"), v6("en1", "2001:db8::20"),
-        {"en1", 17, std::nullopt},                   // a link-layer entry
-        {"en1", AF_INET, std::nullopt},              // a failed conversion
-        v4("en10", "172.16.0.3"),
-        v4("utun0", "10.8.0.2"),
-        v4("en0", "192.168.1.10"),
-        v4("lo1", "203.0.113.7"),                    // a second loopback with a routable address
+        v4("lo0", "127.0.0.1"),           v6("lo0", "::1"),         v4("en2", "10.0.2.5"),
+        v6("en10", "fe80::1%en10"), // link-local only
+        v4("en1", "192.168.1.20"),        v6("en1", "fe80::2%en1"), v6("en1", "2001:db8::20"),
+        {"en1", 17, std::nullopt},      // a link-layer entry
+        {"en1", AF_INET, std::nullopt}, // a failed conversion
+        v4("en10", "172.16.0.3"),         v4("utun0", "10.8.0.2"),  v4("en0", "192.168.1.10"),
+        v4("lo1", "203.0.113.7"), // a second loopback with a routable address
         v6("bridge0", "fe80::3%bridge0"),
     };
     const QList<std::pair<QString, QString>> names{
@@ -39,9 +42,9 @@ TEST(NetworkTools, InterfacesOrderNamesAndLeftOuts)
     QStringList shown;
     for (const auto& i : n.interfaces())
         shown << i.bsd + '|' + i.name + '|' + i.addresses.join(',');
-    EXPECT_EQ(shown, (QStringList{"en0|Office LAN|192.168.1.10", "en1|Home|192.168.1.20,2001:db8::20",
-                                  "en10|en10|172.16.0.3", "en2|en2|10.0.2.5", "lo1|lo1|203.0.113.7",
-                                  "utun0|VPN 隧道|10.8.0.2"}));
+    EXPECT_EQ(shown,
+              (QStringList{"en0|Office LAN|192.168.1.10", "en1|Home|192.168.1.20,2001:db8::20", "en10|en10|172.16.0.3",
+                           "en2|en2|10.0.2.5", "lo1|lo1|203.0.113.7", "utun0|VPN 隧道|10.8.0.2"}));
 
     NetworkTools::Sources failing = fixedSources();
     failing.addresses = [] { return std::optional<QList<Entry>>(); };
@@ -95,10 +98,15 @@ TEST(NetworkTools, WiFiStates)
 TEST(NetworkTools, ProxyLines)
 {
     const QVariantMap settings{
-        {"HTTPEnable", 1},          {"HTTPProxy", "proxy.lan"}, {"HTTPPort", 3128},
-        {"HTTPSEnable", 1},         {"HTTPSPort", 443},          // enabled without a host
-        {"SOCKSEnable", 1},         {"SOCKSProxy", "socks.lan"}, // a host without a port
-        {"ProxyAutoConfigEnable", 1}, {"ProxyAutoConfigURLString", "http://wpad/wpad.dat"},
+        {"HTTPEnable", 1},
+        {"HTTPProxy", "proxy.lan"},
+        {"HTTPPort", 3128},
+        {"HTTPSEnable", 1},
+        {"HTTPSPort", 443}, // enabled without a host
+        {"SOCKSEnable", 1},
+        {"SOCKSProxy", "socks.lan"}, // a host without a port
+        {"ProxyAutoConfigEnable", 1},
+        {"ProxyAutoConfigURLString", "http://wpad/wpad.dat"},
     };
     NetworkTools::Sources s = fixedSources();
     s.proxies = [settings] { return std::optional(settings); };
@@ -106,8 +114,13 @@ TEST(NetworkTools, ProxyLines)
               (QStringList{"HTTP  proxy.lan:3128", "SOCKS  socks.lan:0", "自动代理（PAC）  http://wpad/wpad.dat"}));
 
     // Only the number 1 enables a row.
-    const QVariantMap disabled{{"HTTPEnable", "1"}, {"HTTPProxy", "a"}, {"HTTPSEnable", 2}, {"HTTPSProxy", "b"},
-                               {"SOCKSProxy", "c"}, {"ProxyAutoConfigEnable", 0}, {"ProxyAutoConfigURLString", "u"}};
+    const QVariantMap disabled{{"HTTPEnable", "1"},
+                               {"HTTPProxy", "a"},
+                               {"HTTPSEnable", 2},
+                               {"HTTPSProxy", "b"},
+                               {"SOCKSProxy", "c"},
+                               {"ProxyAutoConfigEnable", 0},
+                               {"ProxyAutoConfigURLString", "u"}};
     s.proxies = [disabled] { return std::optional(disabled); };
     EXPECT_TRUE(NetworkTools(s).readProxies().isEmpty());
 }
@@ -140,13 +153,15 @@ TEST(NetworkTools, AverageOfPingSummaries)
         std::optional<double> ms;
     } cases[] = {
         {"3 packets transmitted, 3 packets received, 0.0% packet loss\n"
-         "round-trip min/avg/max/stddev = 11.120/12.345/13.002/0.771 ms\n", 12.345},
+         "round-trip min/avg/max/stddev = 11.120/12.345/13.002/0.771 ms\n",
+         12.345},
         {"3 packets transmitted, 3 received, 0% packet loss, time 2003ms\n"
-         "rtt min/avg/max/mdev = 0.031/0.047/0.060/0.012 ms\n", 0.047},
+         "rtt min/avg/max/mdev = 0.031/0.047/0.060/0.012 ms\n",
+         0.047},
         {"3 packets transmitted, 0 received, 100% packet loss, time 4001ms\n\n", std::nullopt},
         {"", std::nullopt},
-        {"PING a (1.2.3.4): 56 data bytes\nsummary = 12 ms\n", std::nullopt},   // " = " but one piece
-        {"x = a/b/c\n", std::nullopt},                                          // not a number
+        {"PING a (1.2.3.4): 56 data bytes\nsummary = 12 ms\n", std::nullopt}, // " = " but one piece
+        {"x = a/b/c\n", std::nullopt},                                        // not a number
     };
     for (const auto& c : cases)
         EXPECT_EQ(NetworkTools::averageMs(QString::fromUtf8(c.output)), c.ms) << c.output;
@@ -159,8 +174,9 @@ TEST(NetworkTools, PingsArriveTogetherInTargetOrder)
         if (host == "1.1.1.1")
             return QStringLiteral("3 packets transmitted, 0 received, 100% packet loss\n");
         if (host == "www.apple.com")
-            return QString();   // does not resolve
-        return QStringLiteral("rtt min/avg/max/mdev = 10.0/%1/30.0/1.0 ms\n").arg(host == "223.5.5.5" ? "20.5" : "79.6");
+            return QString(); // does not resolve
+        return QStringLiteral("rtt min/avg/max/mdev = 10.0/%1/30.0/1.0 ms\n")
+            .arg(host == "223.5.5.5" ? "20.5" : "79.6");
     };
     NetworkTools n(s);
     QSignalSpy pings(&n, &NetworkTools::pingsChanged);
@@ -170,7 +186,7 @@ TEST(NetworkTools, PingsArriveTogetherInTargetOrder)
     for (const auto& p : n.pings())
         EXPECT_FALSE(p.ms);
     ASSERT_TRUE(waitFor([&] { return !n.pinging(); }));
-    EXPECT_EQ(pings.count(), 2);   // the waiting rows, then all four results at once
+    EXPECT_EQ(pings.count(), 2); // the waiting rows, then all four results at once
     const QList<NetworkTools::Ping> expected{{"223.5.5.5", "阿里 DNS", 20.5},
                                              {"1.1.1.1", "Cloudflare", std::nullopt},
                                              {"8.8.8.8", "Google DNS", 79.6},
@@ -181,8 +197,9 @@ TEST(NetworkTools, PingsArriveTogetherInTargetOrder)
 TEST(NetworkTools, PingToolGetsTheMacOptions)
 {
     Fixture fx;
-    fx.fakeTool("/sbin/ping", "echo \"$@\" >> \"$QUELDA_SYSTEM_ROOT/ping.log\"\n"
-                              "echo 'round-trip min/avg/max/stddev = 1.0/2.0/3.0/0.5 ms'");
+    fx.fakeTool("/sbin/ping",
+                "echo \"$@\" >> \"$QUELDA_SYSTEM_ROOT/ping.log\"\n"
+                "echo 'round-trip min/avg/max/stddev = 1.0/2.0/3.0/0.5 ms'");
     NetworkTools::Sources s = fixedSources();
     s.ping = NetworkTools::Sources::system().ping;
     NetworkTools n(s);
@@ -232,7 +249,7 @@ TEST(NetworkTools, PublicAddressFailsWithoutAService)
     NetworkTools n(fixedSources());
     quint16 port = 0;
     {
-        LoopbackHttpServer closed;   // a port that nobody listens on afterwards
+        LoopbackHttpServer closed; // a port that nobody listens on afterwards
         port = closed.serverPort();
     }
     n.setIPServiceBase(QUrl(QStringLiteral("http://127.0.0.1:%1").arg(port)));

@@ -1,7 +1,7 @@
+#include "NetworkToolsView.h"
 #include "FixedSources.h"
 #include "Fixture.h"
 #include "NetworkTools.h"
-#include "NetworkToolsView.h"
 #include "SpeedTest.h"
 #include "Style.h"
 #include "TranslationTable.h"
@@ -48,7 +48,8 @@ QStringList pingResults(const QWidget& view)
 {
     QStringList out;
     for (QLabel* l : view.findChildren<QLabel*>("pingResult"))
-        out << l->text() + (l->palette().color(QPalette::WindowText) == Style::tint(Style::Tint::green) ? "/green" : "/orange");
+        out << l->text()
+                + (l->palette().color(QPalette::WindowText) == Style::tint(Style::Tint::green) ? "/green" : "/orange");
     return out;
 }
 
@@ -57,7 +58,11 @@ struct Page {
     NetworkTools n;
     SpeedTest speed;
     NetworkToolsView view{n, speed};
-    explicit Page(NetworkTools::Sources s = sources()) : n(std::move(s)) { view.show(); }
+    explicit Page(NetworkTools::Sources s = sources())
+        : n(std::move(s))
+    {
+        view.show();
+    }
 };
 
 } // namespace
@@ -88,8 +93,12 @@ TEST(NetworkToolsView, LocalNetworkCard)
     EXPECT_FALSE(view.findChild<QLabel*>("message")->isVisible());
 
     NetworkTools withMore(sources({"1.1.1.1", "9.9.9.9"},
-                                  QVariantMap{{"HTTPEnable", 1}, {"HTTPProxy", "<b>p</b>"}, {"HTTPPort", 8080},
-                                              {"SOCKSEnable", 1}, {"SOCKSProxy", "s"}, {"SOCKSPort", 1080}}));
+                                  QVariantMap{{"HTTPEnable", 1},
+                                              {"HTTPProxy", "<b>p</b>"},
+                                              {"HTTPPort", 8080},
+                                              {"SOCKSEnable", 1},
+                                              {"SOCKSProxy", "s"},
+                                              {"SOCKSPort", 1080}}));
     NetworkToolsView second(withMore, speed);
     second.show();
     EXPECT_EQ(second.findChild<QLabel*>("dns")->text(), "1.1.1.1, 9.9.9.9");
@@ -136,8 +145,11 @@ TEST(NetworkToolsView, LatencyRows)
         bool pinging;
         const char* text;
         bool good;
-    } cases[] = {{79.6, false, "80 ms", true}, {80.0, false, "80 ms", false}, {0.4, false, "0 ms", true},
-                 {std::nullopt, true, "…", false}, {std::nullopt, false, "超时", false}};
+    } cases[] = {{79.6, false, "80 ms", true},
+                 {80.0, false, "80 ms", false},
+                 {0.4, false, "0 ms", true},
+                 {std::nullopt, true, "…", false},
+                 {std::nullopt, false, "超时", false}};
     for (const auto& c : cases) {
         EXPECT_EQ(NetworkToolsView::pingText(c.ms, c.pinging), QString::fromUtf8(c.text));
         EXPECT_EQ(NetworkToolsView::pingGood(c.ms), c.good);
@@ -152,7 +164,7 @@ TEST(NetworkToolsView, RestoreButtonOnlyWithABackup)
     auto& [n, speed, view] = page;
     EXPECT_FALSE(button(view, "恢复修改前的版本")->isVisible());
     Fixture::write(fx.inRoot("/etc/hosts.quelda-backup"), "127.0.0.1 localhost\n");
-    n.refresh();   // any redraw looks again
+    n.refresh(); // any redraw looks again
     n.setHosts("edited");
     EXPECT_TRUE(button(view, "恢复修改前的版本")->isVisible());
 }
@@ -178,8 +190,9 @@ TEST(NetworkToolsView, SpeedTestButtonAndResult)
 {
     Fixture fx;
     // The tool waits for a file the test creates, so the running state can be seen.
-    fx.fakeTool("/usr/bin/networkQuality", "while [ ! -e \"$QUELDA_SYSTEM_ROOT/go\" ]; do sleep 0.01; done\n"
-                                           "echo '{\"dl_throughput\": 245300000, \"ul_throughput\": 38700000}'");
+    fx.fakeTool("/usr/bin/networkQuality",
+                "while [ ! -e \"$QUELDA_SYSTEM_ROOT/go\" ]; do sleep 0.01; done\n"
+                "echo '{\"dl_throughput\": 245300000, \"ul_throughput\": 38700000}'");
     Page page;
     auto& [n, speed, view] = page;
     EXPECT_FALSE(view.findChild<QLabel*>("speedResult")->isVisible());

@@ -1,10 +1,10 @@
+#include "SettingsView.h"
 #include "CleanPreferences.h"
 #include "Fixture.h"
 #include "Localization.h"
 #include "LoginItem.h"
 #include "PreferenceDomain.h"
 #include "SettingsSections.h"
-#include "SettingsView.h"
 #include "WithText.h"
 
 #include <QCheckBox>
@@ -24,9 +24,11 @@ TEST(SettingsView, RegisteredSectionsFollowThePresenceSection)
     SettingsSections::clear();
     int turnedOn = 0;
     SettingsSections::add([&turnedOn] {
-        return SettingsSections::Section{QStringLiteral("第一组"), QStringLiteral("说明"),
-                                         {{QStringLiteral("开关甲"), QStringLiteral("switchA"), true, {}},
-                                          {QStringLiteral("开关乙"), QStringLiteral("switchB"), false, [&turnedOn] { ++turnedOn; }}}};
+        return SettingsSections::Section{
+            QStringLiteral("第一组"),
+            QStringLiteral("说明"),
+            {{QStringLiteral("开关甲"), QStringLiteral("switchA"), true, {}},
+             {QStringLiteral("开关乙"), QStringLiteral("switchB"), false, [&turnedOn] { ++turnedOn; }}}};
     });
     SettingsSections::add([] { return SettingsSections::Section{QStringLiteral("第二组"), {}, {}}; });
     SettingsView view;
@@ -93,7 +95,8 @@ TEST(SettingsView, LoginItemIsAnAutostartEntry)
     EXPECT_TRUE(login->isChecked());
     QFile entry(fx.inHome(".config/autostart/com.quelda.toolkit.desktop"));
     ASSERT_TRUE(entry.open(QIODevice::ReadOnly));
-    EXPECT_TRUE(entry.readAll().contains("\nExec=" + LoginItem::execQuoted(QCoreApplication::applicationFilePath()).toUtf8() + "\n"));
+    EXPECT_TRUE(entry.readAll().contains(
+        "\nExec=" + LoginItem::execQuoted(QCoreApplication::applicationFilePath()).toUtf8() + "\n"));
     entry.close();
 
     login->click();
@@ -131,7 +134,8 @@ TEST(SettingsView, LoginEntryQuotesTheProgramPath)
     qunsetenv("XDG_CONFIG_HOME");
     Fixture::write(fx.inHome(".config/autostart/com.quelda.toolkit.desktop"), "[Desktop Entry]\nHidden=true\n");
     EXPECT_EQ(LoginItem::status(), LoginItem::Status::NotRegistered);
-    Fixture::write(fx.inHome(".config/autostart/com.quelda.toolkit.desktop"), "[Desktop Entry]\nX-GNOME-Autostart-enabled=false\n");
+    Fixture::write(fx.inHome(".config/autostart/com.quelda.toolkit.desktop"),
+                   "[Desktop Entry]\nX-GNOME-Autostart-enabled=false\n");
     EXPECT_EQ(LoginItem::status(), LoginItem::Status::NotRegistered);
 }
 

@@ -1,7 +1,7 @@
+#include "Updater.h"
 #include "BundleInfo.h"
 #include "CheckForUpdatesCommand.h"
 #include "FeedbackSender.h"
-#include "Updater.h"
 #include "UpdateSettings.h"
 
 #include <QCheckBox>
@@ -52,7 +52,10 @@ TEST(Updater, WithoutFeedNothingStartsAndTheControlsSaySo)
     for (const QVariant& feed : {QVariant(), QVariant(QString()), QVariant(7)}) {
         BundleScope bundle(feed.isValid() ? QVariantMap{{Updater::feedKey, feed}} : QVariantMap{});
         bool built = false;
-        Updater updater([&] { built = true; return std::make_unique<FakeController>(); });
+        Updater updater([&] {
+            built = true;
+            return std::make_unique<FakeController>();
+        });
         EXPECT_FALSE(Updater::feedConfigured());
         EXPECT_FALSE(updater.configured());
         EXPECT_FALSE(built);
@@ -69,8 +72,9 @@ TEST(Updater, WithoutFeedNothingStartsAndTheControlsSaySo)
 TEST(Updater, FeedWithoutFrameworkIsNotConfigured)
 {
     BundleScope bundle({{Updater::feedKey, "https://updates.example.com/feed.xml"}});
-    for (const Updater::ControllerFactory& factory :
-         {Updater::ControllerFactory(), Updater::ControllerFactory([] { return std::unique_ptr<UpdateController>(); })}) {
+    for (const Updater::ControllerFactory& factory : {Updater::ControllerFactory(), Updater::ControllerFactory([] {
+                                                          return std::unique_ptr<UpdateController>();
+                                                      })}) {
         Updater updater(factory);
         EXPECT_TRUE(Updater::feedConfigured());
         EXPECT_FALSE(updater.configured());

@@ -1,5 +1,5 @@
-#include "FakeFileManager.h"
 #include "FileActions.h"
+#include "FakeFileManager.h"
 #include "PrivateBus.h"
 
 #include <QCoreApplication>

@@ -27,8 +27,8 @@
 TEST(PermissionList, RowsFollowTheStatuses)
 {
     Fixture fx;
-    Permissions perms({[] { return true; }, [] { return false; }, [] { return false; }, [] { return true; },
-                       [] { return true; }});
+    Permissions perms(
+        {[] { return true; }, [] { return false; }, [] { return false; }, [] { return true; }, [] { return true; }});
     PermissionList list(perms, true);
     using K = Permissions::Kind;
     for (K k : Permissions::allKinds)
@@ -94,13 +94,16 @@ TEST(SystemLook, WindowsFollowTheAppearanceAndFadedTextKeepsItsRole)
 
     SystemAppearance::setDark(true);
     const QColor darkText = SystemLook::darkPalette().color(QPalette::WindowText);
-    ASSERT_TRUE(waitFor([&] { return QApplication::palette().color(QPalette::Window) == SystemLook::darkPalette().color(QPalette::Window); }));
+    ASSERT_TRUE(waitFor([&] {
+        return QApplication::palette().color(QPalette::Window) == SystemLook::darkPalette().color(QPalette::Window);
+    }));
     EXPECT_EQ(secondary->palette().color(QPalette::WindowText).rgb(), darkText.rgb());
     EXPECT_NEAR(secondary->palette().color(QPalette::WindowText).alphaF(), 0.55, 0.01);
     EXPECT_EQ(warning->palette().color(QPalette::WindowText), Style::tint(Style::Tint::orange));
 
     SystemAppearance::setDark(false);
-    ASSERT_TRUE(waitFor([&] { return QApplication::palette().color(QPalette::Window) == light.color(QPalette::Window); }));
+    ASSERT_TRUE(
+        waitFor([&] { return QApplication::palette().color(QPalette::Window) == light.color(QPalette::Window); }));
     EXPECT_EQ(secondary->palette().color(QPalette::WindowText).rgb(), light.color(QPalette::WindowText).rgb());
 }
 

@@ -143,8 +143,8 @@ QString hostileTar(const QString& dir, const QString& outside)
     Fixture::symlink(outside, src + QStringLiteral("/link"));
     const QString tar = dir + QStringLiteral("/evil.tar");
     // The names are rewritten while archiving, as a hostile archive would carry them.
-    tool({"/usr/bin/bsdtar", "-cf", tar, "-P", "-s", ",^evil$,../evil,", "-s", ",^abs.txt$,/abs.txt,",
-          "-s", ",^through$,link/through,", "ok.txt", "evil", "abs.txt", "link", "through"},
+    tool({"/usr/bin/bsdtar", "-cf", tar, "-P", "-s", ",^evil$,../evil,", "-s", ",^abs.txt$,/abs.txt,", "-s",
+          ",^through$,link/through,", "ok.txt", "evil", "abs.txt", "link", "through"},
          src);
     return tar;
 }

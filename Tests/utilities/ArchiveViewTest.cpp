@@ -1,5 +1,5 @@
-#include "ArchiveJobRow.h"
 #include "ArchiveView.h"
+#include "ArchiveJobRow.h"
 #include "Card.h"
 #include "DropZone.h"
 #include "Fixture.h"
@@ -128,14 +128,30 @@ TEST(ArchiveJobRow, StatusLineAndActionsFollowTheJob)
     const Case cases[] = {
         {"waiting", job(Status::waiting), "等待中", std::nullopt, false, false, false, false, true},
         {"running, no total", job(Status::running), "", std::nullopt, true, false, false, false, false},
-        {"running, half", with(job(Status::running), [](auto& j) { j.done = 20; j.total = 40; }), "", 0.5, false, false, false, false, false},
-        {"running, past the total", with(job(Status::running), [](auto& j) { j.done = 50; j.total = 45; }), "", 1.0, false, false, false, false, false},
+        {"running, half",
+         with(job(Status::running),
+              [](auto& j) {
+                  j.done = 20;
+                  j.total = 40;
+              }),
+         "", 0.5, false, false, false, false, false},
+        {"running, past the total",
+         with(job(Status::running),
+              [](auto& j) {
+                  j.done = 50;
+                  j.total = 45;
+              }),
+         "", 1.0, false, false, false, false, false},
         {"done, no output", job(Status::done), "完成", std::nullopt, false, false, false, false, true},
-        {"done", with(job(Status::done), [](auto& j) { j.output = "/d/photos"; }), "完成 → photos", std::nullopt, false, false, false, true, true},
-        {"needs password", with(job(Status::needsPassword), [](auto& j) { j.message = "这个压缩包有密码"; }), "这个压缩包有密码", std::nullopt, false, true, false, false, true},
-        {"failed", with(job(Status::failed), [](auto& j) { j.message = "解压失败：x"; }), "解压失败：x", std::nullopt, false, false, true, false, true},
+        {"done", with(job(Status::done), [](auto& j) { j.output = "/d/photos"; }), "完成 → photos", std::nullopt, false,
+         false, false, true, true},
+        {"needs password", with(job(Status::needsPassword), [](auto& j) { j.message = "这个压缩包有密码"; }),
+         "这个压缩包有密码", std::nullopt, false, true, false, false, true},
+        {"failed", with(job(Status::failed), [](auto& j) { j.message = "解压失败：x"; }), "解压失败：x", std::nullopt,
+         false, false, true, false, true},
         {"failed, no message", job(Status::failed), "失败", std::nullopt, false, false, true, false, true},
-        {"failed with an output", with(job(Status::failed), [](auto& j) { j.output = "/d/x"; }), "失败", std::nullopt, false, false, true, true, true},
+        {"failed with an output", with(job(Status::failed), [](auto& j) { j.output = "/d/x"; }), "失败", std::nullopt,
+         false, false, true, true, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -157,7 +173,9 @@ TEST(ArchiveView, JobCardComesWithTheFirstJobAndRowsFollowTheQueue)
     EXPECT_FALSE(shown(jobsCard(*p.view), *p.view));
 
     // Three archives and a text file dropped on the extract zone.
-    p.drop(0, {p.fx.base() + "/one.zip", p.fx.base() + "/notes.txt", p.fx.base() + "/two.rar", p.fx.base() + "/locked.7z"});
+    p.drop(
+        0,
+        {p.fx.base() + "/one.zip", p.fx.base() + "/notes.txt", p.fx.base() + "/two.rar", p.fx.base() + "/locked.7z"});
     EXPECT_TRUE(shown(jobsCard(*p.view), *p.view));
     EXPECT_EQ(p.titles(), (QStringList{"locked.7z", "two.rar", "one.zip"}));
     ASSERT_TRUE(p.settle());

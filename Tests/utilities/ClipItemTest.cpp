@@ -75,7 +75,8 @@ TEST(ClipItem, AnyEntryThatDoesNotFitRejectsTheWholeFile)
         {"braced id", R"([{"id":"{5C0FFEE0-1111-4222-8333-944445555666}","date":1,"kind":"text","pinned":false}])"},
         {"date as text", R"([{"id":"5C0FFEE0-1111-4222-8333-944445555666","date":"1","kind":"text","pinned":false}])"},
         {"absurd date", R"([{"id":"5C0FFEE0-1111-4222-8333-944445555666","date":1e300,"kind":"text","pinned":false}])"},
-        {"text as number", R"([{"id":"5C0FFEE0-1111-4222-8333-944445555666","date":1,"kind":"text","text":5,"pinned":false}])"},
+        {"text as number",
+         R"([{"id":"5C0FFEE0-1111-4222-8333-944445555666","date":1,"kind":"text","text":5,"pinned":false}])"},
         {"pinned as number", R"([{"id":"5C0FFEE0-1111-4222-8333-944445555666","date":1,"kind":"text","pinned":0}])"},
         {"entry not an object", "[" + good + ",7]"},
         {"not JSON", "[" + good},
@@ -89,7 +90,7 @@ TEST(ClipItem, AnImageFileThatIsNotABareUuidNameCountsAsAbsent)
     for (const char* name : {"../victim", "ABCDEF01-2345-4678-89AB-CDEF01234567.png/../../x", "/etc/passwd",
                              "ABCDEF01-2345-4678-89AB-CDEF01234567.jpg", "a.png"}) {
         const QByteArray json = QByteArray(R"([{"id":"5C0FFEE0-1111-4222-8333-944445555666","date":1,"kind":"image",)")
-                                + R"("imageFile":")" + name + R"(","pinned":false}])";
+            + R"("imageFile":")" + name + R"(","pinned":false}])";
         const auto items = ClipItem::decode(json);
         ASSERT_TRUE(items) << name;
         EXPECT_FALSE(items->front().imageFile) << name;

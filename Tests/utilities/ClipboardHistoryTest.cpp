@@ -1,6 +1,6 @@
-#include "ClipFixtures.h"
 #include "ClipboardHistory.h"
 #include "CleanPreferences.h"
+#include "ClipFixtures.h"
 #include "Fixture.h"
 
 #include <QDir>
@@ -27,7 +27,10 @@ struct Recording : ClipHome {
             return {};
         return ClipItem::decode(f.readAll()).value_or(QList<ClipItem>());
     }
-    void writeHistory(const QList<ClipItem>& items) const { Fixture::write(dir + "/history.json", ClipItem::encode(items)); }
+    void writeHistory(const QList<ClipItem>& items) const
+    {
+        Fixture::write(dir + "/history.json", ClipItem::encode(items));
+    }
     QStringList pngs() const { return QDir(dir).entryList({"*.png"}, QDir::Files); }
 };
 
@@ -162,7 +165,7 @@ TEST_F(Recording, TheApplicationInFrontWhenTheCopyHappenedDecides)
 
     world.workspace.front = manager;
     world.pasteboard.copy(ClipData::text("hunter2"));
-    world.workspace.front = editor;  // switched away before the tick
+    world.workspace.front = editor; // switched away before the tick
     history->poll();
     EXPECT_TRUE(history->items().isEmpty());
 
@@ -176,7 +179,8 @@ TEST_F(Recording, TheApplicationInFrontWhenTheCopyHappenedDecides)
 TEST_F(Recording, TheOldestUnpinnedEntryAndItsPictureGoPastTwoHundred)
 {
     QList<ClipItem> items = clips(199, false);
-    items.append(clip(ClipItem::Kind::image, std::nullopt, false, QStringLiteral("ABCDEF01-2345-4678-89AB-CDEF01234567.png")));
+    items.append(
+        clip(ClipItem::Kind::image, std::nullopt, false, QStringLiteral("ABCDEF01-2345-4678-89AB-CDEF01234567.png")));
     items.append(clip(ClipItem::Kind::text, QStringLiteral("oldest pinned"), true));
     writeHistory(items);
     Fixture::write(dir + "/ABCDEF01-2345-4678-89AB-CDEF01234567.png", "png");
@@ -315,7 +319,7 @@ TEST_F(Recording, AStaleEntryValueTogglesNothingAndSavesNothing)
     copy(ClipData::text("a"));
     const ClipItem stale = history->items()[0];
     world.now = world.now.addSecs(5);
-    copy(ClipData::text("a"));  // same id, new date
+    copy(ClipData::text("a")); // same id, new date
     ASSERT_TRUE(QFile::remove(dir + "/history.json"));
     history->togglePin(stale);
     EXPECT_FALSE(history->items()[0].pinned);
@@ -346,7 +350,8 @@ TEST_F(Recording, ClearKeepsPinnedEntriesAndDeleteTakesThePicture)
 
 TEST_F(Recording, TheHistoryIsPrivateAndAReadableFileIsNeverLost)
 {
-    const QByteArray damaged = R"([{"id":"5C0FFEE0-1111-4222-8333-944445555666","date":1,"kind":"video","pinned":false}])";
+    const QByteArray damaged =
+        R"([{"id":"5C0FFEE0-1111-4222-8333-944445555666","date":1,"kind":"video","pinned":false}])";
     Fixture::write(dir + "/history.json", damaged);
     Fixture::write(fx.inHome("victim"), "precious");
     start();

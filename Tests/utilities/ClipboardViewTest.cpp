@@ -1,10 +1,10 @@
+#include "ClipboardView.h"
 #include "CleanPreferences.h"
 #include "ClipFixtures.h"
 #include "ClipboardHistory.h"
 #include "ClipboardList.h"
 #include "ClipboardListModel.h"
 #include "ClipboardPanel.h"
-#include "ClipboardView.h"
 #include "Fixture.h"
 #include "Switch.h"
 
@@ -33,9 +33,11 @@ struct Views : ClipHome {
     {
         world.workspace.active = 41;
         start();
-        panel = std::make_unique<ClipboardPanel>(*history, world.workspace, [this] { return pointer; }, [] {
-            return QList<Screen>{{QRectF(0, 0, 1280, 800), QRectF(0, 30, 1280, 770)}};
-        });
+        panel = std::make_unique<ClipboardPanel>(
+            *history, world.workspace, [this] { return pointer; },
+            [] {
+                return QList<Screen>{{QRectF(0, 0, 1280, 800), QRectF(0, 30, 1280, 770)}};
+            });
         QObject::connect(history.get(), &ClipboardHistory::hotKeyPressed, [this] { panel->toggle(); });
     }
     void TearDown() override
@@ -81,8 +83,10 @@ TEST(ClipboardPanelPlace, HangsUnderThePointerInsideTheVisibleFrame)
         {"above the visible frame", {640, 10}, one, QPointF(430, 30)},
         {"on the second screen", {1500, -100}, two, QPointF(1290, -100)},
         {"off every screen goes to the primary one", {-500, -500}, two, QPointF(0, 30)},
-        {"a visible frame smaller than the panel", {50, 50},
-         {{QRectF(0, 0, 300, 300), QRectF(0, 20, 300, 280)}}, QPointF(300 - 420, 20)},
+        {"a visible frame smaller than the panel",
+         {50, 50},
+         {{QRectF(0, 0, 300, 300), QRectF(0, 20, 300, 280)}},
+         QPointF(300 - 420, 20)},
         {"no screen", {50, 50}, {}, std::nullopt},
     };
     for (const auto& c : cases)
@@ -102,7 +106,7 @@ TEST_F(Views, TheHotKeyTogglesOneReusedPanelAndHandsTheKeyboardBack)
     EXPECT_EQ(panel->returnWindow(), 41u);
 
     panel->list()->searchField()->setText("kept");
-    world.workspace.active = 99;  // the panel took the keyboard
+    world.workspace.active = 99; // the panel took the keyboard
     pressHotKey();
     EXPECT_FALSE(panel->visible());
     EXPECT_EQ(world.workspace.activations, (std::vector<quint64>{41}));
@@ -141,7 +145,7 @@ TEST_F(Views, SearchMatchesPreviewsAndPinnedEntriesComeFirst)
     copy(ClipData::text("Meeting notes"));
     copy(ClipData::image());
     copy(ClipData::text("another line"));
-    history->togglePin(history->items()[3]);  // the oldest, the files entry
+    history->togglePin(history->items()[3]); // the oldest, the files entry
     ClipboardList list(*history, true);
     EXPECT_EQ(shown(list), (QStringList{"plan.txt", "another line", "图片", "Meeting notes"}));
 
@@ -149,11 +153,8 @@ TEST_F(Views, SearchMatchesPreviewsAndPinnedEntriesComeFirst)
         const char* query;
         QStringList rows;
     } cases[] = {
-        {"Projects", {}},
-        {"PLAN", {"plan.txt"}},
-        {"notes", {"Meeting notes"}},
-        {"图", {"图片"}},
-        {"line", {"another line"}},
+        {"Projects", {}}, {"PLAN", {"plan.txt"}},     {"notes", {"Meeting notes"}},
+        {"图", {"图片"}}, {"line", {"another line"}},
     };
     for (const auto& c : cases) {
         list.searchField()->setText(QString::fromUtf8(c.query));
@@ -180,7 +181,9 @@ TEST_F(Views, AnImageRowShowsItsPictureOnceReadAndTextWithoutIt)
     copy(ClipData::image());
     ASSERT_TRUE(QFile::remove(history->imagePath(history->items()[1])));
     ClipboardListModel model(*history);
-    const auto thumbnail = [&](int row) { return model.data(model.index(row), ClipboardListModel::ThumbnailRole).value<QImage>(); };
+    const auto thumbnail = [&](int row) {
+        return model.data(model.index(row), ClipboardListModel::ThumbnailRole).value<QImage>();
+    };
     EXPECT_TRUE(waitFor([&] { return !thumbnail(0).isNull(); }));
     EXPECT_EQ(thumbnail(0).size(), QSize(2, 2));
     QThreadPool::globalInstance()->waitForDone();

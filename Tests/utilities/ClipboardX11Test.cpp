@@ -1,6 +1,6 @@
+#include "CleanPreferences.h"
 #include "ClipFixtures.h"
 #include "ClipboardHistory.h"
-#include "CleanPreferences.h"
 #include "Fixture.h"
 #include "X11Workspace.h"
 #include "XServer.h"
@@ -84,7 +84,8 @@ TEST_F(Session, APickedEntryIsPastedIntoTheWindowActiveBeforeThePanelOnly)
     CleanPreferences prefs;
     Defaults::standard().set(ClipboardHistory::settingKey, true);
     ClipWorld world;
-    ClipboardHistory history(world.pasteboard, *workspace, world.hotKeys, fx.inHome("clips"), [&] { return world.now; });
+    ClipboardHistory history(world.pasteboard, *workspace, world.hotKeys, fx.inHome("clips"),
+                             [&] { return world.now; });
     history.sync();
     world.pasteboard.copy(ClipData::text("hello"));
     history.poll();
@@ -170,7 +171,9 @@ TEST_F(Session, ThePanelWindowIsKeptOnEveryDesktop)
         unsigned char* data = nullptr;
         std::vector<quint32> values;
         if (XGetWindowProperty(desktop, w, XInternAtom(desktop, name, False), 0, 16, False, type, &actual, &format,
-                               &count, &after, &data) == Success && data) {
+                               &count, &after, &data)
+                == Success
+            && data) {
             // Xlib hands 32-bit items out as longs.
             for (unsigned long i = 0; i < count; ++i)
                 values.push_back(quint32(reinterpret_cast<long*>(data)[i]));
@@ -179,6 +182,7 @@ TEST_F(Session, ThePanelWindowIsKeptOnEveryDesktop)
         return values;
     };
     EXPECT_EQ(longs("_NET_WM_DESKTOP", XA_CARDINAL), std::vector<quint32>{0xFFFFFFFF});
-    EXPECT_EQ(longs("_NET_WM_STATE", XA_ATOM), std::vector<quint32>{quint32(XInternAtom(desktop, "_NET_WM_STATE_STICKY", False))})
+    EXPECT_EQ(longs("_NET_WM_STATE", XA_ATOM),
+              std::vector<quint32>{quint32(XInternAtom(desktop, "_NET_WM_STATE_STICKY", False))})
         << "once, however often it is asked";
 }

@@ -1,5 +1,5 @@
-#include "DDC.h"
 #include "DisplayControl.h"
+#include "DDC.h"
 #include "FakeDisplays.h"
 #include "Fixture.h"
 #include "LatestWrites.h"
@@ -22,7 +22,9 @@ Displays::Online monitor(quint32 id, const QString& connector, const QString& dd
 
 struct Control {
     FakeDisplays hardware;
-    DisplayControl control{hardware, [] { return QHash<QString, QString>{{"eDP-1", "Color LCD"}, {"DP-1", "DELL U2720Q"}}; }};
+    DisplayControl control{hardware, [] {
+                               return QHash<QString, QString>{{"eDP-1", "Color LCD"}, {"DP-1", "DELL U2720Q"}};
+                           }};
 
     void refresh()
     {
@@ -55,7 +57,8 @@ TEST(DisplayControl, ABuiltInPanelAndTwoMonitors)
 TEST(DisplayControl, AnAppleMonitorIsDimmedLikeThePanelAndKeepsTheChannelsInStep)
 {
     Control c;
-    c.hardware.displays = {monitor(0x50, "DP-2", "/dev/i2c-8", DisplayControl::appleVendor), monitor(0x51, "DP-3", "/dev/i2c-9")};
+    c.hardware.displays = {monitor(0x50, "DP-2", "/dev/i2c-8", DisplayControl::appleVendor),
+                           monitor(0x51, "DP-3", "/dev/i2c-9")};
     c.refresh();
     EXPECT_TRUE(c.control.displays()[0].apple);
     EXPECT_FALSE(c.control.displays()[0].ddcIndex);
@@ -138,9 +141,15 @@ TEST(LatestWrites, WhileAWriteRunsOnlyTheNewestWaits)
             writes.submit("ddc 0 16", write(value, false));
         // Another target does not wait for the first one.
         writes.submit("ddc 1 16", write("other", false));
-        waitFor([&] { QMutexLocker lock(&mutex); return done.contains("other"); });
+        waitFor([&] {
+            QMutexLocker lock(&mutex);
+            return done.contains("other");
+        });
         proceed.release();
-        waitFor([&] { QMutexLocker lock(&mutex); return done.size() == 3; });
+        waitFor([&] {
+            QMutexLocker lock(&mutex);
+            return done.size() == 3;
+        });
     }
     EXPECT_EQ(done, (QStringList{"other", "10", "40"}));
 }

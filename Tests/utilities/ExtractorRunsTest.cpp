@@ -68,15 +68,17 @@ TEST(ExtractorRuns, RunReplacesTheEnvironmentAndReportsWholeLines)
     // A line split between two reads is reported once and whole; the last line
     // needs no line feed; standard input is the null device.
     QStringList lines;
-    const auto r = Extractor::run({"/bin/sh", "-c", "cat; printf 'x a' >&2; sleep 0.1; printf 'b\\n\\nx c\\ntail' >&2; exit 4"},
-                                  {}, [&lines](const QString& line) { lines.append(line); });
+    const auto r =
+        Extractor::run({"/bin/sh", "-c", "cat; printf 'x a' >&2; sleep 0.1; printf 'b\\n\\nx c\\ntail' >&2; exit 4"},
+                       {}, [&lines](const QString& line) { lines.append(line); });
     EXPECT_EQ(r.status, 4);
     EXPECT_EQ(lines, (QStringList{"x ab", "x c", "tail"}));
     EXPECT_EQ(r.err, "x ab\n\nx c\ntail");
     EXPECT_TRUE(r.out.isEmpty());
 
     // The working folder is the one given.
-    EXPECT_EQ(Extractor::run({"/bin/sh", "-c", "pwd"}, fx.base()).out, QFile::encodeName(QDir(fx.base()).canonicalPath()) + "\n");
+    EXPECT_EQ(Extractor::run({"/bin/sh", "-c", "pwd"}, fx.base()).out,
+              QFile::encodeName(QDir(fx.base()).canonicalPath()) + "\n");
 
     // A tool that cannot start: status -1 and the reason.
     const auto missing = Extractor::run({"/usr/bin/no-such-archiver"});
@@ -214,9 +216,8 @@ TEST(ExtractorRuns, ProgressEveryTwentiethEntry)
     ArchiveDir d;
     const QString zip = manyEntriesZip(d.in, 45);
     std::vector<std::pair<int, int>> reports;
-    const auto outcome = Extractor::runExtract(zip, std::nullopt, true, [&reports](int done, int total) {
-        reports.emplace_back(done, total);
-    });
+    const auto outcome = Extractor::runExtract(zip, std::nullopt, true,
+                                               [&reports](int done, int total) { reports.emplace_back(done, total); });
     EXPECT_EQ(outputOf(outcome), d.in + "/many");
     EXPECT_EQ(reports, (std::vector<std::pair<int, int>>{{0, 45}, {20, 45}, {40, 45}}));
 }
@@ -325,10 +326,14 @@ TEST(ExtractorRuns, ExplainMapsToolErrorsToMessages)
     } cases[] = {
         {"x a.txt: Incorrect PASSPHRASE\n", false, "这个压缩包有密码", true},
         {"bsdtar: Passphrase required for this entry\n", true, "密码不对，请重新输入", true},
-        {"bsdtar: The archive is encrypted\n", false, "这是加密的 7z / RAR 压缩包，暂不支持。可以用 Keka 等软件解压。", false},
-        {"bsdtar: Error opening archive: Unrecognized archive format\n", false, "无法识别的压缩格式，文件可能已损坏或不完整", false},
-        {"bsdtar: Error opening archive: truncated gzip input\n", false, "压缩包不完整（可能没下载完，或是分卷压缩缺少其他分卷）", false},
-        {"bsdtar: Premature end of bzip2 compressed data\n", false, "压缩包不完整（可能没下载完，或是分卷压缩缺少其他分卷）", false},
+        {"bsdtar: The archive is encrypted\n", false, "这是加密的 7z / RAR 压缩包，暂不支持。可以用 Keka 等软件解压。",
+         false},
+        {"bsdtar: Error opening archive: Unrecognized archive format\n", false,
+         "无法识别的压缩格式，文件可能已损坏或不完整", false},
+        {"bsdtar: Error opening archive: truncated gzip input\n", false,
+         "压缩包不完整（可能没下载完，或是分卷压缩缺少其他分卷）", false},
+        {"bsdtar: Premature end of bzip2 compressed data\n", false,
+         "压缩包不完整（可能没下载完，或是分卷压缩缺少其他分卷）", false},
         {"bsdtar: multi-volume RAR is not supported\n", false, "暂不支持分卷压缩包", false},
         {"bsdtar: Multivolume archive\n", false, "暂不支持分卷压缩包", false},
         {"x one\nbsdtar: Disk full\nx two\n", false, "解压失败：Disk full", false},
@@ -349,12 +354,8 @@ TEST(ExtractorRuns, ListingNamesAndOutputNames)
         const char* line;
         QByteArray bytes;
     } raw[] = {
-        {"\\345", QByteArray("\xe5")},
-        {"a\\\\b", QByteArray("a\\b")},
-        {"ab\\34", QByteArray("ab\\34")},
-        {"\\777x", QByteArray("\xffx")},
-        {"\\8", QByteArray("\\8")},
-        {"中", QByteArray("中")},
+        {"\\345", QByteArray("\xe5")},   {"a\\\\b", QByteArray("a\\b")}, {"ab\\34", QByteArray("ab\\34")},
+        {"\\777x", QByteArray("\xffx")}, {"\\8", QByteArray("\\8")},     {"中", QByteArray("中")},
     };
     for (const auto& c : raw)
         EXPECT_EQ(Extractor::rawBytes(c.line), c.bytes) << c.line;
@@ -368,7 +369,8 @@ TEST(ExtractorRuns, ListingNamesAndOutputNames)
         const char* base;
     } names[] = {
         {"/x/Photos.TAR.GZ", "Photos"}, {"/x/Photos.TGZ", "Photos"}, {"/x/data.tar.lzma", "data"},
-        {"/x/a.b.zip", "a.b"}, {"/x/.zip", ".zip"}, {"/x/README", "README"}, {"/x/x.tar.bz2", "x"},
+        {"/x/a.b.zip", "a.b"},          {"/x/.zip", ".zip"},         {"/x/README", "README"},
+        {"/x/x.tar.bz2", "x"},
     };
     for (const auto& c : names)
         EXPECT_EQ(Extractor::baseName(c.archive), c.base) << c.archive;

@@ -1,5 +1,5 @@
-#include "DefaultApps.h"
 #include "Extractor.h"
+#include "DefaultApps.h"
 #include "Fixture.h"
 #include "PreferenceDomain.h"
 
@@ -23,7 +23,7 @@ namespace {
 struct Script {
     QSemaphore permits;
     QMutex mutex;
-    QStringList started;                  // first source of each job, in start order
+    QStringList started; // first source of each job, in start order
     QList<std::optional<QString>> passwords;
     std::atomic<int> active{0};
     std::atomic<int> mostActive{0};
@@ -70,9 +70,8 @@ struct Queue {
         Defaults::standard().setPersistentDomain({});
         ex.setRunner(script.runner());
         ex.setReveal([this](const QString& path) { revealed.append(path); });
-        ex.setRecycle([this](const QStringList& paths) {
-            QMetaObject::invokeMethod(&ex, [this, paths] { recycled += paths; });
-        });
+        ex.setRecycle(
+            [this](const QStringList& paths) { QMetaObject::invokeMethod(&ex, [this, paths] { recycled += paths; }); });
     }
     ~Queue() { Defaults::standard().setPersistentDomain({}); }
 
@@ -286,8 +285,9 @@ TEST(ExtractorDefaultOpener, OnMakesOurEntryTheDefaultAndOffGivesTheChoiceBack)
                    "[Default Applications]\napplication/zip=org.gnome.FileRoller.desktop;\n"
                    "application/x-xz=org.gnome.FileRoller.desktop;\n");
     Fixture::write(fx.inRoot("/usr/share/applications/org.kde.ark.desktop"), "[Desktop Entry]\n");
-    Fixture::write(config.path() + "/mimeapps.list", "[Added Associations]\ntext/plain=kate.desktop;\n\n"
-                                                     "[Default Applications]\napplication/zip=org.kde.ark.desktop;\n");
+    Fixture::write(config.path() + "/mimeapps.list",
+                   "[Added Associations]\ntext/plain=kate.desktop;\n\n"
+                   "[Default Applications]\napplication/zip=org.kde.ark.desktop;\n");
     EXPECT_FALSE(Extractor::isDefaultHandler());
 
     auto change = [](bool on) {
@@ -298,13 +298,15 @@ TEST(ExtractorDefaultOpener, OnMakesOurEntryTheDefaultAndOffGivesTheChoiceBack)
     };
     ASSERT_TRUE(change(true));
     EXPECT_TRUE(Extractor::isDefaultHandler());
-    for (const char* type : {"application/zip", "application/vnd.rar", "application/x-7z-compressed", "application/x-tar",
-                                "application/gzip", "application/x-compressed-tar", "application/x-bzip", "application/x-xz"})
+    for (const char* type :
+         {"application/zip", "application/vnd.rar", "application/x-7z-compressed", "application/x-tar",
+          "application/gzip", "application/x-compressed-tar", "application/x-bzip", "application/x-xz"})
         EXPECT_EQ(DefaultApps::defaultFor(type), "com.quelda.toolkit.desktop") << type;
     QFile entry(DefaultApps::userApplications() + "/com.quelda.toolkit.desktop");
     ASSERT_TRUE(entry.open(QIODevice::ReadOnly));
     const QString text = QString::fromUtf8(entry.readAll());
-    EXPECT_TRUE(text.contains(QStringLiteral("Exec=") + DefaultApps::execLine(QCoreApplication::applicationFilePath()))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("Exec=") + DefaultApps::execLine(QCoreApplication::applicationFilePath())))
+        << text.toStdString();
     EXPECT_TRUE(text.contains("application/x-bzip;")) << text.toStdString();
 
     ASSERT_TRUE(change(false));
@@ -314,7 +316,8 @@ TEST(ExtractorDefaultOpener, OnMakesOurEntryTheDefaultAndOffGivesTheChoiceBack)
     EXPECT_EQ(DefaultApps::defaultFor("application/x-xz"), "org.gnome.FileRoller.desktop");
     QFile list(config.path() + "/mimeapps.list");
     ASSERT_TRUE(list.open(QIODevice::ReadOnly));
-    EXPECT_EQ(list.readAll(), "[Added Associations]\ntext/plain=kate.desktop;\n\n"
-                              "[Default Applications]\napplication/zip=org.kde.ark.desktop;\n");
+    EXPECT_EQ(list.readAll(),
+              "[Added Associations]\ntext/plain=kate.desktop;\n\n"
+              "[Default Applications]\napplication/zip=org.kde.ark.desktop;\n");
     qunsetenv("XDG_CONFIG_HOME");
 }

@@ -1,5 +1,5 @@
-#include "FakeEventHotKeys.h"
 #include "HotKeys.h"
+#include "FakeEventHotKeys.h"
 
 #include <QStringList>
 
@@ -22,7 +22,7 @@ TEST(HotKeys, IdsStartAtOneAndARefusedRegistrationUsesItsIdUp)
     ASSERT_TRUE(keys.registerHotKey(49, EventHotKeys::option, [] {}));
     ASSERT_EQ(system.live().size(), 1u);
     EXPECT_EQ(system.live()[0].id.id, 2u);
-    EXPECT_EQ(system.live()[0].id.signature, 0x5155454Cu);  // "QUEL"
+    EXPECT_EQ(system.live()[0].id.signature, 0x5155454Cu); // "QUEL"
 }
 
 TEST(HotKeys, TheFirstRegistrationInstallsTheHandlerAndAFailedInstallationIsRetried)

@@ -1,5 +1,5 @@
-#include "FakePowerAssertions.h"
 #include "KeepAwake.h"
+#include "FakePowerAssertions.h"
 
 #include <QSignalSpy>
 #include <QTimer>
@@ -72,8 +72,9 @@ TEST(KeepAwake, AStartReleasesWhatWasHeldFirstAndAnIndefiniteOneHasNoEnd)
     KeepAwake awake(system, &twoPm);
     awake.start(30);
     awake.start(std::nullopt);
-    EXPECT_EQ(system.log, (QStringList{"create PreventUserIdleDisplaySleep Quelda Toolkit", "release 1",
-                                       "create PreventUserIdleDisplaySleep Quelda Toolkit"}));
+    EXPECT_EQ(system.log,
+              (QStringList{"create PreventUserIdleDisplaySleep Quelda Toolkit", "release 1",
+                           "create PreventUserIdleDisplaySleep Quelda Toolkit"}));
     ASSERT_EQ(system.held.size(), 1u);
     EXPECT_TRUE(awake.active());
     EXPECT_FALSE(awake.until());

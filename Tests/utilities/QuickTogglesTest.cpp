@@ -1,6 +1,6 @@
+#include "QuickToggles.h"
 #include "Fixture.h"
 #include "PreferenceDomain.h"
-#include "QuickToggles.h"
 #include "SystemAppearance.h"
 #include "Tools.h"
 
@@ -49,7 +49,8 @@ TEST(QuickToggles, TheSixInOrder)
 
 TEST(QuickToggles, DefaultsBoolIsTrueOnlyForOne)
 {
-    const std::pair<QByteArray, bool> cases[] = {{"1\\n", true}, {"0\\n", false}, {"", false}, {"true\\n", false}, {"  1 \\n", true}};
+    const std::pair<QByteArray, bool> cases[] = {
+        {"1\\n", true}, {"0\\n", false}, {"", false}, {"true\\n", false}, {"  1 \\n", true}};
     for (const auto& [output, expected] : cases) {
         SCOPED_TRACE(output.toStdString());
         Fixture fx;

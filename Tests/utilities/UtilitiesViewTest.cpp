@@ -1,3 +1,4 @@
+#include "UtilitiesView.h"
 #include "Card.h"
 #include "FakeDisplays.h"
 #include "FakeEventHotKeys.h"
@@ -9,7 +10,6 @@
 #include "SerialQueue.h"
 #include "Switch.h"
 #include "Tools.h"
-#include "UtilitiesView.h"
 #include "WindowSnap.h"
 #include "WithText.h"
 
@@ -122,7 +122,8 @@ TEST(UtilitiesView, ABuiltInPanelAloneHasNoVolume)
     ASSERT_EQ(sliders.size(), 1);
     EXPECT_EQ(sliders[0]->objectName(), "brightness");
     EXPECT_EQ(sliders[0]->value(), 800);
-    EXPECT_FALSE(withText<QLabel>(*p.view, "通过 DDC 控制（Apple 芯片），显示器需要在菜单里开启 DDC/CI；部分显示器或转接线不支持。"));
+    EXPECT_FALSE(withText<QLabel>(
+        *p.view, "通过 DDC 控制（Apple 芯片），显示器需要在菜单里开启 DDC/CI；部分显示器或转接线不支持。"));
 }
 
 TEST(UtilitiesView, AMonitorsVolumeRestsInTheMiddleAndItsSlidersReachTheMonitor)

@@ -1,8 +1,8 @@
+#include "WindowSnap.h"
 #include "FakeEventHotKeys.h"
 #include "FakeWindowControl.h"
 #include "Fixture.h"
 #include "PreferenceDomain.h"
-#include "WindowSnap.h"
 
 #include <gtest/gtest.h>
 
@@ -87,7 +87,7 @@ TEST(WindowSnap, PlacesTheFocusedWindowInTheScreenHoldingItsCentre)
     struct Case {
         const char* name;
         Action action;
-        QRectF window;  // root-window pixels
+        QRectF window; // root-window pixels
         QRectF placed;
     };
     const Case cases[] = {
@@ -101,7 +101,10 @@ TEST(WindowSnap, PlacesTheFocusedWindowInTheScreenHoldingItsCentre)
         {"center of a window larger than the screen", Action::center, {0, 0, 2000, 1000}, {-280, -37.5, 2000, 1000}},
         {"second screen", Action::left, {1600, 100, 400, 300}, {1440, 0, 640, 1024}},
         {"second screen, bottom half", Action::bottom, {1600, 100, 400, 300}, {1440, 512, 1280, 512}},
-        {"centre off every screen, mostly on the second", Action::maximize, {2600, 900, 400, 300}, {1440, 0, 1280, 1024}},
+        {"centre off every screen, mostly on the second",
+         Action::maximize,
+         {2600, 900, 400, 300},
+         {1440, 0, 1280, 1024}},
         {"on no screen at all", Action::maximize, {5000, 5000, 100, 100}, {0, 25, 1440, 875}},
     };
     for (const Case& c : cases) {

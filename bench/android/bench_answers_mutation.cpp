@@ -36,11 +36,22 @@ QByteArray mutate(QByteArray b)
     const int edits = 1 + below(6);
     for (int i = 0; i < edits; ++i) {
         switch (below(6)) {
-        case 0: if (!b.isEmpty()) b[below(int(b.size()))] = char(below(256)); break;
+        case 0:
+            if (!b.isEmpty())
+                b[below(int(b.size()))] = char(below(256));
+            break;
         case 1: b.insert(below(int(b.size()) + 1), pieces[below(int(std::size(pieces)))]); break;
-        case 2: if (!b.isEmpty()) b.remove(below(int(b.size())), 1 + below(8)); break;
+        case 2:
+            if (!b.isEmpty())
+                b.remove(below(int(b.size())), 1 + below(8));
+            break;
         case 3: b.truncate(below(int(b.size()) + 1)); break;
-        case 4: if (!b.isEmpty()) { const int at = below(int(b.size())); b.insert(below(int(b.size())), b.mid(at, below(40))); } break;
+        case 4:
+            if (!b.isEmpty()) {
+                const int at = below(int(b.size()));
+                b.insert(below(int(b.size())), b.mid(at, below(40)));
+            }
+            break;
         case 5: b.insert(below(int(b.size()) + 1), QByteArray(below(64), char(below(256)))); break;
         }
     }
@@ -50,32 +61,37 @@ QByteArray mutate(QByteArray b)
 struct Reader {
     const char* name;
     QByteArray sample;
-    std::function<qsizetype(const QString&)> read;   // something of the result, so it is not optimised away
+    std::function<qsizetype(const QString&)> read; // something of the result, so it is not optimised away
 };
 
 const QList<Reader>& readers()
 {
     static const QList<Reader> list = {
-        {"devices", "List of devices attached\nR58M device usb:1-1 product:p model:Pixel_7 device:d transport_id:1\n"
-                    "192.168.1.5:41237 unauthorized transport_id:2\n",
+        {"devices",
+         "List of devices attached\nR58M device usb:1-1 product:p model:Pixel_7 device:d transport_id:1\n"
+         "192.168.1.5:41237 unauthorized transport_id:2\n",
          [](const QString& t) { return AndroidManager::parseDevices(t).size(); }},
-        {"mdns", "List of discovered mdns services\nadb-R58N12ABCDE-Xy1Z2w\t_adb-tls-connect._tcp.\t192.168.1.5:41237\n"
-                 "adb-R58N12ABCDE-Xy1Z2w _adb-tls-pairing._tcp. 192.168.1.5:37000\n",
+        {"mdns",
+         "List of discovered mdns services\nadb-R58N12ABCDE-Xy1Z2w\t_adb-tls-connect._tcp.\t192.168.1.5:41237\n"
+         "adb-R58N12ABCDE-Xy1Z2w _adb-tls-pairing._tcp. 192.168.1.5:37000\n",
          [](const QString& t) {
              qsizetype n = 0;
              for (const WirelessPhone& p : AndroidManager::parseMDNS(t))
                  n += p.serial().size();
              return n;
          }},
-        {"look", "Night mode: yes\n===\n{\"android.theme.customization.color_source\":\"preset\","
-                 "\"android.theme.customization.system_palette\":\"4285f4\"}\n===\n1.15\n===\n"
-                 "Physical density: 440\nOverride density: 396\n===\n0.5\n===\n34\n",
+        {"look",
+         "Night mode: yes\n===\n{\"android.theme.customization.color_source\":\"preset\","
+         "\"android.theme.customization.system_palette\":\"4285f4\"}\n===\n1.15\n===\n"
+         "Physical density: 440\nOverride density: 396\n===\n0.5\n===\n34\n",
          [](const QString& t) { return qsizetype(AndroidManager::parseLook(t).density); }},
-        {"info", "ro.product.model: Pixel 7\nro.build.version.release: 14\nlevel: 87\nstatus: 2\ntemperature: 316\n"
-                 "Physical size: 1080x2400\n/data 123456 65432 58024 53% /data\n",
+        {"info",
+         "ro.product.model: Pixel 7\nro.build.version.release: 14\nlevel: 87\nstatus: 2\ntemperature: 316\n"
+         "Physical size: 1080x2400\n/data 123456 65432 58024 53% /data\n",
          [](const QString& t) { return AndroidManager::parseInfo(t).name.size(); }},
-        {"folder", "total 24\ndrwxrwx--x 2 root sdcard_rw 4096 2024-01-05 10:20 DCIM\n"
-                   "-rw-rw---- 1 root sdcard_rw 1200 2024-01-05 10:20 a b.jpg\n",
+        {"folder",
+         "total 24\ndrwxrwx--x 2 root sdcard_rw 4096 2024-01-05 10:20 DCIM\n"
+         "-rw-rw---- 1 root sdcard_rw 1200 2024-01-05 10:20 a b.jpg\n",
          [](const QString& t) { return AndroidManager::parseLS(t).size(); }},
         {"packages", "package:com.example.app\npackage:com.tencent.mm\n",
          [](const QString& t) { return AndroidManager::parsePackages(t).size(); }},
@@ -98,7 +114,8 @@ QList<QByteArray> large(const QByteArray& sample)
     for (char& c : noise)
         c = char(below(256));
     QByteArray nested = "x\n===\n" + QByteArray(size / 2, '[') + QByteArray(size / 2, ']');
-    return {repeated, noise, QByteArray(size, 'a'), QByteArray(size, '/'), nested, QByteArray(size / 4, '{') + "\n===\n"};
+    return {
+        repeated, noise, QByteArray(size, 'a'), QByteArray(size, '/'), nested, QByteArray(size / 4, '{') + "\n===\n"};
 }
 
 long peakMegabytes()

@@ -19,18 +19,13 @@ namespace {
 QString nameOf(int i)
 {
     switch (i % 6) {
-    case 0:
-        return QString::asprintf("IMG_2024%04d_%06d.jpg", i % 1231, (i * 7919) % 1000000);
-    case 1:
-        return QString::asprintf("img%d.jpg", i);
-    case 2:
-        return QString::asprintf("Img%d.JPG", i * 3);
-    case 3:
-        return QString::asprintf("VID_%d_%d.mp4", i % 97, i);
+    case 0: return QString::asprintf("IMG_2024%04d_%06d.jpg", i % 1231, (i * 7919) % 1000000);
+    case 1: return QString::asprintf("img%d.jpg", i);
+    case 2: return QString::asprintf("Img%d.JPG", i * 3);
+    case 3: return QString::asprintf("VID_%d_%d.mp4", i % 97, i);
     case 4:
         return QString::asprintf("Screenshot_2024-01-%02d-10-20-%02d-%d_com.App%d.jpg", 1 + i % 28, i % 60, i, i % 13);
-    default:
-        return QString::asprintf("Folder %d", i);
+    default: return QString::asprintf("Folder %d", i);
     }
 }
 
@@ -52,8 +47,8 @@ int main(int argc, char** argv)
             const QString name = nameOf(i);
             const bool dir = name.startsWith(QLatin1String("Folder"));
             listing += (dir ? "drwxrwx--x 2 u0_a123 media_rw 3452 " : "-rw-rw---- 1 u0_a123 media_rw ")
-                       + (dir ? QByteArray() : QByteArray::number(1000 + i * 37) + ' ') + "2024-01-05 10:20 "
-                       + name.toUtf8() + '\n';
+                + (dir ? QByteArray() : QByteArray::number(1000 + i * 37) + ' ') + "2024-01-05 10:20 " + name.toUtf8()
+                + '\n';
             names += name.toUtf8() + '\n';
         }
         return write(argv[3], listing) && write(argv[4], names) ? 0 : 1;

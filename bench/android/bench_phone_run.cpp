@@ -19,7 +19,8 @@ void pour(int fd, long long count)
     static char block[1 << 16];
     std::memset(block, 'x', sizeof block);
     while (count > 0) {
-        const ssize_t put = ::write(fd, block, size_t(count < (long long)sizeof block ? count : (long long)sizeof block));
+        const ssize_t put =
+            ::write(fd, block, size_t(count < (long long)sizeof block ? count : (long long)sizeof block));
         if (put <= 0)
             std::exit(1);
         count -= put;
@@ -53,8 +54,9 @@ int main(int argc, char** argv)
     }
     if (argc == 4 && !std::strcmp(argv[1], "large")) {
         clock.start();
-        const auto r = AndroidManager::run(QString::fromLocal8Bit(argv[0][0] == '/' ? argv[0] : realpath(argv[0], nullptr)),
-                                           {QStringLiteral("child"), QString::fromLatin1(argv[2]), QString::fromLatin1(argv[3])});
+        const auto r =
+            AndroidManager::run(QString::fromLocal8Bit(argv[0][0] == '/' ? argv[0] : realpath(argv[0], nullptr)),
+                                {QStringLiteral("child"), QString::fromLatin1(argv[2]), QString::fromLatin1(argv[3])});
         const long long ms = clock.elapsed();
         if (r.status != 0 || r.data.size() != std::atoll(argv[2]) || r.errData.size() != std::atoll(argv[3]))
             return 1;

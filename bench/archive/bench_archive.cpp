@@ -95,7 +95,8 @@ int main(int argc, char** argv)
     if (mode == u"extract" && argc == 3) {
         QElapsedTimer timer;
         timer.start();
-        const auto outcome = Extractor::runExtract(QString::fromLocal8Bit(argv[2]), std::nullopt, true, [](int, int) {});
+        const auto outcome =
+            Extractor::runExtract(QString::fromLocal8Bit(argv[2]), std::nullopt, true, [](int, int) {});
         const double ms = double(timer.nsecsElapsed()) / 1e6;
         if (const auto* failure = std::get_if<Extractor::Failure>(&outcome)) {
             std::fprintf(stderr, "failed: %s\n", qPrintable(failure->message));

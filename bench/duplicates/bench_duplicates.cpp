@@ -58,7 +58,8 @@ bool writeFile(const std::string& path, const std::vector<char>& buf)
 int generate(const QString& dir, int files, qint64 maxBytes, unsigned seed)
 {
     std::mt19937_64 rng(seed);
-    std::uniform_real_distribution<double> logSize(std::log(1000.0), std::log(double(std::max<qint64>(maxBytes, 1001))));
+    std::uniform_real_distribution<double> logSize(std::log(1000.0),
+                                                   std::log(double(std::max<qint64>(maxBytes, 1001))));
     std::uniform_int_distribution<int> copies(2, 4);
     std::uniform_int_distribution<int> pick(0, 99);
     std::vector<char> buf;
@@ -76,7 +77,7 @@ int generate(const QString& dir, int files, qint64 maxBytes, unsigned seed)
         const int roll = pick(rng);
         int count = 1;
         if (roll < 14)
-            count = copies(rng);  // about a third of all files end up in groups
+            count = copies(rng); // about a third of all files end up in groups
         for (int c = 0; c < count && made < files; ++c) {
             const std::string path = pathFor(made++);
             if (!writeFile(path, buf))

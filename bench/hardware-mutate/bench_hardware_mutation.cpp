@@ -29,13 +29,16 @@ int below(int n)
 
 QByteArray mutate(QByteArray b)
 {
-    static const QByteArray tokens[] = {"{", "}", "[", "]", "\"", ":", ",", "1e308", "-1", "null", "x", "\n", "\\",
-                                        "\0", "=", "proc ", " x ", "[Desktop Entry]"};
+    static const QByteArray tokens[] = {"{",    "}", "[",  "]",  "\"", ":", ",",     "1e308", "-1",
+                                        "null", "x", "\n", "\\", "\0", "=", "proc ", " x ",   "[Desktop Entry]"};
     const int edits = 1 + below(6);
     for (int i = 0; i < edits; ++i) {
         const int at = below(int(b.size()) + 1);
         switch (below(6)) {
-        case 0: if (!b.isEmpty()) b[below(int(b.size()))] = char(below(256)); break;
+        case 0:
+            if (!b.isEmpty())
+                b[below(int(b.size()))] = char(below(256));
+            break;
         case 1: b.insert(at, tokens[below(std::size(tokens))]); break;
         case 2: b.remove(at, below(16)); break;
         case 3: b.truncate(at); break;
@@ -103,7 +106,8 @@ QByteArray large()
     for (int i = 0; i < 4000; ++i) {
         volumes += QByteArray(i ? "," : "") + R"({"_name":"Volume )" + QByteArray::number(i)
             + R"(","mount_point":"/Volumes/V","free_space_in_bytes":1000,"size_in_bytes":2000,"physical_drive":{"device_name":"Disk","smart_status":"Verified"}})";
-        screens += QByteArray(i ? "," : "") + R"({"_name":"Display","_spdisplays_pixels":"3840 x 2160","_spdisplays_resolution":"1920 x 1080"})";
+        screens += QByteArray(i ? "," : "")
+            + R"({"_name":"Display","_spdisplays_pixels":"3840 x 2160","_spdisplays_resolution":"1920 x 1080"})";
     }
     return R"({"SPHardwareDataType":[{"chip_type":"X","number_processors":"proc 10:8:2"}],"SPDisplaysDataType":[{"sppci_model":"GPU","spdisplays_ndrvs":[)"
         + screens + R"(]}],"SPStorageDataType":[)" + volumes + "]}";
@@ -121,8 +125,9 @@ int main(int argc, char** argv)
         reports << read(QStringLiteral(QUELDA_SOURCE_DIR "/Tests/monitor/profiler/") + QLatin1String(name));
     const QByteArray big = large();
     std::printf("large report: %lld bytes\n", qint64(big.size()));
-    const qint64 largeMs = timed("large report", 250,
-                                 [&] { HardwareInfo::build({big, "23C71", 14, 2, 1, "System", 1 << 30, 3600}); });
+    const qint64 largeMs = timed("large report", 250, [&] {
+        HardwareInfo::build({big, "23C71", 14, 2, 1, "System", 1 << 30, 3600});
+    });
     std::printf("large report built in %lld ms\n", largeMs);
 
     QTemporaryDir dir;

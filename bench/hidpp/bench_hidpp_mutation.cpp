@@ -30,11 +30,22 @@ QByteArray mutate(QByteArray b)
     const int edits = 1 + below(4);
     for (int i = 0; i < edits; ++i) {
         switch (below(5)) {
-        case 0: if (!b.isEmpty()) b[below(int(b.size()))] = char(below(256)); break;
+        case 0:
+            if (!b.isEmpty())
+                b[below(int(b.size()))] = char(below(256));
+            break;
         case 1: b.insert(below(int(b.size()) + 1), char(below(256))); break;
-        case 2: if (!b.isEmpty()) b.remove(below(int(b.size())), 1); break;
+        case 2:
+            if (!b.isEmpty())
+                b.remove(below(int(b.size())), 1);
+            break;
         case 3: b.truncate(below(int(b.size()) + 1)); break;
-        case 4: if (!b.isEmpty()) { const int at = below(int(b.size())); b.append(b.mid(at, below(8))); } break;
+        case 4:
+            if (!b.isEmpty()) {
+                const int at = below(int(b.size()));
+                b.append(b.mid(at, below(8)));
+            }
+            break;
         }
     }
     return b;
@@ -44,7 +55,10 @@ QByteArray mutate(QByteArray b)
 // any length, any identifier, sometimes an error or nothing.
 class HostileDevice final : public HidDevice {
 public:
-    explicit HostileDevice(TimerSource& timers) : m_timers(timers) {}
+    explicit HostileDevice(TimerSource& timers)
+        : m_timers(timers)
+    {
+    }
     void setReportHandler(ReportHandler h) override { m_handler = std::move(h); }
     bool send(const QByteArray& report) override
     {
@@ -118,7 +132,8 @@ int main(int argc, char** argv)
     bigTimer.start();
     if (!HidReportDescriptor::applicationCollections(big).isEmpty() || bigTimer.elapsed() > 100)
         ok = fail("a 1 MB descriptor is rejected at once");
-    std::printf("descriptors: %d mutations in %lld ms, slowest %.1f us\n", rounds * 10, timer.elapsed(), worst / 1000.0);
+    std::printf("descriptors: %d mutations in %lld ms, slowest %.1f us\n", rounds * 10, timer.elapsed(),
+                worst / 1000.0);
 
     // Resolution lists: any 16-byte payload decodes into at most three ranges' worth.
     timer.restart();

@@ -31,8 +31,8 @@ struct Rig {
     EmulatedEventTapBackend backend;
     NullPoster poster;
     RecordingMissionControl missionControl;
-    MouseEventTap tap{{&backend, &poster, &missionControl, &snapshot, [] { return true; },
-                       SmoothScroller::Ticks::manual}};
+    MouseEventTap tap{
+        {&backend, &poster, &missionControl, &snapshot, [] { return true; }, SmoothScroller::Ticks::manual}};
 
     explicit Rig(const MouseProfile& profile)
     {
@@ -126,8 +126,14 @@ void* operator new(std::size_t size)
     throw std::bad_alloc();
 }
 
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete(void* p) noexcept
+{
+    std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept
+{
+    std::free(p);
+}
 
 int main(int argc, char** argv)
 {

@@ -42,7 +42,7 @@ int main(int argc, char** argv)
     }
     const QStringList files = QDir(folder).entryList({QStringLiteral("*.JPG")}, QDir::Files, QDir::Name);
     QThreadPool::globalInstance()->setMaxThreadCount(args[3].toInt());
-    std::atomic<int> made {0};
+    std::atomic<int> made{0};
     QElapsedTimer timer;
     timer.start();
     for (const QString& name : files) {

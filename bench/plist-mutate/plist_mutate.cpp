@@ -46,7 +46,7 @@ long residentKb()
     Outcome o;
     o.read = Plist::parse(bytes).has_value();
     o.ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-    rusage usage {};
+    rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     o.growthKb = usage.ru_maxrss - before;
     const bool sent = write(out, &o, sizeof o) == ssize_t(sizeof o);
@@ -55,7 +55,10 @@ long residentKb()
 
 // The worst figures of one size class of inputs.
 struct Worst {
-    explicit Worst(const char* label) : label(label) {}
+    explicit Worst(const char* label)
+        : label(label)
+    {
+    }
 
     const char* label;
     int inputs = 0;
@@ -116,7 +119,8 @@ int main(int argc, char** argv)
                 std::printf("CRASH %s: signal %d%s\n", qPrintable(path), WTERMSIG(status),
                             WTERMSIG(status) == SIGALRM ? " (over the time limit)" : "");
             else
-                std::printf("CRASH %s: exit status %d\n", qPrintable(path), WIFEXITED(status) ? WEXITSTATUS(status) : -1);
+                std::printf("CRASH %s: exit status %d\n", qPrintable(path),
+                            WIFEXITED(status) ? WEXITSTATUS(status) : -1);
             continue;
         }
         ++(o.read ? readCount : refused);

@@ -54,13 +54,15 @@ int main(int argc, char** argv)
     }
     top /= rounds;
     const Sampler::Snapshot last = sampler.snapshot(false);
-    std::printf("live: cpu %.1f%%, memory used %llu MB, pressure %d, up %.0f B/s, down %.0f B/s, disk %lld of %lld GB free, temperature %s\n",
-                last.cpu * 100, (unsigned long long)(last.memoryUsed >> 20), last.pressure, last.up, last.down,
-                (long long)(last.diskFree / 1000000000), (long long)(last.diskTotal / 1000000000),
-                last.temperature ? QByteArray::number(*last.temperature).constData() : "absent");
+    std::printf(
+        "live: cpu %.1f%%, memory used %llu MB, pressure %d, up %.0f B/s, down %.0f B/s, disk %lld of %lld GB free, temperature %s\n",
+        last.cpu * 100, (unsigned long long)(last.memoryUsed >> 20), last.pressure, last.up, last.down,
+        (long long)(last.diskFree / 1000000000), (long long)(last.diskTotal / 1000000000),
+        last.temperature ? QByteArray::number(*last.temperature).constData() : "absent");
     for (const Sampler::Interface& i : Sampler::readInterfaces())
         std::printf("interface %s = %s\n", qPrintable(i.name), qPrintable(i.kernelName));
-    std::printf("processes read per cycle: %zu, applications listed: %zu\n", processes / size_t(rounds), listed / size_t(rounds));
+    std::printf("processes read per cycle: %zu, applications listed: %zu\n", processes / size_t(rounds),
+                listed / size_t(rounds));
     std::printf("sampler cycle with applications: %.3f ms CPU\n", cycle * 1000);
     std::printf("top -b -n 1:                     %.3f ms CPU\n", top * 1000);
     std::printf("ratio (cycle / top): %.2f  %s\n", cycle / top, cycle < top ? "(goal met)" : "(goal missed)");

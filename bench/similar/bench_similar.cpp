@@ -71,22 +71,18 @@ QByteArray derive(const QImage& image, int kind, Rng& rng)
 {
     using namespace PhotoScenes;
     switch (kind) {
-    case 0:
-        return jpeg(image, int(uni(rng, 55, 85)));
+    case 0: return jpeg(image, int(uni(rng, 55, 85)));
     case 1:
-        return jpeg(image.scaled(image.size() * uni(rng, 0.25, 0.6), Qt::KeepAspectRatio, Qt::SmoothTransformation), 88);
+        return jpeg(image.scaled(image.size() * uni(rng, 0.25, 0.6), Qt::KeepAspectRatio, Qt::SmoothTransformation),
+                    88);
     case 2: {
         const int orientation = std::array{3, 6, 8}[size_t(rng() % 3)];
         return jpeg(storedForOrientation(image, orientation), 90, orientation);
     }
-    case 3:
-        return jpeg(recolour(image, {uni(rng, -0.08, 0.08), uni(rng, 0.9, 1.1), uni(rng, 0.85, 1.15)}), 90);
-    case 4:
-        return jpeg(crop(image, uni(rng, 0, .05), uni(rng, 0, .05), uni(rng, 0, .05), uni(rng, 0, .05)), 90);
-    case 5:
-        return jpeg(recolour(image, {uni(rng, -0.2, 0.2), uni(rng, 0.7, 1.3), uni(rng, 0.5, 1.5)}), 90);
-    default:
-        return jpeg(crop(image, uni(rng, 0, .1), uni(rng, 0, .1), uni(rng, 0, .1), uni(rng, 0, .1)), 90);
+    case 3: return jpeg(recolour(image, {uni(rng, -0.08, 0.08), uni(rng, 0.9, 1.1), uni(rng, 0.85, 1.15)}), 90);
+    case 4: return jpeg(crop(image, uni(rng, 0, .05), uni(rng, 0, .05), uni(rng, 0, .05), uni(rng, 0, .05)), 90);
+    case 5: return jpeg(recolour(image, {uni(rng, -0.2, 0.2), uni(rng, 0.7, 1.3), uni(rng, 0.5, 1.5)}), 90);
+    default: return jpeg(crop(image, uni(rng, 0, .1), uni(rng, 0, .1), uni(rng, 0, .1), uni(rng, 0, .1)), 90);
     }
 }
 
@@ -118,7 +114,7 @@ int generate(const QString& dir, int files, unsigned seed, QSize size)
     // Units: a picture alone, or a picture with its copies.
     struct Unit {
         int picture;
-        std::vector<int> copies;  // kinds
+        std::vector<int> copies; // kinds
     };
     std::vector<Unit> units;
     int count = 0;
@@ -135,7 +131,7 @@ int generate(const QString& dir, int files, unsigned seed, QSize size)
     // The writing order: each copy a few places after its picture.
     struct Job {
         int unit;
-        int copy;  // -1: the picture
+        int copy; // -1: the picture
     };
     std::vector<Job> order;
     std::vector<Job> pending;
@@ -316,7 +312,9 @@ int calibrate(int bases, unsigned seed)
 int pairs(const QStringList& files)
 {
     std::vector<std::optional<Vision::FeaturePrint>> prints(static_cast<size_t>(files.size()));
-    parallel(int(files.size()), [&](int i) { prints[size_t(i)] = Vision::featurePrint(ImageSource::thumbnail(files[i], QSize(512, 512))); });
+    parallel(int(files.size()), [&](int i) {
+        prints[size_t(i)] = Vision::featurePrint(ImageSource::thumbnail(files[i], QSize(512, 512)));
+    });
     std::vector<std::tuple<double, int, int>> all;
     for (int a = 0; a < int(files.size()); ++a)
         for (int b = 0; b < a; ++b)
@@ -324,7 +322,8 @@ int pairs(const QStringList& files)
                 all.emplace_back(Vision::distance(*prints[size_t(a)], *prints[size_t(b)]).value_or(NAN), a, b);
     std::sort(all.begin(), all.end());
     for (size_t k = 0; k < std::min<size_t>(60, all.size()); ++k)
-        printf("%.3f  %s  %s\n", std::get<0>(all[k]), qPrintable(files[std::get<1>(all[k])]), qPrintable(files[std::get<2>(all[k])]));
+        printf("%.3f  %s  %s\n", std::get<0>(all[k]), qPrintable(files[std::get<1>(all[k])]),
+               qPrintable(files[std::get<2>(all[k])]));
     return 0;
 }
 
@@ -346,7 +345,8 @@ int main(int argc, char** argv)
         return calibrate(args.size() > 2 ? args[2].toInt() : 400, args.size() > 3 ? args[3].toUInt() : 1);
     if (args.size() >= 3 && args[1] == "pairs")
         return pairs(args.mid(2));
-    fprintf(stderr, "usage: bench_similar generate DIR FILES [SEED] [W H] | scan DIR THRESHOLD | score TRUTH GROUPS | "
-                    "calibrate [BASES] [SEED]\n");
+    fprintf(stderr,
+            "usage: bench_similar generate DIR FILES [SEED] [W H] | scan DIR THRESHOLD | score TRUTH GROUPS | "
+            "calibrate [BASES] [SEED]\n");
     return 2;
 }

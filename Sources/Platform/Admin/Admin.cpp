@@ -54,14 +54,15 @@ QStringList shellArguments()
         + QStringLiteral(":/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin; export PATH; ");
     const QString root = Roots::systemRoot();
     if (!root.isEmpty())
-        prelude += QStringLiteral("QUELDA_SYSTEM_ROOT=") + shellQuote(root) + QStringLiteral("; export QUELDA_SYSTEM_ROOT; ");
+        prelude +=
+            QStringLiteral("QUELDA_SYSTEM_ROOT=") + shellQuote(root) + QStringLiteral("; export QUELDA_SYSTEM_ROOT; ");
     return {QStringLiteral("-ec"), prelude + QStringLiteral("eval \"$(cat)\" </dev/null")};
 }
 
 Result PkexecRunner::run(const QString& script)
 {
-    const auto p = Process::run(QStringLiteral("/usr/bin/pkexec"), QStringList{QStringLiteral("/bin/sh")} + shellArguments(),
-                                scriptOn(script));
+    const auto p = Process::run(QStringLiteral("/usr/bin/pkexec"),
+                                QStringList{QStringLiteral("/bin/sh")} + shellArguments(), scriptOn(script));
     if (p.started && p.exitStatus == 126) {
         Result r;
         r.cancelled = true;

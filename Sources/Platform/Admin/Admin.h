@@ -15,8 +15,8 @@ namespace Admin {
 
 struct Result {
     bool ok = false;
-    bool cancelled = false;  // the user dismissed the password prompt
-    QString message;         // the script's error output when it failed
+    bool cancelled = false; // the user dismissed the password prompt
+    QString message;        // the script's error output when it failed
 };
 
 class Runner {

@@ -49,7 +49,8 @@ int openWithoutLinks(const QByteArray& path, int* out)
         const int next = openat(fd, part.constData(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
         int err = errno;
         struct stat st {};
-        if (next < 0 && err == ENOTDIR && fstatat(fd, part.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(st.st_mode))
+        if (next < 0 && err == ENOTDIR && fstatat(fd, part.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0
+            && S_ISLNK(st.st_mode))
             err = ELOOP;
         close(fd);
         if (next < 0)
@@ -140,7 +141,8 @@ Admin::Result move(const QStringList& paths)
         const qsizetype slash = path.lastIndexOf(u'/');
         // The folder without links as it stands now; the helper refuses it if any
         // part of it has become a link by the time it runs.
-        const QString folder = slash < 0 ? QString() : QFileInfo(slash == 0 ? QStringLiteral("/") : path.left(slash)).canonicalFilePath();
+        const QString folder =
+            slash < 0 ? QString() : QFileInfo(slash == 0 ? QStringLiteral("/") : path.left(slash)).canonicalFilePath();
         Trash::Slot slot;
         const int err = folder.isEmpty() ? ENOENT : Trash::reserve(path, &slot);
         if (err) {

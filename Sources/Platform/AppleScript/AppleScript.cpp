@@ -127,8 +127,8 @@ std::optional<Error> execute(const QString& source)
         return finderDelete(paths);
     }
 
-    static const QString darkModePrefix
-        = QStringLiteral("tell application \"System Events\" to tell appearance preferences to set dark mode to ");
+    static const QString darkModePrefix =
+        QStringLiteral("tell application \"System Events\" to tell appearance preferences to set dark mode to ");
     if (source == darkModePrefix + QLatin1String("true") || source == darkModePrefix + QLatin1String("false")) {
         SystemAppearance::setDark(source.endsWith(QLatin1String("true")));
         return std::nullopt;

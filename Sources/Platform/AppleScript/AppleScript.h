@@ -14,7 +14,7 @@
 namespace AppleScript {
 
 struct Error {
-    int number = 0;     // -128: user cancelled; -43: file not found; -2740: syntax error
+    int number = 0; // -128: user cancelled; -43: file not found; -2740: syntax error
     QString message;
 };
 

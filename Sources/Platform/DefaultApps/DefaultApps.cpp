@@ -27,8 +27,14 @@ QString envOr(const char* name, const QString& fallback)
     return value.isEmpty() ? fallback : value;
 }
 
-QString configHome() { return envOr("XDG_CONFIG_HOME", Roots::inHome(QStringLiteral(".config"))); }
-QString dataHome() { return envOr("XDG_DATA_HOME", Roots::inHome(QStringLiteral(".local/share"))); }
+QString configHome()
+{
+    return envOr("XDG_CONFIG_HOME", Roots::inHome(QStringLiteral(".config")));
+}
+QString dataHome()
+{
+    return envOr("XDG_DATA_HOME", Roots::inHome(QStringLiteral(".local/share")));
+}
 
 // System folders of a search path, inside the system root.
 QStringList systemDirs(const char* name, const QString& fallback)

@@ -63,8 +63,9 @@ void DesktopRequests::open(const QStringList& arguments)
     if (arguments == QStringList{QStringLiteral("1")})
         return showDesktop();
     record(arguments.isEmpty() ? QStringLiteral("missionControl")
-           : arguments == QStringList{QStringLiteral("2")} ? QStringLiteral("appWindows")
-                                                            : QStringLiteral("missionControl ") + arguments.join(u' '));
+               : arguments == QStringList{QStringLiteral("2")}
+               ? QStringLiteral("appWindows")
+               : QStringLiteral("missionControl ") + arguments.join(u' '));
 }
 
 void DesktopRequests::record(const QString& request)

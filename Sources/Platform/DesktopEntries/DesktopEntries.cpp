@@ -26,7 +26,7 @@ struct Record {
     QString name;
     QString icon;
     QString windowClass;
-    QString program;  // the file name of the program the Exec line starts
+    QString program; // the file name of the program the Exec line starts
     bool named = false;
     bool application = false;
     bool hidden = false;
@@ -95,8 +95,8 @@ Record parse(const QString& path, const QString& id)
         return record;
     const QByteArray text = file.read(maxEntrySize);
     const bool english = Language::english();
-    const QByteArrayList localized = english ? QByteArrayList{"Name[en_US]", "Name[en]"}
-                                             : QByteArrayList{"Name[zh_CN]", "Name[zh]"};
+    const QByteArrayList localized =
+        english ? QByteArrayList{"Name[en_US]", "Name[en]"} : QByteArrayList{"Name[zh_CN]", "Name[zh]"};
     QString names[2];
     bool inMain = false;
     for (const QByteArray& raw : text.split('\n')) {

@@ -14,8 +14,8 @@
 namespace DesktopEntries {
 
 struct Entry {
-    QString id;    // the file name without ".desktop", as the desktop names entries
-    QString name;  // Name in the interface language, else Name
+    QString id;   // the file name without ".desktop", as the desktop names entries
+    QString name; // Name in the interface language, else Name
 };
 
 // The entry that names the application whose windows carry the class

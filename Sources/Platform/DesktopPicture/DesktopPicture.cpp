@@ -47,7 +47,8 @@ Process::Result runGsettings(const QStringList& args)
 
 std::optional<QString> readGnome()
 {
-    const Process::Result r = runGsettings({QStringLiteral("get"), QString::fromLatin1(schema), QStringLiteral("picture-uri")});
+    const Process::Result r =
+        runGsettings({QStringLiteral("get"), QString::fromLatin1(schema), QStringLiteral("picture-uri")});
     if (!r.started || r.exitStatus != 0)
         return std::nullopt;
     return pathFromUri(QString::fromUtf8(r.out.left(maxStateBytes)));
@@ -66,7 +67,8 @@ std::optional<QString> writeGnome(const QString& path)
 {
     const QString uri = QUrl::fromLocalFile(path).toString(QUrl::FullyEncoded);
     for (const char* key : {"picture-uri", "picture-uri-dark"}) {
-        const Process::Result r = runGsettings({QStringLiteral("set"), QString::fromLatin1(schema), QString::fromLatin1(key), variantString(uri)});
+        const Process::Result r = runGsettings(
+            {QStringLiteral("set"), QString::fromLatin1(schema), QString::fromLatin1(key), variantString(uri)});
         // Older desktops have no dark picture; the light one is all they show.
         if (qstrcmp(key, "picture-uri-dark") == 0 && r.exitStatus != 0)
             break;

@@ -31,10 +31,26 @@ public:
     FakeDesktopPicture(const FakeDesktopPicture&) = delete;
     FakeDesktopPicture& operator=(const FakeDesktopPicture&) = delete;
 
-    void setPicture(std::optional<QString> path) { QMutexLocker l(&m_state->mutex); m_state->picture = std::move(path); }
-    std::optional<QString> picture() const { QMutexLocker l(&m_state->mutex); return m_state->picture; }
-    void refuse(std::optional<QString> text) { QMutexLocker l(&m_state->mutex); m_state->refusal = std::move(text); }
-    QStringList writes() const { QMutexLocker l(&m_state->mutex); return m_state->writes; }
+    void setPicture(std::optional<QString> path)
+    {
+        QMutexLocker l(&m_state->mutex);
+        m_state->picture = std::move(path);
+    }
+    std::optional<QString> picture() const
+    {
+        QMutexLocker l(&m_state->mutex);
+        return m_state->picture;
+    }
+    void refuse(std::optional<QString> text)
+    {
+        QMutexLocker l(&m_state->mutex);
+        m_state->refusal = std::move(text);
+    }
+    QStringList writes() const
+    {
+        QMutexLocker l(&m_state->mutex);
+        return m_state->writes;
+    }
 
 private:
     struct State {

@@ -31,7 +31,8 @@ bool now()
     xcb_dpms_enable(connection);
     xcb_flush(connection);
     QThread::msleep(100);
-    xcb_generic_error_t* error = xcb_request_check(connection, xcb_dpms_force_level_checked(connection, XCB_DPMS_DPMS_MODE_OFF));
+    xcb_generic_error_t* error =
+        xcb_request_check(connection, xcb_dpms_force_level_checked(connection, XCB_DPMS_DPMS_MODE_OFF));
     const bool ok = !error;
     std::free(error);
     return ok;

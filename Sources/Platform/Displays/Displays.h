@@ -12,12 +12,12 @@
 namespace Displays {
 
 struct Online {
-    quint32 id = 0;         // stable while the display stays connected
-    QString connector;      // the output's name ("eDP-1", "HDMI-1"), as Qt names its screen
-    bool builtIn = false;   // a laptop panel (eDP, LVDS or DSI connector)
-    quint16 vendor = 0;     // the EDID manufacturer code; 0 when unknown
-    QString backlight;      // the backlight device that drives it; empty when none
-    QString ddc;            // the I2C device of its DDC channel; empty when none
+    quint32 id = 0;       // stable while the display stays connected
+    QString connector;    // the output's name ("eDP-1", "HDMI-1"), as Qt names its screen
+    bool builtIn = false; // a laptop panel (eDP, LVDS or DSI connector)
+    quint16 vendor = 0;   // the EDID manufacturer code; 0 when unknown
+    QString backlight;    // the backlight device that drives it; empty when none
+    QString ddc;          // the I2C device of its DDC channel; empty when none
 };
 
 class System {

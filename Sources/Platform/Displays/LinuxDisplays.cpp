@@ -50,10 +50,10 @@ bool plainName(const QString& name)
 }
 
 struct Connector {
-    QString name;    // without the card prefix: "eDP-1", "HDMI-A-1"
-    QString device;  // the connector's device folder, links resolved
+    QString name;   // without the card prefix: "eDP-1", "HDMI-A-1"
+    QString device; // the connector's device folder, links resolved
     QByteArray edid;
-    QString ddc;     // "/dev/i2c-N" (through Roots), or empty
+    QString ddc; // "/dev/i2c-N" (through Roots), or empty
 };
 
 QList<Connector> connectors()
@@ -67,7 +67,10 @@ QList<Connector> connectors()
         if (!match.hasMatch())
             continue;
         const QString dir = drm.filePath(entry);
-        Connector c{match.captured(1), QFileInfo(dir).canonicalFilePath(), readFile(dir + QStringLiteral("/edid"), edidLimit), {}};
+        Connector c{match.captured(1),
+                    QFileInfo(dir).canonicalFilePath(),
+                    readFile(dir + QStringLiteral("/edid"), edidLimit),
+                    {}};
         const QString adapter = QFileInfo(QFileInfo(dir + QStringLiteral("/ddc")).canonicalFilePath()).fileName();
         if (adapterName.match(adapter).hasMatch())
             c.ddc = Roots::system(QStringLiteral("/dev/") + adapter);
@@ -78,8 +81,8 @@ QList<Connector> connectors()
 
 struct Backlight {
     QString name;
-    QString device;  // the device it belongs to, links resolved
-    int rank = 3;    // the kernel's order of preference: firmware, platform, raw
+    QString device; // the device it belongs to, links resolved
+    int rank = 3;   // the kernel's order of preference: firmware, platform, raw
 };
 
 QList<Backlight> backlights()
@@ -166,7 +169,8 @@ QList<Displays::Online> LinuxDisplays::onlineDisplays()
         const Backlight* chosen = nullptr;
         for (const Backlight& b : lights) {
             const bool own = connector && !connector->device.isEmpty() && b.device == connector->device;
-            const bool free = std::none_of(drm.begin(), drm.end(), [&b](const Connector& c) { return c.device == b.device; });
+            const bool free =
+                std::none_of(drm.begin(), drm.end(), [&b](const Connector& c) { return c.device == b.device; });
             if ((own || (d.builtIn && free && b.rank < 3)) && (!chosen || b.rank < chosen->rank))
                 chosen = &b;
         }
@@ -195,15 +199,15 @@ void LinuxDisplays::setBrightness(const QString& backlight, float value)
 {
     if (!plainName(backlight) || !std::isfinite(value))
         return;
-    const auto max = readNumber(Roots::system(QStringLiteral("/sys/class/backlight/") + backlight + QStringLiteral("/max_brightness")));
+    const auto max = readNumber(
+        Roots::system(QStringLiteral("/sys/class/backlight/") + backlight + QStringLiteral("/max_brightness")));
     if (!max || *max == 0 || *max > 0xFFFFFFFFu)
         return;
     const quint32 level = quint32(std::lround(double(std::clamp(value, 0.0f, 1.0f)) * double(*max)));
     // logind lets the user of the active session set the backlight without root.
-    QDBusMessage call = QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.login1"),
-                                                       QStringLiteral("/org/freedesktop/login1/session/auto"),
-                                                       QStringLiteral("org.freedesktop.login1.Session"),
-                                                       QStringLiteral("SetBrightness"));
+    QDBusMessage call = QDBusMessage::createMethodCall(
+        QStringLiteral("org.freedesktop.login1"), QStringLiteral("/org/freedesktop/login1/session/auto"),
+        QStringLiteral("org.freedesktop.login1.Session"), QStringLiteral("SetBrightness"));
     call << QStringLiteral("backlight") << backlight << level;
     m_systemBus.send(call);
 }
@@ -242,7 +246,8 @@ QList<LinuxDisplays::Output> LinuxDisplays::randrOutputs()
         return {};
     // The current resources are what the server knows, without probing the
     // connectors again, which can take a visible moment.
-    const auto version = reply(xcb_randr_query_version_reply(connection, xcb_randr_query_version(connection, 1, 3), nullptr));
+    const auto version =
+        reply(xcb_randr_query_version_reply(connection, xcb_randr_query_version(connection, 1, 3), nullptr));
     if (!version || (version->major_version == 1 && version->minor_version < 3))
         return {};
     const auto resources = reply(xcb_randr_get_screen_resources_current_reply(
@@ -265,11 +270,13 @@ QList<LinuxDisplays::Output> LinuxDisplays::randrOutputs()
         if (edidAtom && edidAtom->atom != XCB_ATOM_NONE) {
             // Offsets and lengths count 32-bit units: 1 KB covers an EDID's usual blocks.
             const auto property = reply(xcb_randr_get_output_property_reply(
-                connection, xcb_randr_get_output_property(connection, ids[i], edidAtom->atom, XCB_ATOM_ANY, 0, 256, 0, 0),
+                connection,
+                xcb_randr_get_output_property(connection, ids[i], edidAtom->atom, XCB_ATOM_ANY, 0, 256, 0, 0),
                 nullptr));
             if (property && property->format == 8)
-                output.edid = QByteArray(reinterpret_cast<const char*>(xcb_randr_get_output_property_data(property.get())),
-                                         xcb_randr_get_output_property_data_length(property.get()));
+                output.edid =
+                    QByteArray(reinterpret_cast<const char*>(xcb_randr_get_output_property_data(property.get())),
+                               xcb_randr_get_output_property_data_length(property.get()));
         }
         outputs.append(output);
     }

@@ -69,7 +69,9 @@ Process::Result run(const QStringList& args, const Process::Options& options)
     }
     Process::Result r = Tools::run(QStringLiteral("/usr/bin/zip"), zipArgs, zipOptions);
     if (r.started && r.exitStatus == 0) {
-        if (std::rename(QFile::encodeName(partial).constData(), QFile::encodeName(archive.absoluteFilePath()).constData()) != 0)
+        if (std::rename(QFile::encodeName(partial).constData(),
+                        QFile::encodeName(archive.absoluteFilePath()).constData())
+            != 0)
             r = failure(1, "ditto: cannot move the archive into place\n");
     } else if (!r.started) {
         r = failure(1, "ditto: the zip tool is missing\n");

@@ -66,7 +66,7 @@ public:
 
     const std::vector<Registration>& live() const { return m_live; }
 
-    std::set<std::pair<quint32, quint32>> taken;  // (key code, modifiers) refused
+    std::set<std::pair<quint32, quint32>> taken; // (key code, modifiers) refused
     bool refuseHandler = false;
     int handlerInstalls = 0;
     int attempts = 0;

@@ -41,9 +41,8 @@ struct KeyRow {
 // The keyboard positions the callers use, by the virtual key codes of the desktop
 // the program was written for. Any other key code is refused rather than guessed.
 constexpr KeyRow keys[] = {
-    {8, XK_c},     {9, XK_v},      {32, XK_u},      {34, XK_i},      {36, XK_Return},
-    {37, XK_l},    {38, XK_j},     {40, XK_k},      {49, XK_space},  {118, XK_F4},
-    {123, XK_Left}, {124, XK_Right}, {125, XK_Down}, {126, XK_Up},
+    {8, XK_c},  {9, XK_v},      {32, XK_u},   {34, XK_i},     {36, XK_Return}, {37, XK_l},     {38, XK_j},
+    {40, XK_k}, {49, XK_space}, {118, XK_F4}, {123, XK_Left}, {124, XK_Right}, {125, XK_Down}, {126, XK_Up},
 };
 
 } // namespace

@@ -80,8 +80,8 @@ QList<TapSource> EmulatedEventTapBackend::Port::sources() const
 std::optional<TapEvent> EmulatedEventTapBackend::Port::deliver(TapEvent event)
 {
     // The system tells a tap it was disabled through the callback, whatever its mask.
-    const bool disabledNotice = event.type() == TapEvent::tapDisabledByTimeout
-        || event.type() == TapEvent::tapDisabledByUserInput;
+    const bool disabledNotice =
+        event.type() == TapEvent::tapDisabledByTimeout || event.type() == TapEvent::tapDisabledByUserInput;
     if (!disabledNotice && (!m_enabled || !(m_mask & TapEvent::maskBit(event.type()))))
         return event;
     if (m_callbacks.handle(m_callbacks.context, event.type(), event))

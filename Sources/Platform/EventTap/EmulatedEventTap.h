@@ -40,7 +40,11 @@ private:
 
 class EmulatedEventTapBackend::Port final : public EventTapPort {
 public:
-    Port(std::uint64_t mask, TapCallbacks callbacks) : m_mask(mask), m_callbacks(callbacks) {}
+    Port(std::uint64_t mask, TapCallbacks callbacks)
+        : m_mask(mask)
+        , m_callbacks(callbacks)
+    {
+    }
 
     void setEnabled(bool enabled) override { m_enabled = enabled; }
     bool enabled() const override { return m_enabled; }

@@ -22,7 +22,10 @@
 
 namespace {
 
-constexpr std::size_t bitsToLongs(std::size_t bits) { return (bits + 8 * sizeof(long) - 1) / (8 * sizeof(long)); }
+constexpr std::size_t bitsToLongs(std::size_t bits)
+{
+    return (bits + 8 * sizeof(long) - 1) / (8 * sizeof(long));
+}
 
 bool testBit(const unsigned long* bits, int n)
 {
@@ -97,7 +100,9 @@ void wake(int fd)
 class EvdevTapPort final : public EventTapPort {
 public:
     EvdevTapPort(std::uint64_t mask, TapCallbacks callbacks, int wakeFd)
-        : m_mask(mask), m_callbacks(callbacks), m_wake(wakeFd)
+        : m_mask(mask)
+        , m_callbacks(callbacks)
+        , m_wake(wakeFd)
     {
     }
     ~EvdevTapPort() override { ::close(m_wake); }
@@ -220,8 +225,8 @@ void EvdevTapPort::reconcile()
     std::erase_if(m_sources, [&](const auto& s) { return !isWanted(*s); });
     for (const TapSource& t : wanted) {
         for (const QString& node : t.nodes) {
-            const bool have = std::any_of(m_sources.begin(), m_sources.end(),
-                                          [&](const auto& s) { return s->node == node; });
+            const bool have =
+                std::any_of(m_sources.begin(), m_sources.end(), [&](const auto& s) { return s->node == node; });
             if (have)
                 continue;
             auto source = std::make_unique<Source>();
@@ -306,7 +311,8 @@ void EvdevTapPort::processFrame(Source& source)
     for (std::size_t i = 0; i < source.frameSize; ++i) {
         const input_event& e = source.frame[i];
         if (e.type == EV_REL
-            && (e.code == REL_WHEEL || e.code == REL_HWHEEL || e.code == REL_WHEEL_HI_RES || e.code == REL_HWHEEL_HI_RES)) {
+            && (e.code == REL_WHEEL || e.code == REL_HWHEEL || e.code == REL_WHEEL_HI_RES
+                || e.code == REL_HWHEEL_HI_RES)) {
             const int axis = e.code == REL_WHEEL || e.code == REL_WHEEL_HI_RES ? 0 : 1;
             if (e.code == REL_WHEEL_HI_RES || e.code == REL_HWHEEL_HI_RES) {
                 hiRes[axis] += e.value;

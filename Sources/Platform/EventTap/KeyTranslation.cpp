@@ -22,8 +22,8 @@ constexpr Key keys[] = {
     {124, KEY_RIGHT},
 };
 
-constexpr std::uint64_t modifierMask = TapEvent::shiftFlag | TapEvent::controlFlag | TapEvent::optionFlag
-    | TapEvent::commandFlag;
+constexpr std::uint64_t modifierMask =
+    TapEvent::shiftFlag | TapEvent::controlFlag | TapEvent::optionFlag | TapEvent::commandFlag;
 
 } // namespace
 
@@ -59,8 +59,8 @@ Meaning translate(std::int64_t keycode, std::uint64_t flags)
 
 const std::vector<int>& keysUsed()
 {
-    static const std::vector<int> used{KEY_BACK, KEY_FORWARD, KEY_LEFTMETA, KEY_LEFTCTRL, KEY_LEFTALT,
-                                       KEY_LEFTSHIFT, KEY_RIGHTBRACE, KEY_LEFTBRACE, KEY_LEFT, KEY_RIGHT};
+    static const std::vector<int> used{KEY_BACK,      KEY_FORWARD,    KEY_LEFTMETA,  KEY_LEFTCTRL, KEY_LEFTALT,
+                                       KEY_LEFTSHIFT, KEY_RIGHTBRACE, KEY_LEFTBRACE, KEY_LEFT,     KEY_RIGHT};
     return used;
 }
 

@@ -41,7 +41,10 @@ public:
     static constexpr std::uint64_t maskBit(std::uint32_t type) { return type < 64 ? std::uint64_t(1) << type : 0; }
 
     TapEvent() = default;
-    explicit TapEvent(std::uint32_t type) : m_type(type) {}
+    explicit TapEvent(std::uint32_t type)
+        : m_type(type)
+    {
+    }
 
     std::uint32_t type() const { return m_type; }
     std::uint64_t flags() const { return m_flags; }

@@ -40,7 +40,10 @@ public:
     static QString path();
 
 private:
-    explicit UinputDevice(int fd) : m_fd(fd) {}
+    explicit UinputDevice(int fd)
+        : m_fd(fd)
+    {
+    }
     int m_fd;
     QString m_sysname;
 };

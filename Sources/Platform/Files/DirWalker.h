@@ -45,14 +45,26 @@ public:
     static bool isPseudoType(unsigned long type)
     {
         switch (type) {
-        case PROC_SUPER_MAGIC: case SYSFS_MAGIC: case DEVPTS_SUPER_MAGIC: case CGROUP_SUPER_MAGIC:
-        case CGROUP2_SUPER_MAGIC: case DEBUGFS_MAGIC: case TRACEFS_MAGIC: case SECURITYFS_MAGIC:
-        case PSTOREFS_MAGIC: case BPF_FS_MAGIC: case NSFS_MAGIC: case SELINUX_MAGIC: case SMACK_MAGIC:
-        case EFIVARFS_MAGIC: case BINFMTFS_MAGIC: case AUTOFS_SUPER_MAGIC: case 0x19800202 /* mqueue */:
-        case 0x62656570 /* configfs */: case 0x65735543 /* fusectl */:
-            return true;
-        default:
-            return false;
+        case PROC_SUPER_MAGIC:
+        case SYSFS_MAGIC:
+        case DEVPTS_SUPER_MAGIC:
+        case CGROUP_SUPER_MAGIC:
+        case CGROUP2_SUPER_MAGIC:
+        case DEBUGFS_MAGIC:
+        case TRACEFS_MAGIC:
+        case SECURITYFS_MAGIC:
+        case PSTOREFS_MAGIC:
+        case BPF_FS_MAGIC:
+        case NSFS_MAGIC:
+        case SELINUX_MAGIC:
+        case SMACK_MAGIC:
+        case EFIVARFS_MAGIC:
+        case BINFMTFS_MAGIC:
+        case AUTOFS_SUPER_MAGIC:
+        case 0x19800202 /* mqueue */:
+        case 0x62656570 /* configfs */:
+        case 0x65735543 /* fusectl */: return true;
+        default: return false;
         }
     }
 
@@ -61,8 +73,12 @@ public:
         std::string_view path() const { return {m_path->data(), m_path->size()}; }
         std::string_view name() const { return {m_path->data() + m_nameOffset, m_path->size() - m_nameOffset}; }
         QString qpath() const { return QString::fromLocal8Bit(m_path->data(), qsizetype(m_path->size())); }
-        QString qname() const { auto n = name(); return QString::fromLocal8Bit(n.data(), qsizetype(n.size())); }
-        int depth() const { return m_depth; }            // 1 for the root's own children
+        QString qname() const
+        {
+            auto n = name();
+            return QString::fromLocal8Bit(n.data(), qsizetype(n.size()));
+        }
+        int depth() const { return m_depth; } // 1 for the root's own children
         int parentFd() const { return m_parentFd; }
         bool isDir() const { return type() == DT_DIR; }
         bool isFile() const { return type() == DT_REG; }
@@ -97,7 +113,8 @@ public:
         mutable unsigned char m_type = DT_UNKNOWN;
         mutable bool m_statDone = false;
         mutable bool m_statOk = false;
-        mutable struct stat m_stat {};
+        mutable struct stat m_stat {
+        };
     };
 
     // Calls fn(Entry&) for every item below root (not for root itself), depth first.

@@ -15,9 +15,9 @@ QDateTime fromTimestamp(const struct statx_timestamp& t)
 
 // Bundle extensions that make a directory a package.
 constexpr std::array packageExtensions{
-    "app", "appex", "bundle", "component", "docset", "dsym", "framework", "kext", "mdimporter",
-    "mpkg", "photoslibrary", "pkg", "playground", "plugin", "prefpane", "qlgenerator", "rtfd",
-    "saver", "wdgt", "xcarchive", "xcodeproj", "xcworkspace", "xpc",
+    "app",        "appex", "bundle",        "component", "docset",     "dsym",        "framework", "kext",
+    "mdimporter", "mpkg",  "photoslibrary", "pkg",       "playground", "plugin",      "prefpane",  "qlgenerator",
+    "rtfd",       "saver", "wdgt",          "xcarchive", "xcodeproj",  "xcworkspace", "xpc",
 };
 
 } // namespace
@@ -30,7 +30,8 @@ FileInfo FileInfo::read(const QString& path, bool followLinks)
     const int flags = followLinks ? 0 : AT_SYMLINK_NOFOLLOW;
     if (statx(AT_FDCWD, native.constData(), flags,
               STATX_TYPE | STATX_MODE | STATX_UID | STATX_INO | STATX_SIZE | STATX_BLOCKS | STATX_MTIME | STATX_BTIME,
-              &sx) != 0)
+              &sx)
+        != 0)
         return info;
     info.ok = true;
     info.isDir = S_ISDIR(sx.stx_mode);

@@ -4,20 +4,20 @@
 #include <QString>
 
 #include <cstdint>
+#include <optional>
 #include <sys/stat.h>
 #include <unordered_set>
-#include <optional>
 
 // Metadata of one file-system item, read without following a final symbolic link
 // unless asked to.
 struct FileInfo {
-    bool ok = false;          // false when the item's values could not be read
+    bool ok = false; // false when the item's values could not be read
     bool isDir = false;
     bool isFile = false;
     bool isSymlink = false;
-    qint64 size = 0;          // logical length in bytes
-    qint64 allocated = 0;     // blocks × 512
-    std::optional<QDateTime> birth;     // absent where the file system keeps none
+    qint64 size = 0;                // logical length in bytes
+    qint64 allocated = 0;           // blocks × 512
+    std::optional<QDateTime> birth; // absent where the file system keeps none
     std::optional<QDateTime> modified;
     std::uint64_t device = 0;
     std::uint64_t inode = 0;

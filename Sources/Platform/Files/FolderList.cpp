@@ -33,8 +33,8 @@ bool listable(const QString& folder)
 
 bool isSafeName(const QString& name)
 {
-    return !name.isEmpty() && name != QLatin1String(".") && name != QLatin1String("..")
-        && !name.contains(u'/') && !name.contains(QChar(u'\0'));
+    return !name.isEmpty() && name != QLatin1String(".") && name != QLatin1String("..") && !name.contains(u'/')
+        && !name.contains(QChar(u'\0'));
 }
 
 std::optional<QString> child(const QString& folder, const QString& name)

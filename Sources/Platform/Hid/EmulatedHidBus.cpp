@@ -32,9 +32,8 @@ HidDeviceInfo EmulatedHidBus::logitechNode(quint64 identity)
     info.name = QStringLiteral("Logitech USB Receiver");
     // Usage page 0xFF00: application collections of usage 1 (short reports, 0x10) and
     // usage 2 (long reports, 0x11), as on the HID++ interface of a receiver.
-    info.reportDescriptor = QByteArray::fromHex(
-        "0600ff0901a1018510750895061500 26ff00 0901 8100 0901 9100 c0"
-        "0600ff0902a1018511750895131500 26ff00 0902 8100 0902 9100 c0");
+    info.reportDescriptor = QByteArray::fromHex("0600ff0901a1018510750895061500 26ff00 0901 8100 0901 9100 c0"
+                                                "0600ff0902a1018511750895131500 26ff00 0902 8100 0902 9100 c0");
     info.parentSubsystem = QStringLiteral("usb");
     info.parentType = QStringLiteral("usb_interface");
     return info;

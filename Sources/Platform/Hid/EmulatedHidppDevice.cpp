@@ -33,7 +33,10 @@ EmulatedHidppDevice::Mouse EmulatedHidppDevice::Mouse::full()
     return m;
 }
 
-EmulatedHidppDevice::EmulatedHidppDevice(TimerSource& timers) : m_timers(timers) {}
+EmulatedHidppDevice::EmulatedHidppDevice(TimerSource& timers)
+    : m_timers(timers)
+{
+}
 
 EmulatedHidppDevice::~EmulatedHidppDevice() = default;
 
@@ -88,7 +91,8 @@ bool EmulatedHidppDevice::send(const QByteArray& report)
     request.function = quint8(report[3]) >> 4;
     request.softwareId = quint8(report[3]) & 0x0F;
     request.params = report.mid(4);
-    if (const Mouse* m = mouse(request.index); m && request.featureIndex > 0 && request.featureIndex <= m->features.size())
+    if (const Mouse* m = mouse(request.index);
+        m && request.featureIndex > 0 && request.featureIndex <= m->features.size())
         request.featureId = m->features[request.featureIndex - 1];
     m_log.append(request);
 
@@ -136,7 +140,8 @@ std::optional<QByteArray> EmulatedHidppDevice::answer(const Request& request, co
     const auto data = payload(*m, request, error);
     if (!data)
         return error20(error);
-    QByteArray reply = bytes({how == Answer::shortReport ? shortId : longId, request.index, request.featureIndex, functionByte});
+    QByteArray reply =
+        bytes({how == Answer::shortReport ? shortId : longId, request.index, request.featureIndex, functionByte});
     reply.append(*data);
     reply.resize(how == Answer::shortReport ? shortLength : how == Answer::truncated ? 5 : longLength, '\0');
     return reply;
@@ -240,8 +245,7 @@ std::optional<QByteArray> EmulatedHidppDevice::payload(Mouse& m, const Request& 
         if (fn == 2)
             return bytes({m.mode});
         break;
-    default:
-        break;
+    default: break;
     }
     error = errInvalidFunction;
     return std::nullopt;

@@ -51,14 +51,14 @@ public:
     // How the device treats one request. Scripts are taken one per request, in order;
     // with none queued, a request is answered normally.
     enum class Answer {
-        normal,       // a long report as the state says
-        shortReport,  // the same reply as a 7-byte short report
-        twice,        // the normal reply, delivered two times
-        truncated,    // the normal reply cut after its first payload byte
-        silent,       // nothing at all, as from a mouse out of range
-        error20,      // a HID++ 2.0 error report (byte 2 = 0xFF)
-        error10,      // a HID++ 1.0 error report (byte 2 = 0x8F)
-        refused,      // the write itself fails
+        normal,      // a long report as the state says
+        shortReport, // the same reply as a 7-byte short report
+        twice,       // the normal reply, delivered two times
+        truncated,   // the normal reply cut after its first payload byte
+        silent,      // nothing at all, as from a mouse out of range
+        error20,     // a HID++ 2.0 error report (byte 2 = 0xFF)
+        error10,     // a HID++ 1.0 error report (byte 2 = 0x8F)
+        refused,     // the write itself fails
     };
     struct Script {
         Answer answer = Answer::normal;
@@ -68,10 +68,10 @@ public:
     struct Request {
         quint8 index = 0;
         quint8 featureIndex = 0;
-        quint16 featureId = 0;  // 0 for the root feature and unknown indices
+        quint16 featureId = 0; // 0 for the root feature and unknown indices
         quint8 function = 0;
         quint8 softwareId = 0;
-        QByteArray params;      // the bytes after the function byte, padding included
+        QByteArray params; // the bytes after the function byte, padding included
     };
 
     explicit EmulatedHidppDevice(TimerSource& timers);

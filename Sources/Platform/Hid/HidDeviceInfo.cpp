@@ -87,10 +87,12 @@ std::optional<HidDeviceInfo> HidDeviceInfo::fromSysfs(const QString& hidrawSysPa
     const QByteArray uevent = readBounded(hid->first + QStringLiteral("/uevent"), maxAttributeSize);
     parseHidId(ueventValue(uevent, "HID_ID"), info.bus, info.vendor, info.product);
     info.name = ueventValue(uevent, "HID_NAME");
-    info.reportDescriptor = readBounded(hid->first + QStringLiteral("/report_descriptor"), HidReportDescriptor::maxSize);
+    info.reportDescriptor =
+        readBounded(hid->first + QStringLiteral("/report_descriptor"), HidReportDescriptor::maxSize);
     if (const auto parent = deviceAtOrAbove(QFileInfo(hid->first).path())) {
         info.parentSubsystem = parent->second;
-        info.parentType = ueventValue(readBounded(parent->first + QStringLiteral("/uevent"), maxAttributeSize), "DEVTYPE");
+        info.parentType =
+            ueventValue(readBounded(parent->first + QStringLiteral("/uevent"), maxAttributeSize), "DEVTYPE");
     }
     return info;
 }

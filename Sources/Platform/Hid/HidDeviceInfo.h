@@ -7,12 +7,12 @@
 
 // What the system tells about one hidraw node before it is opened.
 struct HidDeviceInfo {
-    quint64 identity = 0;      // the node's device number: stable while the device is attached
-    QString node;              // "/dev/hidraw3"
-    quint16 bus = 0;           // 0x03 USB, 0x05 Bluetooth
+    quint64 identity = 0; // the node's device number: stable while the device is attached
+    QString node;         // "/dev/hidraw3"
+    quint16 bus = 0;      // 0x03 USB, 0x05 Bluetooth
     quint16 vendor = 0;
     quint16 product = 0;
-    QString name;              // as the device or its driver names it
+    QString name; // as the device or its driver names it
     QByteArray reportDescriptor;
     // The device the HID device hangs from: a USB interface ("usb", "usb_interface"),
     // a Bluetooth link ("bluetooth", "link"), BlueZ's uhid ("misc"), or another HID

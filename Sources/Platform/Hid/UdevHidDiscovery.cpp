@@ -24,7 +24,10 @@ std::optional<HidDeviceInfo> describe(udev_device* device)
 
 } // namespace
 
-UdevHidDiscovery::UdevHidDiscovery() : m_udev(udev_new()) {}
+UdevHidDiscovery::UdevHidDiscovery()
+    : m_udev(udev_new())
+{
+}
 
 UdevHidDiscovery::~UdevHidDiscovery()
 {

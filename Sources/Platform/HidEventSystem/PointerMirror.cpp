@@ -62,7 +62,8 @@ void PointerMirror::apply(qint64 vendor, qint64 product, std::optional<double> s
     for (const auto& p : pointers) {
         if (!ours(p.vendor, p.product))
             continue;
-        const bool noted = std::any_of(m_originals.begin(), m_originals.end(), [&](const Original& o) { return o.id == p.id && ours(o.vendor, o.product); });
+        const bool noted = std::any_of(m_originals.begin(), m_originals.end(),
+                                       [&](const Original& o) { return o.id == p.id && ours(o.vendor, o.product); });
         if (!noted)
             m_originals.push_back({p.id, p.vendor, p.product, p.speed, p.profile});
         const QByteArray profile = profileBytes(p.profile, want.flat);

@@ -19,7 +19,10 @@
 // Main thread.
 class PointerMirror {
 public:
-    explicit PointerMirror(LibinputPointers& pointers) : m_pointers(pointers) {}
+    explicit PointerMirror(LibinputPointers& pointers)
+        : m_pointers(pointers)
+    {
+    }
 
     struct Setting {
         float speed = 0;

@@ -26,8 +26,8 @@ std::optional<QByteArray> property(Display* display, int device, Atom name, Atom
     unsigned long count = 0, after = 0;
     unsigned char* data = nullptr;
     std::optional<QByteArray> out;
-    if (XIGetProperty(display, device, name, 0, items, False, type, &actualType, &actualFormat, &count, &after,
-                      &data) == Success
+    if (XIGetProperty(display, device, name, 0, items, False, type, &actualType, &actualFormat, &count, &after, &data)
+            == Success
         && actualType == type && actualFormat == format && data && count >= 1 && int(count) <= items)
         out = QByteArray(reinterpret_cast<const char*>(data), int(count) * format / 8);
     if (data)

@@ -57,14 +57,19 @@ public:
         if (!value)
             return std::nullopt;
         switch (value->typeId()) {
-        case QMetaType::Int: case QMetaType::UInt: case QMetaType::LongLong: case QMetaType::Long:
-        case QMetaType::Short: case QMetaType::UShort: case QMetaType::ULong: case QMetaType::ULongLong: {
+        case QMetaType::Int:
+        case QMetaType::UInt:
+        case QMetaType::LongLong:
+        case QMetaType::Long:
+        case QMetaType::Short:
+        case QMetaType::UShort:
+        case QMetaType::ULong:
+        case QMetaType::ULongLong: {
             bool ok = false;
             const qint64 n = value->toLongLong(&ok);
             return ok ? std::optional<qint64>(n) : std::nullopt;
         }
-        default:
-            return std::nullopt;
+        default: return std::nullopt;
         }
     }
 };

@@ -60,7 +60,10 @@ bool isEventNode(udev_device* device)
 
 } // namespace
 
-UdevHidManager::UdevHidManager() : m_udev(udev_new()) {}
+UdevHidManager::UdevHidManager()
+    : m_udev(udev_new())
+{
+}
 
 UdevHidManager::~UdevHidManager()
 {

@@ -18,12 +18,12 @@
 
 // One media file on a camera, as the device describes it.
 struct CameraItem {
-    QString key;                                // the device's own name for it; stable while listed
-    std::optional<QString> name;                // the file name
-    std::optional<QString> uti;                 // the type identifier ("public.jpeg", "com.apple.quicktime-movie")
-    std::optional<QDateTime> creationDate;      // the item's date
-    std::optional<QDateTime> fileCreationDate;  // the file's date
-    qint64 size = 0;                            // bytes
+    QString key;                               // the device's own name for it; stable while listed
+    std::optional<QString> name;               // the file name
+    std::optional<QString> uti;                // the type identifier ("public.jpeg", "com.apple.quicktime-movie")
+    std::optional<QDateTime> creationDate;     // the item's date
+    std::optional<QDateTime> fileCreationDate; // the file's date
+    qint64 size = 0;                           // bytes
 
     friend bool operator==(const CameraItem&, const CameraItem&) = default;
 };
@@ -75,13 +75,15 @@ public:
 
     // Image data (an encoded picture; it may be larger than asked, callers fit it),
     // or an error. Called once, on any thread.
-    using ThumbnailDone = std::function<void(const std::optional<QByteArray>& data, const std::optional<QString>& error)>;
+    using ThumbnailDone =
+        std::function<void(const std::optional<QByteArray>& data, const std::optional<QString>& error)>;
     virtual void requestThumbnail(const CameraItem& item, int maxPixels, ThumbnailDone done) = 0;
 
     // Saves the file into `folder` under the last component of its name, never
     // replacing a file there (a taken name gets " 2", " 3" … before its extension).
     // Called once, on any thread, with the name it was saved under or an error.
-    using DownloadDone = std::function<void(const std::optional<QString>& savedName, const std::optional<QString>& error)>;
+    using DownloadDone =
+        std::function<void(const std::optional<QString>& savedName, const std::optional<QString>& error)>;
     virtual void requestDownload(const CameraItem& item, const QString& folder, DownloadDone done) = 0;
 
     // Deletes the files on the device. Called once, on any thread; files that could

@@ -1,15 +1,13 @@
 #include "EmulatedCameraStore.h"
 
 #include "CameraFiles.h"
-#include "Deliver.h"
 #include "CameraThumbnails.h"
+#include "Deliver.h"
 #include "FileInfo.h"
 #include "FolderList.h"
 #include "Roots.h"
 
 #include <QCoreApplication>
-#include <QFile>
-#include <QTimeZone>
 #include <QFile>
 #include <QFileInfo>
 #include <QFileSystemWatcher>
@@ -19,6 +17,7 @@
 #include <QPointer>
 #include <QSet>
 #include <QThreadPool>
+#include <QTimeZone>
 #include <QTimer>
 
 #include <algorithm>
@@ -61,7 +60,6 @@ QJsonObject readState(const QString& path)
     const QJsonDocument doc = QJsonDocument::fromJson(file.read(maxStateBytes));
     return doc.isObject() ? doc.object() : QJsonObject();
 }
-
 
 } // namespace
 
@@ -127,9 +125,8 @@ public:
                 return done(std::nullopt, CameraFiles::describe(EIO));
             if (!name)
                 return done(std::nullopt, CameraFiles::describe(EINVAL));
-            const CameraFiles::Saved saved = CameraFiles::saveNew(folder, *name, [&source](int fd) {
-                return CameraFiles::copyInto(source, fd);
-            });
+            const CameraFiles::Saved saved =
+                CameraFiles::saveNew(folder, *name, [&source](int fd) { return CameraFiles::copyInto(source, fd); });
             if (saved.error)
                 done(std::nullopt, CameraFiles::describe(saved.error));
             else

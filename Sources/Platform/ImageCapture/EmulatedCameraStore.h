@@ -58,7 +58,7 @@ public:
         bool restricted = false;
         QList<int> catalog{100};
         int catalogStepMs = 0;
-        QList<CameraItem> items;            // by file name
+        QList<CameraItem> items; // by file name
         std::optional<QString> failSession;
         bool failThumbnails = false;
         bool failAllDownloads = false;

@@ -9,11 +9,11 @@
 
 #include <QCoreApplication>
 #include <QFile>
-#include <QTimeZone>
 #include <QMutex>
 #include <QPointer>
 #include <QSet>
 #include <QThreadPool>
+#include <QTimeZone>
 #include <QTimer>
 
 #include <gphoto2/gphoto2.h>
@@ -37,7 +37,7 @@ constexpr int maxItems = 200000;
 // so apart from the worker budget and without a limit.
 QThreadPool& devicePool()
 {
-    static QThreadPool& pool = [] () -> QThreadPool& {
+    static QThreadPool& pool = []() -> QThreadPool& {
         auto* p = new QThreadPool;
         p->setMaxThreadCount(std::numeric_limits<int>::max());
         return *p;
@@ -81,7 +81,6 @@ private:
     bool m_running = false;
 };
 
-
 Process::Result tool(const QString& path, const QStringList& args)
 {
     Process::Options options;
@@ -97,7 +96,10 @@ QString gpError(int code)
 // The libgphoto2 side of one device. Used only on its queue's thread.
 class Session {
 public:
-    explicit Session(QString port) : m_port(std::move(port)) {}
+    explicit Session(QString port)
+        : m_port(std::move(port))
+    {
+    }
     ~Session() { close(); }
     Session(const Session&) = delete;
     Session& operator=(const Session&) = delete;
@@ -184,7 +186,8 @@ public:
         if (gp_camera_folder_list_folders(m_camera, path.constData(), names, m_context) >= GP_OK) {
             for (int i = 0; i < gp_list_count(names); ++i) {
                 const char* name = nullptr;
-                if (gp_list_get_name(names, i, &name) >= GP_OK && name && CameraFiles::downloadName(QString::fromUtf8(name)) == QString::fromUtf8(name))
+                if (gp_list_get_name(names, i, &name) >= GP_OK && name
+                    && CameraFiles::downloadName(QString::fromUtf8(name)) == QString::fromUtf8(name))
                     subfolders->append(join(folder, QString::fromUtf8(name)));
             }
         }
@@ -201,13 +204,15 @@ public:
                 CameraFileInfo info;
                 if (gp_camera_file_get_info(m_camera, path.constData(), name, &info, m_context) >= GP_OK) {
                     if (info.file.fields & GP_FILE_INFO_SIZE)
-                        item.size = qint64(std::min<uint64_t>(info.file.size, uint64_t(std::numeric_limits<qint64>::max())));
+                        item.size =
+                            qint64(std::min<uint64_t>(info.file.size, uint64_t(std::numeric_limits<qint64>::max())));
                     if (info.file.fields & GP_FILE_INFO_MTIME && info.file.mtime > 0) {
                         item.creationDate = QDateTime::fromSecsSinceEpoch(qint64(info.file.mtime), Qt::UTC);
                         item.fileCreationDate = item.creationDate;
                     }
                     if (info.file.fields & GP_FILE_INFO_TYPE) {
-                        const QString mime = QString::fromLatin1(info.file.type, qstrnlen(info.file.type, sizeof info.file.type));
+                        const QString mime =
+                            QString::fromLatin1(info.file.type, qstrnlen(info.file.type, sizeof info.file.type));
                         if (const auto uti = CameraFiles::typeForMime(mime))
                             item.uti = uti;
                     }
@@ -224,7 +229,8 @@ public:
         CameraFile* file = nullptr;
         gp_file_new(&file);
         const auto [folder, name] = split(key);
-        int rc = gp_camera_file_get(m_camera, folder.constData(), name.constData(), GP_FILE_TYPE_PREVIEW, file, m_context);
+        int rc =
+            gp_camera_file_get(m_camera, folder.constData(), name.constData(), GP_FILE_TYPE_PREVIEW, file, m_context);
         std::optional<QByteArray> data;
         const char* bytes = nullptr;
         unsigned long size = 0;
@@ -264,7 +270,8 @@ public:
         if (gp_file_new_from_handler(&file, &handler, &out) < GP_OK)
             return false;
         const auto [folder, name] = split(key);
-        const int rc = gp_camera_file_get(m_camera, folder.constData(), name.constData(), GP_FILE_TYPE_NORMAL, file, m_context);
+        const int rc =
+            gp_camera_file_get(m_camera, folder.constData(), name.constData(), GP_FILE_TYPE_NORMAL, file, m_context);
         gp_file_unref(file);
         return rc >= GP_OK;
     }
@@ -284,7 +291,8 @@ private:
     static std::pair<QByteArray, QByteArray> split(const QString& key)
     {
         const qsizetype slash = key.lastIndexOf(u'/');
-        return {QFile::encodeName(slash <= 0 ? QStringLiteral("/") : key.left(slash)), QFile::encodeName(key.mid(slash + 1))};
+        return {QFile::encodeName(slash <= 0 ? QStringLiteral("/") : key.left(slash)),
+                QFile::encodeName(key.mid(slash + 1))};
     }
 
     QString m_port;
@@ -398,7 +406,8 @@ public:
             std::optional<QString> error;
             QSet<QString> deleted;
             for (const QString& key : keys) {
-                const auto failed = session->isOpen() ? session->remove(key) : std::optional<QString>(QStringLiteral("no session"));
+                const auto failed =
+                    session->isOpen() ? session->remove(key) : std::optional<QString>(QStringLiteral("no session"));
                 if (failed)
                     error = error ? error : failed;
                 else
@@ -578,10 +587,12 @@ QList<GPhotoCameraBackend::Found> GPhotoCameraBackend::scan()
     QList<Found> found;
     std::optional<QStringList> udids;
     for (const UsbRegistry::Device& d : UsbRegistry::devices()) {
-        if (d.vendorId != appleVendor || !d.interfaceClasses.contains(stillImageClass) || !d.busNumber || !d.deviceNumber)
+        if (d.vendorId != appleVendor || !d.interfaceClasses.contains(stillImageClass) || !d.busNumber
+            || !d.deviceNumber)
             continue;
         Found f;
-        f.port = QStringLiteral("usb:%1,%2").arg(*d.busNumber, 3, 10, QChar(u'0')).arg(*d.deviceNumber, 3, 10, QChar(u'0'));
+        f.port =
+            QStringLiteral("usb:%1,%2").arg(*d.busNumber, 3, 10, QChar(u'0')).arg(*d.deviceNumber, 3, 10, QChar(u'0'));
         f.key = d.name + u'@' + f.port;
         f.product = d.product;
         if (!udids) {
@@ -599,11 +610,13 @@ QList<GPhotoCameraBackend::Found> GPhotoCameraBackend::scan()
         // Without usbmuxd nobody can tell whether the device trusts us; its PTP
         // interface then shows what it shows.
         if (f.udid) {
-            const Process::Result pair = tool(QStringLiteral("/usr/bin/idevicepair"), {QStringLiteral("-u"), *f.udid, QStringLiteral("validate")});
+            const Process::Result pair = tool(QStringLiteral("/usr/bin/idevicepair"),
+                                              {QStringLiteral("-u"), *f.udid, QStringLiteral("validate")});
             f.trusted = pair.started && !pair.timedOut && pair.exitStatus == 0;
             if (f.trusted) {
-                const Process::Result name = tool(QStringLiteral("/usr/bin/ideviceinfo"),
-                                                  {QStringLiteral("-u"), *f.udid, QStringLiteral("-k"), QStringLiteral("DeviceName")});
+                const Process::Result name =
+                    tool(QStringLiteral("/usr/bin/ideviceinfo"),
+                         {QStringLiteral("-u"), *f.udid, QStringLiteral("-k"), QStringLiteral("DeviceName")});
                 QString text = QString::fromUtf8(name.out.left(1024)).trimmed();
                 text.removeIf([](QChar c) { return c.category() == QChar::Other_Control; });
                 if (name.exitStatus == 0 && !text.isEmpty())

@@ -108,7 +108,8 @@ std::optional<QSize> pixelSize(const QString& path)
         HeifFile file;
         if (!openHeif(path, file))
             return std::nullopt;
-        const QSize size(heif_image_handle_get_width(file.primary.get()), heif_image_handle_get_height(file.primary.get()));
+        const QSize size(heif_image_handle_get_width(file.primary.get()),
+                         heif_image_handle_get_height(file.primary.get()));
         return size.isValid() && !size.isEmpty() ? std::optional(size) : std::nullopt;
     }
     QImageReader reader(path);

@@ -24,8 +24,8 @@ std::optional<QSize> pixelSize(const QString& path);
 
 // How a picture is sized into a box.
 enum class Fit {
-    inside,  // the whole picture within the box (aspect fit)
-    fill,    // the box covered, the picture's shorter side on the box's (aspect fill)
+    inside, // the whole picture within the box (aspect fit)
+    fill,   // the box covered, the picture's shorter side on the box's (aspect fill)
 };
 
 // The picture upright, scaled to the box as `fit` says and never enlarged; a null

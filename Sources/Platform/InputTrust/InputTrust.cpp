@@ -17,7 +17,8 @@ bool accessibility()
 bool inputMonitoring()
 {
     const QDir dir(Roots::system(QStringLiteral("/dev/input")));
-    const QStringList nodes = dir.entryList({QStringLiteral("event*")}, QDir::System | QDir::Files | QDir::NoDotAndDotDot);
+    const QStringList nodes =
+        dir.entryList({QStringLiteral("event*")}, QDir::System | QDir::Files | QDir::NoDotAndDotDot);
     for (const QString& node : nodes) {
         if (::access(QFile::encodeName(dir.filePath(node)).constData(), R_OK) != 0)
             return false;

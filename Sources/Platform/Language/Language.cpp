@@ -44,7 +44,8 @@ Interface current()
         // Only an explicitly chosen locale counts; the C locale says nothing.
         for (const char* var : {"LANGUAGE", "LC_ALL", "LC_MESSAGES", "LANG"}) {
             const QString v = qEnvironmentVariable(var);
-            if (!v.isEmpty() && v != QLatin1String("C") && !v.startsWith(QLatin1String("C.")) && v != QLatin1String("POSIX")) {
+            if (!v.isEmpty() && v != QLatin1String("C") && !v.startsWith(QLatin1String("C."))
+                && v != QLatin1String("POSIX")) {
                 system = v.split(u':');
                 break;
             }

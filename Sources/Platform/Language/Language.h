@@ -10,7 +10,10 @@ namespace Language {
 enum class Interface { Chinese, English };
 
 Interface current();
-inline bool english() { return current() == Interface::English; }
+inline bool english()
+{
+    return current() == Interface::English;
+}
 
 // Fixes the language before anything asks for it (tests pin Chinese, so their
 // expectations do not depend on the account they run under). No effect afterwards.

@@ -16,7 +16,10 @@ namespace LoginItem {
 
 namespace {
 
-QString program() { return QCoreApplication::applicationFilePath(); }
+QString program()
+{
+    return QCoreApplication::applicationFilePath();
+}
 
 // A desktop entry's Boolean key; absent when the entry does not set it.
 std::optional<bool> boolKey(const QByteArray& text, const QByteArray& key)
@@ -47,8 +50,8 @@ QString entryPath()
 QString execQuoted(const QString& program)
 {
     // An argument with reserved characters goes in double quotes, with the double
-    // quote, backtick, dollar and backslash escaped; the Exec value is itself a string value, so every backslash is then
-    // doubled, and a literal percent sign is written twice.
+    // quote, backtick, dollar and backslash escaped; the Exec value is itself a string value, so every backslash is
+    // then doubled, and a literal percent sign is written twice.
     static const QString reserved = QStringLiteral(" \t\n\"'\\><~|&;$*?#()`");
     QString arg = program;
     arg.replace(u'%', QStringLiteral("%%"));
@@ -95,8 +98,10 @@ std::optional<QString> registerItem()
     const QByteArray entry = "[Desktop Entry]\n"
                              "Type=Application\n"
                              "Name=QueldaToolkit\n"
-                             "Exec=" + execQuoted(exe).toUtf8() + "\n"
-                             "X-GNOME-Autostart-enabled=true\n";
+                             "Exec="
+        + execQuoted(exe).toUtf8()
+        + "\n"
+          "X-GNOME-Autostart-enabled=true\n";
     f.write(entry);
     if (!f.commit())
         return f.errorString();

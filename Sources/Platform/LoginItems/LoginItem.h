@@ -10,10 +10,10 @@
 namespace LoginItem {
 
 enum class Status {
-    NotRegistered,     // no entry, or one the user switched off
+    NotRegistered, // no entry, or one the user switched off
     Enabled,
-    RequiresApproval,  // kept for the settings page; the desktop session never asks for approval
-    NotFound,          // the program's own path is unknown
+    RequiresApproval, // kept for the settings page; the desktop session never asks for approval
+    NotFound,         // the program's own path is unknown
 };
 
 QString entryPath();

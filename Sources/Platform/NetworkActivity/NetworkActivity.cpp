@@ -97,7 +97,7 @@ bool dumpFamily(int fd, quint8 family, quint32 seq, uid_t me, QList<SocketBytes>
     struct {
         nlmsghdr header;
         inet_diag_req_v2 request;
-    } message {};
+    } message{};
     message.header.nlmsg_len = sizeof message;
     message.header.nlmsg_type = SOCK_DIAG_BY_FAMILY;
     message.header.nlmsg_flags = NLM_F_REQUEST | NLM_F_DUMP;
@@ -109,7 +109,7 @@ bool dumpFamily(int fd, quint8 family, quint32 seq, uid_t me, QList<SocketBytes>
     constexpr unsigned listening = 10;
     message.request.idiag_states = ~0u & ~(1u << listening);
     message.request.idiag_ext = 1 << (INET_DIAG_INFO - 1);
-    sockaddr_nl kernel {};
+    sockaddr_nl kernel{};
     kernel.nl_family = AF_NETLINK;
     if (::sendto(fd, &message, sizeof message, 0, reinterpret_cast<sockaddr*>(&kernel), sizeof kernel) < 0)
         return false;
@@ -219,9 +219,8 @@ QByteArray format(const Request& request, const QMap<qint32, Figures>& perProces
         text += c == Column::bytesIn ? "bytes_in," : "bytes_out,";
     text += '\n';
     for (auto it = perProcess.constBegin(); it != perProcess.constEnd(); ++it) {
-        const QByteArray comm = ProcFiles::read(QStringLiteral("/proc/%1/comm").arg(it.key()), 64)
-                                    .value_or(QByteArray())
-                                    .trimmed();
+        const QByteArray comm =
+            ProcFiles::read(QStringLiteral("/proc/%1/comm").arg(it.key()), 64).value_or(QByteArray()).trimmed();
         text += printableName(comm) + '.' + QByteArray::number(it.key()) + ',';
         for (Column c : request.columns)
             text += QByteArray::number(c == Column::bytesIn ? it->in : it->out) + ',';
@@ -258,39 +257,42 @@ QHash<quint64, qint32> socketOwners(const QList<quint64>& inodes)
     const uid_t me = ::getuid();
     qint32 pid = 0;
     char target[64];
-    DirWalker::walk(Roots::system(QStringLiteral("/proc")), [&](const DirWalker::Entry& e) {
-        const std::string_view name = e.name();
-        if (e.depth() == 1) {
-            if (!ProcFiles::isProcessName(name))
-                return DirWalker::Action::SkipChildren;
-            const struct stat* st = e.stat();
-            if (!st || !S_ISDIR(st->st_mode) || st->st_uid != me)
-                return DirWalker::Action::SkipChildren;
-            pid = QByteArray(name.data(), qsizetype(name.size())).toInt();
-            return pid > 0 ? DirWalker::Action::Continue : DirWalker::Action::SkipChildren;
-        }
-        if (e.depth() == 2)
-            return name == "fd" ? DirWalker::Action::Continue : DirWalker::Action::SkipChildren;
-        const std::string link(name);
-        const ssize_t n = ::readlinkat(e.parentFd(), link.c_str(), target, sizeof target - 1);
-        static constexpr std::string_view prefix = "socket:[";
-        if (n <= ssize_t(prefix.size()) || target[n - 1] != ']')
+    DirWalker::walk(
+        Roots::system(QStringLiteral("/proc")),
+        [&](const DirWalker::Entry& e) {
+            const std::string_view name = e.name();
+            if (e.depth() == 1) {
+                if (!ProcFiles::isProcessName(name))
+                    return DirWalker::Action::SkipChildren;
+                const struct stat* st = e.stat();
+                if (!st || !S_ISDIR(st->st_mode) || st->st_uid != me)
+                    return DirWalker::Action::SkipChildren;
+                pid = QByteArray(name.data(), qsizetype(name.size())).toInt();
+                return pid > 0 ? DirWalker::Action::Continue : DirWalker::Action::SkipChildren;
+            }
+            if (e.depth() == 2)
+                return name == "fd" ? DirWalker::Action::Continue : DirWalker::Action::SkipChildren;
+            const std::string link(name);
+            const ssize_t n = ::readlinkat(e.parentFd(), link.c_str(), target, sizeof target - 1);
+            static constexpr std::string_view prefix = "socket:[";
+            if (n <= ssize_t(prefix.size()) || target[n - 1] != ']')
+                return DirWalker::Action::Continue;
+            const std::string_view text(target, size_t(n));
+            if (!text.starts_with(prefix))
+                return DirWalker::Action::Continue;
+            bool ok = false;
+            const quint64 inode =
+                QByteArray(text.data() + prefix.size(), qsizetype(text.size() - prefix.size() - 1)).toULongLong(&ok);
+            if (ok && wanted.contains(inode)) {
+                auto owner = owners.find(inode);
+                if (owner == owners.end())
+                    owners.insert(inode, pid);
+                else
+                    *owner = std::min(*owner, pid);
+            }
             return DirWalker::Action::Continue;
-        const std::string_view text(target, size_t(n));
-        if (!text.starts_with(prefix))
-            return DirWalker::Action::Continue;
-        bool ok = false;
-        const quint64 inode = QByteArray(text.data() + prefix.size(), qsizetype(text.size() - prefix.size() - 1))
-                                  .toULongLong(&ok);
-        if (ok && wanted.contains(inode)) {
-            auto owner = owners.find(inode);
-            if (owner == owners.end())
-                owners.insert(inode, pid);
-            else
-                *owner = std::min(*owner, pid);
-        }
-        return DirWalker::Action::Continue;
-    }, 3);
+        },
+        3);
     return owners;
 }
 

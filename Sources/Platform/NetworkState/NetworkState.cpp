@@ -39,8 +39,8 @@ QVariant nmProperty(const QString& path, const QString& interface, const QString
     QDBusConnection bus = QDBusConnection::systemBus();
     if (!bus.isConnected())
         return {};
-    QDBusMessage call = QDBusMessage::createMethodCall(nmService, path, QStringLiteral("org.freedesktop.DBus.Properties"),
-                                                       QStringLiteral("Get"));
+    QDBusMessage call = QDBusMessage::createMethodCall(
+        nmService, path, QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"));
     call << interface << name;
     const QDBusMessage reply = bus.call(call, QDBus::Block, callLimitMs);
     if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
@@ -59,9 +59,9 @@ QStringList nmDevices()
     QDBusConnection bus = QDBusConnection::systemBus();
     if (!bus.isConnected())
         return {};
-    const QDBusMessage call = QDBusMessage::createMethodCall(nmService, QStringLiteral("/org/freedesktop/NetworkManager"),
-                                                             QStringLiteral("org.freedesktop.NetworkManager"),
-                                                             QStringLiteral("GetDevices"));
+    const QDBusMessage call =
+        QDBusMessage::createMethodCall(nmService, QStringLiteral("/org/freedesktop/NetworkManager"),
+                                       QStringLiteral("org.freedesktop.NetworkManager"), QStringLiteral("GetDevices"));
     const QDBusMessage reply = bus.call(call, QDBus::Block, callLimitMs);
     if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
         return {};
@@ -146,8 +146,9 @@ QList<std::pair<QString, QString>> displayNames()
         const QString active = objectPath(nmProperty(device, deviceIface, QStringLiteral("ActiveConnection")));
         if (iface.isEmpty() || active.isEmpty() || active == u'/')
             continue;
-        const QString id = nmProperty(active, QStringLiteral("org.freedesktop.NetworkManager.Connection.Active"),
-                                      QStringLiteral("Id")).toString();
+        const QString id =
+            nmProperty(active, QStringLiteral("org.freedesktop.NetworkManager.Connection.Active"), QStringLiteral("Id"))
+                .toString();
         if (!id.isEmpty())
             names.append({iface, id});
     }
@@ -242,8 +243,9 @@ std::optional<QVariantMap> proxySettings()
 {
     Process::Options options;
     options.timeLimitMs = callLimitMs;
-    const Process::Result r = Tools::run(QStringLiteral("/usr/bin/gsettings"),
-                                         {QStringLiteral("list-recursively"), QStringLiteral("org.gnome.system.proxy")}, options);
+    const Process::Result r =
+        Tools::run(QStringLiteral("/usr/bin/gsettings"),
+                   {QStringLiteral("list-recursively"), QStringLiteral("org.gnome.system.proxy")}, options);
     std::optional<QVariantMap> desktop;
     if (r.started && !r.timedOut && r.exitStatus == 0)
         desktop = parseGsettingsProxy(QString::fromUtf8(r.out.left(maxFileBytes)));
@@ -299,8 +301,9 @@ std::optional<WiFiLink> wifi()
         if (nmProperty(device, deviceIface, QStringLiteral("DeviceType")).toUInt() != 2)
             continue;
         WiFiLink link;
-        link.powerOn = nmProperty(QStringLiteral("/org/freedesktop/NetworkManager"), nmService,
-                                  QStringLiteral("WirelessEnabled")).toBool();
+        link.powerOn =
+            nmProperty(QStringLiteral("/org/freedesktop/NetworkManager"), nmService, QStringLiteral("WirelessEnabled"))
+                .toBool();
         const QString iface = nmProperty(device, deviceIface, QStringLiteral("Interface")).toString();
         const QString ap = objectPath(nmProperty(device, wireless, QStringLiteral("ActiveAccessPoint")));
         if (!link.powerOn || ap.isEmpty() || ap == u'/')

@@ -58,13 +58,13 @@ std::optional<QVariantMap> proxyFromEnvironment(const QProcessEnvironment& env);
 // The current Wi-Fi link of the default wireless interface.
 struct WiFiLink {
     bool powerOn = false;
-    int rssi = 0;     // dBm; 0 when not associated
-    int noise = 0;    // dBm
+    int rssi = 0;  // dBm; 0 when not associated
+    int noise = 0; // dBm
     bool hasChannel = false;
     int channelNumber = 0;
-    int channelBand = 0;   // 1: 2.4 GHz, 2: 5 GHz, 3: 6 GHz, 0: unknown
+    int channelBand = 0; // 1: 2.4 GHz, 2: 5 GHz, 3: 6 GHz, 0: unknown
     std::optional<QString> ssid;
-    double transmitRate = 0;   // Mbps
+    double transmitRate = 0; // Mbps
 };
 // Absent when there is no wireless interface (or NetworkManager does not run).
 std::optional<WiFiLink> wifi();

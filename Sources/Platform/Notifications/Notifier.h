@@ -9,7 +9,7 @@
 namespace Notifier {
 
 struct Notice {
-    QString identifier;   // a notice with the same identifier replaces the earlier one
+    QString identifier; // a notice with the same identifier replaces the earlier one
     QString title;
     QString body;
     bool sound = false;

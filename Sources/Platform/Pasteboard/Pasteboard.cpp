@@ -53,7 +53,9 @@ std::optional<QString> Pasteboard::string() const
 {
     // Only a plain-text format counts: Qt would also offer a list of web addresses as text.
     const QMimeData* data = contents();
-    if (!data || !(data->hasFormat(QStringLiteral("text/plain")) || data->hasFormat(QStringLiteral("text/plain;charset=utf-8"))))
+    if (!data
+        || !(data->hasFormat(QStringLiteral("text/plain"))
+             || data->hasFormat(QStringLiteral("text/plain;charset=utf-8"))))
         return std::nullopt;
     return data->text();
 }

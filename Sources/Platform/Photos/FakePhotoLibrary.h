@@ -27,11 +27,31 @@ public:
         QStringList albums;
         std::optional<QDateTime> deleted;
 
-        Options& type(PhotoLibrary::MediaType t) { mediaType = t; return *this; }
-        Options& onlyInCloud() { cloudOnly = true; return *this; }
-        Options& favourite() { favorite = true; return *this; }
-        Options& inAlbums(const QStringList& ids) { albums = ids; return *this; }
-        Options& deletedOn(const QDateTime& when) { deleted = when; return *this; }
+        Options& type(PhotoLibrary::MediaType t)
+        {
+            mediaType = t;
+            return *this;
+        }
+        Options& onlyInCloud()
+        {
+            cloudOnly = true;
+            return *this;
+        }
+        Options& favourite()
+        {
+            favorite = true;
+            return *this;
+        }
+        Options& inAlbums(const QStringList& ids)
+        {
+            albums = ids;
+            return *this;
+        }
+        Options& deletedOn(const QDateTime& when)
+        {
+            deleted = when;
+            return *this;
+        }
     };
 
     QString add(const QImage& image, const std::optional<QDateTime>& created) { return add(image, created, Options()); }
@@ -52,9 +72,10 @@ public:
                       {"favorite", options.favorite},
                       {"cloudOnly", options.cloudOnly},
                       {"albums", QJsonArray::fromStringList(options.albums)}};
-        o.insert("mediaType", options.mediaType == PhotoLibrary::MediaType::image   ? "image"
-                              : options.mediaType == PhotoLibrary::MediaType::video ? "video"
-                                                                                   : "audio");
+        o.insert("mediaType",
+                 options.mediaType == PhotoLibrary::MediaType::image       ? "image"
+                     : options.mediaType == PhotoLibrary::MediaType::video ? "video"
+                                                                           : "audio");
         if (created)
             o.insert("created", created->toUTC().toString(Qt::ISODateWithMs));
         if (options.deleted)
@@ -63,7 +84,10 @@ public:
         return id;
     }
 
-    void addAlbum(const QString& id, const QString& title) { m_albums.append(QJsonObject{{"id", id}, {"title", title}}); }
+    void addAlbum(const QString& id, const QString& title)
+    {
+        m_albums.append(QJsonObject{{"id", id}, {"title", title}});
+    }
     // Absent: the index carries no answer (not yet determined).
     void setAuthorization(std::optional<PhotoLibrary::AuthorizationStatus> status) { m_status = status; }
 

@@ -100,7 +100,8 @@ std::optional<QString> originalPath(const QJsonValue& v)
     if (relative.isEmpty() || relative.startsWith(u'/') || relative.contains(QChar(0)))
         return std::nullopt;
     const QStringList parts = relative.split(u'/');
-    if (std::any_of(parts.begin(), parts.end(), [](const QString& p) { return p.isEmpty() || p == u'.' || p == QLatin1String(".."); }))
+    if (std::any_of(parts.begin(), parts.end(),
+                    [](const QString& p) { return p.isEmpty() || p == u'.' || p == QLatin1String(".."); }))
         return std::nullopt;
     return originalsPath() + u'/' + relative;
 }

@@ -42,16 +42,16 @@ struct Asset {
     int pixelWidth = 0;
     int pixelHeight = 0;
     bool favorite = false;
-    bool cloudOnly = false;                 // the original is not on this machine
-    QStringList albums;                     // identifiers of the albums holding it
-    std::optional<QDateTime> deletedDate;   // in the recently-deleted album since then
-    QString file;                           // the original's absolute path
+    bool cloudOnly = false;               // the original is not on this machine
+    QStringList albums;                   // identifiers of the albums holding it
+    std::optional<QDateTime> deletedDate; // in the recently-deleted album since then
+    QString file;                         // the original's absolute path
 };
 
 struct Album {
     QString localIdentifier;
     QString title;
-    int estimatedAssetCount = 0;    // assets of any media type in it, deleted ones aside
+    int estimatedAssetCount = 0; // assets of any media type in it, deleted ones aside
 };
 
 // An original as stored: its bytes and their content type ("image/jpeg"; empty

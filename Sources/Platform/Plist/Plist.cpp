@@ -26,7 +26,11 @@ namespace {
 constexpr qint64 plistEpoch = 978307200;
 
 struct NodeDeleter {
-    void operator()(plist_t p) const { if (p) plist_free(p); }
+    void operator()(plist_t p) const
+    {
+        if (p)
+            plist_free(p);
+    }
 };
 using Node = std::unique_ptr<void, NodeDeleter>;
 
@@ -129,8 +133,7 @@ std::optional<QVariant> toVariant(plist_t node, int depth)
         std::free(it);
         return QVariant(map);
     }
-    default:
-        return std::nullopt;
+    default: return std::nullopt;
     }
 }
 
@@ -139,24 +142,20 @@ plist_t fromVariant(const QVariant& v, int depth)
     if (depth > maxDepth)
         return plist_new_string("");
     switch (v.typeId()) {
-    case QMetaType::Bool:
-        return plist_new_bool(v.toBool());
+    case QMetaType::Bool: return plist_new_bool(v.toBool());
     case QMetaType::Int:
     case QMetaType::LongLong:
     case QMetaType::Long:
     case QMetaType::Short:
     case QMetaType::Char:
-    case QMetaType::SChar:
-        return plist_new_uint(uint64_t(v.toLongLong()));
+    case QMetaType::SChar: return plist_new_uint(uint64_t(v.toLongLong()));
     case QMetaType::UInt:
     case QMetaType::ULongLong:
     case QMetaType::ULong:
     case QMetaType::UShort:
-    case QMetaType::UChar:
-        return plist_new_uint(v.toULongLong());
+    case QMetaType::UChar: return plist_new_uint(v.toULongLong());
     case QMetaType::Double:
-    case QMetaType::Float:
-        return plist_new_real(v.toDouble());
+    case QMetaType::Float: return plist_new_real(v.toDouble());
     case QMetaType::QByteArray: {
         const QByteArray b = v.toByteArray();
         return plist_new_data(b.constData(), uint64_t(b.size()));
@@ -181,8 +180,7 @@ plist_t fromVariant(const QVariant& v, int depth)
             plist_dict_set_item(dict, it.key().toUtf8().constData(), fromVariant(it.value(), depth + 1));
         return dict;
     }
-    default:
-        return plist_new_string(v.toString().toUtf8().constData());
+    default: return plist_new_string(v.toString().toUtf8().constData());
     }
 }
 

@@ -62,8 +62,7 @@ std::optional<double> real(QStringView text)
 std::optional<QVariant> leafValue(Leaf kind, const QString& text)
 {
     switch (kind) {
-    case Leaf::String:
-        return QVariant(text);
+    case Leaf::String: return QVariant(text);
     case Leaf::Integer:
         if (const auto v = integer(text))
             return QVariant(*v);
@@ -94,8 +93,7 @@ std::optional<QVariant> leafValue(Leaf kind, const QString& text)
             return std::nullopt;
         return QVariant(kind == Leaf::True);
     case Leaf::Key:
-    case Leaf::None:
-        break;
+    case Leaf::None: break;
     }
     return std::nullopt;
 }
@@ -367,7 +365,8 @@ private:
 
     bool entity(QByteArray& out)
     {
-        const char* semicolon = static_cast<const char*>(std::memchr(m_p, ';', size_t(std::min<qsizetype>(m_end - m_p, 16))));
+        const char* semicolon =
+            static_cast<const char*>(std::memchr(m_p, ';', size_t(std::min<qsizetype>(m_end - m_p, 16))));
         if (!semicolon)
             return false;
         const QByteArrayView name(m_p + 1, semicolon - m_p - 1);
@@ -385,7 +384,7 @@ private:
         const bool hex = name.startsWith("#x");
         char32_t c = 0;
         for (char d : name.sliced(hex ? 2 : 1)) {
-            const int digit = d >= '0' && d <= '9' ? d - '0'
+            const int digit = d >= '0' && d <= '9'              ? d - '0'
                 : hex && (d | 0x20) >= 'a' && (d | 0x20) <= 'f' ? (d | 0x20) - 'a' + 10
                                                                 : -1;
             if (digit < 0 || c > 0x10FFFF)

@@ -19,10 +19,11 @@ void whenAnswered(const QDBusConnection& bus, const QDBusMessage& call, QObject*
         return;
     }
     auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(call), context);
-    QObject::connect(watcher, &QDBusPendingCallWatcher::finished, context, [done = std::move(done)](QDBusPendingCallWatcher* w) {
-        done(Reply(*w));
-        w->deleteLater();
-    });
+    QObject::connect(watcher, &QDBusPendingCallWatcher::finished, context,
+                     [done = std::move(done)](QDBusPendingCallWatcher* w) {
+                         done(Reply(*w));
+                         w->deleteLater();
+                     });
 }
 
 } // namespace
@@ -63,14 +64,15 @@ void DBusPowerAssertions::create(PowerAssertions::Type type, const QString& name
         QDBusMessage call = QDBusMessage::createMethodCall(screenSaverService, screenSaverPath, screenSaverService,
                                                            QStringLiteral("Inhibit"));
         call << name << reason;
-        whenAnswered<QDBusPendingReply<uint>>(m_session, call, this, [this, created](const QDBusPendingReply<uint>& reply) {
-            created(reply.isValid() ? std::optional(keep(reply.value())) : std::nullopt);
-        });
+        whenAnswered<QDBusPendingReply<uint>>(
+            m_session, call, this, [this, created](const QDBusPendingReply<uint>& reply) {
+                created(reply.isValid() ? std::optional(keep(reply.value())) : std::nullopt);
+            });
         return;
     }
-    QDBusMessage call = QDBusMessage::createMethodCall(logindService, QStringLiteral("/org/freedesktop/login1"),
-                                                       QStringLiteral("org.freedesktop.login1.Manager"),
-                                                       QStringLiteral("Inhibit"));
+    QDBusMessage call =
+        QDBusMessage::createMethodCall(logindService, QStringLiteral("/org/freedesktop/login1"),
+                                       QStringLiteral("org.freedesktop.login1.Manager"), QStringLiteral("Inhibit"));
     call << QStringLiteral("idle") << name << reason << QStringLiteral("block");
     whenAnswered<QDBusPendingReply<QDBusUnixFileDescriptor>>(
         m_system, call, this, [this, created](const QDBusPendingReply<QDBusUnixFileDescriptor>& reply) {

@@ -26,7 +26,7 @@ public:
     void release(quint32 id) override;
 
 private:
-    using Held = std::variant<uint, QDBusUnixFileDescriptor>;  // a screen-saver cookie or a logind lock
+    using Held = std::variant<uint, QDBusUnixFileDescriptor>; // a screen-saver cookie or a logind lock
     quint32 keep(Held held);
 
     QDBusConnection m_session;

@@ -10,8 +10,8 @@
 namespace PowerAssertions {
 
 enum class Type {
-    preventUserIdleDisplaySleep,  // the display stays on, and with it the computer
-    preventUserIdleSystemSleep,   // the computer stays awake; the display may turn off
+    preventUserIdleDisplaySleep, // the display stays on, and with it the computer
+    preventUserIdleSystemSleep,  // the computer stays awake; the display may turn off
 };
 
 // The type's name as the system lists it ("PreventUserIdleDisplaySleep").

@@ -31,8 +31,8 @@ PreferenceDomain* domain(const QString& name)
     if (name == QLatin1String("NSGlobalDomain") || name == QLatin1String("-g")
         || name == QLatin1String("-globalDomain"))
         return &PreferenceDomain::named(QString::fromLatin1(PreferenceDomain::globalDomain));
-    if (name.isEmpty() || name.size() > 255 || name.startsWith(u'.') || name.startsWith(u'-')
-        || name.contains(u'/') || name.contains(QChar(0)))
+    if (name.isEmpty() || name.size() > 255 || name.startsWith(u'.') || name.startsWith(u'-') || name.contains(u'/')
+        || name.contains(QChar(0)))
         return nullptr;
     return &PreferenceDomain::named(name);
 }
@@ -44,7 +44,9 @@ QString quoted(const QString& s)
     if (plain.match(s).hasMatch())
         return s;
     QString escaped = s;
-    escaped.replace(u'\\', QStringLiteral("\\\\")).replace(u'"', QStringLiteral("\\\"")).replace(u'\n', QStringLiteral("\\n"));
+    escaped.replace(u'\\', QStringLiteral("\\\\"))
+        .replace(u'"', QStringLiteral("\\\""))
+        .replace(u'\n', QStringLiteral("\\n"));
     return u'"' + escaped + u'"';
 }
 
@@ -53,17 +55,17 @@ QString describe(const QVariant& value, int depth)
     const QString indent(depth * 4, u' ');
     const QString inner((depth + 1) * 4, u' ');
     switch (value.typeId()) {
-    case QMetaType::Bool:
-        return value.toBool() ? QStringLiteral("1") : QStringLiteral("0");
+    case QMetaType::Bool: return value.toBool() ? QStringLiteral("1") : QStringLiteral("0");
     case QMetaType::Double:
     case QMetaType::Float:
         // The shortest text that reads back as the same number: 0.1 prints "0.1".
         return QString::number(value.toDouble(), 'g', QLocale::FloatingPointShortest);
-    case QMetaType::QDateTime:
-        return value.toDateTime().toUTC().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss +0000"));
+    case QMetaType::QDateTime: return value.toDateTime().toUTC().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss +0000"));
     case QMetaType::QByteArray: {
         const QByteArray bytes = value.toByteArray();
-        return QStringLiteral("{length = %1, bytes = 0x%2}").arg(bytes.size()).arg(QString::fromLatin1(bytes.left(64).toHex()));
+        return QStringLiteral("{length = %1, bytes = 0x%2}")
+            .arg(bytes.size())
+            .arg(QString::fromLatin1(bytes.left(64).toHex()));
     }
     case QMetaType::QVariantList:
     case QMetaType::QStringList: {
@@ -79,7 +81,8 @@ QString describe(const QVariant& value, int depth)
         const QVariantMap map = value.toMap();
         QString text = QStringLiteral("{\n");
         for (auto it = map.begin(); it != map.end(); ++it)
-            text += inner + quoted(it.key()) + QStringLiteral(" = ") + describe(it.value(), depth + 1) + QStringLiteral(";\n");
+            text += inner + quoted(it.key()) + QStringLiteral(" = ") + describe(it.value(), depth + 1)
+                + QStringLiteral(";\n");
         return text + indent + u'}';
     }
     default:

@@ -24,12 +24,18 @@ std::map<QString, std::unique_ptr<PreferenceDomain>>& registry()
 bool isNumber(const QVariant& v)
 {
     switch (v.typeId()) {
-    case QMetaType::Int: case QMetaType::UInt: case QMetaType::LongLong: case QMetaType::ULongLong:
-    case QMetaType::Long: case QMetaType::ULong: case QMetaType::Short: case QMetaType::UShort:
-    case QMetaType::Double: case QMetaType::Float: case QMetaType::Bool:
-        return true;
-    default:
-        return false;
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Long:
+    case QMetaType::ULong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::Double:
+    case QMetaType::Float:
+    case QMetaType::Bool: return true;
+    default: return false;
     }
 }
 
@@ -55,11 +61,14 @@ double leadingNumber(const QString& s)
 QVariant normalized(const QVariant& v)
 {
     switch (v.typeId()) {
-    case QMetaType::Int: case QMetaType::UInt: case QMetaType::Long: case QMetaType::ULong:
-    case QMetaType::Short: case QMetaType::UShort: case QMetaType::ULongLong:
-        return QVariant(v.toLongLong());
-    case QMetaType::Float:
-        return QVariant(v.toDouble());
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::Long:
+    case QMetaType::ULong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::ULongLong: return QVariant(v.toLongLong());
+    case QMetaType::Float: return QVariant(v.toDouble());
     case QMetaType::QStringList:
     case QMetaType::QVariantList: {
         QVariantList out;
@@ -75,8 +84,7 @@ QVariant normalized(const QVariant& v)
             out.insert(it.key(), normalized(it.value()));
         return out;
     }
-    default:
-        return v;
+    default: return v;
     }
 }
 
@@ -275,7 +283,8 @@ void PreferenceDomain::set(const QString& key, const QVariant& raw)
     {
         QMutexLocker lock(&m_mutex);
         refreshLocked();
-        if (auto it = m_values.constFind(key); it != m_values.constEnd() && *it == value && it->typeId() == value.typeId())
+        if (auto it = m_values.constFind(key);
+            it != m_values.constEnd() && *it == value && it->typeId() == value.typeId())
             return;
         m_values.insert(key, value);
         writeLocked();

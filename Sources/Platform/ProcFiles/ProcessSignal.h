@@ -10,9 +10,9 @@ namespace ProcessSignal {
 
 enum class Outcome {
     sent,
-    gone,      // no process holds the id any more
-    replaced,  // another process holds the id now; nothing was sent
-    refused,   // the process is not ours to signal
+    gone,     // no process holds the id any more
+    replaced, // another process holds the id now; nothing was sent
+    refused,  // the process is not ours to signal
 };
 
 // Sends `signal` to the process of `listed` when it is still that process. The

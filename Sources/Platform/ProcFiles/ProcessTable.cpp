@@ -7,8 +7,8 @@
 #include <QHash>
 
 #include <algorithm>
-#include <string>
 #include <fcntl.h>
+#include <string>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -22,17 +22,20 @@ template <typename F>
 void eachProcess(F fn)
 {
     std::string folder;
-    DirWalker::walk(Roots::system(QStringLiteral("/proc")), [&](const DirWalker::Entry& e) {
-        const std::string_view name = e.name();
-        if (ProcFiles::isProcessName(name)) {
-            const struct stat* st = e.stat();
-            const qint32 pid = QByteArray(name.data(), qsizetype(name.size())).toInt();
-            folder.assign(name);
-            if (st && S_ISDIR(st->st_mode) && pid > 0)
-                fn(pid, st->st_uid, e.parentFd(), folder);
-        }
-        return DirWalker::Action::SkipChildren;
-    }, 1);
+    DirWalker::walk(
+        Roots::system(QStringLiteral("/proc")),
+        [&](const DirWalker::Entry& e) {
+            const std::string_view name = e.name();
+            if (ProcFiles::isProcessName(name)) {
+                const struct stat* st = e.stat();
+                const qint32 pid = QByteArray(name.data(), qsizetype(name.size())).toInt();
+                folder.assign(name);
+                if (st && S_ISDIR(st->st_mode) && pid > 0)
+                    fn(pid, st->st_uid, e.parentFd(), folder);
+            }
+            return DirWalker::Action::SkipChildren;
+        },
+        1);
 }
 
 // The identity from a process folder's owner and its stat file.

@@ -23,7 +23,12 @@ namespace {
 struct Fd {
     int fd = -1;
     ~Fd() { reset(); }
-    void reset() { if (fd >= 0) ::close(fd); fd = -1; }
+    void reset()
+    {
+        if (fd >= 0)
+            ::close(fd);
+        fd = -1;
+    }
 };
 
 // A child that exits without reading all its input must not take this process down
@@ -42,8 +47,7 @@ ssize_t writeWithoutSigpipe(int fd, const char* data, size_t size)
     const int err = errno;
     if (put < 0 && err == EPIPE && !alreadyPending) {
         const timespec now{0, 0};
-        while (sigtimedwait(&pipeOnly, nullptr, &now) < 0 && errno == EINTR) {
-        }
+        while (sigtimedwait(&pipeOnly, nullptr, &now) < 0 && errno == EINTR) {}
     }
     pthread_sigmask(SIG_SETMASK, &previous, nullptr);
     errno = err;
@@ -52,7 +56,7 @@ ssize_t writeWithoutSigpipe(int fd, const char* data, size_t size)
 
 qint64 monotonicMs()
 {
-    timespec ts {};
+    timespec ts{};
     clock_gettime(CLOCK_MONOTONIC, &ts);
     return qint64(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
 }
@@ -182,9 +186,18 @@ Result run(const QString& program, const QStringList& args, const Options& optio
         pollfd fds[3];
         int n = 0;
         int outIdx = -1, errIdx = -1, inIdx = -1;
-        if (outRead.fd >= 0) { outIdx = n; fds[n++] = {outRead.fd, POLLIN, 0}; }
-        if (errRead.fd >= 0) { errIdx = n; fds[n++] = {errRead.fd, POLLIN, 0}; }
-        if (inWrite.fd >= 0) { inIdx = n; fds[n++] = {inWrite.fd, POLLOUT, 0}; }
+        if (outRead.fd >= 0) {
+            outIdx = n;
+            fds[n++] = {outRead.fd, POLLIN, 0};
+        }
+        if (errRead.fd >= 0) {
+            errIdx = n;
+            fds[n++] = {errRead.fd, POLLIN, 0};
+        }
+        if (inWrite.fd >= 0) {
+            inIdx = n;
+            fds[n++] = {inWrite.fd, POLLOUT, 0};
+        }
         int wait = -1;
         if (deadline > 0) {
             const qint64 left = deadline - monotonicMs();
@@ -225,8 +238,7 @@ Result run(const QString& program, const QStringList& args, const Options& optio
     }
 
     int status = 0;
-    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {}
     if (WIFEXITED(status))
         result.exitStatus = WEXITSTATUS(status);
     else if (WIFSIGNALED(status))

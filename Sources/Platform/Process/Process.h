@@ -13,22 +13,22 @@
 namespace Process {
 
 struct Result {
-    bool started = false;   // false when the program could not be started at all
-    int startError = 0;     // the errno of a failed start
-    bool timedOut = false;  // the child outlived Options::timeLimitMs and was killed
-    int exitStatus = -1;    // exit code, or 128 + signal number when killed by a signal
+    bool started = false;  // false when the program could not be started at all
+    int startError = 0;    // the errno of a failed start
+    bool timedOut = false; // the child outlived Options::timeLimitMs and was killed
+    int exitStatus = -1;   // exit code, or 128 + signal number when killed by a signal
     QByteArray out;
     QByteArray err;
 };
 
 struct Options {
-    bool captureErr = false;            // false: standard error goes to the null device
-    QMap<QString, QString> extraEnv;    // merged over the inherited environment
+    bool captureErr = false;         // false: standard error goes to the null device
+    QMap<QString, QString> extraEnv; // merged over the inherited environment
     // When set, the child's whole environment ("NAME=value"): nothing of ours is passed on.
     std::optional<QStringList> environment;
     QString workingDirectory;
-    QByteArray input;                   // written to standard input when not empty
-    int timeLimitMs = 0;                // > 0: the child is killed once it has run this long
+    QByteArray input;    // written to standard input when not empty
+    int timeLimitMs = 0; // > 0: the child is killed once it has run this long
     // With captureErr: called with each piece of standard error as it arrives, on
     // the calling thread; the pieces are still gathered in Result::err.
     std::function<void(QByteArrayView)> onErr;

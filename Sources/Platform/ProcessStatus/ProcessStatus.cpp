@@ -27,8 +27,8 @@ struct Keyword {
 };
 
 constexpr Keyword keywords[] = {
-    {"pid", Column::pid, "PID"},   {"uid", Column::uid, "UID"}, {"user", Column::user, "USER"},
-    {"%cpu", Column::cpu, "%CPU"}, {"pcpu", Column::cpu, "%CPU"}, {"rss", Column::rss, "RSS"},
+    {"pid", Column::pid, "PID"},    {"uid", Column::uid, "UID"},   {"user", Column::user, "USER"},
+    {"%cpu", Column::cpu, "%CPU"},  {"pcpu", Column::cpu, "%CPU"}, {"rss", Column::rss, "RSS"},
     {"comm", Column::comm, "COMM"},
 };
 
@@ -61,7 +61,8 @@ QByteArray addFields(const QString& list, Request& request)
                                            [&name](const Keyword& k) { return name == QLatin1String(k.name); });
         if (keyword == std::end(keywords))
             return "ps: " + name.toUtf8() + ": keyword not found\n";
-        request.fields.append({keyword->column, equals < 0 ? QByteArray(keyword->header) : item.mid(equals + 1).toUtf8()});
+        request.fields.append(
+            {keyword->column, equals < 0 ? QByteArray(keyword->header) : item.mid(equals + 1).toUtf8()});
     }
     return {};
 }
@@ -91,8 +92,7 @@ QByteArray parse(const QStringList& args, Request& request)
                 j = arg.size();
                 break;
             }
-            default:
-                return "ps: illegal option -- " + QString(arg[j]).toUtf8() + '\n' + usage;
+            default: return "ps: illegal option -- " + QString(arg[j]).toUtf8() + '\n' + usage;
             }
         }
     }
@@ -105,8 +105,8 @@ QByteArray parse(const QStringList& args, Request& request)
 struct Proc {
     qint32 pid = 0;
     uid_t uid = 0;
-    quint64 ticks = 0;  // user and system time, in clock ticks
-    quint64 start = 0;  // clock ticks after boot
+    quint64 ticks = 0; // user and system time, in clock ticks
+    quint64 start = 0; // clock ticks after boot
     qint64 rssPages = 0;
     QByteArray comm;    // the kernel's command name
     QByteArray command; // what the comm column prints
@@ -172,27 +172,32 @@ QList<Proc> readProcesses(const Request& request)
     QByteArray buffer;
     QByteArray args;
     std::string pid;
-    DirWalker::walk(Roots::system(QStringLiteral("/proc")), [&](const DirWalker::Entry& e) {
-        const std::string_view name = e.name();
-        if (!ProcFiles::isProcessName(name))
+    DirWalker::walk(
+        Roots::system(QStringLiteral("/proc")),
+        [&](const DirWalker::Entry& e) {
+            const std::string_view name = e.name();
+            if (!ProcFiles::isProcessName(name))
+                return DirWalker::Action::SkipChildren;
+            const struct stat* st = e.stat();
+            if (!st || !S_ISDIR(st->st_mode) || (!request.allUsers && st->st_uid != me))
+                return DirWalker::Action::SkipChildren;
+            Proc p;
+            p.pid = QByteArray(name.data(), qsizetype(name.size())).toInt();
+            p.uid = st->st_uid;
+            pid.assign(name);
+            int tty = 0;
+            if (p.pid <= 0 || !ProcFiles::readAt(e.parentFd(), (pid + "/stat").c_str(), buffer)
+                || !parseStat(buffer, p, tty))
+                return DirWalker::Action::SkipChildren;
+            if (!request.withoutTerminal && tty == 0)
+                return DirWalker::Action::SkipChildren;
+            if (commWanted)
+                p.command = request.bareNames ? bareName(e.parentFd(), pid, p, args)
+                                              : executablePath(e.parentFd(), pid, p, args);
+            list.append(std::move(p));
             return DirWalker::Action::SkipChildren;
-        const struct stat* st = e.stat();
-        if (!st || !S_ISDIR(st->st_mode) || (!request.allUsers && st->st_uid != me))
-            return DirWalker::Action::SkipChildren;
-        Proc p;
-        p.pid = QByteArray(name.data(), qsizetype(name.size())).toInt();
-        p.uid = st->st_uid;
-        pid.assign(name);
-        int tty = 0;
-        if (p.pid <= 0 || !ProcFiles::readAt(e.parentFd(), (pid + "/stat").c_str(), buffer) || !parseStat(buffer, p, tty))
-            return DirWalker::Action::SkipChildren;
-        if (!request.withoutTerminal && tty == 0)
-            return DirWalker::Action::SkipChildren;
-        if (commWanted)
-            p.command = request.bareNames ? bareName(e.parentFd(), pid, p, args) : executablePath(e.parentFd(), pid, p, args);
-        list.append(std::move(p));
-        return DirWalker::Action::SkipChildren;
-    }, 1);
+        },
+        1);
     std::sort(list.begin(), list.end(), [](const Proc& a, const Proc& b) { return a.pid < b.pid; });
     return list;
 }
@@ -280,7 +285,7 @@ QByteArray userName(uid_t uid, QHash<uid_t, QByteArray>& cache)
     if (found != cache.constEnd())
         return *found;
     QByteArray name;
-    passwd entry {};
+    passwd entry{};
     passwd* result = nullptr;
     std::string buffer(1024, '\0');
     int rc = 0;
@@ -289,7 +294,8 @@ QByteArray userName(uid_t uid, QHash<uid_t, QByteArray>& cache)
     if (rc == 0 && result && result->pw_name)
         name = result->pw_name;
     // A name that would split the line into other columns is printed as its id.
-    if (name.isEmpty() || std::any_of(name.begin(), name.end(), [](char c) { return uchar(c) <= 0x20 || uchar(c) == 0x7f; }))
+    if (name.isEmpty()
+        || std::any_of(name.begin(), name.end(), [](char c) { return uchar(c) <= 0x20 || uchar(c) == 0x7f; }))
         name = QByteArray::number(uid);
     cache.insert(uid, name);
     return name;
@@ -302,7 +308,8 @@ QByteArray format(const Request& request, const QList<Proc>& list)
     const qsizetype columns = request.fields.size();
     QList<QList<QByteArray>> rows;
     rows.reserve(list.size() + 1);
-    const bool header = std::any_of(request.fields.begin(), request.fields.end(), [](const Field& f) { return !f.header.isEmpty(); });
+    const bool header =
+        std::any_of(request.fields.begin(), request.fields.end(), [](const Field& f) { return !f.header.isEmpty(); });
     if (header) {
         QList<QByteArray> cells;
         for (const Field& f : request.fields)

@@ -20,8 +20,8 @@ public:
         QList<RunningApp> apps;
         for (const QString& exe : executables) {
             const QString bundle = bundleOf(exe);
-            apps.append(RunningApp{qint32(apps.size() + 1), {}, bundle.isEmpty() ? exe : bundle,
-                                   RunningApp::Policy::Prohibited, {}});
+            apps.append(RunningApp{
+                qint32(apps.size() + 1), {}, bundle.isEmpty() ? exe : bundle, RunningApp::Policy::Prohibited, {}});
         }
         return apps;
     }

@@ -86,8 +86,8 @@ public:
             app.policy = ownsWindow ? RunningApp::Policy::Regular : RunningApp::Policy::Prohibited;
             app.name = windows.value(p.pid);
             if (app.name.isEmpty())
-                app.name = QString::fromUtf8(ProcFiles::read(QStringLiteral("/proc/%1/comm").arg(p.pid), 64)
-                                                 .value_or(QByteArray()).trimmed());
+                app.name = QString::fromUtf8(
+                    ProcFiles::read(QStringLiteral("/proc/%1/comm").arg(p.pid), 64).value_or(QByteArray()).trimmed());
             app.bundlePath = bundle.isEmpty() ? executable : bundle;
             app.icon = DesktopEntries::iconFor(windows.value(p.pid), executable);
             apps.append(app);

@@ -13,7 +13,7 @@
 struct RunningApp {
     enum class Policy { Regular, Accessory, Prohibited };
     qint32 pid = 0;
-    QString name;        // the displayed name; may be empty
+    QString name; // the displayed name; may be empty
     // The application bundle (".app") its executable lies in, else the executable
     // itself; may be empty.
     QString bundlePath;

@@ -32,8 +32,14 @@ void open(const QString& url)
         state().fallback(url);
 }
 
-QStringList opened() { return state().opened; }
-void clear() { state().opened.clear(); }
+QStringList opened()
+{
+    return state().opened;
+}
+void clear()
+{
+    state().opened.clear();
+}
 
 void setPresenter(std::function<bool(const QString&)> presenter)
 {

@@ -4,9 +4,9 @@
 
 #include <QJsonArray>
 #include <QMap>
-#include <QVariantMap>
 #include <QString>
 #include <QStringList>
+#include <QVariantMap>
 
 #include <functional>
 

@@ -35,7 +35,8 @@ QJsonArray bluetoothFrom(const BluezObjects& objects)
         if (name.typeId() != QMetaType::QString || name.toString().isEmpty())
             continue;
         QJsonObject properties;
-        const QVariant level = it.value().value(QStringLiteral("org.bluez.Battery1")).value(QStringLiteral("Percentage"));
+        const QVariant level =
+            it.value().value(QStringLiteral("org.bluez.Battery1")).value(QStringLiteral("Percentage"));
         if (level.typeId() == QMetaType::UChar && level.toUInt() <= 100)
             properties.insert(QStringLiteral("device_batteryLevelMain"), QString::number(level.toUInt()) + u'%');
         connected.append(QJsonObject{{name.toString(), properties}});
@@ -56,9 +57,9 @@ QJsonArray bluetooth()
     const QDBusConnection bus = QDBusConnection::systemBus();
     if (!bus.isConnected())
         return {};
-    const QDBusMessage call = QDBusMessage::createMethodCall(
-        QStringLiteral("org.bluez"), QStringLiteral("/"), QStringLiteral("org.freedesktop.DBus.ObjectManager"),
-        QStringLiteral("GetManagedObjects"));
+    const QDBusMessage call = QDBusMessage::createMethodCall(QStringLiteral("org.bluez"), QStringLiteral("/"),
+                                                             QStringLiteral("org.freedesktop.DBus.ObjectManager"),
+                                                             QStringLiteral("GetManagedObjects"));
     const QDBusMessage reply = bus.call(call, QDBus::Block, 3000);
     if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().size() != 1
         || reply.signature() != QLatin1String("a{oa{sa{sv}}}"))

@@ -85,7 +85,9 @@ QJsonObject display(const QString& connector, const QString& connectorName)
 QJsonArray displays()
 {
     const QString drm = QStringLiteral("/sys/class/drm");
-    const QStringList entries = QDir(Roots::system(drm)).entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::System, QDir::Name | QDir::IgnoreCase);
+    const QStringList entries =
+        QDir(Roots::system(drm))
+            .entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::System, QDir::Name | QDir::IgnoreCase);
     static const QRegularExpression cardName(QStringLiteral("^card(\\d+)$"));
     QList<std::pair<int, QString>> cards;
     for (const QString& entry : entries) {

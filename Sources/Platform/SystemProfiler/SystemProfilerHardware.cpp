@@ -30,9 +30,15 @@ QString line(const QString& logicalPath)
 QString dmi(const QString& field)
 {
     static const QSet<QString> placeholders{
-        QStringLiteral("to be filled by o.e.m."), QStringLiteral("default string"),
-        QStringLiteral("system product name"), QStringLiteral("system version"), QStringLiteral("not applicable"),
-        QStringLiteral("not specified"), QStringLiteral("none"), QStringLiteral("o.e.m."), QStringLiteral("x.x"),
+        QStringLiteral("to be filled by o.e.m."),
+        QStringLiteral("default string"),
+        QStringLiteral("system product name"),
+        QStringLiteral("system version"),
+        QStringLiteral("not applicable"),
+        QStringLiteral("not specified"),
+        QStringLiteral("none"),
+        QStringLiteral("o.e.m."),
+        QStringLiteral("x.x"),
     };
     const QString value = line(QStringLiteral("/sys/class/dmi/id/") + field);
     return placeholders.contains(value.toLower()) ? QString() : value;

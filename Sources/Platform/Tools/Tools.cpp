@@ -21,15 +21,27 @@ namespace {
 QMutex tableMutex;
 QStringList requests;
 
-Entry same() { return {Entry::Kind::Same, {}, {}, {}}; }
-Entry program(const QString& p, const QStringList& prefix = {}) { return {Entry::Kind::Program, p, prefix, {}}; }
-Entry missing() { return {Entry::Kind::Missing, {}, {}, {}}; }
+Entry same()
+{
+    return {Entry::Kind::Same, {}, {}, {}};
+}
+Entry program(const QString& p, const QStringList& prefix = {})
+{
+    return {Entry::Kind::Program, p, prefix, {}};
+}
+Entry missing()
+{
+    return {Entry::Kind::Missing, {}, {}, {}};
+}
 
 // A tool answered in this process; like a child's, its error output reaches only
 // callers that capture it.
 Entry emulated(Emulation tool)
 {
-    return {Entry::Kind::Emulated, {}, {}, [tool = std::move(tool)](const QStringList& args, const Process::Options& options) {
+    return {Entry::Kind::Emulated,
+            {},
+            {},
+            [tool = std::move(tool)](const QStringList& args, const Process::Options& options) {
                 Process::Result r = tool(args, options);
                 if (!options.captureErr)
                     r.err.clear();
@@ -54,17 +66,19 @@ QHash<QString, Entry>& table()
     static QHash<QString, Entry> t = [] {
         QHash<QString, Entry> rows;
         // Shells and POSIX tools that behave alike on both systems.
-        for (const char* p : {"/bin/sh", "/bin/bash", "/bin/ls", "/bin/cat", "/bin/mkdir", "/bin/rm", "/bin/mv",
-                              "/bin/cp", "/bin/chmod", "/usr/bin/env", "/usr/bin/pgrep", "/usr/bin/zip",
-                              "/usr/bin/unzip", "/usr/bin/bsdtar", "/usr/bin/gzip", "/usr/bin/gunzip",
-                              "/usr/bin/bzip2", "/usr/bin/bunzip2", "/usr/bin/uname", "/usr/bin/whoami",
-                              "/usr/bin/id"})
+        for (const char* p :
+             {"/bin/sh",         "/bin/bash",      "/bin/ls",          "/bin/cat",        "/bin/mkdir",
+              "/bin/rm",         "/bin/mv",        "/bin/cp",          "/bin/chmod",      "/usr/bin/env",
+              "/usr/bin/pgrep",  "/usr/bin/zip",   "/usr/bin/unzip",   "/usr/bin/bsdtar", "/usr/bin/gzip",
+              "/usr/bin/gunzip", "/usr/bin/bzip2", "/usr/bin/bunzip2", "/usr/bin/uname",  "/usr/bin/whoami",
+              "/usr/bin/id"})
             rows.insert(QString::fromLatin1(p), same());
         rows.insert(QStringLiteral("/usr/bin/tar"), program(QStringLiteral("/usr/bin/bsdtar")));
         // Linux's own ps averages the processor share over a process's whole life
         // and names processes differently; the emulation answers as the callers expect.
-        rows.insert(QStringLiteral("/bin/ps"),
-                    emulated([](const QStringList& args, const Process::Options&) { return ProcessStatus::run(args); }));
+        rows.insert(QStringLiteral("/bin/ps"), emulated([](const QStringList& args, const Process::Options&) {
+                        return ProcessStatus::run(args);
+                    }));
         // Debian's lsof takes the same arguments and prints the same columns.
         rows.insert(QStringLiteral("/usr/sbin/lsof"), program(QStringLiteral("/usr/bin/lsof")));
         // Linux has no per-process traffic tool; the kernel's socket diagnostics answer.
@@ -76,34 +90,39 @@ QHash<QString, Entry>& table()
         // The desktop's settings (the proxies of the network page).
         rows.insert(QStringLiteral("/usr/bin/gsettings"), same());
         // Linux's ping with the macOS options translated.
-        rows.insert(QStringLiteral("/sbin/ping"), {Entry::Kind::Emulated, {}, {}, [](const QStringList& args, const Process::Options& options) {
-                        return Process::run(QStringLiteral("/usr/bin/ping"), pingArguments(args), options);
-                    }});
+        rows.insert(QStringLiteral("/sbin/ping"),
+                    {Entry::Kind::Emulated, {}, {}, [](const QStringList& args, const Process::Options& options) {
+                         return Process::run(QStringLiteral("/usr/bin/ping"), pingArguments(args), options);
+                     }});
         // Preference domains are this program's own files; the tool works on them.
-        rows.insert(QStringLiteral("/usr/bin/defaults"), {Entry::Kind::Emulated, {}, {}, [](const QStringList& args, const Process::Options& options) {
-                        const DefaultsTool::Output o = DefaultsTool::run(args);
-                        Process::Result r;
-                        r.started = true;
-                        r.exitStatus = o.status;
-                        r.out = o.out;
-                        if (options.captureErr)
-                            r.err = o.err;
-                        return r;
-                    }});
+        rows.insert(QStringLiteral("/usr/bin/defaults"),
+                    {Entry::Kind::Emulated, {}, {}, [](const QStringList& args, const Process::Options& options) {
+                         const DefaultsTool::Output o = DefaultsTool::run(args);
+                         Process::Result r;
+                         r.started = true;
+                         r.exitStatus = o.status;
+                         r.out = o.out;
+                         if (options.captureErr)
+                             r.err = o.err;
+                         return r;
+                     }});
         // Only the display sleep of the power settings exists here.
-        rows.insert(QStringLiteral("/usr/bin/pmset"), {Entry::Kind::Emulated, {}, {}, [](const QStringList& args, const Process::Options&) {
-                        Process::Result r;
-                        r.started = true;
-                        r.exitStatus = DisplaySleep::pmset(args);
-                        return r;
-                    }});
+        rows.insert(QStringLiteral("/usr/bin/pmset"),
+                    {Entry::Kind::Emulated, {}, {}, [](const QStringList& args, const Process::Options&) {
+                         Process::Result r;
+                         r.started = true;
+                         r.exitStatus = DisplaySleep::pmset(args);
+                         return r;
+                     }});
         // The machine's report and version, in the shapes the macOS tools print.
-        rows.insert(QStringLiteral("/usr/sbin/system_profiler"), {Entry::Kind::Emulated, {}, {}, [](const QStringList& args, const Process::Options&) {
-                        return SystemProfiler::run(args);
-                    }});
-        rows.insert(QStringLiteral("/usr/bin/sw_vers"), {Entry::Kind::Emulated, {}, {}, [](const QStringList& args, const Process::Options&) {
-                        return SwVers::run(args);
-                    }});
+        rows.insert(QStringLiteral("/usr/sbin/system_profiler"),
+                    {Entry::Kind::Emulated, {}, {}, [](const QStringList& args, const Process::Options&) {
+                         return SystemProfiler::run(args);
+                     }});
+        rows.insert(QStringLiteral("/usr/bin/sw_vers"),
+                    {Entry::Kind::Emulated, {}, {}, [](const QStringList& args, const Process::Options&) {
+                         return SwVers::run(args);
+                     }});
         // Never let these reach a Linux process: they only record the request.
         rows.insert(QStringLiteral("/usr/bin/killall"), recorder(QStringLiteral("killall")));
         // macOS services without a counterpart here.
@@ -181,14 +200,10 @@ Process::Result run(const QString& toolPath, const QStringList& args, const Proc
         return Process::run(logical, args, options);
     const Entry e = lookup(logical);
     switch (e.kind) {
-    case Entry::Kind::Same:
-        return Process::run(logical, args, options);
-    case Entry::Kind::Program:
-        return Process::run(e.program, e.prefixArgs + args, options);
-    case Entry::Kind::Emulated:
-        return e.emulation(args, options);
-    case Entry::Kind::Missing:
-        break;
+    case Entry::Kind::Same: return Process::run(logical, args, options);
+    case Entry::Kind::Program: return Process::run(e.program, e.prefixArgs + args, options);
+    case Entry::Kind::Emulated: return e.emulation(args, options);
+    case Entry::Kind::Missing: break;
     }
     Process::Result missingTool;
     missingTool.startError = ENOENT;

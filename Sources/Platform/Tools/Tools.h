@@ -22,9 +22,9 @@ using Emulation = std::function<Process::Result(const QStringList& args, const P
 struct Entry {
     enum class Kind { Same, Program, Emulated, Missing };
     Kind kind = Kind::Missing;
-    QString program;            // Kind::Program: the Linux program to run
-    QStringList prefixArgs;     // Kind::Program: arguments placed before the caller's
-    Emulation emulation;        // Kind::Emulated
+    QString program;        // Kind::Program: the Linux program to run
+    QStringList prefixArgs; // Kind::Program: arguments placed before the caller's
+    Emulation emulation;    // Kind::Emulated
 };
 
 // Adds or replaces the row of a tool path (the macOS path, without the system root).

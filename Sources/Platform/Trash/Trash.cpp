@@ -22,9 +22,15 @@ namespace {
 class Dir {
 public:
     Dir() = default;
-    explicit Dir(int fd) : m_fd(fd) {}
+    explicit Dir(int fd)
+        : m_fd(fd)
+    {
+    }
     ~Dir() { reset(); }
-    Dir(Dir&& other) noexcept : m_fd(std::exchange(other.m_fd, -1)) {}
+    Dir(Dir&& other) noexcept
+        : m_fd(std::exchange(other.m_fd, -1))
+    {
+    }
     Dir& operator=(Dir&& other) noexcept
     {
         if (this != &other) {
@@ -186,8 +192,8 @@ int takeName(const Folder& folder, const QString& path, bool isDirectory, QStrin
         const QString candidate = numberedName(name, isDirectory, n);
         const QByteArray native = candidate.toLocal8Bit();
         const QByteArray infoName = native + ".trashinfo";
-        const int fd = openat(folder.info.fd(), infoName.constData(),
-                              O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        const int fd =
+            openat(folder.info.fd(), infoName.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
         if (fd < 0) {
             if (errno == EEXIST)
                 continue;

@@ -68,8 +68,13 @@ QList<Device> devices()
         if (name.contains(u':'))
             continue; // an interface of a device, not a device
         const QString path = dir.filePath(name);
-        found.append({name, vendor(path), text(path, "product"), text(path, "serial"), number(path, "busnum", 10),
-                      number(path, "devnum", 10), {}});
+        found.append({name,
+                      vendor(path),
+                      text(path, "product"),
+                      text(path, "serial"),
+                      number(path, "busnum", 10),
+                      number(path, "devnum", 10),
+                      {}});
     }
     // Interfaces are named after their device: "1-1:1.0" belongs to "1-1".
     for (const QString& name : dir.entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::System, QDir::Name)) {

@@ -58,9 +58,9 @@ private:
     {
         bool any = false;
         for (;;) {
-            sockaddr_nl sender {};
-            iovec iov {m_buffer, sizeof m_buffer};
-            msghdr msg {};
+            sockaddr_nl sender{};
+            iovec iov{m_buffer, sizeof m_buffer};
+            msghdr msg{};
             msg.msg_name = &sender;
             msg.msg_namelen = sizeof sender;
             msg.msg_iov = &iov;
@@ -93,7 +93,7 @@ std::unique_ptr<UsbWatch> UsbWatch::open()
     const int fd = ::socket(AF_NETLINK, SOCK_DGRAM | SOCK_CLOEXEC | SOCK_NONBLOCK, NETLINK_KOBJECT_UEVENT);
     if (fd < 0)
         return nullptr;
-    sockaddr_nl address {};
+    sockaddr_nl address{};
     address.nl_family = AF_NETLINK;
     address.nl_groups = 1; // the kernel's own broadcast of device events
     if (::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {

@@ -10,7 +10,7 @@ namespace {
 
 constexpr int D = FeaturePrint::detailSide;
 constexpr int L = FeaturePrint::layoutSide;
-constexpr int A = 32;  // side of the aligned comparison
+constexpr int A = 32; // side of the aligned comparison
 
 // Layouts further apart than this are different pictures; nothing is aligned.
 constexpr double layoutGate = 0.5;
@@ -32,7 +32,13 @@ constexpr double flatColours = 64;
 // different pictures far above 0.3, and the levels 0.3, 0.45 and 0.6 accept
 // mismatches below 0.15, 0.2 and 0.3.
 constexpr std::array<std::pair<double, double>, 7> scale = {{
-    {0.0, 0.0}, {0.1, 0.15}, {0.15, 0.3}, {0.2, 0.45}, {0.3, 0.6}, {1.0, 0.9}, {2.0, 1.0},
+    {0.0, 0.0},
+    {0.1, 0.15},
+    {0.15, 0.3},
+    {0.2, 0.45},
+    {0.3, 0.6},
+    {1.0, 0.9},
+    {2.0, 1.0},
 }};
 // Pictures whose layouts differ beyond the gate are at least this far apart.
 constexpr double unrelatedFloor = 0.6;
@@ -57,7 +63,8 @@ const std::vector<double>& cosines()
         std::vector<double> t(size_t(L) * L);
         for (int u = 0; u < L; ++u)
             for (int x = 0; x < L; ++x)
-                t[size_t(u) * L + x] = std::cos(M_PI * u * (2 * x + 1) / (2.0 * L)) * (u == 0 ? std::sqrt(1.0 / L) : std::sqrt(2.0 / L));
+                t[size_t(u) * L + x] =
+                    std::cos(M_PI * u * (2 * x + 1) / (2.0 * L)) * (u == 0 ? std::sqrt(1.0 / L) : std::sqrt(2.0 / L));
         return t;
     }();
     return table;
@@ -99,7 +106,8 @@ std::array<float, FeaturePrint::layoutCount> layoutOf(const Plane& plane, float*
     return out;
 }
 
-double halfDistance(const std::array<float, FeaturePrint::layoutCount>& a, const std::array<float, FeaturePrint::layoutCount>& b)
+double halfDistance(const std::array<float, FeaturePrint::layoutCount>& a,
+                    const std::array<float, FeaturePrint::layoutCount>& b)
 {
     double s = 0;
     for (size_t i = 0; i < a.size(); ++i)
@@ -315,7 +323,8 @@ bool finite(const FeaturePrint& p)
 {
     const auto ok = [](float v) { return std::isfinite(v); };
     return std::all_of(p.energy.begin(), p.energy.end(), ok) && std::all_of(p.mean.begin(), p.mean.end(), ok)
-        && std::all_of(p.layout.begin(), p.layout.end(), [&](const auto& l) { return std::all_of(l.begin(), l.end(), ok); })
+        && std::all_of(p.layout.begin(), p.layout.end(),
+                       [&](const auto& l) { return std::all_of(l.begin(), l.end(), ok); })
         && std::all_of(p.detail.begin(), p.detail.end(), ok);
 }
 

@@ -42,7 +42,7 @@ struct FeaturePrint {
     // Prints of different revisions cannot be compared.
     static constexpr int currentRevision = 1;
     static constexpr int layoutSide = 32;
-    static constexpr int layoutOrder = 7;  // coefficients (u, v) with 0 < u + v ≤ 7
+    static constexpr int layoutOrder = 7; // coefficients (u, v) with 0 < u + v ≤ 7
     static constexpr int layoutCount = (layoutOrder + 1) * (layoutOrder + 2) / 2 - 1;
     static constexpr int detailSide = 64;
 

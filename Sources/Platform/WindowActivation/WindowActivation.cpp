@@ -18,8 +18,10 @@ bool supported(Display* display, Atom atom)
     unsigned long count = 0, rest = 0;
     unsigned char* data = nullptr;
     // The list is short in practice; 4096 entries bound a hostile or broken one.
-    if (XGetWindowProperty(display, DefaultRootWindow(display), netSupported, 0, 4096, False, XA_ATOM, &type,
-                           &format, &count, &rest, &data) != Success || !data) {
+    if (XGetWindowProperty(display, DefaultRootWindow(display), netSupported, 0, 4096, False, XA_ATOM, &type, &format,
+                           &count, &rest, &data)
+            != Success
+        || !data) {
         return false;
     }
     bool found = false;

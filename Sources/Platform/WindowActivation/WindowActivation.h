@@ -11,9 +11,9 @@ typedef struct _XDisplay Display;
 namespace WindowActivation {
 
 enum class Way {
-    none,           // no display or no window
-    windowManager,  // _NET_ACTIVE_WINDOW sent to the root window
-    direct,         // raised and focused without a window manager's help
+    none,          // no display or no window
+    windowManager, // _NET_ACTIVE_WINDOW sent to the root window
+    direct,        // raised and focused without a window manager's help
 };
 
 Way activate(Display* display, unsigned long window);

@@ -16,7 +16,7 @@ namespace WindowControl {
 struct Window {
     quint64 handle = 0;
     QRectF frame;
-    QMarginsF decorations;  // the frame's edges around the application's own area
+    QMarginsF decorations; // the frame's edges around the application's own area
 };
 
 class System {

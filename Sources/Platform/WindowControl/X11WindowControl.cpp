@@ -86,7 +86,8 @@ void X11WindowControl::restoreFromMaximized(Display* display, unsigned long wind
     const auto state = X11Connection::property(display, window, "_NET_WM_STATE", XA_ATOM, 32);
     const Atom vertical = XInternAtom(display, "_NET_WM_STATE_MAXIMIZED_VERT", True);
     const Atom horizontal = XInternAtom(display, "_NET_WM_STATE_MAXIMIZED_HORZ", True);
-    if (hasAtom(state, display, "_NET_WM_STATE_MAXIMIZED_VERT") || hasAtom(state, display, "_NET_WM_STATE_MAXIMIZED_HORZ"))
+    if (hasAtom(state, display, "_NET_WM_STATE_MAXIMIZED_VERT")
+        || hasAtom(state, display, "_NET_WM_STATE_MAXIMIZED_HORZ"))
         X11Connection::sendClientMessage(display, window, "_NET_WM_STATE", {0, long(vertical), long(horizontal), 2, 0});
 }
 

@@ -151,8 +151,8 @@ void X11Workspace::keepOnAllDesktops(quint64 window)
     // Before the window is mapped the window manager reads the property; afterwards
     // only a request changes its state.
     const long desktop = allDesktops;
-    XChangeProperty(display, window, XInternAtom(display, "_NET_WM_DESKTOP", False), XA_CARDINAL, 32,
-                    PropModeReplace, reinterpret_cast<const unsigned char*>(&desktop), 1);
+    XChangeProperty(display, window, XInternAtom(display, "_NET_WM_DESKTOP", False), XA_CARDINAL, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(&desktop), 1);
     const long sticky = long(XInternAtom(display, "_NET_WM_STATE_STICKY", False));
     const auto states = X11Connection::property(display, window, "_NET_WM_STATE", XA_ATOM, 32);
     if (std::find(states.begin(), states.end(), sticky) == states.end())

@@ -36,7 +36,8 @@ constexpr int stallLimitMs = 30000;
 bool sameServer(const QUrl& a, const QUrl& b)
 {
     return a.scheme() == b.scheme() && a.host().compare(b.host(), Qt::CaseInsensitive) == 0
-        && a.port(a.scheme() == QLatin1String("https") ? 443 : 80) == b.port(b.scheme() == QLatin1String("https") ? 443 : 80);
+        && a.port(a.scheme() == QLatin1String("https") ? 443 : 80)
+        == b.port(b.scheme() == QLatin1String("https") ? 443 : 80);
 }
 
 struct Revision {
@@ -68,7 +69,8 @@ std::optional<QString> fsFailure(const QString& path)
 std::optional<AdbDownload::Source> AdbDownload::Source::fromSettings()
 {
     PreferenceDomain& defaults = Defaults::standard();
-    defaults.registerDefaults({{manifestKey, repository + QStringLiteral("repository2-3.xml")}, {folderKey, repository}});
+    defaults.registerDefaults(
+        {{manifestKey, repository + QStringLiteral("repository2-3.xml")}, {folderKey, repository}});
     Source s{QUrl(defaults.string(manifestKey).value_or(QString()), QUrl::StrictMode),
              QUrl(defaults.string(folderKey).value_or(QString()), QUrl::StrictMode)};
     if (!s.manifest.isValid() || !s.folder.isValid() || !allowed(s.manifest) || !allowed(s.folder))
@@ -190,7 +192,8 @@ std::optional<QString> AdbDownload::install(const QString& archive, const QStrin
         if (escapes(entry))
             return unpackFailure();
     }
-    const Process::Result unpacked = Tools::run(bsdtar, {QStringLiteral("-xf"), archive, QStringLiteral("-C"), staging.path()}, options);
+    const Process::Result unpacked =
+        Tools::run(bsdtar, {QStringLiteral("-xf"), archive, QStringLiteral("-C"), staging.path()}, options);
     if (!unpacked.started || unpacked.exitStatus != 0)
         return unpackFailure();
 

@@ -30,14 +30,14 @@ public:
     // ("adbManifestURL", "adbDownloadURL").
     struct Source {
         QUrl manifest;
-        QUrl folder;    // archive names of the manifest are resolved against it
+        QUrl folder; // archive names of the manifest are resolved against it
         static std::optional<Source> fromSettings();
     };
 
     struct Archive {
         QUrl url;
         qint64 size = 0;
-        QByteArray sha1;    // 40 lower-case hexadecimal digits
+        QByteArray sha1; // 40 lower-case hexadecimal digits
     };
 
     static constexpr qint64 manifestLimit = qint64(16) << 20;

@@ -138,8 +138,9 @@ AndroidAppList::AndroidAppList(AndroidManager& manager, AndroidView& page, QWidg
     m_list->addAction(copy);
     column->addWidget(m_list, 1);
 
-    auto* caption = Style::label(L("这里列出你自己安装的应用（按包名显示，比如 com.tencent.mm 是微信）。系统预装应用不显示，避免误删。"),
-                                 Style::Text::caption, this, true);
+    auto* caption = Style::label(
+        L("这里列出你自己安装的应用（按包名显示，比如 com.tencent.mm 是微信）。系统预装应用不显示，避免误删。"),
+        Style::Text::caption, this, true);
     caption->setObjectName(QStringLiteral("appCaption"));
     caption->setWordWrap(true);
     column->addWidget(caption);
@@ -158,7 +159,8 @@ bool AndroidAppList::matches(const QString& package, const QString& filter)
 
 QRect AndroidAppList::uninstallButtonRect(const QRect& row)
 {
-    return {row.right() - 8 - buttonWidth + 1, row.top() + (row.height() - buttonHeight) / 2, buttonWidth, buttonHeight};
+    return {row.right() - 8 - buttonWidth + 1, row.top() + (row.height() - buttonHeight) / 2, buttonWidth,
+            buttonHeight};
 }
 
 void AndroidAppList::showPackages()

@@ -16,7 +16,8 @@ namespace {
 bool isPackageName(const QString& name)
 {
     return !name.isEmpty() && !name.startsWith(u'.') && std::all_of(name.cbegin(), name.cend(), [](QChar c) {
-        return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') || c == u'_' || c == u'.';
+        return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') || c == u'_'
+            || c == u'.';
     });
 }
 
@@ -68,20 +69,24 @@ void AndroidManager::install(const QStringList& localPaths)
     const QString name = file.fileName();
     const QStringList rest(first + 1, localPaths.cend());
     setBusy(L("正在安装 {0}…（手机上可能要点“继续安装”）", name));
-    adbRun({QStringLiteral("install"), QStringLiteral("-r"), file.absoluteFilePath()}, true, [this, name, rest](const Output& out) {
-        setBusy(std::nullopt);
-        if (saysSuccess(out))
-            setMessage(Message{true, L("已安装 {0}", name)});
-        else if ((out.text() + out.err()).contains(QLatin1String("USER_RESTRICTED")))
-            setMessage(Message{false, L("手机拒绝了安装：小米等手机需要在“开发者选项”里打开“USB 安装”，安装时在手机上点“继续安装”。")});
-        else
-            setMessage(Message{false, L("安装失败：{0}", lastLine(out))});
-        // The list is read again once, after the last APK of the run.
-        if (std::any_of(rest.cbegin(), rest.cend(), isApk))
-            install(rest);
-        else
-            loadPackages();
-    });
+    adbRun(
+        {QStringLiteral("install"), QStringLiteral("-r"), file.absoluteFilePath()}, true,
+        [this, name, rest](const Output& out) {
+            setBusy(std::nullopt);
+            if (saysSuccess(out))
+                setMessage(Message{true, L("已安装 {0}", name)});
+            else if ((out.text() + out.err()).contains(QLatin1String("USER_RESTRICTED")))
+                setMessage(Message{
+                    false,
+                    L("手机拒绝了安装：小米等手机需要在“开发者选项”里打开“USB 安装”，安装时在手机上点“继续安装”。")});
+            else
+                setMessage(Message{false, L("安装失败：{0}", lastLine(out))});
+            // The list is read again once, after the last APK of the run.
+            if (std::any_of(rest.cbegin(), rest.cend(), isApk))
+                install(rest);
+            else
+                loadPackages();
+        });
 }
 
 void AndroidManager::uninstall(const QString& package)

@@ -158,9 +158,8 @@ void AndroidManager::applyDevices(const QString& listing)
     poll(m_usbWatch && std::any_of(list.cbegin(), list.cend(), awaitsPermission));
     setUsbPhones(list.isEmpty() ? usbAndroidPhones() : QStringList());
 
-    const bool listed = m_serial && std::any_of(list.cbegin(), list.cend(), [this](const AndroidDevice& d) {
-        return d.serial == *m_serial;
-    });
+    const bool listed = m_serial
+        && std::any_of(list.cbegin(), list.cend(), [this](const AndroidDevice& d) { return d.serial == *m_serial; });
     if (!listed)
         setSerial(list.isEmpty() ? std::nullopt : std::optional<QString>(list.first().serial));
 
@@ -224,8 +223,9 @@ void AndroidManager::lookUpHardwareSerial(const QString& serial)
     const auto limit = m_services.queryLimit;
     const QPointer<AndroidManager> self(this);
     PhoneTools::start([self, tool, serial, limit] {
-        Output out = run(tool, {QStringLiteral("-s"), serial, QStringLiteral("shell"), QStringLiteral("getprop ro.serialno")},
-                         {}, limit);
+        Output out =
+            run(tool, {QStringLiteral("-s"), serial, QStringLiteral("shell"), QStringLiteral("getprop ro.serialno")},
+                {}, limit);
         MainThread::post(self, [serial, out = std::move(out)](AndroidManager* m) {
             const QString answer = out.text().trimmed();
             if (out.status == 0 && !out.timedOut && plausibleSerial(answer)) {

@@ -87,7 +87,8 @@ public:
     void accept() override
     {
         const QStringList chosen = selectedFiles();
-        if (chosen.isEmpty() || !std::all_of(chosen.cbegin(), chosen.cend(), [](const QString& p) { return QFileInfo::exists(p); })) {
+        if (chosen.isEmpty()
+            || !std::all_of(chosen.cbegin(), chosen.cend(), [](const QString& p) { return QFileInfo::exists(p); })) {
             QFileDialog::accept();
             return;
         }
@@ -163,7 +164,8 @@ AndroidFileBrowser::AndroidFileBrowser(AndroidManager& manager, AndroidView& pag
     header->setSectionResizeMode(AndroidFileModel::date, QHeaderView::Fixed);
     header->resizeSection(AndroidFileModel::size, 96);
     header->resizeSection(AndroidFileModel::date, 120);
-    connect(m_list, &QTreeView::doubleClicked, this, [this](const QModelIndex& index) { open(m_model->file(index.row())); });
+    connect(m_list, &QTreeView::doubleClicked, this,
+            [this](const QModelIndex& index) { open(m_model->file(index.row())); });
     connect(m_list, &QTreeView::customContextMenuRequested, this, [this](const QPoint& at) {
         const QModelIndex index = m_list->indexAt(at);
         if (!index.isValid())
@@ -182,8 +184,9 @@ AndroidFileBrowser::AndroidFileBrowser(AndroidManager& manager, AndroidView& pag
     m_empty->setAttribute(Qt::WA_TransparentForMouseEvents);
     overlay->addWidget(m_empty, 0, Qt::AlignCenter);
 
-    auto* hint = Style::label(L("双击打开文件夹 · ⌘ 或 ⇧ 多选 · 把 Mac 上的文件拖进列表就传到当前文件夹（拖入 APK 则安装）"),
-                              Style::Text::caption, this, true);
+    auto* hint =
+        Style::label(L("双击打开文件夹 · ⌘ 或 ⇧ 多选 · 把 Mac 上的文件拖进列表就传到当前文件夹（拖入 APK 则安装）"),
+                     Style::Text::caption, this, true);
     hint->setObjectName(QStringLiteral("fileHint"));
     hint->setWordWrap(true);
     column->addWidget(hint);

@@ -55,5 +55,5 @@ private:
     QPushButton* m_pull;
     QPushButton* m_delete;
     QLabel* m_empty;
-    bool m_syncing = false;  // the view's selection is being set from the page's
+    bool m_syncing = false; // the view's selection is being set from the page's
 };

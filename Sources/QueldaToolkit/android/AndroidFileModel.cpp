@@ -63,7 +63,8 @@ QIcon AndroidFileModel::iconFor(const AndroidFile& file) const
     auto it = m_icons.constFind(symbol);
     if (it == m_icons.cend()) {
         const QPalette palette = QGuiApplication::palette();
-        it = m_icons.insert(symbol, Symbols::tinted(symbol, file.isDir ? Style::accent(palette) : Style::secondary(palette)));
+        it = m_icons.insert(symbol,
+                            Symbols::tinted(symbol, file.isDir ? Style::accent(palette) : Style::secondary(palette)));
     }
     return *it;
 }
@@ -76,12 +77,9 @@ QVariant AndroidFileModel::data(const QModelIndex& index, int role) const
     switch (role) {
     case Qt::DisplayRole:
         switch (index.column()) {
-        case Column::name:
-            return f.name;
-        case Column::size:
-            return f.isDir ? QString() : ByteCount::file(f.size);
-        case Column::date:
-            return f.date;
+        case Column::name: return f.name;
+        case Column::size: return f.isDir ? QString() : ByteCount::file(f.size);
+        case Column::date: return f.date;
         }
         break;
     case Qt::DecorationRole:

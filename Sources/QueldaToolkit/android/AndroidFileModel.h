@@ -35,5 +35,5 @@ private:
 
     QList<AndroidFile> m_files;
     QHash<QString, int> m_rows;
-    mutable QHash<QString, QIcon> m_icons;  // tinted once per symbol
+    mutable QHash<QString, QIcon> m_icons; // tinted once per symbol
 };

@@ -35,7 +35,8 @@ AndroidGuideCard::AndroidGuideCard(AndroidManager& manager, QWidget* parent)
         column->addWidget(step(i + 1, texts[i], steps));
     addContent(steps);
 
-    auto* note = Style::label(L("华为鸿蒙 NEXT（纯血鸿蒙）不支持 ADB；鸿蒙 4 及更早版本可以。"), Style::Text::caption, this, true);
+    auto* note = Style::label(L("华为鸿蒙 NEXT（纯血鸿蒙）不支持 ADB；鸿蒙 4 及更早版本可以。"), Style::Text::caption,
+                              this, true);
     note->setWordWrap(true);
     addContent(note);
     refresh();

@@ -85,7 +85,8 @@ AndroidInfo AndroidManager::parseInfo(const QString& output)
     if (sections.size() >= 2) {
         const QString& battery = sections[1];
         if (const auto level = prop(QStringLiteral("level"), battery)) {
-            if (const auto n = integer(*level); n && *n >= std::numeric_limits<int>::min() && *n <= std::numeric_limits<int>::max())
+            if (const auto n = integer(*level);
+                n && *n >= std::numeric_limits<int>::min() && *n <= std::numeric_limits<int>::max())
                 info.battery = int(*n);
         }
         info.charging = prop(QStringLiteral("status"), battery) == QStringLiteral("2");
@@ -122,15 +123,18 @@ AndroidInfo AndroidManager::parseInfo(const QString& output)
 void AndroidManager::loadInfo()
 {
     const std::optional<QString> phone = m_serial;
-    adbRun({QStringLiteral("shell"), infoScript()}, true, [this, phone](const Output& out) {
-        // A reading of the phone that was selected when it started; a late answer
-        // must not put one phone's figures under another's name.
-        if (m_serial != phone)
-            return;
-        // The phone said nothing (gone, or the command never finished): keep what
-        // the overview shows rather than blanking it.
-        if ((out.status != 0 || out.timedOut) && out.data.isEmpty())
-            return;
-        setInfo(parseInfo(out.text()));
-    }, m_services.queryLimit);
+    adbRun(
+        {QStringLiteral("shell"), infoScript()}, true,
+        [this, phone](const Output& out) {
+            // A reading of the phone that was selected when it started; a late answer
+            // must not put one phone's figures under another's name.
+            if (m_serial != phone)
+                return;
+            // The phone said nothing (gone, or the command never finished): keep what
+            // the overview shows rather than blanking it.
+            if ((out.status != 0 || out.timedOut) && out.data.isEmpty())
+                return;
+            setInfo(parseInfo(out.text()));
+        },
+        m_services.queryLimit);
 }

@@ -52,8 +52,8 @@ std::optional<QString> presetAccent(const QString& section)
 bool isHexColour(const QString& text)
 {
     return text.size() == 6 && std::all_of(text.cbegin(), text.cend(), [](QChar c) {
-        return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F');
-    });
+               return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F');
+           });
 }
 
 } // namespace
@@ -155,8 +155,9 @@ void AndroidManager::setDensity(std::optional<int> dpi)
 void AndroidManager::setAnimation(double scale)
 {
     const QString v = QString::number(scale, 'f', 1);
-    shell(QStringLiteral("settings put global window_animation_scale %1; settings put global transition_animation_scale %1; "
-                         "settings put global animator_duration_scale %1")
+    shell(QStringLiteral(
+              "settings put global window_animation_scale %1; settings put global transition_animation_scale %1; "
+              "settings put global animator_duration_scale %1")
               .arg(v),
           L("动画速度已更改"));
 }

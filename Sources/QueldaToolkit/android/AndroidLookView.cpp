@@ -67,9 +67,9 @@ protected:
         } else {
             // Following the wallpaper has no one colour: the wheel of them all.
             QConicalGradient wheel(circle.center(), 90);
-            const QColor colours[] = {Style::tint(Style::Tint::red), Style::tint(Style::Tint::orange),
+            const QColor colours[] = {Style::tint(Style::Tint::red),      Style::tint(Style::Tint::orange),
                                       QColor::fromRgbF(1.0f, 0.8f, 0.0f), Style::tint(Style::Tint::green),
-                                      Style::tint(Style::Tint::blue), Style::tint(Style::Tint::purple),
+                                      Style::tint(Style::Tint::blue),     Style::tint(Style::Tint::purple),
                                       Style::tint(Style::Tint::red)};
             for (int i = 0; i < 7; ++i)
                 wheel.setColorAt(i / 6.0, colours[i]);
@@ -155,8 +155,9 @@ QWidget* AndroidLookView::buildWallpaperCard()
 {
     auto* card = new Card(L("手机壁纸"), nullptr, this);
     card->setObjectName(QStringLiteral("wallpaperCard"));
-    auto* intro = Style::label(L("把图片发到手机，并在手机上打开系统的“设为壁纸”界面，在手机上选择设为主屏幕、锁屏或两者。"),
-                               Style::Text::callout, card, true);
+    auto* intro =
+        Style::label(L("把图片发到手机，并在手机上打开系统的“设为壁纸”界面，在手机上选择设为主屏幕、锁屏或两者。"),
+                     Style::Text::callout, card, true);
     intro->setWordWrap(true);
     card->addContent(intro);
 
@@ -252,8 +253,9 @@ QWidget* AndroidLookView::buildThemeCard()
     m_accentRow = row(L("主题色"), swatches, m_controls);
     m_accentRow->setObjectName(QStringLiteral("accentRow"));
     column->addWidget(m_accentRow);
-    m_accentNote = Style::label(L("主题色在原生安卓 12 及以上有效（Pixel、摩托罗拉等）；小米、华为、OPPO、vivo 请用手机自带的主题商店。"),
-                                Style::Text::caption, m_controls, true);
+    m_accentNote = Style::label(
+        L("主题色在原生安卓 12 及以上有效（Pixel、摩托罗拉等）；小米、华为、OPPO、vivo 请用手机自带的主题商店。"),
+        Style::Text::caption, m_controls, true);
     m_accentNote->setObjectName(QStringLiteral("accentNote"));
     m_accentNote->setWordWrap(true);
     column->addWidget(m_accentNote);
@@ -284,7 +286,8 @@ QWidget* AndroidLookView::buildThemeCard()
     connect(m_fontSlider, &QSlider::sliderReleased, this, [this] { m_manager.setFontScale(m_font); });
     column->addWidget(row(L("字体大小"), fontLine, m_controls));
 
-    m_density = new SegmentedPicker(QString(), {{L("小"), 0}, {L("默认"), 1}, {L("大"), 2}, {L("更大"), 3}}, 0, m_controls);
+    m_density =
+        new SegmentedPicker(QString(), {{L("小"), 0}, {L("默认"), 1}, {L("大"), 2}, {L("更大"), 3}}, 0, m_controls);
     m_density->setObjectName(QStringLiteral("densityPicker"));
     connect(m_density, &SegmentedPicker::chosen, this, [this](qint64 index) {
         if (const auto& look = m_manager.look())
@@ -303,7 +306,8 @@ QWidget* AndroidLookView::buildThemeCard()
     });
     column->addWidget(row(L("动画速度"), m_animation, m_controls));
 
-    auto* note = Style::label(L("动画调快或关闭后手机用起来更跟手。所有设置随时可以改回来。"), Style::Text::caption, m_controls, true);
+    auto* note = Style::label(L("动画调快或关闭后手机用起来更跟手。所有设置随时可以改回来。"), Style::Text::caption,
+                              m_controls, true);
     note->setWordWrap(true);
     column->addWidget(note);
     card->addContent(m_controls);
@@ -324,7 +328,8 @@ void AndroidLookView::showEvent(QShowEvent* event)
 
 void AndroidLookView::lookChanged()
 {
-    const std::optional<double> scale = m_manager.look() ? std::optional<double>(m_manager.look()->fontScale) : std::nullopt;
+    const std::optional<double> scale =
+        m_manager.look() ? std::optional<double>(m_manager.look()->fontScale) : std::nullopt;
     if (scale != m_seenFontScale) {
         m_seenFontScale = scale;
         showFont(scale.value_or(1.0));

@@ -25,7 +25,7 @@ public:
     AndroidLookView(AndroidManager& manager, DesktopWallpapers wallpapers, QWidget* parent = nullptr);
 
     struct Accent {
-        std::optional<QString> palette;     // six upper-case hex digits; none follows the wallpaper
+        std::optional<QString> palette; // six upper-case hex digits; none follows the wallpaper
         QString label;
         QColor swatch;
     };

@@ -4,8 +4,8 @@
 #include "FileActions.h"
 #include "MainThread.h"
 #include "PhoneTools.h"
-#include "Published.h"
 #include "Process.h"
+#include "Published.h"
 #include "UsbWatch.h"
 
 #include <QPointer>
@@ -140,22 +140,70 @@ void AndroidManager::adbJob(bool device, std::function<MainStep(const AdbCall&)>
     });
 }
 
-void AndroidManager::setAdb(const std::optional<QString>& v) { publish(this, m_adb, v, &AndroidManager::adbChanged); }
-void AndroidManager::setDevices(const QList<AndroidDevice>& v) { publish(this, m_devices, v, &AndroidManager::devicesChanged); }
-void AndroidManager::setSerial(const std::optional<QString>& v) { publish(this, m_serial, v, &AndroidManager::serialChanged); }
-void AndroidManager::setPath(const QString& v) { publish(this, m_path, v, &AndroidManager::pathChanged); }
-void AndroidManager::setFiles(const QList<AndroidFile>& v) { publish(this, m_files, v, &AndroidManager::filesChanged); }
-void AndroidManager::setListing(bool v) { publish(this, m_listing, v, &AndroidManager::listingChanged); }
-void AndroidManager::setPackages(const QStringList& v) { publish(this, m_packages, v, &AndroidManager::packagesChanged); }
-void AndroidManager::setBusy(const std::optional<QString>& v) { publish(this, m_busy, v, &AndroidManager::busyChanged); }
-void AndroidManager::setMessage(const std::optional<Message>& v) { publish(this, m_message, v, &AndroidManager::messageChanged); }
-void AndroidManager::setDownloading(bool v) { publish(this, m_downloading, v, &AndroidManager::downloadingChanged); }
-void AndroidManager::setShortcuts(const QList<AndroidShortcut>& v) { publish(this, m_shortcuts, v, &AndroidManager::shortcutsChanged); }
-void AndroidManager::setWirelessPhones(const QList<WirelessPhone>& v) { publish(this, m_wirelessPhones, v, &AndroidManager::wirelessPhonesChanged); }
-void AndroidManager::setSearching(bool v) { publish(this, m_searching, v, &AndroidManager::searchingChanged); }
-void AndroidManager::setSearched(bool v) { publish(this, m_searched, v, &AndroidManager::searchedChanged); }
-void AndroidManager::setLook(const std::optional<AndroidLook>& v) { publish(this, m_look, v, &AndroidManager::lookChanged); }
-void AndroidManager::setUsbPhones(const QStringList& v) { publish(this, m_usbPhones, v, &AndroidManager::usbPhonesChanged); }
+void AndroidManager::setAdb(const std::optional<QString>& v)
+{
+    publish(this, m_adb, v, &AndroidManager::adbChanged);
+}
+void AndroidManager::setDevices(const QList<AndroidDevice>& v)
+{
+    publish(this, m_devices, v, &AndroidManager::devicesChanged);
+}
+void AndroidManager::setSerial(const std::optional<QString>& v)
+{
+    publish(this, m_serial, v, &AndroidManager::serialChanged);
+}
+void AndroidManager::setPath(const QString& v)
+{
+    publish(this, m_path, v, &AndroidManager::pathChanged);
+}
+void AndroidManager::setFiles(const QList<AndroidFile>& v)
+{
+    publish(this, m_files, v, &AndroidManager::filesChanged);
+}
+void AndroidManager::setListing(bool v)
+{
+    publish(this, m_listing, v, &AndroidManager::listingChanged);
+}
+void AndroidManager::setPackages(const QStringList& v)
+{
+    publish(this, m_packages, v, &AndroidManager::packagesChanged);
+}
+void AndroidManager::setBusy(const std::optional<QString>& v)
+{
+    publish(this, m_busy, v, &AndroidManager::busyChanged);
+}
+void AndroidManager::setMessage(const std::optional<Message>& v)
+{
+    publish(this, m_message, v, &AndroidManager::messageChanged);
+}
+void AndroidManager::setDownloading(bool v)
+{
+    publish(this, m_downloading, v, &AndroidManager::downloadingChanged);
+}
+void AndroidManager::setShortcuts(const QList<AndroidShortcut>& v)
+{
+    publish(this, m_shortcuts, v, &AndroidManager::shortcutsChanged);
+}
+void AndroidManager::setWirelessPhones(const QList<WirelessPhone>& v)
+{
+    publish(this, m_wirelessPhones, v, &AndroidManager::wirelessPhonesChanged);
+}
+void AndroidManager::setSearching(bool v)
+{
+    publish(this, m_searching, v, &AndroidManager::searchingChanged);
+}
+void AndroidManager::setSearched(bool v)
+{
+    publish(this, m_searched, v, &AndroidManager::searchedChanged);
+}
+void AndroidManager::setLook(const std::optional<AndroidLook>& v)
+{
+    publish(this, m_look, v, &AndroidManager::lookChanged);
+}
+void AndroidManager::setUsbPhones(const QStringList& v)
+{
+    publish(this, m_usbPhones, v, &AndroidManager::usbPhonesChanged);
+}
 
 void AndroidManager::setInfo(const std::optional<AndroidInfo>& v)
 {

@@ -54,10 +54,10 @@ public:
 
     // What a finished child left behind.
     struct Output {
-        int status = -1;        // exit status (128 + signal when killed); -1 when it never started
-        QByteArray data;        // standard output, unchanged
-        QByteArray errData;     // standard error, unchanged; or why the child never started (UTF-8)
-        bool timedOut = false;  // killed for outliving its time limit
+        int status = -1;       // exit status (128 + signal when killed); -1 when it never started
+        QByteArray data;       // standard output, unchanged
+        QByteArray errData;    // standard error, unchanged; or why the child never started (UTF-8)
+        bool timedOut = false; // killed for outliving its time limit
 
         // Standard output as text; invalid UTF-8 becomes U+FFFD.
         QString text() const { return QString::fromUtf8(data); }
@@ -72,8 +72,7 @@ public:
     // output streams are read together, so a child writing much to either never
     // stalls. Blocks until the child has ended; callable from any thread; keeps no
     // state. With a `limit` the child is killed once it has run that long.
-    static Output run(const QString& executable, const QStringList& arguments,
-                      const QMap<QString, QString>& env = {},
+    static Output run(const QString& executable, const QStringList& arguments, const QMap<QString, QString>& env = {},
                       std::optional<std::chrono::milliseconds> limit = std::nullopt);
 
     // The line a failure message shows: the last non-empty line of standard output,

@@ -46,7 +46,8 @@ QWidget* storage(qint64 total, qint64 free, QWidget* parent)
     bar->setFixedWidth(160);
     bar->setValue(double(total - free) / double(total));
     column->layout()->addWidget(bar);
-    auto* text = Style::label(L("可用 {0} / 共 {1}", ByteCount::file(free), ByteCount::file(total)), Style::Text::caption, column);
+    auto* text = Style::label(L("可用 {0} / 共 {1}", ByteCount::file(free), ByteCount::file(total)),
+                              Style::Text::caption, column);
     text->setObjectName(QStringLiteral("statValue"));
     column->layout()->addWidget(text);
     return column;
@@ -99,8 +100,9 @@ AndroidOverviewCard::AndroidOverviewCard(AndroidManager& manager, std::function<
     row->addStretch();
     addContent(m_actions);
 
-    m_hint = Style::label(L("想在 Mac 上显示和操作手机屏幕：在终端运行 brew install scrcpy 安装开源投屏工具，这里会出现“投屏”按钮。"),
-                          Style::Text::caption, this, true);
+    m_hint = Style::label(
+        L("想在 Mac 上显示和操作手机屏幕：在终端运行 brew install scrcpy 安装开源投屏工具，这里会出现“投屏”按钮。"),
+        Style::Text::caption, this, true);
     m_hint->setObjectName(QStringLiteral("mirrorHint"));
     m_hint->setWordWrap(true);
     addContent(m_hint);

@@ -104,8 +104,8 @@ QStringList moveInto(const QString& from, const QString& to)
     const int fromFd = ::open(QFile::encodeName(from).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     const int toFd = ::open(QFile::encodeName(to).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fromFd >= 0 && toFd >= 0) {
-        const QStringList names = QDir(from).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
-                                                       QDir::Name);
+        const QStringList names =
+            QDir(from).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
         for (const QString& name : names) {
             const bool isDir = QFileInfo(from + u'/' + name).isDir();
             for (int attempt = 1; attempt <= 10000; ++attempt) {
@@ -196,8 +196,8 @@ const QList<AndroidManager::ShortcutCandidates>& AndroidManager::shortcutCandida
         {L("截图"), {QStringLiteral("/sdcard/DCIM/Screenshots"), QStringLiteral("/sdcard/Pictures/Screenshots")}},
         {L("下载"), {QStringLiteral("/sdcard/Download")}},
         {L("微信文件"),
-         {QStringLiteral("/sdcard/Android/data/com.tencent.mm/MicroMsg/Download"), QStringLiteral("/sdcard/Download/WeiXin"),
-          QStringLiteral("/sdcard/Tencent/MicroMsg/Download")}},
+         {QStringLiteral("/sdcard/Android/data/com.tencent.mm/MicroMsg/Download"),
+          QStringLiteral("/sdcard/Download/WeiXin"), QStringLiteral("/sdcard/Tencent/MicroMsg/Download")}},
         {L("QQ 文件"),
          {QStringLiteral("/sdcard/Android/data/com.tencent.mobileqq/Tencent/QQfile_recv"),
           QStringLiteral("/sdcard/Tencent/QQfile_recv")}},
@@ -262,9 +262,10 @@ void AndroidManager::list(const QString& folder)
             setListing(false);
             if (failed) {
                 const QString err = out.err();
-                setMessage(Message{false, err.contains(QLatin1String("No such file"))
-                                              ? L("手机上没有这个文件夹")
-                                              : L("打不开这个文件夹：{0}", err.trimmed())});
+                setMessage(Message{false,
+                                   err.contains(QLatin1String("No such file"))
+                                       ? L("手机上没有这个文件夹")
+                                       : L("打不开这个文件夹：{0}", err.trimmed())});
                 return;
             }
             setPath(folder);
@@ -358,9 +359,10 @@ void AndroidManager::remove(const QList<AndroidFile>& files)
         list(m_path);
         return;
     }
-    adbRun({QStringLiteral("shell"), QStringLiteral("rm -rf ") + paths.join(u' ')}, true, [this, count](const Output& out) {
-        setMessage(out.status != 0 ? Message{false, L("删除失败：{0}", lastLine(out))}
-                                   : Message{true, L("已从手机删除 {0} 项", count)});
-        list(m_path);
-    });
+    adbRun({QStringLiteral("shell"), QStringLiteral("rm -rf ") + paths.join(u' ')}, true,
+           [this, count](const Output& out) {
+               setMessage(out.status != 0 ? Message{false, L("删除失败：{0}", lastLine(out))}
+                                          : Message{true, L("已从手机删除 {0} 项", count)});
+               list(m_path);
+           });
 }

@@ -121,11 +121,12 @@ void AndroidManager::importPhotos()
         return;
     const std::optional<AndroidDevice> selected = device();
     const QString folder = FS::home() + QStringLiteral("/Pictures/") + L("安卓照片") + u'/'
-                           + phoneFolderName(m_info ? m_info->name : QString(), selected ? selected->model : QString(), *m_serial);
+        + phoneFolderName(m_info ? m_info->name : QString(), selected ? selected->model : QString(), *m_serial);
     setBusy(L("正在查找照片…"));
     const QPointer<AndroidManager> self(this);
     adbJob(true, [this, self, folder](const AdbCall& adb) -> MainStep {
-        const Output listing = adb.run({QStringLiteral("shell"), QStringLiteral("ls -1 ") + Admin::shellQuote(cameraFolder())});
+        const Output listing =
+            adb.run({QStringLiteral("shell"), QStringLiteral("ls -1 ") + Admin::shellQuote(cameraFolder())});
         const QStringList entries = cameraEntries(listing.text());
         QDir().mkpath(folder);
         // Imported before: something of that name is already in the folder.
@@ -140,7 +141,8 @@ void AndroidManager::importPhotos()
                 m->setBusy(text);
             });
             // One picture at a time, keeping its time stamp ("-a").
-            const Output out = adb.run({QStringLiteral("pull"), QStringLiteral("-a"), joinPath(cameraFolder(), toCopy[i]), folder});
+            const Output out =
+                adb.run({QStringLiteral("pull"), QStringLiteral("-a"), joinPath(cameraFolder(), toCopy[i]), folder});
             ++(out.status == 0 ? imported : failed);
         }
         const qsizetype skipped = entries.size() - toCopy.size();

@@ -37,9 +37,10 @@ AndroidView::AndroidView(AndroidManager& manager, DesktopWallpapers wallpapers, 
     QWidget* body = scroll.content;
     QVBoxLayout* column = scroll.layout;
 
-    column->addWidget(new PageHeader(L("安卓手机"),
-                                     L("用数据线或 Wi‑Fi 连接安卓手机：传文件、导入照片、截图、安装 APK、卸载应用。基于 Google 官方的 ADB 工具，手机上需要打开一次“USB 调试”。"),
-                                     body));
+    column->addWidget(new PageHeader(
+        L("安卓手机"),
+        L("用数据线或 Wi‑Fi 连接安卓手机：传文件、导入照片、截图、安装 APK、卸载应用。基于 Google 官方的 ADB 工具，手机上需要打开一次“USB 调试”。"),
+        body));
 
     m_missing = new AdbMissingCard(manager, body);
     column->addWidget(m_missing);
@@ -54,9 +55,8 @@ AndroidView::AndroidView(AndroidManager& manager, DesktopWallpapers wallpapers, 
     m_picker->setObjectName(QStringLiteral("devicePicker"));
     m_picker->setMaximumWidth(360);
     m_picker->setSizeAdjustPolicy(QComboBox::AdjustToContents);
-    connect(m_picker, &QComboBox::activated, this, [this](int index) {
-        m_manager.setSerial(m_picker->itemData(index).toString());
-    });
+    connect(m_picker, &QComboBox::activated, this,
+            [this](int index) { m_manager.setSerial(m_picker->itemData(index).toString()); });
     pickerLine->addWidget(m_picker);
     pickerLine->addStretch();
     column->addWidget(m_pickerRow);
@@ -68,7 +68,8 @@ AndroidView::AndroidView(AndroidManager& manager, DesktopWallpapers wallpapers, 
     auto* ready = new QVBoxLayout(m_ready);
     ready->setContentsMargins(0, 0, 0, 0);
     ready->setSpacing(14);
-    m_overview = new AndroidOverviewCard(manager, [this] { pickAPK(); }, m_ready);
+    m_overview = new AndroidOverviewCard(
+        manager, [this] { pickAPK(); }, m_ready);
     ready->addWidget(m_overview);
     m_status = new AndroidStatusLine(manager, m_ready);
     ready->addWidget(m_status);
@@ -99,10 +100,10 @@ AndroidView::AndroidView(AndroidManager& manager, DesktopWallpapers wallpapers, 
     column->addWidget(m_wireless);
     column->addStretch();
 
-    for (auto signal : {&AndroidManager::adbChanged, &AndroidManager::devicesChanged, &AndroidManager::serialChanged,
-                        &AndroidManager::infoChanged, &AndroidManager::busyChanged, &AndroidManager::messageChanged,
-                        &AndroidManager::downloadingChanged, &AndroidManager::usbPhonesChanged,
-                        &AndroidManager::packagesChanged})
+    for (auto signal :
+         {&AndroidManager::adbChanged, &AndroidManager::devicesChanged, &AndroidManager::serialChanged,
+          &AndroidManager::infoChanged, &AndroidManager::busyChanged, &AndroidManager::messageChanged,
+          &AndroidManager::downloadingChanged, &AndroidManager::usbPhonesChanged, &AndroidManager::packagesChanged})
         connect(&manager, signal, this, &AndroidView::render);
     // The selection names files of one folder of one phone.
     connect(&manager, &AndroidManager::pathChanged, this, [this] { setSelection({}); });
@@ -200,8 +201,8 @@ void AndroidView::confirmDelete()
     m_confirmDelete = true;
     // The files that will really go: a selected name no longer in the folder is not counted.
     const qsizetype count = selectedFiles().size();
-    auto* box = new QMessageBox(QMessageBox::Warning, L("从手机上删除 {0} 项？", count), L("从手机上删除 {0} 项？", count),
-                                QMessageBox::NoButton, this);
+    auto* box = new QMessageBox(QMessageBox::Warning, L("从手机上删除 {0} 项？", count),
+                                L("从手机上删除 {0} 项？", count), QMessageBox::NoButton, this);
     box->setObjectName(QStringLiteral("deleteDialog"));
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setInformativeText(L("手机上删除的文件不会进 Mac 的废纸篓，无法恢复。"));

@@ -51,7 +51,7 @@ public:
     QString pairAddress;
     QString pairCode;
     QString connectAddress;
-    QHash<QString, QString> codes;      // pairing code typed per wireless phone
+    QHash<QString, QString> codes; // pairing code typed per wireless phone
 
     // The entries of the current folder that are selected, in the folder's order.
     QList<AndroidFile> selectedFiles() const;
@@ -92,6 +92,6 @@ private:
     AndroidOverviewCard* m_overview;
     AndroidStatusLine* m_status;
     QTabBar* m_tabs;
-    QList<QWidget*> m_tabPages;     // files, applications, theme and wallpaper
+    QList<QWidget*> m_tabPages; // files, applications, theme and wallpaper
     WirelessCard* m_wireless;
 };

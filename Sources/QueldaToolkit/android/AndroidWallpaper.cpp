@@ -100,9 +100,10 @@ void AndroidManager::sendWallpaper(const QString& localPath)
             return finish(Message{false, L("发送失败：{0}", lastLine(pushed))});
         shell(QStringLiteral("am broadcast -a android.intent.action.MEDIA_SCANNER_SCAN_FILE -d file://") + remotePath);
 
-        const QString query = QStringLiteral("content query --uri content://media/external/images/media --projection _id "
-                                             "--where \"_display_name='%1'\"")
-                                  .arg(fileName);
+        const QString query =
+            QStringLiteral("content query --uri content://media/external/images/media --projection _id "
+                           "--where \"_display_name='%1'\"")
+                .arg(fileName);
         QString id;
         for (int attempt = 0; attempt < mediaLookups && id.isEmpty(); ++attempt) {
             sleep(mediaPause);
@@ -113,7 +114,8 @@ void AndroidManager::sendWallpaper(const QString& localPath)
 
         const QString uri = QStringLiteral("content://media/external/images/media/") + id;
         const std::optional<QString> component = wallpaperActivity(
-            shell(QStringLiteral("cmd package query-activities --brief -a %1 -d %2 -t %3").arg(setWallpaper, uri, type)).text());
+            shell(QStringLiteral("cmd package query-activities --brief -a %1 -d %2 -t %3").arg(setWallpaper, uri, type))
+                .text());
         Output opened;
         if (component) {
             // Quoted all the same: "$" of a nested class name means a variable to the shell.
@@ -121,8 +123,9 @@ void AndroidManager::sendWallpaper(const QString& localPath)
                                .arg(setWallpaper, Admin::shellQuote(*component), uri, type));
         }
         if (!component || opened.text().contains(QLatin1String("Error"))) {
-            opened = shell(QStringLiteral("am start -a android.intent.action.ATTACH_DATA -d %1 -t %2 --grant-read-uri-permission")
-                               .arg(uri, type));
+            opened = shell(
+                QStringLiteral("am start -a android.intent.action.ATTACH_DATA -d %1 -t %2 --grant-read-uri-permission")
+                    .arg(uri, type));
         }
         finish(opened.text().contains(QLatin1String("Error"))
                    ? Message{false, L("手机上打不开设壁纸界面，图片已在“图片/Quelda”里，请在相册里手动设置")}

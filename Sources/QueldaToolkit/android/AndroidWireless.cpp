@@ -68,7 +68,8 @@ void AndroidManager::searchWireless(std::function<void()> then)
     PhoneTools::start([self, tool, limit, sleep] {
         QList<WirelessPhone> found;
         for (int run = 1; run <= searchRuns; ++run) {
-            found = parseMDNS(AndroidManager::run(tool, {QStringLiteral("mdns"), QStringLiteral("services")}, {}, limit).text());
+            found = parseMDNS(
+                AndroidManager::run(tool, {QStringLiteral("mdns"), QStringLiteral("services")}, {}, limit).text());
             if (!found.isEmpty() || run == searchRuns)
                 break;
             sleep(searchPause);
@@ -120,8 +121,9 @@ void AndroidManager::pairAndConnect(const WirelessPhone& phone, const QString& c
     adbRun({QStringLiteral("pair"), *phone.pairing, code}, false, [this, phone](const Output& out) {
         setBusy(std::nullopt);
         if (!out.text().contains(QLatin1String("Successfully"))) {
-            setMessage(Message{false, L("配对失败：{0}", lastLine(out))
-                                          + L("。配对码过期的话，在手机上重新点“使用配对码配对设备”再搜索。")});
+            setMessage(Message{false,
+                               L("配对失败：{0}", lastLine(out))
+                                   + L("。配对码过期的话，在手机上重新点“使用配对码配对设备”再搜索。")});
             return;
         }
         setMessage(Message{true, L("配对成功，正在连接…")});
@@ -137,8 +139,10 @@ void AndroidManager::pairAndConnect(const WirelessPhone& phone, const QString& c
                 connectTo(*target.connect);
                 return;
             }
-            setMessage(Message{false, L("配对成功。搜到的连接地址 {0} 和配对地址不是同一台设备，请确认是你的手机后再点“连接”。",
-                                        *target.connect)});
+            setMessage(
+                Message{false,
+                        L("配对成功。搜到的连接地址 {0} 和配对地址不是同一台设备，请确认是你的手机后再点“连接”。",
+                          *target.connect)});
             refreshDevices();
         });
     });
@@ -165,8 +169,9 @@ void AndroidManager::connectTo(const QString& address)
     adbRun({QStringLiteral("connect"), address}, false, [this](const Output& out) {
         setBusy(std::nullopt);
         // "already connected to" is success too; "failed to connect to" is not.
-        setMessage(out.text().contains(QLatin1String("connected to")) ? Message{true, L("已无线连接")}
-                                                                       : Message{false, L("连接失败：{0}", lastLine(out))});
+        setMessage(out.text().contains(QLatin1String("connected to"))
+                       ? Message{true, L("已无线连接")}
+                       : Message{false, L("连接失败：{0}", lastLine(out))});
         refreshDevices();
     });
 }

@@ -7,7 +7,7 @@ namespace PhoneTools {
 QThreadPool& pool()
 {
     // Kept for the life of the process; threads idle for 30 s are let go.
-    static QThreadPool& instance = [] () -> QThreadPool& {
+    static QThreadPool& instance = []() -> QThreadPool& {
         auto* p = new QThreadPool;
         p->setMaxThreadCount(std::numeric_limits<int>::max());
         return *p;

@@ -27,7 +27,8 @@ void StatusLine::set(const std::optional<QString>& busy, const std::optional<Out
     m_busyText->setText(busy.value_or(QString()));
     m_message->setVisible(!busy && outcome);
     if (outcome) {
-        m_message->set(outcome->ok ? QStringLiteral("checkmark.circle.fill") : QStringLiteral("exclamationmark.triangle"),
+        m_message->set(outcome->ok ? QStringLiteral("checkmark.circle.fill")
+                                   : QStringLiteral("exclamationmark.triangle"),
                        outcome->text, Style::tint(outcome->ok ? Style::Tint::green : Style::Tint::orange));
     }
     setVisible(busy || outcome);

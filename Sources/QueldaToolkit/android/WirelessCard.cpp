@@ -161,8 +161,9 @@ WirelessCard::WirelessCard(AndroidManager& manager, AndroidView& page, QWidget* 
     m_rows = new QVBoxLayout;
     m_rows->setSpacing(10);
     list->addLayout(m_rows);
-    auto* firstTime = Style::label(L("第一次连接：在手机的“无线调试”里点“使用配对码配对设备”，再点“搜索手机”，把 6 位配对码填进去。配对过一次以后，直接点“连接”。"),
-                                   Style::Text::caption, m_list, true);
+    auto* firstTime = Style::label(
+        L("第一次连接：在手机的“无线调试”里点“使用配对码配对设备”，再点“搜索手机”，把 6 位配对码填进去。配对过一次以后，直接点“连接”。"),
+        Style::Text::caption, m_list, true);
     firstTime->setObjectName(QStringLiteral("firstTimeHint"));
     firstTime->setWordWrap(true);
     list->addWidget(firstTime);
@@ -196,9 +197,9 @@ WirelessCard::WirelessCard(AndroidManager& manager, AndroidView& page, QWidget* 
     m_message->setWordWrap(true);
     addContent(m_message);
 
-    for (auto signal : {&AndroidManager::wirelessPhonesChanged, &AndroidManager::searchingChanged,
-                        &AndroidManager::searchedChanged, &AndroidManager::devicesChanged, &AndroidManager::busyChanged,
-                        &AndroidManager::messageChanged})
+    for (auto signal :
+         {&AndroidManager::wirelessPhonesChanged, &AndroidManager::searchingChanged, &AndroidManager::searchedChanged,
+          &AndroidManager::devicesChanged, &AndroidManager::busyChanged, &AndroidManager::messageChanged})
         connect(&manager, signal, this, &WirelessCard::refresh);
     refresh();
 }
@@ -211,8 +212,9 @@ QWidget* WirelessCard::buildManualForm()
     auto* column = new QVBoxLayout(form);
     column->setContentsMargins(0, 6, 0, 0);
     column->setSpacing(8);
-    auto* advice = Style::label(L("填手机“无线调试”页面里的地址。不要填 172.x、198.18.x 这类 VPN 地址，可以在手机的 WLAN 详情里看真实 IP。配对端口和连接端口不一样。"),
-                                Style::Text::caption, form, true);
+    auto* advice = Style::label(
+        L("填手机“无线调试”页面里的地址。不要填 172.x、198.18.x 这类 VPN 地址，可以在手机的 WLAN 详情里看真实 IP。配对端口和连接端口不一样。"),
+        Style::Text::caption, form, true);
     advice->setWordWrap(true);
     column->addWidget(advice);
 
@@ -246,13 +248,22 @@ QWidget* WirelessCard::buildManualForm()
         m_pair->setEnabled(!m_page.pairAddress.isEmpty() && !m_page.pairCode.isEmpty());
         m_connect->setEnabled(!m_page.connectAddress.isEmpty());
     };
-    connect(pairAddress, &QLineEdit::textChanged, this, [this, enable](const QString& t) { m_page.pairAddress = t; enable(); });
-    connect(pairCode, &QLineEdit::textChanged, this, [this, enable](const QString& t) { m_page.pairCode = t; enable(); });
-    connect(connectAddress, &QLineEdit::textChanged, this, [this, enable](const QString& t) { m_page.connectAddress = t; enable(); });
-    connect(m_pair, &QPushButton::clicked, this, [this] {
-        m_manager.pair(AdbText::trimBlanks(m_page.pairAddress), trimmedCode(m_page.pairCode));
+    connect(pairAddress, &QLineEdit::textChanged, this, [this, enable](const QString& t) {
+        m_page.pairAddress = t;
+        enable();
     });
-    connect(m_connect, &QPushButton::clicked, this, [this] { m_manager.connectTo(AdbText::trimBlanks(m_page.connectAddress)); });
+    connect(pairCode, &QLineEdit::textChanged, this, [this, enable](const QString& t) {
+        m_page.pairCode = t;
+        enable();
+    });
+    connect(connectAddress, &QLineEdit::textChanged, this, [this, enable](const QString& t) {
+        m_page.connectAddress = t;
+        enable();
+    });
+    connect(m_pair, &QPushButton::clicked, this,
+            [this] { m_manager.pair(AdbText::trimBlanks(m_page.pairAddress), trimmedCode(m_page.pairCode)); });
+    connect(m_connect, &QPushButton::clicked, this,
+            [this] { m_manager.connectTo(AdbText::trimBlanks(m_page.connectAddress)); });
     enable();
     return form;
 }
@@ -268,9 +279,10 @@ void WirelessCard::refresh()
     const bool found = !m_manager.wirelessPhones().isEmpty();
     m_list->setVisible(found);
     m_emptyHint->setVisible(!found);
-    m_emptyHint->setText(m_manager.searched()
-                             ? L("没有搜到。确认手机和 Mac 连的是同一个 Wi‑Fi，手机上已打开“开发者选项 › 无线调试”，然后再搜一次。")
-                             : L("手机和 Mac 连同一个 Wi‑Fi，在手机上打开“开发者选项 › 无线调试”，然后点右上角“搜索手机”。"));
+    m_emptyHint->setText(
+        m_manager.searched()
+            ? L("没有搜到。确认手机和 Mac 连的是同一个 Wi‑Fi，手机上已打开“开发者选项 › 无线调试”，然后再搜一次。")
+            : L("手机和 Mac 连同一个 Wi‑Fi，在手机上打开“开发者选项 › 无线调试”，然后点右上角“搜索手机”。"));
     refreshRows();
 
     const auto& message = m_manager.message();

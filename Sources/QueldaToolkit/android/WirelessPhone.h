@@ -7,9 +7,9 @@
 
 // A phone announcing wireless debugging on the local network.
 struct WirelessPhone {
-    QString instance;                   // the announced service name, "adb-…"
-    std::optional<QString> pairing;     // "address:port" of its pairing service
-    std::optional<QString> connect;     // "address:port" of its connect service
+    QString instance;               // the announced service name, "adb-…"
+    std::optional<QString> pairing; // "address:port" of its pairing service
+    std::optional<QString> connect; // "address:port" of its connect service
 
     const QString& id() const { return instance; }
     // The phone's serial inside its service name.

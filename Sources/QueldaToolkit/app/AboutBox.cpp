@@ -27,7 +27,8 @@ AboutBox::AboutBox(QWidget* parent)
     auto* name = Style::label(L("Quelda 工具箱"), Style::Text::title2, this, false, QFont::DemiBold);
     name->setAlignment(Qt::AlignCenter);
     layout->addWidget(name);
-    const QString version = BundleInfo::string(QStringLiteral("CFBundleShortVersionString")).value_or(QStringLiteral("?"));
+    const QString version =
+        BundleInfo::string(QStringLiteral("CFBundleShortVersionString")).value_or(QStringLiteral("?"));
     const QString build = BundleInfo::string(QStringLiteral("CFBundleVersion")).value_or(QStringLiteral("?"));
     auto* versionLine = Style::label(L("版本 {0}（{1}）", version, build), Style::Text::callout, this, true);
     versionLine->setAlignment(Qt::AlignCenter);

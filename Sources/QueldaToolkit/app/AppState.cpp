@@ -9,10 +9,10 @@
 #include <QApplication>
 #include <QFutureWatcher>
 #include <QGuiApplication>
-#include <QtGui/qguiapplication_platform.h>
 #include <QThreadPool>
 #include <QWidget>
 #include <QtConcurrent/QtConcurrentRun>
+#include <QtGui/qguiapplication_platform.h>
 
 namespace {
 
@@ -127,9 +127,9 @@ void AppState::activateApplication()
                                    [&](const QWidget* w) { return onScreen(w) && w->objectName() == u"main"; });
     const auto any = std::find_if(windows.begin(), windows.end(), onScreen);
     QWidget* target = main != windows.end() ? *main
-        : QApplication::activeWindow()  ? QApplication::activeWindow()
-        : any != windows.end()          ? *any
-                                        : nullptr;
+        : QApplication::activeWindow()      ? QApplication::activeWindow()
+        : any != windows.end()              ? *any
+                                            : nullptr;
     if (!target)
         return;
     target->raise();

@@ -22,10 +22,7 @@ public:
     using QWidget::QWidget;
 
 protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter(this).fillRect(rect(), Style::underPageBackground(palette()));
-    }
+    void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(rect(), Style::underPageBackground(palette())); }
 };
 
 } // namespace

@@ -7,8 +7,8 @@
 #include "Symbols.h"
 #include "TrashOpener.h"
 
-#include <QLabel>
 #include "ProgressLine.h"
+#include <QLabel>
 #include <QPushButton>
 #include <QStorageInfo>
 #include <QTimer>
@@ -37,7 +37,8 @@ DiskInfo::DiskInfo(Reader reader, QWidget* parent)
     layout->addWidget(m_bar);
     m_figure = Style::label(QString(), Style::Text::caption, this);
     layout->addWidget(m_figure);
-    auto* trash = new QPushButton(Symbols::tinted(QStringLiteral("trash"), Style::accent(palette())), L("打开废纸篓"), this);
+    auto* trash =
+        new QPushButton(Symbols::tinted(QStringLiteral("trash"), Style::accent(palette())), L("打开废纸篓"), this);
     trash->setFlat(true);
     trash->setFont(Style::font(Style::Text::caption));
     trash->setCursor(Qt::PointingHandCursor);

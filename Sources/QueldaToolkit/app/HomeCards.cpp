@@ -34,10 +34,10 @@ QList<HomeCard> build(const HomeFigures& f, std::optional<qint64> safeJunk)
                   double(f.memoryUsed) / double(qMax<quint64>(f.memoryTotal, 1)), Page::monitor});
     if (f.battery) {
         const auto& b = *f.battery;
-        cards.append({b.charging ? QStringLiteral("battery.100.bolt") : QStringLiteral("battery.75percent"),
-                      b.percent > 19 ? Style::Tint::green : Style::Tint::red, L("电池"),
-                      QString::number(b.percent) + u'%', L("健康度 {0}%", healthPercent(b.maxCapacity, b.designCapacity)),
-                      b.percent / 100.0, Page::battery});
+        cards.append(
+            {b.charging ? QStringLiteral("battery.100.bolt") : QStringLiteral("battery.75percent"),
+             b.percent > 19 ? Style::Tint::green : Style::Tint::red, L("电池"), QString::number(b.percent) + u'%',
+             L("健康度 {0}%", healthPercent(b.maxCapacity, b.designCapacity)), b.percent / 100.0, Page::battery});
     } else {
         cards.append({QStringLiteral("cpu"), Style::Tint::teal, QStringLiteral("CPU"),
                       QString::number(int(std::trunc(f.cpu * 100.0))) + u'%', L("实时占用"), f.cpu, Page::monitor});

@@ -33,7 +33,8 @@ QWidget* chip(Page page, QWidget* parent)
     row->setContentsMargins(10, 6, 10, 6);
     row->setSpacing(5);
     auto* icon = new QLabel(box);
-    icon->setPixmap(Symbols::pixmap(Pages::icon(page), 14, box->palette().color(QPalette::WindowText), box->devicePixelRatioF()));
+    icon->setPixmap(
+        Symbols::pixmap(Pages::icon(page), 14, box->palette().color(QPalette::WindowText), box->devicePixelRatioF()));
     row->addWidget(icon);
     row->addWidget(Style::label(Pages::title(page), Style::Text::body, box));
     return box;
@@ -148,7 +149,8 @@ void HomeView::updateRecent()
         connect(static_cast<RoundedBox*>(c), &RoundedBox::clicked, this, [this, page] {
             // Choosing a chip rewrites the list this row shows, so the change waits
             // until the click has been handled.
-            QMetaObject::invokeMethod(this, [this, page] { m_state.setPage(page); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                this, [this, page] { m_state.setPage(page); }, Qt::QueuedConnection);
         });
         m_recentRow->addWidget(c);
     }

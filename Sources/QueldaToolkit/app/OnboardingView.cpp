@@ -8,10 +8,10 @@
 #include "Style.h"
 #include "Symbols.h"
 
-#include <QLayout>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLayout>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QVBoxLayout>
@@ -64,7 +64,8 @@ OnboardingView::OnboardingView(QWidget* parent)
     auto* titles = new QVBoxLayout;
     titles->setSpacing(4);
     titles->addWidget(Style::label(L("欢迎使用 Quelda 工具箱"), Style::Text::title, content, false, QFont::DemiBold));
-    auto* subtitle = Style::label(L("清理、卸载、系统监控、外设管理，一个应用就够了。"), Style::Text::body, content, true);
+    auto* subtitle =
+        Style::label(L("清理、卸载、系统监控、外设管理，一个应用就够了。"), Style::Text::body, content, true);
     // Longer translations wrap rather than widen the sheet past its edge.
     subtitle->setWordWrap(true);
     titles->addWidget(subtitle);
@@ -73,7 +74,8 @@ OnboardingView::OnboardingView(QWidget* parent)
 
     auto* promises = new QVBoxLayout;
     promises->setSpacing(6);
-    promises->addWidget(promise(QStringLiteral("arrow.uturn.backward.circle"), L("所有删除都先移到废纸篓，随时可以恢复。"), content));
+    promises->addWidget(
+        promise(QStringLiteral("arrow.uturn.backward.circle"), L("所有删除都先移到废纸篓，随时可以恢复。"), content));
     promises->addWidget(promise(QStringLiteral("hand.raised"),
                                 L("不收集任何数据，只有你点击网速测试、查询公网 IP 等按钮时才会联网。"), content));
     promises->addWidget(promise(QStringLiteral("info.circle"), L("每个要删除的项目都会说明删除后的影响。"), content));

@@ -54,8 +54,8 @@ protected:
         p.setPen(Style::secondary(palette()));
         WrappedText::drawLine(&p, r.adjusted(0, 0, -14, 0), Qt::AlignLeft | Qt::AlignVCenter, m_title);
         const int size = 10;
-        const QPixmap chevron = Symbols::pixmap(QStringLiteral("chevron.right"), size, Style::tertiary(palette()),
-                                                devicePixelRatioF());
+        const QPixmap chevron =
+            Symbols::pixmap(QStringLiteral("chevron.right"), size, Style::tertiary(palette()), devicePixelRatioF());
         p.translate(r.right() - size / 2.0, r.center().y() + 0.5);
         if (!m_collapsed)
             p.rotate(90);
@@ -86,7 +86,8 @@ SidebarView::SidebarView(AppState& state, QWidget* parent)
     row->setContentsMargins(8, 6, 8, 6);
     row->setSpacing(6);
     auto* glass = new QLabel(box);
-    glass->setPixmap(Symbols::pixmap(QStringLiteral("magnifyingglass"), 14, Style::secondary(palette()), devicePixelRatioF()));
+    glass->setPixmap(
+        Symbols::pixmap(QStringLiteral("magnifyingglass"), 14, Style::secondary(palette()), devicePixelRatioF()));
     m_search = new QLineEdit(box);
     m_search->setFrame(false);
     m_search->setPlaceholderText(L("搜索功能"));
@@ -144,8 +145,14 @@ SidebarView::SidebarView(AppState& state, QWidget* parent)
     rebuild();
 }
 
-QString SidebarView::query() const { return m_search->text(); }
-void SidebarView::setQuery(const QString& query) { m_search->setText(query); }
+QString SidebarView::query() const
+{
+    return m_search->text();
+}
+void SidebarView::setQuery(const QString& query)
+{
+    m_search->setText(query);
+}
 
 QList<Page> SidebarView::visiblePages() const
 {
@@ -244,7 +251,8 @@ void SidebarView::addGroup(QVBoxLayout* layout, const PageGroup& group, const QS
     const QString id = group.id;
     // Rebuilding deletes the heading, so the toggle runs after its click returns.
     connect(heading, &QPushButton::clicked, this, [this, id] {
-        QMetaObject::invokeMethod(this, [this, id] { toggleGroup(id); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this, id] { toggleGroup(id); }, Qt::QueuedConnection);
     });
     layout->addWidget(heading);
     for (Page page : group.pages) {
@@ -257,7 +265,8 @@ void SidebarView::addButton(QVBoxLayout* layout, Page page)
 {
     auto* b = new SidebarButton(page, page == m_state.page());
     connect(b, &SidebarButton::clicked, this, [this, page] {
-        QMetaObject::invokeMethod(this, [this, page] { select(page); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this, page] { select(page); }, Qt::QueuedConnection);
     });
     layout->addWidget(b);
     m_buttons.append(b);

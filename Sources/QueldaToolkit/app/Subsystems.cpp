@@ -1,9 +1,9 @@
 #include "Subsystems.h"
 
 #include "Android.h"
-#include "Appearance.h"
 #include "AppMonitorShell.h"
 #include "AppState.h"
+#include "Appearance.h"
 #include "CleaningPages.h"
 #include "Devices.h"
 #include "Diagnostics.h"
@@ -45,7 +45,8 @@ void registerSubsystems(AppState& state)
     MenuPanelPlaces places;
     places.batteries.items = [] { return PeripheralBatteries::shared().items(); };
     places.batteries.observe = [](QObject* context, std::function<void()> changed) {
-        QObject::connect(&PeripheralBatteries::shared(), &PeripheralBatteries::itemsChanged, context, std::move(changed));
+        QObject::connect(&PeripheralBatteries::shared(), &PeripheralBatteries::itemsChanged, context,
+                         std::move(changed));
     };
     places.keepAwake.active = [] { return KeepAwake::shared().active(); };
     places.keepAwake.until = [] { return KeepAwake::shared().until(); };

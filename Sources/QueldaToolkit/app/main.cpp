@@ -1,8 +1,8 @@
 #include "AdminTrash.h"
 #include "AppDelegate.h"
 #include "AppIcon.h"
-#include "Appearance.h"
 #include "AppState.h"
+#include "Appearance.h"
 #include "BundleInfo.h"
 #include "Localization.h"
 #include "MainWindow.h"
@@ -31,7 +31,8 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("QueldaToolkit"));
     QApplication::setOrganizationDomain(QStringLiteral("quelda.com"));
-    QApplication::setApplicationVersion(BundleInfo::string(QStringLiteral("CFBundleShortVersionString")).value_or(QString()));
+    QApplication::setApplicationVersion(
+        BundleInfo::string(QStringLiteral("CFBundleShortVersionString")).value_or(QString()));
     QApplication::setDesktopFileName(QStringLiteral("com.quelda.toolkit"));
     QApplication::setWindowIcon(AppIcon::icon());
     Localization::installQtTranslations();

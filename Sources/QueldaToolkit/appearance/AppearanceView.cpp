@@ -1,8 +1,8 @@
 #include "AppearanceView.h"
 
 #include "Card.h"
-#include "FileActions.h"
 #include "FS.h"
+#include "FileActions.h"
 #include "Localization.h"
 #include "PageHeader.h"
 #include "PhotoWallpaperPicker.h"
@@ -102,7 +102,9 @@ QString dockString(const char* k, const QString& fallback)
 // One colour choice: a filled circle, with a white dot while it is the chosen one.
 class Swatch : public QAbstractButton {
 public:
-    Swatch(const SystemLook::Accent& accent, QWidget* parent) : QAbstractButton(parent), m_accent(accent)
+    Swatch(const SystemLook::Accent& accent, QWidget* parent)
+        : QAbstractButton(parent)
+        , m_accent(accent)
     {
         setFixedSize(20, 20);
         setToolTip(accent.name);
@@ -121,7 +123,8 @@ protected:
         const QRectF r = QRectF(rect()).adjusted(1, 1, -1, -1);
         if (!m_accent.value) {
             QConicalGradient wheel(r.center(), 90);
-            const QList<QColor> colours = {Qt::red, QColor(0xff, 0x9f, 0x0a), Qt::yellow, Qt::green, Qt::blue, QColor(0xbf, 0x5a, 0xf2)};
+            const QList<QColor> colours = {Qt::red,  QColor(0xff, 0x9f, 0x0a), Qt::yellow, Qt::green,
+                                           Qt::blue, QColor(0xbf, 0x5a, 0xf2)};
             for (int i = 0; i < colours.size(); ++i)
                 wheel.setColorAt(qreal(i) / colours.size(), colours[i]);
             wheel.setColorAt(1, Qt::red);
@@ -143,7 +146,8 @@ private:
 // A picture of the daily list: its thumbnail above its title.
 class BingCell : public QAbstractButton {
 public:
-    BingCell(const BingImage& image, QWidget* parent) : QAbstractButton(parent)
+    BingCell(const BingImage& image, QWidget* parent)
+        : QAbstractButton(parent)
     {
         setToolTip(image.copyright);
         setText(image.title);
@@ -151,7 +155,10 @@ public:
         setMinimumWidth(200);
         setFixedHeight(sizeHint().height());
     }
-    QSize sizeHint() const override { return {200, 112 + 4 + QFontMetrics(Style::font(Style::Text::caption)).height()}; }
+    QSize sizeHint() const override
+    {
+        return {200, 112 + 4 + QFontMetrics(Style::font(Style::Text::caption)).height()};
+    }
     void setThumbnail(const QImage& image)
     {
         m_thumbnail = image;
@@ -176,8 +183,8 @@ protected:
             p.fillRect(frame, fill);
         } else {
             const QSizeF scaled = QSizeF(m_thumbnail.size()).scaled(frame.size(), Qt::KeepAspectRatioByExpanding);
-            p.drawImage(QRectF(frame.center().x() - scaled.width() / 2, frame.center().y() - scaled.height() / 2, scaled.width(),
-                               scaled.height()),
+            p.drawImage(QRectF(frame.center().x() - scaled.width() / 2, frame.center().y() - scaled.height() / 2,
+                               scaled.width(), scaled.height()),
                         m_thumbnail);
         }
         if (!isEnabled())
@@ -198,8 +205,9 @@ std::optional<QString> chooseWithPanel(QWidget* parent, bool folder)
 {
     const QString picked = folder
         ? QFileDialog::getExistingDirectory(parent, L("选择文件夹…"), FS::home())
-        : QFileDialog::getOpenFileName(parent, L("选择图片…"), FS::home(),
-                                       QStringLiteral("%1 (*.jpg *.jpeg *.png *.heic *.tiff *.tif *.webp *.bmp *.gif)").arg(L("图片")));
+        : QFileDialog::getOpenFileName(
+            parent, L("选择图片…"), FS::home(),
+            QStringLiteral("%1 (*.jpg *.jpeg *.png *.heic *.tiff *.tif *.webp *.bmp *.gif)").arg(L("图片")));
     if (picked.isEmpty())
         return std::nullopt;
     return picked;
@@ -208,12 +216,15 @@ std::optional<QString> chooseWithPanel(QWidget* parent, bool folder)
 } // namespace
 
 AppearanceView::AppearanceView(WallpaperManager& manager, QWidget* parent)
-    : QWidget(parent), m_w(manager), m_chooser(&chooseWithPanel)
+    : QWidget(parent)
+    , m_w(manager)
+    , m_chooser(&chooseWithPanel)
 {
     const ScrollPage page = ScrollPage::install(this, 20, 14);
-    page.layout->addWidget(new PageHeader(L("壁纸与外观"),
-                                          L("换壁纸、每日必应壁纸、文件夹轮换；深色模式、强调色；程序坞大小、位置、自动隐藏。改动立即生效，随时可以改回来。"),
-                                          page.content));
+    page.layout->addWidget(new PageHeader(
+        L("壁纸与外观"),
+        L("换壁纸、每日必应壁纸、文件夹轮换；深色模式、强调色；程序坞大小、位置、自动隐藏。改动立即生效，随时可以改回来。"),
+        page.content));
     page.layout->addWidget(wallpaperCard());
     page.layout->addWidget(new PhotoWallpaperPicker(m_w, page.content));
     page.layout->addWidget(bingCard());
@@ -230,7 +241,8 @@ AppearanceView::AppearanceView(WallpaperManager& manager, QWidget* parent)
     connect(&m_w, &WallpaperManager::bingChanged, this, &AppearanceView::rebuildBing);
     connect(&m_w, &WallpaperManager::loadingBingChanged, this, &AppearanceView::rebuildBing);
     // Settings may change on any thread; the page reads them again on its own.
-    connect(&Defaults::standard(), &PreferenceDomain::changed, this, &AppearanceView::refreshSettings, Qt::QueuedConnection);
+    connect(&Defaults::standard(), &PreferenceDomain::changed, this, &AppearanceView::refreshSettings,
+            Qt::QueuedConnection);
     m_w.refreshCurrent();
     refreshSettings();
     refreshModel();
@@ -262,7 +274,8 @@ QWidget* AppearanceView::wallpaperCard()
     m_target->setObjectName(QStringLiteral("target"));
     connect(m_target, &SegmentedPicker::chosen, this, [this](qint64 v) { writeSetting(WallpaperKeys::target, v); });
     targetRow->addWidget(m_target);
-    targetRow->addWidget(Style::label(L("下面选图、必应壁纸、照片图库都按这里设置。"), Style::Text::caption, card, true));
+    targetRow->addWidget(
+        Style::label(L("下面选图、必应壁纸、照片图库都按这里设置。"), Style::Text::caption, card, true));
     targetRow->addStretch(1);
     card->contentLayout()->addLayout(targetRow);
 
@@ -312,8 +325,11 @@ QWidget* AppearanceView::wallpaperCard()
     folderRow->addStretch(1);
     controls->addLayout(folderRow);
 
-    controls->addWidget(note(L("壁纸会应用到所有显示器。macOS 的每个桌面空间壁纸是分开的，其他空间需要切过去再换一次。"), card));
-    controls->addWidget(note(L("锁屏和开机输入密码的界面显示的就是桌面壁纸（macOS 14 起系统不能单独设置），换了桌面壁纸，锁屏背景也会跟着变。“屏幕保护”是电脑闲置时显示的画面。"), card));
+    controls->addWidget(
+        note(L("壁纸会应用到所有显示器。macOS 的每个桌面空间壁纸是分开的，其他空间需要切过去再换一次。"), card));
+    controls->addWidget(note(
+        L("锁屏和开机输入密码的界面显示的就是桌面壁纸（macOS 14 起系统不能单独设置），换了桌面壁纸，锁屏背景也会跟着变。“屏幕保护”是电脑闲置时显示的画面。"),
+        card));
     m_restore = linkButton(L("恢复原来的屏保"), card);
     m_restore->setObjectName(QStringLiteral("restore"));
     connect(m_restore, &QPushButton::clicked, this, [this] { m_w.restoreScreensaver(); });
@@ -365,7 +381,8 @@ QWidget* AppearanceView::bingCard()
     connect(m_bingRetry, &QPushButton::clicked, this, [this] { m_w.loadBing(); });
     m_bingBox->addWidget(m_bingRetry, 0, Qt::AlignLeft);
     card->addContent(box);
-    card->addContent(note(L("点图片设为壁纸（4K 原图，保存在“图片 › Quelda 壁纸”）。图片版权归原作者，仅供个人桌面使用。"), card));
+    card->addContent(
+        note(L("点图片设为壁纸（4K 原图，保存在“图片 › Quelda 壁纸”）。图片版权归原作者，仅供个人桌面使用。"), card));
     return card;
 }
 
@@ -433,7 +450,8 @@ QWidget* AppearanceView::lookCard()
     });
     card->addContent(labelled(L("侧边栏图标"), sidebar, card));
 
-    static const QStringList scrollValues = {QStringLiteral("Automatic"), QStringLiteral("WhenScrolling"), QStringLiteral("Always")};
+    static const QStringList scrollValues = {QStringLiteral("Automatic"), QStringLiteral("WhenScrolling"),
+                                             QStringLiteral("Always")};
     auto* scroll = new SegmentedPicker(QString(), {{L("自动"), 0}, {L("滚动时"), 1}, {L("始终"), 2}}, 0, card);
     scroll->setObjectName(QStringLiteral("scrollBars"));
     scroll->setValue(scrollValues.indexOf(SystemLook::scrollBars()));
@@ -442,7 +460,8 @@ QWidget* AppearanceView::lookCard()
         SystemLook::notify();
     });
     card->addContent(labelled(L("滚动条"), scroll, card));
-    card->addContent(note(L("切换浅色/深色第一次会请求控制“系统事件”的权限，请点“好”。侧边栏图标大小对新打开的窗口生效。"), card));
+    card->addContent(
+        note(L("切换浅色/深色第一次会请求控制“系统事件”的权限，请点“好”。侧边栏图标大小对新打开的窗口生效。"), card));
     return card;
 }
 
@@ -471,8 +490,9 @@ QWidget* AppearanceView::dockCard()
 
     m_dockSize = dockSlider(dockReal("tilesize", 48), card);
     m_dockSize->setObjectName(QStringLiteral("dockSize"));
-    connect(m_dockSize, &QSlider::sliderReleased, this,
-            [this] { SystemLook::setDock({{QStringLiteral("tilesize"), qint64(m_dockSize->value() / sliderScale)}}); });
+    connect(m_dockSize, &QSlider::sliderReleased, this, [this] {
+        SystemLook::setDock({{QStringLiteral("tilesize"), qint64(m_dockSize->value() / sliderScale)}});
+    });
     card->addContent(labelled(L("大小"), m_dockSize, card));
 
     auto* magnifyRow = new QWidget(card);
@@ -489,8 +509,9 @@ QWidget* AppearanceView::dockCard()
         m_largeSize->setEnabled(on);
         SystemLook::setDock({{QStringLiteral("magnification"), on}});
     });
-    connect(m_largeSize, &QSlider::sliderReleased, this,
-            [this] { SystemLook::setDock({{QStringLiteral("largesize"), qint64(m_largeSize->value() / sliderScale)}}); });
+    connect(m_largeSize, &QSlider::sliderReleased, this, [this] {
+        SystemLook::setDock({{QStringLiteral("largesize"), qint64(m_largeSize->value() / sliderScale)}});
+    });
     magnifyLine->addWidget(m_magnify);
     magnifyLine->addSpacing(8);
     magnifyLine->addWidget(m_largeSize);
@@ -499,16 +520,19 @@ QWidget* AppearanceView::dockCard()
 
     m_position = new SegmentedPicker(QString(), {{L("左边"), 0}, {L("底部"), 1}, {L("右边"), 2}}, 0, card);
     m_position->setObjectName(QStringLiteral("position"));
-    m_position->setValue(std::max<qsizetype>(0, positions.indexOf(dockString("orientation", QStringLiteral("bottom")))));
-    connect(m_position, &SegmentedPicker::chosen, this,
-            [](qint64 v) { SystemLook::setDock({{QStringLiteral("orientation"), positions.value(int(v))}}); });
+    m_position->setValue(
+        std::max<qsizetype>(0, positions.indexOf(dockString("orientation", QStringLiteral("bottom")))));
+    connect(m_position, &SegmentedPicker::chosen, this, [](qint64 v) {
+        SystemLook::setDock({{QStringLiteral("orientation"), positions.value(int(v))}});
+    });
     card->addContent(labelled(L("位置"), m_position, card));
 
     m_effect = new SegmentedPicker(QString(), {{L("神奇效果"), 0}, {L("缩放效果"), 1}}, 0, card);
     m_effect->setObjectName(QStringLiteral("effect"));
     m_effect->setValue(std::max<qsizetype>(0, effects.indexOf(dockString("mineffect", QStringLiteral("genie")))));
-    connect(m_effect, &SegmentedPicker::chosen, this,
-            [](qint64 v) { SystemLook::setDock({{QStringLiteral("mineffect"), effects.value(int(v))}}); });
+    connect(m_effect, &SegmentedPicker::chosen, this, [](qint64 v) {
+        SystemLook::setDock({{QStringLiteral("mineffect"), effects.value(int(v))}});
+    });
     card->addContent(labelled(L("最小化效果"), m_effect, card));
 
     m_autohide = new Switch(L("自动隐藏程序坞"), card);
@@ -530,7 +554,9 @@ QWidget* AppearanceView::dockCard()
     m_recents = new Switch(L("显示最近使用的应用"), card);
     m_recents->setObjectName(QStringLiteral("recents"));
     m_recents->setChecked(dockBool("show-recents", true));
-    connect(m_recents, &Switch::toggled, this, [](bool on) { SystemLook::setDock({{QStringLiteral("show-recents"), on}}); });
+    connect(m_recents, &Switch::toggled, this, [](bool on) {
+        SystemLook::setDock({{QStringLiteral("show-recents"), on}});
+    });
     for (Switch* s : {m_autohide, m_instant, m_recents})
         card->addContent(s);
     card->addContent(note(L("每次修改程序坞会刷新一下。"), card));
@@ -580,7 +606,8 @@ void AppearanceView::refreshSettings()
     const QString folder = d.string(key(WallpaperKeys::folder)).value_or(QString());
     const bool rotate = d.boolValue(key(WallpaperKeys::rotate));
     const bool daily = d.boolValue(key(WallpaperKeys::bingDaily));
-    const qint64 minutes = d.object(key(WallpaperKeys::rotateMinutes)) ? d.integer(key(WallpaperKeys::rotateMinutes)) : 60;
+    const qint64 minutes =
+        d.object(key(WallpaperKeys::rotateMinutes)) ? d.integer(key(WallpaperKeys::rotateMinutes)) : 60;
 
     m_target->setValue(d.integer(key(WallpaperKeys::target)));
     m_rotate->setChecked(rotate);
@@ -609,7 +636,8 @@ void AppearanceView::refreshModel()
     if (!message)
         return;
     const QColor colour = Style::tint(message->ok ? Style::Tint::green : Style::Tint::orange);
-    m_messageIcon->setPixmap(Symbols::pixmap(message->ok ? QStringLiteral("checkmark.circle.fill") : QStringLiteral("exclamationmark.triangle"),
+    m_messageIcon->setPixmap(Symbols::pixmap(message->ok ? QStringLiteral("checkmark.circle.fill")
+                                                         : QStringLiteral("exclamationmark.triangle"),
                                              16, colour, devicePixelRatioF()));
     m_messageText->setText(message->text);
     Style::setTextColor(m_messageText, colour);

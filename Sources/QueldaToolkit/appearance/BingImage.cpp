@@ -63,7 +63,8 @@ std::optional<BingImage> BingImage::fromJson(const QVariantMap& entry, const QUr
     const QVariant urlbase = entry.value(QStringLiteral("urlbase"));
     if (urlbase.typeId() != QMetaType::QString)
         return std::nullopt;
-    BingImage image{urlbase.toString(), textField(entry, "title"), textField(entry, "copyright"), textField(entry, "startdate")};
+    BingImage image{urlbase.toString(), textField(entry, "title"), textField(entry, "copyright"),
+                    textField(entry, "startdate")};
     // The path is pasted after the host: anything but one leading slash ("//x",
     // "@other.host/x") would name another host.
     if (!image.id.startsWith(u'/') || image.id.startsWith(QStringLiteral("//")))

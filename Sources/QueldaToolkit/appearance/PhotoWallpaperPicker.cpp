@@ -37,7 +37,9 @@ bool granted(AuthorizationStatus s)
 // One picture of the grid: its thumbnail cropped to fill a rounded cell.
 class PhotoCell : public QAbstractButton {
 public:
-    PhotoCell(const Asset& asset, QWidget* parent) : QAbstractButton(parent), m_id(asset.localIdentifier)
+    PhotoCell(const Asset& asset, QWidget* parent)
+        : QAbstractButton(parent)
+        , m_id(asset.localIdentifier)
     {
         setFixedSize(cellSize);
         setCursor(Qt::PointingHandCursor);
@@ -66,7 +68,9 @@ protected:
             p.fillRect(rect(), fill);
         } else {
             const QSizeF scaled = QSizeF(m_image.size()).scaled(QSizeF(size()), Qt::KeepAspectRatioByExpanding);
-            p.drawImage(QRectF((width() - scaled.width()) / 2, (height() - scaled.height()) / 2, scaled.width(), scaled.height()), m_image);
+            p.drawImage(QRectF((width() - scaled.width()) / 2, (height() - scaled.height()) / 2, scaled.width(),
+                               scaled.height()),
+                        m_image);
         }
         if (!isEnabled())
             p.fillRect(rect(), QColor(128, 128, 128, 90));
@@ -78,7 +82,9 @@ private:
 };
 
 PhotoWallpaperPicker::PhotoWallpaperPicker(WallpaperManager& manager, QWidget* parent)
-    : Card(L("从“照片”图库选择"), nullptr, parent), m_w(manager), m_status(PhotoLibrary::authorizationStatus())
+    : Card(L("从“照片”图库选择"), nullptr, parent)
+    , m_w(manager)
+    , m_status(PhotoLibrary::authorizationStatus())
 {
     setObjectName(QStringLiteral("photoPicker"));
 
@@ -105,8 +111,9 @@ PhotoWallpaperPicker::PhotoWallpaperPicker(WallpaperManager& manager, QWidget* p
     why->setWordWrap(true);
     Style::setTextColor(why, Style::tint(Style::Tint::orange));
     auto* settings = new QPushButton(L("打开系统设置"), m_denied);
-    connect(settings, &QPushButton::clicked, this,
-            [] { SettingsPanes::open(QStringLiteral("x-apple.systempreferences:com.apple.preference.security?Privacy_Photos")); });
+    connect(settings, &QPushButton::clicked, this, [] {
+        SettingsPanes::open(QStringLiteral("x-apple.systempreferences:com.apple.preference.security?Privacy_Photos"));
+    });
     denied->addWidget(why);
     denied->addWidget(settings, 0, Qt::AlignLeft);
     addContent(m_denied);
@@ -138,8 +145,9 @@ PhotoWallpaperPicker::PhotoWallpaperPicker(WallpaperManager& manager, QWidget* p
     m_empty = Style::label(L("这里没有照片"), Style::Text::body, m_browser, true);
     m_empty->setObjectName(QStringLiteral("photosEmpty"));
     browser->addWidget(m_empty);
-    auto* hint = Style::label(L("点照片就按上面的“设为”应用。也可以在“照片”应用里选中照片，点“共享 › 设为桌面图片”，或直接把照片拖到上面的壁纸预览上。"),
-                              Style::Text::caption, m_browser, true);
+    auto* hint = Style::label(
+        L("点照片就按上面的“设为”应用。也可以在“照片”应用里选中照片，点“共享 › 设为桌面图片”，或直接把照片拖到上面的壁纸预览上。"),
+        Style::Text::caption, m_browser, true);
     hint->setWordWrap(true);
     browser->addWidget(hint);
     addContent(m_browser);
@@ -176,11 +184,13 @@ void PhotoWallpaperPicker::fillSources()
     m_sources->setCurrentIndex(std::max(0, m_sources->findData(m_source)));
 }
 
-std::optional<QList<Asset>> PhotoWallpaperPicker::pick(const QList<Asset>& images, const QList<PhotoLibrary::Album>& albums,
-                                                       const QString& source)
+std::optional<QList<Asset>> PhotoWallpaperPicker::pick(const QList<Asset>& images,
+                                                       const QList<PhotoLibrary::Album>& albums, const QString& source)
 {
     const bool album = source != u"recent" && source != u"favorites";
-    if (album && std::none_of(albums.cbegin(), albums.cend(), [&](const PhotoLibrary::Album& a) { return a.localIdentifier == source; }))
+    if (album && std::none_of(albums.cbegin(), albums.cend(), [&](const PhotoLibrary::Album& a) {
+            return a.localIdentifier == source;
+        }))
         return std::nullopt;
     QList<Asset> out;
     for (const Asset& a : images) {
@@ -244,7 +254,8 @@ void PhotoWallpaperPicker::rebuildGrid()
     m_grid->setObjectName(QStringLiteral("photoGrid"));
     for (const Asset& asset : std::as_const(m_assets)) {
         auto* cell = new PhotoCell(asset, m_grid);
-        connect(cell, &QAbstractButton::clicked, this, [this, asset] { m_w.setPhoto(asset, WallpaperTargets::current()); });
+        connect(cell, &QAbstractButton::clicked, this,
+                [this, asset] { m_w.setPhoto(asset, WallpaperTargets::current()); });
         m_grid->addTile(cell);
         m_cells.append(cell);
         thumb(asset, cell);

@@ -30,7 +30,8 @@ public:
     // The pictures of a source from the library's assets: images only, newest
     // first (undated last), at most `limit`. Absent when the album is gone.
     static std::optional<QList<PhotoLibrary::Asset>> pick(const QList<PhotoLibrary::Asset>& images,
-                                                          const QList<PhotoLibrary::Album>& albums, const QString& source);
+                                                          const QList<PhotoLibrary::Album>& albums,
+                                                          const QString& source);
 
 signals:
     // A load finished and the grid shows its pictures.

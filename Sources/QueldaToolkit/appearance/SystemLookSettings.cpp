@@ -12,7 +12,8 @@ namespace {
 
 PreferenceDomain& domain(Scope scope)
 {
-    return PreferenceDomain::named(QString::fromLatin1(scope == Scope::global ? PreferenceDomain::globalDomain : dockDomain));
+    return PreferenceDomain::named(
+        QString::fromLatin1(scope == Scope::global ? PreferenceDomain::globalDomain : dockDomain));
 }
 
 bool isNumber(const QVariant& v)
@@ -102,7 +103,8 @@ void setMode(Mode m)
         notify();
         return;
     }
-    const QString script = QStringLiteral("tell application \"System Events\" to tell appearance preferences to set dark mode to ")
+    const QString script =
+        QStringLiteral("tell application \"System Events\" to tell appearance preferences to set dark mode to ")
         + (m == Mode::dark ? QStringLiteral("true") : QStringLiteral("false"));
     // Leaving automatic mode before the switch worked would strand the user in
     // neither mode.

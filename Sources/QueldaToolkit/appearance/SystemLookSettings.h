@@ -20,8 +20,8 @@ namespace SystemLook {
 enum class Mode { light = 0, dark = 1, automatic = 2 };
 
 struct Accent {
-    std::optional<int> value;         // AppleAccentColor; absent for multicolour
-    QString name;                     // localised
+    std::optional<int> value; // AppleAccentColor; absent for multicolour
+    QString name;             // localised
     QColor color;
     std::optional<QString> highlight; // AppleHighlightColor
     int id() const { return value.value_or(99); }

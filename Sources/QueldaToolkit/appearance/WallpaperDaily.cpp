@@ -46,9 +46,10 @@ QUrl WallpaperManager::bingBase()
 {
     PreferenceDomain& defaults = Defaults::standard();
     defaults.registerDefaults({{QString::fromLatin1(WallpaperKeys::bingBase), QStringLiteral("https://www.bing.com")}});
-    const QUrl base(defaults.string(QString::fromLatin1(WallpaperKeys::bingBase)).value_or(QString()), QUrl::StrictMode);
-    if (!base.isValid() || base.host().isEmpty() || !base.userInfo().isEmpty() || !(base.path().isEmpty() || base.path() == u"/")
-        || base.hasQuery() || base.hasFragment())
+    const QUrl base(defaults.string(QString::fromLatin1(WallpaperKeys::bingBase)).value_or(QString()),
+                    QUrl::StrictMode);
+    if (!base.isValid() || base.host().isEmpty() || !base.userInfo().isEmpty()
+        || !(base.path().isEmpty() || base.path() == u"/") || base.hasQuery() || base.hasFragment())
         return {};
     const bool loopback = QHostAddress(base.host()).isLoopback() || base.host() == u"localhost";
     if (base.scheme() != u"https" && !(base.scheme() == u"http" && loopback))
@@ -65,7 +66,8 @@ QNetworkAccessManager& WallpaperManager::network()
     return *m_network;
 }
 
-void WallpaperManager::get(const QUrl& url, qint64 maxBytes, std::function<void(bool ok, int status, QByteArray body)> done)
+void WallpaperManager::get(const QUrl& url, qint64 maxBytes,
+                           std::function<void(bool ok, int status, QByteArray body)> done)
 {
     if (!url.isValid()) {
         done(false, 0, {});
@@ -81,7 +83,8 @@ void WallpaperManager::get(const QUrl& url, qint64 maxBytes, std::function<void(
     connect(reply, &QNetworkReply::finished, this, [reply, maxBytes, done = std::move(done)] {
         reply->deleteLater();
         const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-        const bool ok = reply->error() == QNetworkReply::NoError || (status > 0 && reply->error() >= QNetworkReply::ContentAccessDenied);
+        const bool ok = reply->error() == QNetworkReply::NoError
+            || (status > 0 && reply->error() >= QNetworkReply::ContentAccessDenied);
         const QByteArray body = ok ? reply->read(maxBytes) : QByteArray();
         done(ok && status > 0, status, body);
     });
@@ -156,7 +159,8 @@ void WallpaperManager::download(const BingImage& image, std::function<void(std::
                 kept = out.open(QIODevice::WriteOnly) && out.write(body) == body.size() && out.commit();
             }
             const bool there = kept || (picture && FS::exists(file));
-            MainThread::post(self, [there, file, done](WallpaperManager*) { done(there ? std::optional(file) : std::nullopt); });
+            MainThread::post(
+                self, [there, file, done](WallpaperManager*) { done(there ? std::optional(file) : std::nullopt); });
         });
     });
 }
@@ -164,16 +168,17 @@ void WallpaperManager::download(const BingImage& image, std::function<void(std::
 void WallpaperManager::thumbnail(const BingImage& image, QObject* context, std::function<void(const QImage&)> done)
 {
     QPointer<QObject> target(context);
-    get(image.thumb(bingBase()), maxThumbBytes, [target, done = std::move(done)](bool ok, int status, const QByteArray& body) {
-        if (!ok || status != 200 || !target)
-            return;
-        QThreadPool::globalInstance()->start([target, body, done] {
-            QImage decoded = QImage::fromData(body);
-            if (decoded.isNull())
+    get(image.thumb(bingBase()), maxThumbBytes,
+        [target, done = std::move(done)](bool ok, int status, const QByteArray& body) {
+            if (!ok || status != 200 || !target)
                 return;
-            MainThread::post(target, [decoded = std::move(decoded), done](QObject*) { done(decoded); });
+            QThreadPool::globalInstance()->start([target, body, done] {
+                QImage decoded = QImage::fromData(body);
+                if (decoded.isNull())
+                    return;
+                MainThread::post(target, [decoded = std::move(decoded), done](QObject*) { done(decoded); });
+            });
         });
-    });
 }
 
 void WallpaperManager::setBing(const BingImage& image)

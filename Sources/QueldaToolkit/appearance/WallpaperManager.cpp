@@ -70,7 +70,8 @@ QStringList folderImages(const QString& folder)
 } // namespace
 
 WallpaperManager::WallpaperManager(Environment environment, QObject* parent)
-    : QObject(parent), m_env(completed(std::move(environment)))
+    : QObject(parent)
+    , m_env(completed(std::move(environment)))
 {
     connect(&m_timer, &QTimer::timeout, this, [this] { QTimer::singleShot(0, this, &WallpaperManager::tick); });
     refreshCurrent();
@@ -91,8 +92,9 @@ QString WallpaperManager::dir()
 
 const QStringList& WallpaperManager::imageExts()
 {
-    static const QStringList exts = {QStringLiteral("jpg"), QStringLiteral("jpeg"), QStringLiteral("png"), QStringLiteral("heic"),
-                                     QStringLiteral("tiff"), QStringLiteral("webp"), QStringLiteral("bmp")};
+    static const QStringList exts = {QStringLiteral("jpg"),  QStringLiteral("jpeg"), QStringLiteral("png"),
+                                     QStringLiteral("heic"), QStringLiteral("tiff"), QStringLiteral("webp"),
+                                     QStringLiteral("bmp")};
     return exts;
 }
 
@@ -159,9 +161,7 @@ void WallpaperManager::apply(const QString& path, std::function<void(bool ok)> d
 void WallpaperManager::set(const QString& path, WallpaperTarget target)
 {
     switch (target) {
-    case WallpaperTarget::desktop:
-        apply(path);
-        return;
+    case WallpaperTarget::desktop: apply(path); return;
     case WallpaperTarget::screensaver:
         if (const auto error = setScreensaver(path))
             setMessage(false, L("设置屏保失败：{0}", *error));
@@ -245,8 +245,9 @@ bool WallpaperManager::setDropped(const QMimeData* data)
     if (!data)
         return false;
     const QStringList formats = data->formats();
-    const bool imageData = data->hasImage()
-        || std::any_of(formats.cbegin(), formats.cend(), [](const QString& f) { return f.startsWith(QStringLiteral("image/")); });
+    const bool imageData = data->hasImage() || std::any_of(formats.cbegin(), formats.cend(), [](const QString& f) {
+                               return f.startsWith(QStringLiteral("image/"));
+                           });
     if (!data->hasUrls() && !imageData)
         return false;
     const WallpaperTarget target = WallpaperTargets::current();
@@ -263,8 +264,11 @@ bool WallpaperManager::setDropped(const QMimeData* data)
     // once as PNG; the copy lives in the wallpaper folder for good.
     QByteArray bytes;
     QString ext = QStringLiteral("png");
-    for (const auto& [mime, suffix] : {std::pair{"image/jpeg", "jpg"}, {"image/png", "png"}, {"image/webp", "webp"},
-                                       {"image/bmp", "bmp"}, {"image/tiff", "tiff"}}) {
+    for (const auto& [mime, suffix] : {std::pair{"image/jpeg", "jpg"},
+                                       {"image/png", "png"},
+                                       {"image/webp", "webp"},
+                                       {"image/bmp", "bmp"},
+                                       {"image/tiff", "tiff"}}) {
         if (data->hasFormat(QString::fromLatin1(mime))) {
             bytes = data->data(QString::fromLatin1(mime));
             ext = QString::fromLatin1(suffix);
@@ -272,7 +276,8 @@ bool WallpaperManager::setDropped(const QMimeData* data)
         }
     }
     const QImage image = bytes.isEmpty() ? qvariant_cast<QImage>(data->imageData()) : QImage();
-    const QString file = dir() + QStringLiteral("/Dropped-") + QUuid::createUuid().toString(QUuid::WithoutBraces).left(8) + u'.' + ext;
+    const QString file =
+        dir() + QStringLiteral("/Dropped-") + QUuid::createUuid().toString(QUuid::WithoutBraces).left(8) + u'.' + ext;
     QThreadPool::globalInstance()->start([self, bytes, image, file, target] {
         QDir().mkpath(dir());
         QSaveFile out(file);

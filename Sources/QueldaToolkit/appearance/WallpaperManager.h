@@ -32,11 +32,11 @@ constexpr auto bingBase = "wallpaperBingBase";
 
 // What the wallpaper manager asks of the world, replaceable in tests.
 struct WallpaperEnvironment {
-    std::function<QDateTime()> now;           // the local time of the day stamp
-    std::function<int(int bound)> random;     // uniform in [0, bound)
-    std::function<int()> screenCount;         // screens attached
-    int listWaitMs = 300;                     // the pause between checks of todayBing
-    int versionDelayMs = 1000;                // the second currentVersion step
+    std::function<QDateTime()> now;       // the local time of the day stamp
+    std::function<int(int bound)> random; // uniform in [0, bound)
+    std::function<int()> screenCount;     // screens attached
+    int listWaitMs = 300;                 // the pause between checks of todayBing
+    int versionDelayMs = 1000;            // the second currentVersion step
 };
 
 // The one model behind every wallpaper feature: it sets a picture on the desktop,

@@ -46,7 +46,8 @@ bool acceptable(const QMimeData* data)
 } // namespace
 
 WallpaperPreview::WallpaperPreview(WallpaperManager& manager, QWidget* parent)
-    : QWidget(parent), m_manager(manager)
+    : QWidget(parent)
+    , m_manager(manager)
 {
     setObjectName(QStringLiteral("wallpaperPreview"));
     setFixedSize(frame);
@@ -88,7 +89,8 @@ void WallpaperPreview::paintEvent(QPaintEvent*)
     p.setClipPath(shape);
     if (!m_image.isNull()) {
         const QSizeF scaled = QSizeF(m_image.size()).scaled(r.size(), Qt::KeepAspectRatioByExpanding);
-        const QRectF target(r.center().x() - scaled.width() / 2, r.center().y() - scaled.height() / 2, scaled.width(), scaled.height());
+        const QRectF target(r.center().x() - scaled.width() / 2, r.center().y() - scaled.height() / 2, scaled.width(),
+                            scaled.height());
         p.drawImage(target, m_image);
     } else {
         QColor fill = Style::secondary(palette());
@@ -107,7 +109,8 @@ void WallpaperPreview::paintEvent(QPaintEvent*)
     const int maxText = int(r.width()) - 12 - 12;
     const QRect text = metrics.boundingRect(QRect(0, 0, maxText, 1000), Qt::TextWrapAnywhere | Qt::AlignCenter, hint);
     const qreal height = text.height() + 4;
-    const QRectF capsule(r.center().x() - (text.width() + 12) / 2.0, r.bottom() - 6 - height, text.width() + 12, height);
+    const QRectF capsule(r.center().x() - (text.width() + 12) / 2.0, r.bottom() - 6 - height, text.width() + 12,
+                         height);
     const qreal round = qMin<qreal>(capsule.height() / 2, metrics.height() / 2.0 + 2);
     p.setPen(Qt::NoPen);
     p.setBrush(QColor(0, 0, 0, 115));

@@ -18,8 +18,8 @@ constexpr auto prefix = "--wallpaper-service=";
 
 struct Action {
     WallpaperTarget target;
-    const char* name;      // the option's value and the entry's file name
-    const char* title;     // what "Open With" shows
+    const char* name;  // the option's value and the entry's file name
+    const char* title; // what "Open With" shows
 };
 
 const Action actions[] = {
@@ -88,7 +88,8 @@ QString WallpaperServices::entriesFolder()
 QString WallpaperServices::execQuote(const QString& argument)
 {
     static const QString reserved = QStringLiteral(" \t\n\"'\\><~|&;$*?#()`=%");
-    if (!argument.isEmpty() && std::none_of(argument.cbegin(), argument.cend(), [](QChar c) { return reserved.contains(c); }))
+    if (!argument.isEmpty()
+        && std::none_of(argument.cbegin(), argument.cend(), [](QChar c) { return reserved.contains(c); }))
         return argument;
     QString quoted;
     for (const QChar c : argument) {
@@ -109,12 +110,14 @@ bool WallpaperServices::install(const QString& executable)
         return false;
     bool all = true;
     for (const Action& a : actions) {
-        const QString entry = QStringLiteral("[Desktop Entry]\nType=Application\nName=%1\nIcon=preferences-desktop-wallpaper\n"
-                                             "Exec=%2 %3 %F\nMimeType=image/jpeg;image/png;image/heic;image/tiff;image/webp;image/bmp;\n"
-                                             "NoDisplay=true\nTerminal=false\n")
-                                  .arg(L(QString::fromUtf8(a.title)), execQuote(executable),
-                                       QString::fromLatin1(prefix) + QString::fromLatin1(a.name));
-        QSaveFile out(folder + QStringLiteral("/com.quelda.toolkit.wallpaper-%1.desktop").arg(QString::fromLatin1(a.name)));
+        const QString entry =
+            QStringLiteral("[Desktop Entry]\nType=Application\nName=%1\nIcon=preferences-desktop-wallpaper\n"
+                           "Exec=%2 %3 %F\nMimeType=image/jpeg;image/png;image/heic;image/tiff;image/webp;image/bmp;\n"
+                           "NoDisplay=true\nTerminal=false\n")
+                .arg(L(QString::fromUtf8(a.title)), execQuote(executable),
+                     QString::fromLatin1(prefix) + QString::fromLatin1(a.name));
+        QSaveFile out(folder
+                      + QStringLiteral("/com.quelda.toolkit.wallpaper-%1.desktop").arg(QString::fromLatin1(a.name)));
         all = out.open(QIODevice::WriteOnly) && out.write(entry.toUtf8()) >= 0 && out.commit() && all;
     }
     const QString refresh = QStandardPaths::findExecutable(QStringLiteral("update-desktop-database"));

@@ -17,7 +17,10 @@ class WallpaperManager;
 // the matching action. Only the first image file of a request is set.
 class WallpaperServices {
 public:
-    explicit WallpaperServices(WallpaperManager& manager) : m_manager(manager) {}
+    explicit WallpaperServices(WallpaperManager& manager)
+        : m_manager(manager)
+    {
+    }
 
     void setDesktopWallpaper(const QMimeData* data) { run(data, WallpaperTarget::desktop); }
     void setScreensaverWallpaper(const QMimeData* data) { run(data, WallpaperTarget::screensaver); }

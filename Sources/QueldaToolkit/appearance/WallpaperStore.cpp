@@ -119,7 +119,8 @@ std::optional<QString> WallpaperManager::setScreensaver(const QString& path)
     }
     const QVariantMap configuration{
         {QStringLiteral("type"), QStringLiteral("imageFile")},
-        {QStringLiteral("url"), QVariantMap{{QStringLiteral("relative"), QString::fromUtf8(QUrl::fromLocalFile(path).toEncoded())}}},
+        {QStringLiteral("url"),
+         QVariantMap{{QStringLiteral("relative"), QString::fromUtf8(QUrl::fromLocalFile(path).toEncoded())}}},
     };
     const QByteArray serialized = Plist::serialize(configuration);
     if (serialized.isEmpty())

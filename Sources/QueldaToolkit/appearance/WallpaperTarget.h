@@ -9,7 +9,8 @@ enum class WallpaperTarget { desktop = 0, screensaver = 1, both = 2 };
 namespace WallpaperTargets {
 
 // Every target, in the order the page offers them.
-inline const QList<WallpaperTarget> all = {WallpaperTarget::desktop, WallpaperTarget::screensaver, WallpaperTarget::both};
+inline const QList<WallpaperTarget> all = {WallpaperTarget::desktop, WallpaperTarget::screensaver,
+                                           WallpaperTarget::both};
 
 // The stored raw value as a target: anything but 1 and 2 is the desktop.
 inline WallpaperTarget fromRaw(qint64 raw)

@@ -32,8 +32,8 @@ void AssetThumb::showEvent(QShowEvent* event)
     const QPointer<AssetThumb> self(this);
     const PhotoLibrary::Asset asset = m_asset;
     QThreadPool::globalInstance()->start([self, asset] {
-        const QImage image = PhotoLibrary::requestImage(asset, QSize(requestSide, requestSide),
-                                                        PhotoLibrary::ContentMode::aspectFill);
+        const QImage image =
+            PhotoLibrary::requestImage(asset, QSize(requestSide, requestSide), PhotoLibrary::ContentMode::aspectFill);
         // A picture that never arrives leaves the placeholder.
         if (image.isNull())
             return;

@@ -9,9 +9,9 @@
 // The sections of a review list: items grouped by their group title, the groups in
 // the order of their first item and the items in their list order.
 struct CleanGroup {
-    QString name;          // the empty text for items without a group title
-    QList<int> rows;       // indexes into the item list
-    qint64 size = 0;       // every member counts, blocked ones included
+    QString name;    // the empty text for items without a group title
+    QList<int> rows; // indexes into the item list
+    qint64 size = 0; // every member counts, blocked ones included
 };
 
 namespace CleanGroups {

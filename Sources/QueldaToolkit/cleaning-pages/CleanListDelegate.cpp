@@ -15,13 +15,19 @@ namespace {
 constexpr int hMargin = 12;
 constexpr int groupHeight = 30;
 
-QFont groupNameFont() { return Style::font(Style::Text::headline); }
-QFont groupLinkFont() { return Style::font(Style::Text::callout); }
+QFont groupNameFont()
+{
+    return Style::font(Style::Text::headline);
+}
+QFont groupLinkFont()
+{
+    return Style::font(Style::Text::callout);
+}
 
 } // namespace
 
-CleanListDelegate::CleanListDelegate(CleanListModel& model, QTreeView& view, Thumb& thumb,
-                                     ItemRow::Options options, QObject* parent)
+CleanListDelegate::CleanListDelegate(CleanListModel& model, QTreeView& view, Thumb& thumb, ItemRow::Options options,
+                                     QObject* parent)
     : QStyledItemDelegate(parent)
     , m_model(model)
     , m_view(view)
@@ -60,12 +66,9 @@ QSize CleanListDelegate::sizeHint(const QStyleOptionViewItem&, const QModelIndex
 {
     const int width = rowWidth();
     switch (m_model.kind(index)) {
-    case CleanListModel::Kind::group:
-        return QSize(width, groupHeight);
-    case CleanListModel::Kind::related:
-        return QSize(width, ItemRow::relatedHeight());
-    case CleanListModel::Kind::item:
-        break;
+    case CleanListModel::Kind::group: return QSize(width, groupHeight);
+    case CleanListModel::Kind::related: return QSize(width, ItemRow::relatedHeight());
+    case CleanListModel::Kind::item: break;
     }
     return QSize(width, itemGeometry(index, QRect(0, 0, width, 0)).height);
 }
@@ -85,8 +88,7 @@ void CleanListDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
     case CleanListModel::Kind::related:
         ItemRow::paintRelated(painter, rect, index.data(CleanListModel::PathRole).toString(), m_view.palette());
         return;
-    case CleanListModel::Kind::item:
-        break;
+    case CleanListModel::Kind::item: break;
     }
     const int row = m_model.itemRow(index);
     const CleanItem& item = m_model.scanModel().items()[row];
@@ -99,7 +101,8 @@ void CleanListDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
     painter->restore();
 }
 
-void CleanListDelegate::paintGroup(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
+void CleanListDelegate::paintGroup(QPainter* painter, const QStyleOptionViewItem& option,
+                                   const QModelIndex& index) const
 {
     const QPalette& palette = m_view.palette();
     const CleanGroup& group = m_model.groups()[index.row()];
@@ -116,7 +119,8 @@ void CleanListDelegate::paintGroup(QPainter* painter, const QStyleOptionViewItem
 
     painter->setPen(palette.color(QPalette::Text));
     painter->setFont(groupNameFont());
-    const QRect nameRect(rect.left() + hMargin, rect.top(), sizeRect.left() - 12 - rect.left() - hMargin, rect.height());
+    const QRect nameRect(rect.left() + hMargin, rect.top(), sizeRect.left() - 12 - rect.left() - hMargin,
+                         rect.height());
     WrappedText::drawLine(painter, nameRect, Qt::AlignLeft | Qt::AlignVCenter, group.name);
     painter->setPen(Style::secondary(palette));
     painter->setFont(sizeFont);
@@ -153,10 +157,8 @@ bool CleanListDelegate::editorEvent(QEvent* event, QAbstractItemModel*, const QS
         // Sections stay open: a double click on a header must not fold it.
         return event->type() == QEvent::MouseButtonDblClick;
     }
-    case CleanListModel::Kind::related:
-        return false;
-    case CleanListModel::Kind::item:
-        break;
+    case CleanListModel::Kind::related: return false;
+    case CleanListModel::Kind::item: break;
     }
     const ItemRow::Geometry g = itemGeometry(index, rect);
     if (g.checkbox.adjusted(-4, -4, 4, 4).contains(pos)) {

@@ -129,12 +129,9 @@ QModelIndex CleanListModel::index(int row, int column, const QModelIndex& parent
     if (!parent.isValid())
         return createIndex(row, 0, quintptr(0));
     switch (kind(parent)) {
-    case Kind::group:
-        return createIndex(row, 0, groupTag | quintptr(parent.row()));
-    case Kind::item:
-        return createIndex(row, 0, itemTag | quintptr(itemRow(parent)));
-    case Kind::related:
-        break;
+    case Kind::group: return createIndex(row, 0, groupTag | quintptr(parent.row()));
+    case Kind::item: return createIndex(row, 0, itemTag | quintptr(itemRow(parent)));
+    case Kind::related: break;
     }
     return {};
 }
@@ -161,14 +158,12 @@ int CleanListModel::rowCount(const QModelIndex& parent) const
     if (parent.column() != 0)
         return 0;
     switch (kind(parent)) {
-    case Kind::group:
-        return int(m_groups[parent.row()].rows.size());
+    case Kind::group: return int(m_groups[parent.row()].rows.size());
     case Kind::item: {
         const int row = itemRow(parent);
         return row < 0 ? 0 : int(m_model.items()[row].related.size());
     }
-    case Kind::related:
-        break;
+    case Kind::related: break;
     }
     return 0;
 }
@@ -188,14 +183,10 @@ QVariant CleanListModel::data(const QModelIndex& index, int role) const
     if (k == Kind::group) {
         const CleanGroup& group = m_groups[index.row()];
         switch (role) {
-        case Qt::DisplayRole:
-            return group.name;
-        case GroupRole:
-            return index.row();
-        case FullySelectedRole:
-            return m_groupFull.value(index.row());
-        default:
-            return {};
+        case Qt::DisplayRole: return group.name;
+        case GroupRole: return index.row();
+        case FullySelectedRole: return m_groupFull.value(index.row());
+        default: return {};
         }
     }
     const int row = itemRow(index);
@@ -210,18 +201,12 @@ QVariant CleanListModel::data(const QModelIndex& index, int role) const
         return {};
     }
     switch (role) {
-    case Qt::DisplayRole:
-        return item.title;
-    case PathRole:
-        return item.url;
-    case ItemRowRole:
-        return row;
-    case GroupRole:
-        return m_flat ? 0 : m_itemGroup[row];
-    case Qt::CheckStateRole:
-        return m_model.selected().contains(item.url) ? Qt::Checked : Qt::Unchecked;
-    default:
-        return {};
+    case Qt::DisplayRole: return item.title;
+    case PathRole: return item.url;
+    case ItemRowRole: return row;
+    case GroupRole: return m_flat ? 0 : m_itemGroup[row];
+    case Qt::CheckStateRole: return m_model.selected().contains(item.url) ? Qt::Checked : Qt::Unchecked;
+    default: return {};
     }
 }
 

@@ -17,10 +17,10 @@ public:
     enum class Kind { group, item, related };
     enum Role {
         KindRole = Qt::UserRole + 1,
-        PathRole,           // an item's path, or a related path
-        ItemRowRole,        // an item's index into ScanModel::items()
-        GroupRole,          // a group's index into groups()
-        FullySelectedRole,  // a group whose selectable items are all selected
+        PathRole,          // an item's path, or a related path
+        ItemRowRole,       // an item's index into ScanModel::items()
+        GroupRole,         // a group's index into groups()
+        FullySelectedRole, // a group whose selectable items are all selected
     };
 
     explicit CleanListModel(ScanModel& model, QObject* parent = nullptr);
@@ -60,8 +60,8 @@ private:
     ScanModel& m_model;
     QList<CleanGroup> m_groups;
     bool m_flat = true;
-    QList<int> m_itemGroup;   // item row → group index
-    QList<int> m_itemPos;     // item row → position in its group
+    QList<int> m_itemGroup; // item row → group index
+    QList<int> m_itemPos;   // item row → position in its group
     QHash<QString, int> m_rowOfPath;
     QList<bool> m_groupFull;
 };

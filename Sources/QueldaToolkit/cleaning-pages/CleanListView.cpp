@@ -5,7 +5,6 @@
 #include "CleanListModel.h"
 #include "FS.h"
 #include "FileActions.h"
-#include "Symbols.h"
 #include "Localization.h"
 #include "PageHeader.h"
 #include "ReviewParts.h"
@@ -13,6 +12,7 @@
 #include "ScanModel.h"
 #include "SettingsPanes.h"
 #include "Style.h"
+#include "Symbols.h"
 #include "Thumb.h"
 #include "TintedBox.h"
 
@@ -143,15 +143,16 @@ QWidget* CleanListView::buildBanner()
     h->setSpacing(10);
     auto* icon = new QLabel(box);
     const int edge = QFontMetrics(Style::font(Style::Text::title3)).height() + 4;
-    icon->setPixmap(Symbols::pixmap(QStringLiteral("lock.shield"), edge, Style::tint(Style::Tint::orange),
-                                        devicePixelRatioF()));
+    icon->setPixmap(
+        Symbols::pixmap(QStringLiteral("lock.shield"), edge, Style::tint(Style::Tint::orange), devicePixelRatioF()));
     h->addWidget(icon);
     auto* texts = new QVBoxLayout;
     texts->setSpacing(2);
     auto* title = ReviewParts::plainLabel(box, Style::font(Style::Text::body, QFont::Medium));
     title->setText(L("未开启“完全磁盘访问权限”"));
     auto* detail = ReviewParts::plainLabel(box, Style::font(Style::Text::caption));
-    detail->setText(L("没有这个权限，~/Library/Containers 等受保护位置里的数据无法清理。在设置里打开开关后，点“重新打开”才会生效。"));
+    detail->setText(L(
+        "没有这个权限，~/Library/Containers 等受保护位置里的数据无法清理。在设置里打开开关后，点“重新打开”才会生效。"));
     detail->setWordWrap(true);
     Style::setTextColor(detail, Style::secondary(palette()));
     texts->addWidget(title);
@@ -212,9 +213,8 @@ QWidget* CleanListView::buildContent()
     m_delegate = new CleanListDelegate(*m_listModel, *m_list, *m_thumb,
                                        ItemRow::Options{m_options.thumbnails, m_options.dateCaption}, m_list);
     m_list->setItemDelegate(m_delegate);
-    connect(m_delegate, &CleanListDelegate::expandRequested, this, [this](const QModelIndex& index) {
-        m_list->setExpanded(index, !m_list->isExpanded(index));
-    });
+    connect(m_delegate, &CleanListDelegate::expandRequested, this,
+            [this](const QModelIndex& index) { m_list->setExpanded(index, !m_list->isExpanded(index)); });
     connect(m_list, &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
         const QModelIndex index = m_list->indexAt(pos);
         if (!index.isValid() || m_listModel->kind(index) == CleanListModel::Kind::group)
@@ -313,9 +313,9 @@ void CleanListView::updateState()
     } else if (!m_model.scanned() || m_model.items().isEmpty()) {
         const bool before = !m_model.scanned();
         const int edge = 40;
-        m_placeholderIcon->setPixmap(Symbols::pixmap(
-            before ? QStringLiteral("doc.text.magnifyingglass") : QStringLiteral("checkmark.seal"), edge,
-            Style::tertiary(palette()), devicePixelRatioF()));
+        m_placeholderIcon->setPixmap(
+            Symbols::pixmap(before ? QStringLiteral("doc.text.magnifyingglass") : QStringLiteral("checkmark.seal"),
+                            edge, Style::tertiary(palette()), devicePixelRatioF()));
         m_placeholderText->setText(before ? L("点击“开始扫描”") : L("没有发现需要清理的项目"));
         m_content->setCurrentIndex(1);
     } else {
@@ -340,7 +340,8 @@ void CleanListView::updateFooter()
     m_selectNone->setVisible(results);
     if (results)
         m_totals->setText(L("共 {0} 项 · {1}", m_model.items().size(), ByteCount::file(m_model.totalSize())));
-    m_selectedLabel->setText(L("已选 {0} 项 · {1}", m_model.selected().size(), ByteCount::file(m_model.selectedSize())));
+    m_selectedLabel->setText(
+        L("已选 {0} 项 · {1}", m_model.selected().size(), ByteCount::file(m_model.selectedSize())));
     m_action->setEnabled(!m_model.selected().isEmpty() && !m_model.working() && !m_model.scanning());
 }
 
@@ -366,8 +367,9 @@ void CleanListView::confirmTrash()
 {
     if (m_confirm || m_model.selected().isEmpty() || m_model.working() || m_model.scanning())
         return;
-    QMessageBox* box = ReviewParts::confirmation(this, QStringLiteral("confirmDialog"), L("{0}？", m_options.actionTitle),
-                                                 confirmMessage(), m_options.actionTitle, [this] { m_model.trashSelected(); });
+    QMessageBox* box =
+        ReviewParts::confirmation(this, QStringLiteral("confirmDialog"), L("{0}？", m_options.actionTitle),
+                                  confirmMessage(), m_options.actionTitle, [this] { m_model.trashSelected(); });
     m_confirm = box;
     box->open();
 }

@@ -34,8 +34,8 @@ public:
         QString actionTitle;
         std::optional<QString> dateCaption;
         bool thumbnails = false;
-        QWidget* header = nullptr;             // taken over by the view
-        std::function<void()> onScan;          // replaces the model's own scan when set
+        QWidget* header = nullptr;    // taken over by the view
+        std::function<void()> onScan; // replaces the model's own scan when set
     };
 
     CleanListView(ScanModel& model, Options options, QWidget* parent = nullptr);

@@ -27,19 +27,24 @@ QString firstLines(const QString& text, int count)
     return text.split(u'\n').mid(0, count).join(u'\n');
 }
 
-QFont monoCaption() { return Style::monospaced(Style::Text::caption); }
+QFont monoCaption()
+{
+    return Style::monospaced(Style::Text::caption);
+}
 
 } // namespace
 
 DevCleanView::Command DevCleanView::brewCleanup(const QString& path)
 {
-    return {path, {QStringLiteral("cleanup"), QStringLiteral("--prune=all")},
+    return {path,
+            {QStringLiteral("cleanup"), QStringLiteral("--prune=all")},
             L("运行 brew cleanup：删除旧版本软件包和下载缓存，已安装的最新版本不受影响。")};
 }
 
 DevCleanView::Command DevCleanView::dockerPrune(const QString& path)
 {
-    return {path, {QStringLiteral("system"), QStringLiteral("prune"), QStringLiteral("-f")},
+    return {path,
+            {QStringLiteral("system"), QStringLiteral("prune"), QStringLiteral("-f")},
             L("运行 docker system prune：删除已停止的容器、未使用的网络和悬空镜像。正在运行的容器不受影响。")};
 }
 
@@ -114,7 +119,8 @@ DevCleanView::DevCleanView(ScanModel& model, Prefs& prefs, DevCommands& cmds, QW
     layout->setContentsMargins(0, 0, 0, 0);
     CleanListView::Options options;
     options.title = L("开发者清理");
-    options.subtitle = L("项目里可以重新生成的依赖和编译产物（超过 90 天没动的项目默认勾选），以及 Xcode、Android、各种包管理器的大目录。");
+    options.subtitle = L(
+        "项目里可以重新生成的依赖和编译产物（超过 90 天没动的项目默认勾选），以及 Xcode、Android、各种包管理器的大目录。");
     options.actionTitle = L("移到废纸篓");
     options.header = header;
     options.onScan = [this] { scan(); };
@@ -152,9 +158,9 @@ void DevCleanView::render()
     m_dockerChip->setVisible(docker);
     // The report keeps its columns only in a fixed-width font; escaped, so nothing
     // the tool prints is taken for markup.
-    m_dockerChip->setToolTip(m_cmds.docker() ? QStringLiteral("<pre>") + m_cmds.docker()->toHtmlEscaped()
-                                                   + QStringLiteral("</pre>")
-                                             : QString());
+    m_dockerChip->setToolTip(m_cmds.docker()
+                                 ? QStringLiteral("<pre>") + m_cmds.docker()->toHtmlEscaped() + QStringLiteral("</pre>")
+                                 : QString());
     // A clean-up deletes by itself: a second one is not offered while one runs.
     m_brewButton->setEnabled(!m_cmds.running());
     m_dockerButton->setEnabled(!m_cmds.running());

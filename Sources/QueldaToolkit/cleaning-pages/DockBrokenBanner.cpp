@@ -1,8 +1,8 @@
 #include "DockBrokenBanner.h"
 
 #include "DockBannerModel.h"
-#include "Symbols.h"
 #include "Style.h"
+#include "Symbols.h"
 #include "TintedBox.h"
 
 #include <QHBoxLayout>
@@ -39,8 +39,8 @@ DockBrokenBanner::DockBrokenBanner(QWidget* parent)
     h->setSpacing(10);
     auto* icon = new QLabel(row);
     const int edge = QFontMetrics(Style::font(Style::Text::title2)).height();
-    icon->setPixmap(Symbols::pixmap(QStringLiteral("questionmark.app.dashed"), edge,
-                                        Style::tint(Style::Tint::orange), devicePixelRatioF()));
+    icon->setPixmap(Symbols::pixmap(QStringLiteral("questionmark.app.dashed"), edge, Style::tint(Style::Tint::orange),
+                                    devicePixelRatioF()));
     h->addWidget(icon);
     auto* texts = new QVBoxLayout;
     texts->setSpacing(2);

@@ -1,9 +1,9 @@
 #include "FolderChips.h"
 
 #include "FS.h"
-#include "Symbols.h"
 #include "Localization.h"
 #include "Style.h"
+#include "Symbols.h"
 #include "TintedBox.h"
 
 #include <QDir>
@@ -151,8 +151,8 @@ QWidget* FolderChips::makeChip(const QString& folder)
     auto* remove = new QToolButton(chip);
     remove->setObjectName(QStringLiteral("removeChip"));
     remove->setAutoRaise(true);
-    remove->setIcon(QIcon(Symbols::pixmap(QStringLiteral("xmark.circle.fill"), 14, Style::secondary(palette()),
-                                              devicePixelRatioF())));
+    remove->setIcon(QIcon(
+        Symbols::pixmap(QStringLiteral("xmark.circle.fill"), 14, Style::secondary(palette()), devicePixelRatioF())));
     remove->setIconSize(QSize(14, 14));
     remove->setStyleSheet(QStringLiteral("QToolButton { border: none; padding: 0; }"));
     connect(remove, &QToolButton::clicked, this, [this, folder] {

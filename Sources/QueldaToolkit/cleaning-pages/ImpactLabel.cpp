@@ -21,12 +21,9 @@ int iconEdge()
 QString symbol(Risk risk)
 {
     switch (risk) {
-    case Risk::safe:
-        return QStringLiteral("checkmark.shield");
-    case Risk::caution:
-        return QStringLiteral("exclamationmark.triangle");
-    case Risk::system:
-        return QStringLiteral("gearshape");
+    case Risk::safe: return QStringLiteral("checkmark.shield");
+    case Risk::caution: return QStringLiteral("exclamationmark.triangle");
+    case Risk::system: return QStringLiteral("gearshape");
     }
     return QString();
 }
@@ -34,12 +31,9 @@ QString symbol(Risk risk)
 QColor color(Risk risk, const QPalette& palette)
 {
     switch (risk) {
-    case Risk::safe:
-        return Style::tint(Style::Tint::green);
-    case Risk::caution:
-        return Style::tint(Style::Tint::orange);
-    case Risk::system:
-        return Style::secondary(palette);
+    case Risk::safe: return Style::tint(Style::Tint::green);
+    case Risk::caution: return Style::tint(Style::Tint::orange);
+    case Risk::system: return Style::secondary(palette);
     }
     return Style::secondary(palette);
 }

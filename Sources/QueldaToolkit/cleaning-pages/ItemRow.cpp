@@ -5,9 +5,9 @@
 #include "ExternalAppData.h"
 #include "FS.h"
 #include "ImpactLabel.h"
-#include "Symbols.h"
 #include "Localization.h"
 #include "Style.h"
+#include "Symbols.h"
 #include "Thumb.h"
 #include "WrappedText.h"
 
@@ -31,12 +31,23 @@ constexpr int spacing = 10;
 constexpr int textSpacing = 2;
 constexpr int checkboxEdge = 18;
 
-QFont titleFont() { return Style::font(Style::Text::body); }
-QFont captionFont() { return Style::font(Style::Text::caption); }
-QFont caption2Font() { return Style::font(Style::Text::caption2); }
+QFont titleFont()
+{
+    return Style::font(Style::Text::body);
+}
+QFont captionFont()
+{
+    return Style::font(Style::Text::caption);
+}
+QFont caption2Font()
+{
+    return Style::font(Style::Text::caption2);
+}
 
-QFont monoCaption() { return Style::monospaced(Style::Text::caption); }
-
+QFont monoCaption()
+{
+    return Style::monospaced(Style::Text::caption);
+}
 
 QString adminNote(const QString& reason)
 {
@@ -94,12 +105,9 @@ Place place(const QString& path)
 QString placeTag(Place p)
 {
     switch (p) {
-    case Place::system:
-        return L("系统级");
-    case Place::userFolder:
-        return L("用户文件夹 · 可能含草稿或作品");
-    case Place::plain:
-        break;
+    case Place::system: return L("系统级");
+    case Place::userFolder: return L("用户文件夹 · 可能含草稿或作品");
+    case Place::plain: break;
     }
     return QString();
 }
@@ -125,7 +133,7 @@ Geometry layout(const CleanItem& item, const Options& options, const QRect& rect
         g.expand = QRect(right - w + 1, 0, w, captionFm.height());
         right = g.expand.left() - spacing;
     }
-    right -= 12 - spacing;  // the flexible space is at least 12 wide
+    right -= 12 - spacing; // the flexible space is at least 12 wide
 
     int x = rect.left() + hMargin;
     g.checkbox = QRect(x, 0, checkboxEdge, checkboxEdge);
@@ -174,8 +182,8 @@ Geometry layout(const CleanItem& item, const Options& options, const QRect& rect
     return g;
 }
 
-void paint(QPainter* painter, const QRect& rect, const CleanItem& item, const Options& options,
-           bool checked, bool expanded, Thumb& thumb, const QWidget* widget)
+void paint(QPainter* painter, const QRect& rect, const CleanItem& item, const Options& options, bool checked,
+           bool expanded, Thumb& thumb, const QWidget* widget)
 {
     const Geometry g = layout(item, options, rect, expanded);
     const QPalette& palette = widget->palette();
@@ -190,8 +198,8 @@ void paint(QPainter* painter, const QRect& rect, const CleanItem& item, const Op
     box.palette = palette;
     style->drawPrimitive(QStyle::PE_IndicatorCheckBox, &box, painter, widget);
 
-    const QPixmap picture = thumb.picture(item.url, g.picture.width(), painter->device()->devicePixelRatioF(),
-                                          options.thumbnails);
+    const QPixmap picture =
+        thumb.picture(item.url, g.picture.width(), painter->device()->devicePixelRatioF(), options.thumbnails);
     if (!picture.isNull()) {
         QSize fitted = picture.size().scaled(g.picture.size(), Qt::KeepAspectRatio);
         QRect target(QPoint(0, 0), fitted);
@@ -217,9 +225,9 @@ void paint(QPainter* painter, const QRect& rect, const CleanItem& item, const Op
         } else {
             const int edge = QFontMetrics(captionFont()).height();
             const QColor secondary = Style::secondary(palette);
-            painter->drawPixmap(QRect(g.note.left(), g.note.top() + 1, edge, edge),
-                                Symbols::pixmap(QStringLiteral("lock"), edge, secondary,
-                                                    painter->device()->devicePixelRatioF()));
+            painter->drawPixmap(
+                QRect(g.note.left(), g.note.top() + 1, edge, edge),
+                Symbols::pixmap(QStringLiteral("lock"), edge, secondary, painter->device()->devicePixelRatioF()));
             painter->setPen(secondary);
             WrappedText::draw(painter, g.note.adjusted(edge + 4, 0, 0, 0), *note, captionFont(), noteLines);
         }

@@ -22,8 +22,8 @@ class Thumb;
 namespace ItemRow {
 
 struct Options {
-    bool thumbnails = false;                 // real thumbnails and larger pictures
-    std::optional<QString> dateCaption;      // the caption of the date column
+    bool thumbnails = false;            // real thumbnails and larger pictures
+    std::optional<QString> dateCaption; // the caption of the date column
 };
 
 // Where a related path lies, which decides its tag.
@@ -34,10 +34,10 @@ struct Geometry {
     QRect picture;
     QRect title;
     QRect detail;
-    QRect impact;       // empty without an impact note
-    QRect note;         // blocking reason or administrator note; empty without
-    QRect expand;       // empty without related paths
-    QRect date;         // empty without a date column
+    QRect impact; // empty without an impact note
+    QRect note;   // blocking reason or administrator note; empty without
+    QRect expand; // empty without related paths
+    QRect date;   // empty without a date column
     QRect size;
     int height = 0;
 };
@@ -61,8 +61,8 @@ Place place(const QString& path);
 QString placeTag(Place place);
 
 Geometry layout(const CleanItem& item, const Options& options, const QRect& rect, bool expanded);
-void paint(QPainter* painter, const QRect& rect, const CleanItem& item, const Options& options,
-           bool checked, bool expanded, Thumb& thumb, const QWidget* widget);
+void paint(QPainter* painter, const QRect& rect, const CleanItem& item, const Options& options, bool checked,
+           bool expanded, Thumb& thumb, const QWidget* widget);
 
 // A related path shown under its expanded item.
 int relatedHeight();

@@ -19,54 +19,68 @@ ListPage::Description ListPage::describe(Page page)
     switch (page) {
     case Page::apps:
         d.list.title = L("应用管理");
-        d.list.subtitle = L("列出 /Applications 和 ~/Applications 中的第三方应用。卸载时会把应用连同偏好设置、缓存、容器等残留文件一起移到废纸篓，"
-                       "可点“查看残留”逐项核对。");
+        d.list.subtitle = L(
+            "列出 /Applications 和 ~/Applications 中的第三方应用。卸载时会把应用连同偏好设置、缓存、容器等残留文件一起移到废纸篓，"
+            "可点“查看残留”逐项核对。");
         d.list.actionTitle = L("卸载所选应用");
         d.list.dateCaption = L("上次使用");
-        d.choice = Choice{QStringLiteral("sortPicker"), L("排序"),
-                          {{L("按大小"), AppSort::bySize}, {L("按名称"), AppSort::byName},
+        d.choice = Choice{QStringLiteral("sortPicker"),
+                          L("排序"),
+                          {{L("按大小"), AppSort::bySize},
+                           {L("按名称"), AppSort::byName},
                            {L("久未使用优先"), AppSort::leastRecentlyUsed}},
-                          320, [](const Prefs& p) { return qint64(p.appSort()); },
-                          [](Prefs& p, qint64 v) { p.setAppSort(int(v)); }, &Prefs::appSortChanged};
+                          320,
+                          [](const Prefs& p) { return qint64(p.appSort()); },
+                          [](Prefs& p, qint64 v) { p.setAppSort(int(v)); },
+                          &Prefs::appSortChanged};
         d.order = [](QList<CleanItem> items, qint64 choice) { return AppSort::sorted(std::move(items), int(choice)); };
         break;
     case Page::junk:
         d.list.title = L("垃圾与缓存");
-        d.list.subtitle = L("每项下方都注明了删除后的影响：绿色＝可放心删（默认勾选），橙色＝会丢登录/设置或要大量重下（默认不勾），"
-                       "灰色＝系统缓存（默认不勾）。浏览器的密码、书签、Cookie 不在缓存里，不会被清。");
+        d.list.subtitle =
+            L("每项下方都注明了删除后的影响：绿色＝可放心删（默认勾选），橙色＝会丢登录/设置或要大量重下（默认不勾），"
+              "灰色＝系统缓存（默认不勾）。浏览器的密码、书签、Cookie 不在缓存里，不会被清。");
         break;
     case Page::invalid:
         d.list.title = L("无效文件夹");
-        d.list.subtitle = L("① ~/Library 中找不到对应应用的残留数据（可能误判命令行工具或插件的数据，默认不勾选）；"
-                       "② 下列位置中的空文件夹（只含 .DS_Store 的也算空，代码项目目录会跳过）。两类都默认不勾选。");
+        d.list.subtitle =
+            L("① ~/Library 中找不到对应应用的残留数据（可能误判命令行工具或插件的数据，默认不勾选）；"
+              "② 下列位置中的空文件夹（只含 .DS_Store 的也算空，代码项目目录会跳过）。两类都默认不勾选。");
         d.dockBanner = true;
-        d.folders = Folders{[](const Prefs& p) { return p.invalidRoots(); },
-                            [](Prefs& p, const QStringList& roots) { p.setInvalidRoots(roots); },
-                            &Prefs::invalidRootsChanged};
+        d.folders =
+            Folders{[](const Prefs& p) { return p.invalidRoots(); },
+                    [](Prefs& p, const QStringList& roots) { p.setInvalidRoots(roots); }, &Prefs::invalidRootsChanged};
         break;
     case Page::shots:
         d.list.title = L("截图清理");
-        d.list.subtitle = L("通过 Spotlight 和文件名找出屏幕截图与录屏（桌面、下载、文稿、图片及系统截图保存位置），按月份分组。右键可预览或在访达中显示。");
+        d.list.subtitle = L(
+            "通过 Spotlight 和文件名找出屏幕截图与录屏（桌面、下载、文稿、图片及系统截图保存位置），按月份分组。右键可预览或在访达中显示。");
         d.list.thumbnails = true;
-        d.choice = Choice{QStringLiteral("agePicker"), L("只显示"),
+        d.choice = Choice{QStringLiteral("agePicker"),
+                          L("只显示"),
                           {{L("全部"), 0}, {L("7 天前"), 7}, {L("30 天前"), 30}, {L("90 天前"), 90}},
-                          340, [](const Prefs& p) { return qint64(p.shotDays()); },
-                          [](Prefs& p, qint64 v) { p.setShotDays(int(v)); }, &Prefs::shotDaysChanged};
+                          340,
+                          [](const Prefs& p) { return qint64(p.shotDays()); },
+                          [](Prefs& p, qint64 v) { p.setShotDays(int(v)); },
+                          &Prefs::shotDaysChanged};
         d.rescanOnChoice = true;
         break;
     case Page::dups:
         d.list.title = L("重复文件");
-        d.list.subtitle = L("按内容（SHA-256）比对，文件名不同也能找出，代码项目目录会跳过。每组默认保留创建时间最早的一份，其余勾选；"
-                       "如果整组都被勾选会在删除前提醒。");
+        d.list.subtitle = L(
+            "按内容（SHA-256）比对，文件名不同也能找出，代码项目目录会跳过。每组默认保留创建时间最早的一份，其余勾选；"
+            "如果整组都被勾选会在删除前提醒。");
         d.folders = Folders{[](const Prefs& p) { return p.dupRoots(); },
                             [](Prefs& p, const QStringList& roots) { p.setDupRoots(roots); }, &Prefs::dupRootsChanged};
-        d.choice = Choice{QStringLiteral("sizePicker"), L("最小文件"),
+        d.choice = Choice{QStringLiteral("sizePicker"),
+                          L("最小文件"),
                           {{L("全部"), 1}, {L("> 100 KB"), 102400}, {L("> 1 MB"), 1048576}, {L("> 10 MB"), 10485760}},
-                          400, [](const Prefs& p) { return p.dupMinSize(); },
-                          [](Prefs& p, qint64 v) { p.setDupMinSize(v); }, &Prefs::dupMinSizeChanged};
+                          400,
+                          [](const Prefs& p) { return p.dupMinSize(); },
+                          [](Prefs& p, qint64 v) { p.setDupMinSize(v); },
+                          &Prefs::dupMinSizeChanged};
         break;
-    default:
-        break;
+    default: break;
     }
     return d;
 }
@@ -83,7 +97,8 @@ ListPage::ListPage(Page page, ScanModel& model, Prefs& prefs, QWidget* parent)
         m_picker = new SegmentedPicker(d.choice->label, d.choice->options, d.choice->width);
         m_picker->setObjectName(d.choice->objectName);
         m_picker->setValue(d.choice->get(prefs));
-        connect(m_picker, &SegmentedPicker::chosen, this, [this](qint64 value) { m_description.choice->set(m_prefs, value); });
+        connect(m_picker, &SegmentedPicker::chosen, this,
+                [this](qint64 value) { m_description.choice->set(m_prefs, value); });
         connect(&prefs, d.choice->changed, this, &ListPage::choiceChanged);
     }
     if (d.order) {

@@ -46,7 +46,7 @@ public:
         // The review list's texts and whether it shows thumbnails; the page adds
         // the header and the scan action.
         CleanListView::Options list;
-        bool dockBanner = false;  // the banner of broken Dock tiles, above the folders
+        bool dockBanner = false; // the banner of broken Dock tiles, above the folders
         std::optional<Folders> folders;
         std::optional<Choice> choice;
         // A new choice after a scan scans again with it.

@@ -158,8 +158,9 @@ QWidget* PhotoGroupList::makeTile(const PhotoLibrary::Asset& asset, bool keeper,
         auto* badge = new QLabel(L("保留"), tile);
         badge->setObjectName(QStringLiteral("keepBadge"));
         badge->setFont(Style::font(Style::Text::caption2));
-        badge->setStyleSheet(QStringLiteral("QLabel { color: white; background: %1; border-radius: 7px; padding: 1px 6px; }")
-                                 .arg(Style::tint(Style::Tint::green).name()));
+        badge->setStyleSheet(
+            QStringLiteral("QLabel { color: white; background: %1; border-radius: 7px; padding: 1px 6px; }")
+                .arg(Style::tint(Style::Tint::green).name()));
         badge->adjustSize();
         badge->move(6, AssetThumb::side - 6 - badge->height());
     }

@@ -38,10 +38,10 @@ QPushButton* scanButton(QWidget* parent)
     button->setObjectName(QStringLiteral("scanButton"));
     button->setDefault(true);
     button->setMinimumHeight(32);
-    button->setStyleSheet(QStringLiteral(
-        "QPushButton { background: palette(highlight); color: palette(highlighted-text); border: none;"
-        " border-radius: 6px; padding: 6px 16px; font-weight: 600; }"
-        "QPushButton:disabled { background: rgba(128,128,128,90); }"));
+    button->setStyleSheet(
+        QStringLiteral("QPushButton { background: palette(highlight); color: palette(highlighted-text); border: none;"
+                       " border-radius: 6px; padding: 6px 16px; font-weight: 600; }"
+                       "QPushButton:disabled { background: rgba(128,128,128,90); }"));
     return button;
 }
 
@@ -50,9 +50,8 @@ QPushButton* destructiveButton(const QString& title, QWidget* parent)
     auto* button = new QPushButton(Symbols::icon(QStringLiteral("trash")), title, parent);
     button->setObjectName(QStringLiteral("actionButton"));
     button->setMinimumHeight(32);
-    button->setStyleSheet(QStringLiteral(
-        "QPushButton { color: #e0342b; font-weight: 600; padding: 6px 14px; }"
-        "QPushButton:disabled { color: rgba(128,128,128,160); }"));
+    button->setStyleSheet(QStringLiteral("QPushButton { color: #e0342b; font-weight: 600; padding: 6px 14px; }"
+                                         "QPushButton:disabled { color: rgba(128,128,128,160); }"));
     return button;
 }
 
@@ -91,10 +90,11 @@ QMessageBox* confirmation(QWidget* parent, const QString& objectName, const QStr
     QPushButton* cancel = box->addButton(L("取消"), QMessageBox::RejectRole);
     cancel->setObjectName(QStringLiteral("cancelButton"));
     box->setDefaultButton(cancel);
-    QObject::connect(box, &QMessageBox::buttonClicked, box, [go, confirmed = std::move(confirmed)](QAbstractButton* button) {
-        if (button == go && confirmed)
-            confirmed();
-    });
+    QObject::connect(box, &QMessageBox::buttonClicked, box,
+                     [go, confirmed = std::move(confirmed)](QAbstractButton* button) {
+                         if (button == go && confirmed)
+                             confirmed();
+                     });
     return box;
 }
 

@@ -16,8 +16,8 @@ constexpr int maxImpacts = 5;
 // At most this many failure lines are listed in the alert.
 constexpr int maxFailures = 8;
 
-QString confirmMessage(const QList<CleanItem>& items, const QSet<QString>& selected,
-                       qint64 selectedSize, int fullySelectedGroups);
+QString confirmMessage(const QList<CleanItem>& items, const QSet<QString>& selected, qint64 selectedSize,
+                       int fullySelectedGroups);
 
 QString failureText(const QStringList& failures, bool hasFullDiskAccess);
 

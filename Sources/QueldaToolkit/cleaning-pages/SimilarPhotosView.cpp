@@ -39,10 +39,8 @@ std::optional<double> storedNumber(const QString& key)
     case QMetaType::UInt:
     case QMetaType::LongLong:
     case QMetaType::ULongLong:
-    case QMetaType::Double:
-        return value->toDouble();
-    default:
-        return std::nullopt;
+    case QMetaType::Double: return value->toDouble();
+    default: return std::nullopt;
     }
 }
 
@@ -111,7 +109,8 @@ QWidget* SimilarPhotosView::modeControls(QWidget* parent)
     auto* h = new QHBoxLayout(row);
     h->setContentsMargins(0, 0, 0, 0);
     h->setSpacing(16);
-    auto* mode = new SegmentedPicker(QString(), {{L("文件夹中的图片"), folderMode}, {L("照片图库"), libraryMode}}, 260, row);
+    auto* mode =
+        new SegmentedPicker(QString(), {{L("文件夹中的图片"), folderMode}, {L("照片图库"), libraryMode}}, 260, row);
     mode->setObjectName(QStringLiteral("modePicker"));
     mode->setFixedWidth(260);
     connect(mode, &SegmentedPicker::chosen, this, [this](qint64 value) { setMode(int(value)); });
@@ -127,7 +126,8 @@ QWidget* SimilarPhotosView::modeControls(QWidget* parent)
     level->setObjectName(QStringLiteral("levelPicker"));
     for (SimilarityLevel l : SimilarityLevels::all())
         level->addItem(SimilarityLevels::title(l), SimilarityLevels::rawValue(l));
-    connect(level, &QComboBox::activated, this, [this, level](int index) { setLevel(level->itemData(index).toDouble()); });
+    connect(level, &QComboBox::activated, this,
+            [this, level](int index) { setLevel(level->itemData(index).toDouble()); });
     lh->addWidget(level, 1);
     levelRow->setFixedWidth(220);
     h->addWidget(levelRow, 0, Qt::AlignVCenter);
@@ -150,11 +150,12 @@ QWidget* SimilarPhotosView::buildLibraryPage()
     hv->setSpacing(10);
     auto* top = new QHBoxLayout;
     top->setSpacing(16);
-    top->addWidget(new PageHeader(L("相似照片"),
-                                  L("扫描“照片”App 的图库。删除的照片会进入“最近删除”，30 天内可以恢复；只使用本机已有的缩略图，"
-                                    "不会从 iCloud 下载。"),
-                                  header),
-                   1, Qt::AlignTop);
+    top->addWidget(
+        new PageHeader(L("相似照片"),
+                       L("扫描“照片”App 的图库。删除的照片会进入“最近删除”，30 天内可以恢复；只使用本机已有的缩略图，"
+                         "不会从 iCloud 下载。"),
+                       header),
+        1, Qt::AlignTop);
     m_libraryScan = ReviewParts::scanButton(header);
     connect(m_libraryScan, &QPushButton::clicked, this, &SimilarPhotosView::scanLibrary);
     top->addWidget(m_libraryScan, 0, Qt::AlignTop);
@@ -259,8 +260,8 @@ void SimilarPhotosView::confirmDeletion()
 {
     if (m_alert || m_lib.selected().isEmpty())
         return;
-    QMessageBox* box = ReviewParts::confirmation(this, QStringLiteral("deletionAlert"), L("删除所选照片？"), deletionMessage(),
-                                                 L("删除"), [this] { m_lib.deleteSelected(); });
+    QMessageBox* box = ReviewParts::confirmation(this, QStringLiteral("deletionAlert"), L("删除所选照片？"),
+                                                 deletionMessage(), L("删除"), [this] { m_lib.deleteSelected(); });
     m_alert = box;
     box->open();
 }

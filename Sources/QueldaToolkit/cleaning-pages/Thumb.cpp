@@ -35,7 +35,7 @@ struct Thumb::Queue {
     std::mutex mutex;
     std::condition_variable idle;
     std::deque<Job> jobs;
-    bool running = false;  // the decoding task is on the pool
+    bool running = false; // the decoding task is on the pool
 };
 
 Thumb::Thumb(QObject* parent)

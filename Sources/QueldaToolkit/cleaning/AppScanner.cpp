@@ -50,7 +50,8 @@ const QString& ownBundleID()
 QStringList installedApps()
 {
     QStringList result;
-    for (const QString& root : {Roots::system(QStringLiteral("/Applications")), FS::home() + QStringLiteral("/Applications")}) {
+    for (const QString& root :
+         {Roots::system(QStringLiteral("/Applications")), FS::home() + QStringLiteral("/Applications")}) {
         for (const QString& name : FolderList::names(root, false)) {
             const QString path = root + u'/' + name;
             if (isApp(name)) {
@@ -87,7 +88,8 @@ QList<CleanItem> scan(const std::function<void(const QString&)>& report)
 
     for (qsizetype i = 0; i < apps.size(); ++i) {
         const QString& bundle = apps.at(i);
-        const QVariantMap info = Plist::readDictionary(bundle + QStringLiteral("/Contents/Info.plist")).value_or(QVariantMap());
+        const QVariantMap info =
+            Plist::readDictionary(bundle + QStringLiteral("/Contents/Info.plist")).value_or(QVariantMap());
         const auto bundleID = text(info, "CFBundleIdentifier");
         if (!bundleID)
             continue;
@@ -149,7 +151,8 @@ QList<CleanItem> scan(const std::function<void(const QString&)>& report)
         items.append(item);
     }
 
-    std::stable_sort(items.begin(), items.end(), [](const CleanItem& a, const CleanItem& b) { return a.size > b.size; });
+    std::stable_sort(items.begin(), items.end(),
+                     [](const CleanItem& a, const CleanItem& b) { return a.size > b.size; });
     return items;
 }
 

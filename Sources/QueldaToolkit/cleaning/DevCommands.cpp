@@ -18,9 +18,9 @@ namespace {
 // Docker's own packages and Homebrew on Linux, for all users or in the home folder.
 const QStringList brewSystemPaths = {QStringLiteral("/opt/homebrew/bin/brew"), QStringLiteral("/usr/local/bin/brew"),
                                      QStringLiteral("/home/linuxbrew/.linuxbrew/bin/brew")};
-const QStringList dockerSystemPaths = {QStringLiteral("/usr/local/bin/docker"), QStringLiteral("/opt/homebrew/bin/docker"),
-                                       QStringLiteral("/Applications/Docker.app/Contents/Resources/bin/docker"),
-                                       QStringLiteral("/usr/bin/docker")};
+const QStringList dockerSystemPaths = {
+    QStringLiteral("/usr/local/bin/docker"), QStringLiteral("/opt/homebrew/bin/docker"),
+    QStringLiteral("/Applications/Docker.app/Contents/Resources/bin/docker"), QStringLiteral("/usr/bin/docker")};
 
 // The tools table runs only the paths it knows; these install locations run as
 // they are (a tool inside the home folder always does).
@@ -96,7 +96,9 @@ std::optional<QString> DevCommands::dockerPath()
 }
 
 DevCommands::DevCommands(std::optional<QString> brewTool, std::optional<QString> dockerTool, QObject* parent)
-    : QObject(parent), m_brewTool(std::move(brewTool)), m_dockerTool(std::move(dockerTool))
+    : QObject(parent)
+    , m_brewTool(std::move(brewTool))
+    , m_dockerTool(std::move(dockerTool))
 {
     registerTools();
 }
@@ -119,17 +121,20 @@ void DevCommands::check()
     const auto brewTool = m_brewTool;
     const auto dockerTool = m_dockerTool;
     const QPointer<DevCommands> self(this);
-    QThreadPool::globalInstance()->start([self, brewTool, dockerTool] {
-        std::optional<QString> brew;
-        std::optional<QString> docker;
-        if (brewTool)
-            brew = brewFigure(FS::run(*brewTool, {QStringLiteral("cleanup"), QStringLiteral("-n"), QStringLiteral("--prune=all")}));
-        if (dockerTool) {
-            const QString report = FS::run(*dockerTool, {QStringLiteral("system"), QStringLiteral("df")});
-            docker = report.isEmpty() ? L("Docker 没有运行") : report;
-        }
-        MainThread::post(self, [brew, docker](DevCommands* m) { m->setFigures(brew, docker); });
-    }, QThread::LowPriority);
+    QThreadPool::globalInstance()->start(
+        [self, brewTool, dockerTool] {
+            std::optional<QString> brew;
+            std::optional<QString> docker;
+            if (brewTool)
+                brew = brewFigure(FS::run(
+                    *brewTool, {QStringLiteral("cleanup"), QStringLiteral("-n"), QStringLiteral("--prune=all")}));
+            if (dockerTool) {
+                const QString report = FS::run(*dockerTool, {QStringLiteral("system"), QStringLiteral("df")});
+                docker = report.isEmpty() ? L("Docker 没有运行") : report;
+            }
+            MainThread::post(self, [brew, docker](DevCommands* m) { m->setFigures(brew, docker); });
+        },
+        QThread::LowPriority);
 }
 
 bool DevCommands::run(const QString& tool, const QStringList& args)

@@ -21,7 +21,8 @@ struct Kind {
     const char* note;
 };
 
-const Kind nodeModules{"node_modules（npm/yarn/pnpm 依赖）", "在项目里运行 npm install（或 yarn / pnpm install）即可恢复。"};
+const Kind nodeModules{"node_modules（npm/yarn/pnpm 依赖）",
+                       "在项目里运行 npm install（或 yarn / pnpm install）即可恢复。"};
 const Kind pythonEnv{"Python 虚拟环境", "需要重新创建虚拟环境并安装依赖（如 pip install -r requirements.txt）。"};
 const Kind rustTarget{"Rust 编译产物（target）", "下次 cargo build 会重新编译，第一次会比较慢。"};
 
@@ -39,8 +40,8 @@ const ToolFolder toolFolders[] = {
      "Xcode 的编译产物和索引，删除后各项目下次编译会变慢（要完整重新编译）。", Risk::safe},
     {"Library/Developer/Xcode/iOS DeviceSupport", "iOS 设备调试支持文件",
      "连接 iPhone 真机调试时生成的符号文件。删除后下次连同一台设备调试会重新拷贝（可能要十几分钟）。", Risk::safe},
-    {"Library/Android/sdk/system-images", "Android 系统镜像", "模拟器用的系统镜像，删除后需要在 Android Studio 里重新下载。",
-     Risk::caution},
+    {"Library/Android/sdk/system-images", "Android 系统镜像",
+     "模拟器用的系统镜像，删除后需要在 Android Studio 里重新下载。", Risk::caution},
     {".android/avd", "Android 模拟器", "模拟器及其中的数据（装的应用、登录状态等）都会删除。", Risk::caution},
     {".gradle/caches", "Gradle 缓存", "Gradle 依赖缓存，删除后下次构建会重新下载依赖。", Risk::safe},
     {".npm/_cacache", "npm 缓存", "npm 的下载缓存，删除后下次 npm install 会重新下载；不影响已有项目。", Risk::safe},
@@ -58,7 +59,11 @@ QString tr(const char* text)
 
 class Walk {
 public:
-    Walk(const Reporter& report, const QDateTime& now) : m_report(report), m_now(now) {}
+    Walk(const Reporter& report, const QDateTime& now)
+        : m_report(report)
+        , m_now(now)
+    {
+    }
 
     void walk(const QString& folder, int depth)
     {
@@ -85,7 +90,8 @@ private:
     {
         if (name == QLatin1String("node_modules"))
             return &nodeModules;
-        if ((name == QLatin1String(".venv") || name == QLatin1String("venv")) && FS::exists(path + QStringLiteral("/pyvenv.cfg")))
+        if ((name == QLatin1String(".venv") || name == QLatin1String("venv"))
+            && FS::exists(path + QStringLiteral("/pyvenv.cfg")))
             return &pythonEnv;
         if (name == QLatin1String("target") && FS::exists(parent + QStringLiteral("/Cargo.toml")))
             return &rustTarget;
@@ -109,8 +115,7 @@ private:
         CleanItem item;
         item.url = path;
         item.title = FolderList::fileName(project);
-        item.detail = L("{0} · 项目最后修改于 {1}", FS::tilde(project),
-                        DateText::day(modified.toLocalTime().date()));
+        item.detail = L("{0} · 项目最后修改于 {1}", FS::tilde(project), DateText::day(modified.toLocalTime().date()));
         item.size = size;
         item.date = modified;
         item.group = tr(kind.group);

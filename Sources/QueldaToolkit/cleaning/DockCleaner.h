@@ -24,7 +24,7 @@ const QStringList& sections();
 struct Tile {
     QString section;
     QString label;
-    QString url;       // the file path the tile points at, without a trailing slash
+    QString url; // the file path the tile points at, without a trailing slash
     QString id() const { return section + url; }
 };
 

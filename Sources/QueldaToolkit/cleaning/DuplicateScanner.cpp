@@ -305,12 +305,12 @@ QList<CleanItem> scan(const QStringList& roots, qint64 minSize, const Reporter& 
         [&](size_t i, Hasher& hasher) {
             const uint32_t f = shared[i];
             const auto r = resume.find(f);
-            headOk[f] = hasher.digest(files[f].path.c_str(), headBytes, heads[f], r == resume.end() ? nullptr : r->second,
-                                      std::min(headBytes, files[f].size));
+            headOk[f] = hasher.digest(files[f].path.c_str(), headBytes, heads[f],
+                                      r == resume.end() ? nullptr : r->second, std::min(headBytes, files[f].size));
         },
         [&](size_t i) {
-            say(Localization::fill(compareText, {QString::number(i + 1), QString::number(shared.size()),
-                                                 nameOf(files[shared[i]].path)}));
+            say(Localization::fill(
+                compareText, {QString::number(i + 1), QString::number(shared.size()), nameOf(files[shared[i]].path)}));
         });
 
     // Files whose heads matched: complete groups for small sizes, candidates for a
@@ -399,7 +399,8 @@ QList<CleanItem> scan(const QStringList& roots, qint64 minSize, const Reporter& 
         ++number;
         const qint64 freed = reclaimable(g);
         const QString keptName = copies.front().path.mid(copies.front().path.lastIndexOf(u'/') + 1);
-        const QString title = L("#{0}  {1} · {2} 份 · 可释放 {3}", number, keptName, copies.size(), ByteCount::file(freed));
+        const QString title =
+            L("#{0}  {1} · {2} 份 · 可释放 {3}", number, keptName, copies.size(), ByteCount::file(freed));
         for (size_t i = 0; i < copies.size(); ++i) {
             CleanItem item;
             item.url = copies[i].path;

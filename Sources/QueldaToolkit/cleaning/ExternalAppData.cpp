@@ -13,7 +13,8 @@ const QList<Entry>& known()
 {
     static const QList<Entry> table = {
         {{QStringLiteral("com.lemon.lvpro")},
-         {QStringLiteral("剪映专业版"), QStringLiteral("剪映"), QStringLiteral("JianyingPro"), QStringLiteral("VideoFusion-macOS")},
+         {QStringLiteral("剪映专业版"), QStringLiteral("剪映"), QStringLiteral("JianyingPro"),
+          QStringLiteral("VideoFusion-macOS")},
          {QStringLiteral("Movies/JianyingPro")}},
         {{QStringLiteral("com.lemon.lvoverseas")}, {QStringLiteral("CapCut")}, {QStringLiteral("Movies/CapCut")}},
     };

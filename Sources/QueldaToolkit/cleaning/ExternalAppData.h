@@ -11,9 +11,9 @@
 namespace ExternalAppData {
 
 struct Entry {
-    QStringList ids;       // bundle identifiers, lower case
-    QStringList appNames;  // bundle file names without ".app"
-    QStringList paths;     // data folders, relative to the home folder
+    QStringList ids;      // bundle identifiers, lower case
+    QStringList appNames; // bundle file names without ".app"
+    QStringList paths;    // data folders, relative to the home folder
 };
 
 const QList<Entry>& known();

@@ -9,7 +9,8 @@ namespace {
 // Appended to the notes of the browsers whose saved data lives elsewhere.
 const QString& browserNote()
 {
-    static const QString text = L("删除后网页首次打开会慢一些。不影响已保存的密码、书签、历史记录、Cookie 和登录状态（它们在 Application Support 里，本工具不会动）。建议先退出浏览器再清理。");
+    static const QString text = L(
+        "删除后网页首次打开会慢一些。不影响已保存的密码、书签、历史记录、Cookie 和登录状态（它们在 Application Support 里，本工具不会动）。建议先退出浏览器再清理。");
     return text;
 }
 
@@ -28,7 +29,8 @@ const QString& installer()
 
 const QString& orphan()
 {
-    static const QString text = L("对应应用已卸载。删除后如果以后再装回这个应用，原来的设置、登录状态和本地数据都没有了。");
+    static const QString text =
+        L("对应应用已卸载。删除后如果以后再装回这个应用，原来的设置、登录状态和本地数据都没有了。");
     return text;
 }
 
@@ -47,27 +49,40 @@ const QString& uninstall()
 const QList<Rule>& libraryCacheRules()
 {
     static const QList<Rule> rules{
-        rule({"google", "com.google.chrome"}, Risk::safe, L("Chrome 等 Google 软件的网页缓存（图片、脚本、代码缓存）。"), true),
-        rule({"com.google.googleupdater", "com.google.keystone"}, Risk::safe, L("Google 自动更新程序的临时文件，删除无影响。")),
+        rule({"google", "com.google.chrome"}, Risk::safe,
+             L("Chrome 等 Google 软件的网页缓存（图片、脚本、代码缓存）。"), true),
+        rule({"com.google.googleupdater", "com.google.keystone"}, Risk::safe,
+             L("Google 自动更新程序的临时文件，删除无影响。")),
         rule({"firefox", "org.mozilla.firefox"}, Risk::safe, L("Firefox 网页缓存。"), true),
         rule({"microsoft edge", "com.microsoft.edgemac"}, Risk::safe, L("Edge 网页缓存。"), true),
         rule({"bravesoftware", "com.brave.browser"}, Risk::safe, L("Brave 网页缓存。"), true),
         rule({"company.thebrowser"}, Risk::safe, L("Arc 浏览器网页缓存。"), true),
-        rule({"com.apple.safari"}, Risk::system, L("Safari 网页缓存。密码在钥匙串、书签在 ~/Library/Safari，均不受影响。")),
-        rule({"adspower"}, Risk::caution, L("AdsPower 指纹浏览器缓存。各浏览器环境的 Cookie / 登录状态可能缓存在本地，删除后部分环境可能需要重新登录。建议在 AdsPower 里清理，或先确认环境已同步到云端。")),
-        rule({"com.tencent.xinwechat", "wechat"}, Risk::safe, L("微信临时缓存（缩略图等）。聊天记录不在这里，不受影响。")),
-        rule({"ru.keepcoder.telegram", "telegram"}, Risk::safe, L("Telegram 媒体缓存，删除后已看过的图片视频需重新加载；聊天记录在云端。")),
-        rule({"com.tinyspeck.slackmacgap", "com.hnc.discord", "discord", "slack"}, Risk::safe, L("聊天软件的媒体缓存，删除后重新加载；消息记录在云端，不需要重新登录。")),
-        rule({"jetbrains"}, Risk::safe, L("JetBrains IDE 的索引缓存，删除后重新打开项目会重新建索引（可能要几分钟）。")),
-        rule({"com.anthropic", "claude-cli"}, Risk::safe, L("Claude 的临时缓存，删除后自动重建；不影响对话记录和登录。")),
+        rule({"com.apple.safari"}, Risk::system,
+             L("Safari 网页缓存。密码在钥匙串、书签在 ~/Library/Safari，均不受影响。")),
+        rule(
+            {"adspower"}, Risk::caution,
+            L("AdsPower 指纹浏览器缓存。各浏览器环境的 Cookie / 登录状态可能缓存在本地，删除后部分环境可能需要重新登录。建议在 AdsPower 里清理，或先确认环境已同步到云端。")),
+        rule({"com.tencent.xinwechat", "wechat"}, Risk::safe,
+             L("微信临时缓存（缩略图等）。聊天记录不在这里，不受影响。")),
+        rule({"ru.keepcoder.telegram", "telegram"}, Risk::safe,
+             L("Telegram 媒体缓存，删除后已看过的图片视频需重新加载；聊天记录在云端。")),
+        rule({"com.tinyspeck.slackmacgap", "com.hnc.discord", "discord", "slack"}, Risk::safe,
+             L("聊天软件的媒体缓存，删除后重新加载；消息记录在云端，不需要重新登录。")),
+        rule({"jetbrains"}, Risk::safe,
+             L("JetBrains IDE 的索引缓存，删除后重新打开项目会重新建索引（可能要几分钟）。")),
+        rule({"com.anthropic", "claude-cli"}, Risk::safe,
+             L("Claude 的临时缓存，删除后自动重建；不影响对话记录和登录。")),
         rule({"com.nssurge"}, Risk::safe, L("Surge 的临时缓存；配置和订阅不在这里，不受影响。")),
-        rule({"pip", "uv", "python", "node-gyp", "yarn", "pnpm", "homebrew", "go-build", "cocoapods", "org.swift.swiftpm",
-              "checkpoint-nodejs", "prisma-nodejs", "composer", "electron"},
-             Risk::safe, L("开发工具的下载/编译缓存，删除后下次安装依赖会重新下载，稍慢一些；不影响已安装的软件和项目。")),
-        rule({"cloudkit"}, Risk::system, L("iCloud 同步缓存。删除后会重新从 iCloud 同步，期间占用网络；不会删掉 iCloud 里的数据。系统会自行管理，一般没必要清。")),
+        rule({"pip", "uv", "python", "node-gyp", "yarn", "pnpm", "homebrew", "go-build", "cocoapods",
+              "org.swift.swiftpm", "checkpoint-nodejs", "prisma-nodejs", "composer", "electron"},
+             Risk::safe,
+             L("开发工具的下载/编译缓存，删除后下次安装依赖会重新下载，稍慢一些；不影响已安装的软件和项目。")),
+        rule(
+            {"cloudkit"}, Risk::system,
+            L("iCloud 同步缓存。删除后会重新从 iCloud 同步，期间占用网络；不会删掉 iCloud 里的数据。系统会自行管理，一般没必要清。")),
         rule({"geoservices"}, Risk::system, L("“地图”的地图瓦片缓存，删除后按需重新下载。")),
-        rule({"sharedimagecache", "familycircle", "familycircled", "gamekit", "tvapp_bag", "features_config"}, Risk::system,
-             L("macOS 系统组件的缓存，系统会自动重建，一般没必要手动清。")),
+        rule({"sharedimagecache", "familycircle", "familycircled", "gamekit", "tvapp_bag", "features_config"},
+             Risk::system, L("macOS 系统组件的缓存，系统会自动重建，一般没必要手动清。")),
         rule({"ccclearcutlogger", "cctclearcutlogger"}, Risk::safe, L("Google 软件的使用统计临时文件，删除无影响。")),
         rule({"shipit"}, Risk::safe, L("应用自动更新的临时文件，删除无影响。")),
     };

@@ -1,6 +1,7 @@
 #include "InvalidScanner.h"
 
 #include "AppScanner.h"
+#include "DirWalker.h"
 #include "ExternalAppData.h"
 #include "FS.h"
 #include "FileInfo.h"
@@ -9,7 +10,6 @@
 #include "Localization.h"
 #include "Plist.h"
 #include "Roots.h"
-#include "DirWalker.h"
 
 #include <QDir>
 
@@ -68,7 +68,10 @@ bool holdsApplication(const QString& folder)
 
 class EmptyWalk {
 public:
-    explicit EmptyWalk(const Reporter& report) : m_report(report) {}
+    explicit EmptyWalk(const Reporter& report)
+        : m_report(report)
+    {
+    }
 
     void collect(const QString& folder)
     {
@@ -85,8 +88,7 @@ public:
                     m_found.insert(path);
                     result.append(path);
                 }
-            }
-            else
+            } else
                 collect(path);
         }
     }
@@ -133,10 +135,17 @@ const QSet<QString>& skipDirNames()
 const QStringList& projectMarkers()
 {
     static const QStringList markers = {
-        QStringLiteral(".git"),           QStringLiteral("package.json"),   QStringLiteral("composer.json"),
-        QStringLiteral("Cargo.toml"),     QStringLiteral("go.mod"),         QStringLiteral("pyproject.toml"),
-        QStringLiteral("requirements.txt"), QStringLiteral("Package.swift"), QStringLiteral("Podfile"),
-        QStringLiteral("pom.xml"),        QStringLiteral("build.gradle"),
+        QStringLiteral(".git"),
+        QStringLiteral("package.json"),
+        QStringLiteral("composer.json"),
+        QStringLiteral("Cargo.toml"),
+        QStringLiteral("go.mod"),
+        QStringLiteral("pyproject.toml"),
+        QStringLiteral("requirements.txt"),
+        QStringLiteral("Package.swift"),
+        QStringLiteral("Podfile"),
+        QStringLiteral("pom.xml"),
+        QStringLiteral("build.gradle"),
     };
     return markers;
 }
@@ -154,9 +163,9 @@ bool isProject(const QString& folder)
 const QStringList& libraryDirs()
 {
     static const QStringList dirs = {
-        QStringLiteral("Application Support"), QStringLiteral("Containers"), QStringLiteral("Preferences"),
+        QStringLiteral("Application Support"),     QStringLiteral("Containers"),   QStringLiteral("Preferences"),
         QStringLiteral("Saved Application State"), QStringLiteral("HTTPStorages"), QStringLiteral("WebKit"),
-        QStringLiteral("Application Scripts"), QStringLiteral("Logs"),
+        QStringLiteral("Application Scripts"),     QStringLiteral("Logs"),
     };
     return dirs;
 }
@@ -195,14 +204,15 @@ bool isInstalled(const QString& id, const QSet<QString>& installed)
             return true;
     }
     const QString prefix = id + u'.';
-    return std::any_of(installed.begin(), installed.end(), [&prefix](const QString& i) { return i.startsWith(prefix); });
+    return std::any_of(installed.begin(), installed.end(),
+                       [&prefix](const QString& i) { return i.startsWith(prefix); });
 }
 
 QSet<QString> installedBundleIDs()
 {
-    QStringList candidates =
-        FS::run(QStringLiteral("/usr/bin/mdfind"), {QStringLiteral("kMDItemContentType == 'com.apple.application-bundle'")})
-            .split(u'\n', Qt::SkipEmptyParts);
+    QStringList candidates = FS::run(QStringLiteral("/usr/bin/mdfind"),
+                                     {QStringLiteral("kMDItemContentType == 'com.apple.application-bundle'")})
+                                 .split(u'\n', Qt::SkipEmptyParts);
     candidates += AppScanner::installedApps();
     for (const char* folder : {"/System/Applications", "/System/Applications/Utilities", "/Applications/Utilities",
                                "/System/Library/CoreServices"}) {
@@ -298,13 +308,15 @@ QList<CleanItem> scan(const QStringList& roots, const Reporter& report)
         item.size = FS::size(path);
         item.date = FS::modDate(path);
         item.group = L("已卸载应用留在用户文件夹里的数据");
-        item.impact = L("这个应用把缓存、特效素材和剪辑草稿放在这里，卸载应用时系统不会删。应用已经不在了，这些基本用不上；如果还想留着以前的草稿或导出的作品，先打开看看再删。");
+        item.impact = L(
+            "这个应用把缓存、特效素材和剪辑草稿放在这里，卸载应用时系统不会删。应用已经不在了，这些基本用不上；如果还想留着以前的草稿或导出的作品，先打开看看再删。");
         item.risk = Risk::caution;
         removed.append(item);
     }
     const QStringList empty = emptyFolders(roots, report);
 
-    std::stable_sort(removed.begin(), removed.end(), [](const CleanItem& a, const CleanItem& b) { return a.size > b.size; });
+    std::stable_sort(removed.begin(), removed.end(),
+                     [](const CleanItem& a, const CleanItem& b) { return a.size > b.size; });
     QList<CleanItem> result = removed + appShells();
     for (const QString& path : empty) {
         CleanItem item;

@@ -69,8 +69,7 @@ std::vector<qint64> measureAll(const QStringList& paths, const std::function<voi
         return false;
     };
     Workers::Team helpers(int(std::min<size_t>(n, 8)), [&] {
-        while (takeNext()) {
-        }
+        while (takeNext()) {}
     });
     for (size_t i = 0; i < n; ++i) {
         if (before)
@@ -83,8 +82,7 @@ std::vector<qint64> measureAll(const QStringList& paths, const std::function<voi
             std::lock_guard lock(mutex);
             return done[i] != 0;
         };
-        while (!isDone() && takeNext()) {
-        }
+        while (!isDone() && takeNext()) {}
         std::unique_lock lock(mutex);
         ready.wait(lock, [&] { return done[i] != 0; });
     }
@@ -93,7 +91,8 @@ std::vector<qint64> measureAll(const QStringList& paths, const std::function<voi
 
 void appendSorted(QList<CleanItem>& result, QList<CleanItem> block)
 {
-    std::stable_sort(block.begin(), block.end(), [](const CleanItem& a, const CleanItem& b) { return a.size > b.size; });
+    std::stable_sort(block.begin(), block.end(),
+                     [](const CleanItem& a, const CleanItem& b) { return a.size > b.size; });
     result.append(block);
 }
 
@@ -124,9 +123,8 @@ void addChildren(QList<CleanItem>& result, const QString& folder, const QString&
     paths.reserve(names.size());
     for (const QString& name : std::as_const(names))
         paths.append(folder + u'/' + name);
-    const std::vector<qint64> sizes = measureAll(paths, [&](qsizetype i) {
-        progress(L("扫描{0}：{1}", group, names[i]));
-    });
+    const std::vector<qint64> sizes =
+        measureAll(paths, [&](qsizetype i) { progress(L("扫描{0}：{1}", group, names[i])); });
     QList<CleanItem> block;
     for (qsizetype i = 0; i < names.size(); ++i) {
         if (sizes[size_t(i)] < 1)
@@ -150,8 +148,10 @@ QList<DeveloperCache> developerCaches()
          L("Xcode 的编译产物和索引，删除后各项目下次编译会变慢（要完整重新编译）。")},
         {QStringLiteral("Library/Developer/Xcode/iOS DeviceSupport"), L("iOS 设备调试支持文件"),
          L("连接 iPhone 真机调试时生成的符号文件。删除后下次连同一台设备调试会重新拷贝（可能要十几分钟）；不用 Xcode 调真机的话可以放心删。")},
-        {QStringLiteral("Library/Developer/CoreSimulator/Caches"), L("iOS 模拟器缓存"), L("模拟器的临时缓存，删除后自动重建。")},
-        {QStringLiteral(".npm/_cacache"), L("npm 缓存"), L("npm 的下载缓存，删除后下次 npm install 会重新下载；不影响已有项目。")},
+        {QStringLiteral("Library/Developer/CoreSimulator/Caches"), L("iOS 模拟器缓存"),
+         L("模拟器的临时缓存，删除后自动重建。")},
+        {QStringLiteral(".npm/_cacache"), L("npm 缓存"),
+         L("npm 的下载缓存，删除后下次 npm install 会重新下载；不影响已有项目。")},
         {QStringLiteral(".gradle/caches"), L("Gradle 缓存"), L("Gradle 依赖缓存，删除后下次构建会重新下载依赖。")},
     };
 }
@@ -177,7 +177,8 @@ void addBackups(QList<CleanItem>& result, const QString& home, const Reporter& p
 {
     const QString group = L("iOS 设备备份");
     const QString folder = home + QStringLiteral("/Library/Application Support/MobileSync/Backup");
-    const QString impact = L("iPhone / iPad 的本地完整备份。删除后无法再用这份备份恢复设备；已改用 iCloud 备份或备份已过时的可以删。");
+    const QString impact =
+        L("iPhone / iPad 的本地完整备份。删除后无法再用这份备份恢复设备；已改用 iCloud 备份或备份已过时的可以删。");
 
     QList<CleanItem> block;
     QStringList paths;
@@ -222,7 +223,8 @@ void addMailDownloads(QList<CleanItem>& result, const QString& home)
     const qint64 size = FS::size(path);
     if (size < 1)
         return;
-    const Impact::Note note{L("在“邮件”里打开过的附件副本，删除后原邮件里的附件不受影响，再次打开会重新下载。"), Risk::safe};
+    const Impact::Note note{L("在“邮件”里打开过的附件副本，删除后原邮件里的附件不受影响，再次打开会重新下载。"),
+                            Risk::safe};
     result.append(makeItem(path, L("邮件附件下载缓存"), size, L("邮件"), note, true));
 }
 
@@ -242,7 +244,8 @@ void addInstallers(QList<CleanItem>& result, const QString& home)
     const std::vector<qint64> sizes = measureAll(paths, {});
     QList<CleanItem> block;
     for (qsizetype i = 0; i < paths.size(); ++i) {
-        CleanItem item = makeItem(paths[i], names[i], sizes[size_t(i)], group, {Impact::installer(), Risk::safe}, false);
+        CleanItem item =
+            makeItem(paths[i], names[i], sizes[size_t(i)], group, {Impact::installer(), Risk::safe}, false);
         item.date = FS::creationDate(paths[i]);
         block.append(item);
     }
@@ -257,8 +260,9 @@ Impact::Note gradeLibraryCache(const QString& name)
         return {r->text, r->risk};
     if (name.toLower().startsWith(QLatin1String("com.apple.")))
         return {L("macOS 系统组件的缓存，系统会自动重建；部分正在使用的可能删不掉。一般没必要手动清。"), Risk::system};
-    return {L("该应用的临时缓存。按 macOS 规范这里只放可重新生成的数据，删除后应用会自动重建，通常不影响登录和数据。少数应用不守规范，不认识的应用建议先退出它再清理。"),
-            Risk::safe};
+    return {
+        L("该应用的临时缓存。按 macOS 规范这里只放可重新生成的数据，删除后应用会自动重建，通常不影响登录和数据。少数应用不守规范，不认识的应用建议先退出它再清理。"),
+        Risk::safe};
 }
 
 Impact::Note gradeDotCache(const QString& name)

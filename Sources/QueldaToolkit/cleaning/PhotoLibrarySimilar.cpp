@@ -113,7 +113,8 @@ void PhotoLibrarySimilar::run(double threshold)
             g.keep = keeper->localIdentifier;
             groups.append(std::move(g));
         }
-        MainThread::post(self, [groups = std::move(groups)](PhotoLibrarySimilar* model) { model->publishResult(groups); });
+        MainThread::post(self,
+                         [groups = std::move(groups)](PhotoLibrarySimilar* model) { model->publishResult(groups); });
     });
 }
 
@@ -135,13 +136,13 @@ void PhotoLibrarySimilar::deleteSelected()
     const QStringList ids(m_selected.begin(), m_selected.end());
     const QPointer<PhotoLibrarySimilar> self(this);
     PhotoLibrary::deleteAssets(ids, [self, ids](bool success, std::optional<PhotoLibrary::Error> error) {
-        MainThread::post(self, [ids, success, error](PhotoLibrarySimilar* model) {
-            model->finishDeletion(ids, success, error);
-        });
+        MainThread::post(
+            self, [ids, success, error](PhotoLibrarySimilar* model) { model->finishDeletion(ids, success, error); });
     });
 }
 
-void PhotoLibrarySimilar::finishDeletion(const QStringList& ids, bool success, const std::optional<PhotoLibrary::Error>& error)
+void PhotoLibrarySimilar::finishDeletion(const QStringList& ids, bool success,
+                                         const std::optional<PhotoLibrary::Error>& error)
 {
     if (!success) {
         if (error)

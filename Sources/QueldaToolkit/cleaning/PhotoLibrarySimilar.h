@@ -19,9 +19,9 @@ class PhotoLibrarySimilar : public QObject {
     Q_OBJECT
 public:
     struct Group {
-        QUuid id;                              // new whenever a group value is made
-        QList<PhotoLibrary::Asset> assets;     // oldest first
-        QString keep;                          // identifier of the photo to keep
+        QUuid id;                          // new whenever a group value is made
+        QList<PhotoLibrary::Asset> assets; // oldest first
+        QString keep;                      // identifier of the photo to keep
     };
 
     // Progress is shown before every this many photos.

@@ -13,10 +13,8 @@ namespace Scanners {
 ScanModel::Scanner forPage(Page page, const Prefs& prefs)
 {
     switch (page) {
-    case Page::apps:
-        return &AppScanner::scan;
-    case Page::junk:
-        return &JunkScanner::scan;
+    case Page::apps: return &AppScanner::scan;
+    case Page::junk: return &JunkScanner::scan;
     case Page::invalid:
         return [roots = prefs.invalidRoots()](const ScanModel::Reporter& report) {
             return InvalidScanner::scan(roots, report);
@@ -30,9 +28,9 @@ ScanModel::Scanner forPage(Page page, const Prefs& prefs)
             return DuplicateScanner::scan(roots, minSize, report);
         };
     case Page::dev:
-        return [roots = prefs.devRoots()](const ScanModel::Reporter& report) { return DevScanner::scan(roots, report); };
-    default:
-        return [](const ScanModel::Reporter&) { return QList<CleanItem>(); };
+        return
+            [roots = prefs.devRoots()](const ScanModel::Reporter& report) { return DevScanner::scan(roots, report); };
+    default: return [](const ScanModel::Reporter&) { return QList<CleanItem>(); };
     }
 }
 

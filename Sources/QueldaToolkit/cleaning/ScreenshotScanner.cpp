@@ -23,8 +23,8 @@ const QSet<QString>& mediaExtensions()
     static const QSet<QString> ext = {
         QStringLiteral("png"),  QStringLiteral("jpg"),  QStringLiteral("jpeg"), QStringLiteral("heic"),
         QStringLiteral("heif"), QStringLiteral("tif"),  QStringLiteral("tiff"), QStringLiteral("gif"),
-        QStringLiteral("bmp"),  QStringLiteral("webp"), QStringLiteral("mov"),
-        QStringLiteral("mp4"),  QStringLiteral("m4v"),  QStringLiteral("webm"), QStringLiteral("mkv"),
+        QStringLiteral("bmp"),  QStringLiteral("webp"), QStringLiteral("mov"),  QStringLiteral("mp4"),
+        QStringLiteral("m4v"),  QStringLiteral("webm"), QStringLiteral("mkv"),
     };
     return ext;
 }
@@ -58,8 +58,8 @@ const QStringList& namePrefixes()
 {
     static const QStringList prefixes = {
         QStringLiteral("Screenshot"), QStringLiteral("Screen Shot"), QStringLiteral("Screen Recording"),
-        QStringLiteral("截屏"),        QStringLiteral("屏幕快照"),     QStringLiteral("屏幕录制"),
-        QStringLiteral("录屏"),        QStringLiteral("CleanShot"),
+        QStringLiteral("截屏"),       QStringLiteral("屏幕快照"),    QStringLiteral("屏幕录制"),
+        QStringLiteral("录屏"),       QStringLiteral("CleanShot"),
     };
     return prefixes;
 }
@@ -90,7 +90,8 @@ QList<CleanItem> scan(int olderThanDays, const Reporter& report, const Environme
 
     say(L("正在通过 Spotlight 查找截图…"));
     const QStringList indexed =
-        FS::run(QStringLiteral("/usr/bin/mdfind"), {QStringLiteral("-onlyin"), home, QStringLiteral("kMDItemIsScreenCapture == 1")})
+        FS::run(QStringLiteral("/usr/bin/mdfind"),
+                {QStringLiteral("-onlyin"), home, QStringLiteral("kMDItemIsScreenCapture == 1")})
             .split(u'\n', Qt::SkipEmptyParts);
     for (const QString& path : indexed) {
         if (!isInsideHome(path, home))
@@ -102,7 +103,8 @@ QList<CleanItem> scan(int olderThanDays, const Reporter& report, const Environme
     QStringList folders;
     for (const char* sub : {"Desktop", "Downloads", "Documents", "Pictures", "Pictures/Screenshots"})
         folders.append(home + u'/' + QString::fromLatin1(sub));
-    if (auto location = PreferenceDomain::named(QStringLiteral("com.apple.screencapture")).string(QStringLiteral("location"))) {
+    if (auto location =
+            PreferenceDomain::named(QStringLiteral("com.apple.screencapture")).string(QStringLiteral("location"))) {
         QString folder = *location;
         if (folder.startsWith(u'~'))
             folder = home + folder.mid(1);
@@ -147,7 +149,8 @@ QList<CleanItem> scan(int olderThanDays, const Reporter& report, const Environme
         item.risk = Risk::safe;
         items.append(item);
     }
-    std::stable_sort(items.begin(), items.end(), [](const CleanItem& a, const CleanItem& b) { return *a.date > *b.date; });
+    std::stable_sort(items.begin(), items.end(),
+                     [](const CleanItem& a, const CleanItem& b) { return *a.date > *b.date; });
     return items;
 }
 

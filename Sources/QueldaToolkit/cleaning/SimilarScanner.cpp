@@ -63,7 +63,8 @@ std::vector<Candidate> collect(const QStringList& roots, const DateSource& creat
             return DirWalker::Action::Continue;
         });
     }
-    std::stable_sort(found.begin(), found.end(), [](const Candidate& a, const Candidate& b) { return a.date < b.date; });
+    std::stable_sort(found.begin(), found.end(),
+                     [](const Candidate& a, const Candidate& b) { return a.date < b.date; });
     return found;
 }
 
@@ -160,7 +161,8 @@ QList<QList<qsizetype>> group(const std::vector<std::optional<Vision::FeaturePri
     return group(present, threshold, [&](qsizetype i, qsizetype j) { return distances[slot(i, j)]; });
 }
 
-std::vector<std::optional<Vision::FeaturePrint>> featurePrints(qsizetype n, const std::function<QImage(qsizetype)>& picture,
+std::vector<std::optional<Vision::FeaturePrint>> featurePrints(qsizetype n,
+                                                               const std::function<QImage(qsizetype)>& picture,
                                                                const std::function<void(qsizetype)>& before)
 {
     std::vector<std::optional<Vision::FeaturePrint>> prints(size_t(std::max<qsizetype>(0, n)));

@@ -51,7 +51,8 @@ QList<QList<qsizetype>> group(const std::vector<std::optional<Vision::FeaturePri
 // The fingerprints of n pictures, computed on several threads with a bounded
 // number of pictures decoded at once. `before(k)` runs on the calling thread, in
 // index order, as picture k is taken up; the results are in index order.
-std::vector<std::optional<Vision::FeaturePrint>> featurePrints(qsizetype n, const std::function<QImage(qsizetype)>& picture,
+std::vector<std::optional<Vision::FeaturePrint>> featurePrints(qsizetype n,
+                                                               const std::function<QImage(qsizetype)>& picture,
                                                                const std::function<void(qsizetype)>& before);
 
 // Walks the folders, fingerprints every image, groups similar ones and returns one

@@ -20,9 +20,9 @@ namespace TrashRun {
 using FinderTrash = std::function<std::optional<QString>(const QStringList& paths)>;
 
 struct Outcome {
-    QSet<QString> removed;     // paths of the targets that are gone
-    QStringList failures;      // one line per problem, in the order met
-    qint64 freed = 0;          // bytes of the removed targets, without leftovers that stayed
+    QSet<QString> removed; // paths of the targets that are gone
+    QStringList failures;  // one line per problem, in the order met
+    qint64 freed = 0;      // bytes of the removed targets, without leftovers that stayed
 };
 
 // The paths handed to Finder: for each administrator target its uninstall target,

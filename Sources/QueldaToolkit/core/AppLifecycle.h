@@ -10,19 +10,19 @@ namespace AppLifecycle {
 
 // The start-up order of the delegate.
 enum class Phase {
-    systemMonitor,  // start the live system monitor
-    floatingPanel,  // show or order out the floating statistics window
-    devices,        // device manager, Logitech manager, peripheral batteries
-    battery,        // the internal battery's history, state and timer
-    utilities,      // window snapping and clipboard history follow their settings
-    launcher,       // the full-screen launcher
-    wallpaper,      // the wallpaper manager
-    servicesMenu,   // the wallpaper Services provider and the Services menu
-    updater,        // the shared updater
+    systemMonitor, // start the live system monitor
+    floatingPanel, // show or order out the floating statistics window
+    devices,       // device manager, Logitech manager, peripheral batteries
+    battery,       // the internal battery's history, state and timer
+    utilities,     // window snapping and clipboard history follow their settings
+    launcher,      // the full-screen launcher
+    wallpaper,     // the wallpaper manager
+    servicesMenu,  // the wallpaper Services provider and the Services menu
+    updater,       // the shared updater
 };
-constexpr Phase phases[] = {Phase::systemMonitor, Phase::floatingPanel, Phase::devices, Phase::battery,
-                            Phase::utilities, Phase::launcher, Phase::wallpaper, Phase::servicesMenu,
-                            Phase::updater};
+constexpr Phase phases[] = {Phase::systemMonitor, Phase::floatingPanel, Phase::devices,
+                            Phase::battery,       Phase::utilities,     Phase::launcher,
+                            Phase::wallpaper,     Phase::servicesMenu,  Phase::updater};
 
 void addStartupStep(Phase phase, std::function<void()> step);
 void addTerminationStep(std::function<void()> step);

@@ -16,10 +16,10 @@
 #include <cstring>
 #include <memory>
 #include <mutex>
-#include <vector>
 #include <sys/stat.h>
 #include <sys/statfs.h>
 #include <unistd.h>
+#include <vector>
 
 namespace FS {
 
@@ -57,7 +57,7 @@ private:
     struct Folder {
         std::string path;
         dev_t parentDevice;
-        bool checkDevice;   // false for the root, which the caller asked about
+        bool checkDevice; // false for the root, which the caller asked about
     };
 
     void work(bool helper)
@@ -104,31 +104,34 @@ private:
         dev_t device = 0;
         bool first = true;
         bool skip = false;
-        DirWalker::walk(folder.path, [&](const DirWalker::Entry& e) {
-            if (first) {
-                first = false;
-                struct stat own {};
-                device = fstat(e.parentFd(), &own) == 0 ? own.st_dev : 0;
-                if (folder.checkDevice && device != folder.parentDevice && isPseudo(folder.path.c_str())) {
-                    skip = true;
-                    return DirWalker::Action::Stop;
+        DirWalker::walk(
+            folder.path,
+            [&](const DirWalker::Entry& e) {
+                if (first) {
+                    first = false;
+                    struct stat own {};
+                    device = fstat(e.parentFd(), &own) == 0 ? own.st_dev : 0;
+                    if (folder.checkDevice && device != folder.parentDevice && isPseudo(folder.path.c_str())) {
+                        skip = true;
+                        return DirWalker::Action::Stop;
+                    }
                 }
-            }
-            const unsigned char type = e.type();
-            if (type == DT_DIR)
-                found.push_back({std::string(e.path()), device, true});
-            else if (type != DT_LNK)
-                if (const struct stat* st = e.stat())
-                    sum += qint64(st->st_blocks) * 512;
-            return DirWalker::Action::SkipChildren;
-        }, 1);
+                const unsigned char type = e.type();
+                if (type == DT_DIR)
+                    found.push_back({std::string(e.path()), device, true});
+                else if (type != DT_LNK)
+                    if (const struct stat* st = e.stat())
+                        sum += qint64(st->st_blocks) * 512;
+                return DirWalker::Action::SkipChildren;
+            },
+            1);
         return skip ? 0 : sum;
     }
 
     std::mutex m_mutex;
     std::condition_variable m_wake;
     std::vector<Folder> m_waiting;
-    int m_helpers = 0;   // helpers started and not yet left
+    int m_helpers = 0; // helpers started and not yet left
     int m_listing = 0;
     std::atomic<qint64> m_total = 0;
 };
@@ -252,15 +255,9 @@ Error Error::fromErrno(int err)
     switch (err) {
     case EACCES:
     case EPERM:
-    case EROFS:
-        e.code = 513;
-        break;
-    case ENOENT:
-        e.code = 4;
-        break;
-    default:
-        e.code = 512;
-        break;
+    case EROFS: e.code = 513; break;
+    case ENOENT: e.code = 4; break;
+    default: e.code = 512; break;
     }
     switch (err) {
     case ENOENT: e.description = L("文件不存在"); break;
@@ -278,18 +275,20 @@ Error Error::fromErrno(int err)
 
 QString describe(const Error& error, const QString& path)
 {
-    const bool permission = error.code == 513 || error.code == 257 || error.posixCode == EACCES || error.posixCode == EPERM;
+    const bool permission =
+        error.code == 513 || error.code == 257 || error.posixCode == EACCES || error.posixCode == EPERM;
     QString reason;
     if (!permission) {
         reason = error.description;
     } else {
         const qsizetype slash = path.lastIndexOf(u'/');
         const QString parent = slash <= 0 ? QStringLiteral("/") : path.left(slash);
-        const bool writable = access(parent.toLocal8Bit().constData(), W_OK) == 0
-            && access(path.toLocal8Bit().constData(), W_OK) == 0;
+        const bool writable =
+            access(parent.toLocal8Bit().constData(), W_OK) == 0 && access(path.toLocal8Bit().constData(), W_OK) == 0;
         if (!writable)
             reason = L("属于管理员（root），需在访达中删除并输入管理员密码");
-        else if (path.contains(QLatin1String("/Library/Containers/")) || path.contains(QLatin1String("/Library/Group Containers/")))
+        else if (path.contains(QLatin1String("/Library/Containers/"))
+                 || path.contains(QLatin1String("/Library/Group Containers/")))
             reason = L("没有权限（其他应用的数据容器，需要开启“完全磁盘访问权限”并重新打开本应用）");
         else
             reason = L("没有权限（需要开启“完全磁盘访问权限”并重新打开本应用）");

@@ -54,10 +54,8 @@ std::optional<QString> finderTrash(const QStringList& paths)
     if (!error)
         return std::nullopt;
     switch (error->number) {
-    case -1743:
-        return L("需要允许本应用控制“访达”：系统设置 → 隐私与安全性 → 自动化 → Quelda 工具箱 → 打开“访达”");
-    case -128:
-        return L("已取消输入管理员密码，应用未卸载");
+    case -1743: return L("需要允许本应用控制“访达”：系统设置 → 隐私与安全性 → 自动化 → Quelda 工具箱 → 打开“访达”");
+    case -128: return L("已取消输入管理员密码，应用未卸载");
     default:
         if (!error->message.isEmpty())
             return error->message;

@@ -11,10 +11,10 @@ class QObject;
 // The live figures the home dashboard shows, gathered from the subsystems that
 // measure them (or from a test).
 struct HomeFigures {
-    double cpu = 0;            // 0…1
+    double cpu = 0; // 0…1
     quint64 memoryUsed = 0;
     quint64 memoryTotal = 0;
-    int pressure = 1;          // 1 normal, 2 warning, 4 critical
+    int pressure = 1; // 1 normal, 2 warning, 4 critical
     qint64 diskFree = 0;
     qint64 diskTotal = 1;
     double diskUsedPercent = 0; // a fraction despite the name

@@ -13,7 +13,8 @@ QString path()
 
 QString line(const QDateTime& when, bool fullDiskAccess)
 {
-    return when.toUTC().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")) + QStringLiteral(" +0000 launched fullDiskAccess=")
+    return when.toUTC().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))
+        + QStringLiteral(" +0000 launched fullDiskAccess=")
         + (fullDiskAccess ? QStringLiteral("true") : QStringLiteral("false")) + u'\n';
 }
 

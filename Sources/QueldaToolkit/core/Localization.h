@@ -25,15 +25,32 @@ QString fill(QString text, const QStringList& arguments);
 bool installQtTranslations();
 
 // The plain textual form of an argument: texts as they are, numbers in decimal.
-inline QString describe(const QString& s) { return s; }
-inline QString describe(const char* s) { return QString::fromUtf8(s); }
-inline QString describe(QStringView s) { return s.toString(); }
-inline QString describe(bool b) { return b ? QStringLiteral("true") : QStringLiteral("false"); }
+inline QString describe(const QString& s)
+{
+    return s;
+}
+inline QString describe(const char* s)
+{
+    return QString::fromUtf8(s);
+}
+inline QString describe(QStringView s)
+{
+    return s.toString();
+}
+inline QString describe(bool b)
+{
+    return b ? QStringLiteral("true") : QStringLiteral("false");
+}
 template <std::integral T>
-    requires(!std::same_as<T, bool>)
-QString describe(T n) { return QString::number(n); }
+requires(!std::same_as<T, bool>) QString describe(T n)
+{
+    return QString::number(n);
+}
 template <std::floating_point T>
-QString describe(T d) { return QString::number(double(d), 'g', QLocale::FloatingPointShortest); }
+QString describe(T d)
+{
+    return QString::number(double(d), 'g', QLocale::FloatingPointShortest);
+}
 
 } // namespace Localization
 

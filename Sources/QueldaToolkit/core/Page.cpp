@@ -22,7 +22,8 @@ constexpr PageRow kRows[Pages::count] = {
     {Page::dups, "重复文件", "doc.on.doc", "找出内容完全相同的文件", ""},
     {Page::dev, "开发者清理", "hammer", "项目依赖、编译产物、Xcode 缓存", ""},
     {Page::similar, "相似照片", "photo.on.rectangle.angled", "找出连拍、重复保存的相似照片", "照片 photo"},
-    {Page::monitor, "系统监控", "gauge.with.dots.needle.33percent", "CPU、内存、网速、温度实时查看", "cpu 内存 温度 memory"},
+    {Page::monitor, "系统监控", "gauge.with.dots.needle.33percent", "CPU、内存、网速、温度实时查看",
+     "cpu 内存 温度 memory"},
     {Page::processes, "进程与端口", "list.bullet.rectangle", "运行中的程序、占用的端口", "进程 端口 结束 kill port"},
     {Page::devices, "鼠标与键盘", "computermouse", "鼠标速度、滚动方向、按键设置", "鼠标 键盘 罗技 mouse keyboard"},
     {Page::battery, "电池", "battery.75percent", "电池健康度、循环次数、外设电量", ""},
@@ -30,13 +31,17 @@ constexpr PageRow kRows[Pages::count] = {
     {Page::security, "隐私与安全", "lock.shield", "敏感权限、远程控制软件、安全设置", ""},
     {Page::network, "网络工具", "network", "IP、Wi\u2011Fi、DNS、测速、hosts", "网络 测速 ip dns hosts wifi"},
     {Page::utilities, "常用开关", "wand.and.stars", "防休眠、系统开关、亮度、窗口分屏", "防休眠 亮度 分屏 窗口 awake"},
-    {Page::clipboard, "剪贴板历史", "doc.on.clipboard", "按 \u21e7\u2318V 找回最近复制的内容", "剪贴板 复制 粘贴 clipboard"},
+    {Page::clipboard, "剪贴板历史", "doc.on.clipboard", "按 \u21e7\u2318V 找回最近复制的内容",
+     "剪贴板 复制 粘贴 clipboard"},
     {Page::launcher, "启动台", "square.grid.3x3.fill", "全屏显示所有应用，补回启动台", ""},
     {Page::archive, "解压缩", "archivebox", "解压 zip、rar、7z，压缩文件", "解压 压缩 zip rar 7z"},
-    {Page::android, "安卓手机", "smartphone", "传文件、导照片、装应用、换壁纸和主题", "安卓 小米 华为 adb android phone"},
+    {Page::android, "安卓手机", "smartphone", "传文件、导照片、装应用、换壁纸和主题",
+     "安卓 小米 华为 adb android phone"},
     {Page::iphone, "iPhone", "iphone", "导入照片视频、管理备份、发送壁纸", "苹果 手机 照片 备份 iphone phone"},
-    {Page::appearance, "壁纸与外观", "paintpalette", "桌面壁纸、屏保、深色模式、程序坞", "壁纸 屏保 锁屏 主题 深色 dock wallpaper"},
-    {Page::feedback, "反馈与建议", "bubble.left.and.exclamationmark.bubble.right", "遇到问题或想要新功能，告诉我们", ""},
+    {Page::appearance, "壁纸与外观", "paintpalette", "桌面壁纸、屏保、深色模式、程序坞",
+     "壁纸 屏保 锁屏 主题 深色 dock wallpaper"},
+    {Page::feedback, "反馈与建议", "bubble.left.and.exclamationmark.bubble.right", "遇到问题或想要新功能，告诉我们",
+     ""},
     {Page::hardware, "硬件信息", "cpu", "型号、芯片、内存、序列号等配置", ""},
     {Page::disk, "磁盘分析", "chart.pie", "看看空间都被哪些文件夹占了", "空间 大文件 disk space"},
     {Page::settings, "设置", "gearshape", "菜单栏、悬浮窗、语言等设置", ""},
@@ -76,11 +81,26 @@ const std::array<Page, count>& all()
     return pages;
 }
 
-QString rawValue(Page page) { return QString::fromUtf8(row(page).rawValue); }
-QString title(Page page) { return L(rawValue(page)); }
-QString icon(Page page) { return QString::fromUtf8(row(page).icon); }
-QString blurb(Page page) { return L(QString::fromUtf8(row(page).blurb)); }
-QString keywords(Page page) { return QString::fromUtf8(row(page).keywords); }
+QString rawValue(Page page)
+{
+    return QString::fromUtf8(row(page).rawValue);
+}
+QString title(Page page)
+{
+    return L(rawValue(page));
+}
+QString icon(Page page)
+{
+    return QString::fromUtf8(row(page).icon);
+}
+QString blurb(Page page)
+{
+    return L(QString::fromUtf8(row(page).blurb));
+}
+QString keywords(Page page)
+{
+    return QString::fromUtf8(row(page).keywords);
+}
 
 std::optional<Page> fromRawValue(const QString& text)
 {

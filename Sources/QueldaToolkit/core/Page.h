@@ -10,9 +10,32 @@
 // program names a page with this type; its raw value is the Chinese title, which is
 // also its localisation key and its stored form (recent pages).
 enum class Page {
-    home, apps, junk, invalid, shots, dups, dev, similar, monitor, processes,
-    devices, battery, startup, security, network, utilities, clipboard, launcher,
-    archive, android, iphone, appearance, feedback, hardware, disk, settings,
+    home,
+    apps,
+    junk,
+    invalid,
+    shots,
+    dups,
+    dev,
+    similar,
+    monitor,
+    processes,
+    devices,
+    battery,
+    startup,
+    security,
+    network,
+    utilities,
+    clipboard,
+    launcher,
+    archive,
+    android,
+    iphone,
+    appearance,
+    feedback,
+    hardware,
+    disk,
+    settings,
 };
 
 namespace Pages {

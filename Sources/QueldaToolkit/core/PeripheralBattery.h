@@ -7,9 +7,9 @@
 // Its name is also its identity: a list holds each name once.
 struct PeripheralBattery {
     QString name;
-    int percent = 0;        // 0 to 100
+    int percent = 0; // 0 to 100
     bool charging = false;
-    QString icon;           // a symbol name ("computermouse", "keyboard", …)
+    QString icon; // a symbol name ("computermouse", "keyboard", …)
 
     bool operator==(const PeripheralBattery&) const = default;
 };

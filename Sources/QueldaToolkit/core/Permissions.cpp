@@ -12,7 +12,6 @@
 #include <QPointer>
 #include <QtConcurrent/QtConcurrentRun>
 
-
 namespace {
 
 const QString kNotificationService = QStringLiteral("org.freedesktop.Notifications");
@@ -75,9 +74,7 @@ void Permissions::set(Kind kind, Status status)
 
 void Permissions::refresh()
 {
-    auto test = [](const std::function<bool()>& probe) {
-        return probe && probe() ? Status::granted : Status::missing;
-    };
+    auto test = [](const std::function<bool()>& probe) { return probe && probe() ? Status::granted : Status::missing; };
     set(Kind::fullDisk, test(m_probes.fullDisk));
     set(Kind::accessibility, test(m_probes.accessibility));
     set(Kind::inputMonitoring, test(m_probes.inputMonitoring));
@@ -101,9 +98,7 @@ void Permissions::checkNotifications(std::function<void(bool)> then)
 void Permissions::request(Kind kind)
 {
     switch (kind) {
-    case Kind::fullDisk:
-        open(QStringLiteral("Privacy_AllFiles"));
-        break;
+    case Kind::fullDisk: open(QStringLiteral("Privacy_AllFiles")); break;
     case Kind::notifications:
         // There is no authorisation prompt here: the answer is whether the service is there.
         checkNotifications([this](bool granted) {
@@ -120,9 +115,7 @@ void Permissions::request(Kind kind)
         if (!(m_probes.inputMonitoring && m_probes.inputMonitoring()))
             open(QStringLiteral("Privacy_ListenEvent"));
         break;
-    case Kind::automation:
-        open(QStringLiteral("Privacy_Automation"));
-        break;
+    case Kind::automation: open(QStringLiteral("Privacy_Automation")); break;
     }
 }
 

@@ -33,10 +33,31 @@ Prefs::Prefs(QObject* parent)
     }
 }
 
-void Prefs::setInvalidRoots(const QStringList& roots) { publish(this, m_invalidRoots, roots, &Prefs::invalidRootsChanged); }
-void Prefs::setDupRoots(const QStringList& roots) { publish(this, m_dupRoots, roots, &Prefs::dupRootsChanged); }
-void Prefs::setDupMinSize(qint64 bytes) { publish(this, m_dupMinSize, bytes, &Prefs::dupMinSizeChanged); }
-void Prefs::setShotDays(int days) { publish(this, m_shotDays, days, &Prefs::shotDaysChanged); }
-void Prefs::setAppSort(int sort) { publish(this, m_appSort, sort, &Prefs::appSortChanged); }
-void Prefs::setPhotoRoots(const QStringList& roots) { publish(this, m_photoRoots, roots, &Prefs::photoRootsChanged); }
-void Prefs::setDevRoots(const QStringList& roots) { publish(this, m_devRoots, roots, &Prefs::devRootsChanged); }
+void Prefs::setInvalidRoots(const QStringList& roots)
+{
+    publish(this, m_invalidRoots, roots, &Prefs::invalidRootsChanged);
+}
+void Prefs::setDupRoots(const QStringList& roots)
+{
+    publish(this, m_dupRoots, roots, &Prefs::dupRootsChanged);
+}
+void Prefs::setDupMinSize(qint64 bytes)
+{
+    publish(this, m_dupMinSize, bytes, &Prefs::dupMinSizeChanged);
+}
+void Prefs::setShotDays(int days)
+{
+    publish(this, m_shotDays, days, &Prefs::shotDaysChanged);
+}
+void Prefs::setAppSort(int sort)
+{
+    publish(this, m_appSort, sort, &Prefs::appSortChanged);
+}
+void Prefs::setPhotoRoots(const QStringList& roots)
+{
+    publish(this, m_photoRoots, roots, &Prefs::photoRootsChanged);
+}
+void Prefs::setDevRoots(const QStringList& roots)
+{
+    publish(this, m_devRoots, roots, &Prefs::devRootsChanged);
+}

@@ -14,9 +14,9 @@ enum Unit { year, month, week, day, hour, minute, second };
 struct Words {
     // The unit's own words for the counts −2 … 2 (empty where there is none).
     std::array<const char*, 5> named;
-    const char* past;     // "{0}" is the count
+    const char* past; // "{0}" is the count
     const char* future;
-    const char* pastOne;  // English singular
+    const char* pastOne; // English singular
     const char* futureOne;
 };
 

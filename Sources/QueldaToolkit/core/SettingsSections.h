@@ -13,14 +13,14 @@ namespace SettingsSections {
 
 struct Toggle {
     QString title;
-    QString key;                      // the user default the switch writes
-    bool byDefault = false;           // shown while the key is absent
-    std::function<void()> turnedOn;   // runs when the user switches it on; may be empty
+    QString key;                    // the user default the switch writes
+    bool byDefault = false;         // shown while the key is absent
+    std::function<void()> turnedOn; // runs when the user switches it on; may be empty
 };
 
 struct Section {
     QString header;
-    QString footer;                   // may be empty
+    QString footer; // may be empty
     QList<Toggle> toggles;
 };
 

@@ -16,10 +16,8 @@ bool isNumber(const QVariant& v)
     case QMetaType::UInt:
     case QMetaType::LongLong:
     case QMetaType::ULongLong:
-    case QMetaType::Double:
-        return true;
-    default:
-        return false;
+    case QMetaType::Double: return true;
+    default: return false;
     }
 }
 
@@ -159,7 +157,9 @@ QVariantMap BatteryInfo::registry()
     const bool discharging = status == QLatin1String("Discharging");
     m.insert(QStringLiteral("IsCharging"), status == QLatin1String("Charging"));
     m.insert(QStringLiteral("FullyCharged"), status == QLatin1String("Full"));
-    m.insert(QStringLiteral("ExternalConnected"), external || status == QLatin1String("Charging") || status == QLatin1String("Full") || status == QLatin1String("Not charging"));
+    m.insert(QStringLiteral("ExternalConnected"),
+             external || status == QLatin1String("Charging") || status == QLatin1String("Full")
+                 || status == QLatin1String("Not charging"));
     if (external)
         m.insert(QStringLiteral("AdapterDetails"), adapterDetails);
     if (const auto v = numberAttribute(battery, "capacity"))

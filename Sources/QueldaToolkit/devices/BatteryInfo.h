@@ -14,11 +14,11 @@ struct BatteryInfo {
     bool pluggedIn = false;
     bool fullyCharged = false;
     int cycleCount = 0;
-    int designCapacity = 0;   // mAh
-    int maxCapacity = 0;      // mAh
-    double temperature = 0;   // °C
-    double voltage = 0;       // V
-    double amperage = 0;      // A, negative while discharging
+    int designCapacity = 0; // mAh
+    int maxCapacity = 0;    // mAh
+    double temperature = 0; // °C
+    double voltage = 0;     // V
+    double amperage = 0;    // A, negative while discharging
     std::optional<int> adapterWatts;
     std::optional<QString> adapterName;
     std::optional<int> minutesLeft;

@@ -45,7 +45,9 @@ BatteryMonitor& BatteryMonitor::shared()
     return *instance;
 }
 
-BatteryMonitor::BatteryMonitor(Environment env, QObject* parent) : QObject(parent), m_env(std::move(env))
+BatteryMonitor::BatteryMonitor(Environment env, QObject* parent)
+    : QObject(parent)
+    , m_env(std::move(env))
 {
     if (!m_env.read)
         m_env.read = [] { return BatteryInfo::read(); };
@@ -157,10 +159,11 @@ void BatteryMonitor::loadEnergyApps()
 {
     QPointer<BatteryMonitor> self(this);
     QThreadPool::globalInstance()->start([self] {
-        const QString out = FS::run(QStringLiteral("/usr/bin/top"),
-                                    {QStringLiteral("-l"), QStringLiteral("2"), QStringLiteral("-s"), QStringLiteral("1"),
-                                     QStringLiteral("-n"), QStringLiteral("12"), QStringLiteral("-o"), QStringLiteral("power"),
-                                     QStringLiteral("-stats"), QStringLiteral("power,command")});
+        const QString out =
+            FS::run(QStringLiteral("/usr/bin/top"),
+                    {QStringLiteral("-l"), QStringLiteral("2"), QStringLiteral("-s"), QStringLiteral("1"),
+                     QStringLiteral("-n"), QStringLiteral("12"), QStringLiteral("-o"), QStringLiteral("power"),
+                     QStringLiteral("-stats"), QStringLiteral("power,command")});
         QList<EnergyApp> apps = parseEnergy(out);
         MainThread::post(self, [apps](BatteryMonitor* m) {
             m->m_energyApps = apps;

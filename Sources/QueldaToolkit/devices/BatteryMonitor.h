@@ -40,8 +40,8 @@ public:
 
     // What the monitor depends on, injectable for tests.
     struct Environment {
-        std::function<std::optional<BatteryInfo>()> read;              // default BatteryInfo::read
-        std::function<QDateTime()> now;                                // default current UTC time
+        std::function<std::optional<BatteryInfo>()> read;                    // default BatteryInfo::read
+        std::function<QDateTime()> now;                                      // default current UTC time
         std::function<void(const QString& title, const QString& body)> post; // default desktop notification
     };
 
@@ -94,6 +94,6 @@ private:
     QList<EnergyApp> m_energyApps;
     bool m_notifiedFull = false;
     bool m_notifiedLow = false;
-    bool m_keepAside = false;   // the file on disk did not decode: copy it aside before the first save
+    bool m_keepAside = false; // the file on disk did not decode: copy it aside before the first save
     QTimer* m_timer = nullptr;
 };

@@ -12,16 +12,16 @@
 #include "Style.h"
 #include "Symbols.h"
 
-#include <QCheckBox>
 #include <QChart>
 #include <QChartView>
+#include <QCheckBox>
 #include <QDateTimeAxis>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineSeries>
 #include <QPushButton>
-#include <QValueAxis>
 #include <QVBoxLayout>
+#include <QValueAxis>
 
 #include <algorithm>
 #include <cmath>
@@ -62,7 +62,8 @@ BatteryView::BatteryView(BatteryMonitor& monitor, PeripheralBatteries& periphera
     , m_m(monitor)
 {
     const ScrollPage page = ScrollPage::install(this, 20, 14);
-    page.layout->addWidget(new PageHeader(L("电池"), L("内置电池的健康度、循环次数、实时功率与电量历史，以及外设电量。"), this));
+    page.layout->addWidget(
+        new PageHeader(L("电池"), L("内置电池的健康度、循环次数、实时功率与电量历史，以及外设电量。"), this));
 
     m_battery = new QWidget(this);
     auto* battery = new QVBoxLayout(m_battery);
@@ -102,7 +103,8 @@ BatteryView::BatteryView(BatteryMonitor& monitor, PeripheralBatteries& periphera
     rows->setContentsMargins(0, 0, 0, 0);
     rows->setSpacing(6);
     energy->addContent(m_energyRows);
-    auto* caption = Style::label(L("数值是“能耗影响”，与活动监视器的“能耗”页一致，越大越耗电。"), Style::Text::caption, energy, true);
+    auto* caption = Style::label(L("数值是“能耗影响”，与活动监视器的“能耗”页一致，越大越耗电。"), Style::Text::caption,
+                                 energy, true);
     caption->setWordWrap(true);
     energy->addContent(caption);
     battery->addWidget(energy);
@@ -115,7 +117,8 @@ BatteryView::BatteryView(BatteryMonitor& monitor, PeripheralBatteries& periphera
     page.layout->addWidget(m_battery);
 
     auto* none = new Card(L("内置电池"), nullptr, this);
-    auto* noneText = Style::label(L("这台 Mac 没有内置电池。在 MacBook 上会显示电池健康度、循环次数和电量历史。"), Style::Text::body, none, true);
+    auto* noneText = Style::label(L("这台 Mac 没有内置电池。在 MacBook 上会显示电池健康度、循环次数和电量历史。"),
+                                  Style::Text::body, none, true);
     noneText->setWordWrap(true);
     none->addContent(noneText);
     m_noBattery = none;

@@ -32,8 +32,8 @@ private:
     void syncEnergy();
 
     BatteryMonitor& m_m;
-    QWidget* m_battery;    // everything shown only with a battery
-    QWidget* m_noBattery;  // the card shown without one
+    QWidget* m_battery;   // everything shown only with a battery
+    QWidget* m_noBattery; // the card shown without one
     StatTile* m_tiles[4];
     QLabel* m_adapter;
     QWidget* m_warning;

@@ -27,8 +27,17 @@ const std::array<ButtonAction, 8>& allCases()
     return cases;
 }
 
-QString rawValue(ButtonAction action) { return ActionTable::rawValue(rows, action); }
-std::optional<ButtonAction> fromRawValue(const QString& raw) { return ActionTable::fromRawValue(rows, raw); }
-QString title(ButtonAction action) { return ActionTable::title(rows, action); }
+QString rawValue(ButtonAction action)
+{
+    return ActionTable::rawValue(rows, action);
+}
+std::optional<ButtonAction> fromRawValue(const QString& raw)
+{
+    return ActionTable::fromRawValue(rows, raw);
+}
+QString title(ButtonAction action)
+{
+    return ActionTable::title(rows, action);
+}
 
 } // namespace ButtonActions

@@ -22,8 +22,17 @@ const std::array<CapsLockAction, 4>& allCases()
     return cases;
 }
 
-QString rawValue(CapsLockAction action) { return ActionTable::rawValue(rows, action); }
-std::optional<CapsLockAction> fromRawValue(const QString& raw) { return ActionTable::fromRawValue(rows, raw); }
-QString title(CapsLockAction action) { return ActionTable::title(rows, action); }
+QString rawValue(CapsLockAction action)
+{
+    return ActionTable::rawValue(rows, action);
+}
+std::optional<CapsLockAction> fromRawValue(const QString& raw)
+{
+    return ActionTable::fromRawValue(rows, raw);
+}
+QString title(CapsLockAction action)
+{
+    return ActionTable::title(rows, action);
+}
 
 } // namespace CapsLockActions

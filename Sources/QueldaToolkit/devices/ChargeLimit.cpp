@@ -33,7 +33,8 @@ bool writeAtomically(const QString& path, const QByteArray& bytes)
     const int fd = mkstemp(tmp.data());
     if (fd < 0)
         return false;
-    bool ok = fchmod(fd, 0644) == 0 && write(fd, bytes.constData(), size_t(bytes.size())) == bytes.size() && fsync(fd) == 0;
+    bool ok =
+        fchmod(fd, 0644) == 0 && write(fd, bytes.constData(), size_t(bytes.size())) == bytes.size() && fsync(fd) == 0;
     ok = close(fd) == 0 && ok;
     ok = ok && rename(tmp.constData(), path.toLocal8Bit().constData()) == 0;
     if (!ok)
@@ -133,18 +134,20 @@ QString ChargeLimit::installScript(const QString& stagingPlist) const
     const QString settings = q(settingDir());
     const QString daemons = q(Roots::system(QStringLiteral("/Library/LaunchDaemons")));
     const QStringList steps{
-        QStringLiteral("mkdir -p ") + q(Roots::system(QStringLiteral("/Library/PrivilegedHelperTools"))) + u' ' + daemons
-            + u' ' + settings,
+        QStringLiteral("mkdir -p ") + q(Roots::system(QStringLiteral("/Library/PrivilegedHelperTools"))) + u' '
+            + daemons + u' ' + settings,
         QStringLiteral("chown root:wheel ") + daemons + QStringLiteral(" && chmod 755 ") + daemons,
         // The limit folder is the user's, so the application can write the limit
         // without a password; no one else may write in it.
-        QStringLiteral("chown %1:%2 ").arg(getuid()).arg(getgid()) + settings + QStringLiteral(" && chmod 755 ") + settings,
+        QStringLiteral("chown %1:%2 ").arg(getuid()).arg(getgid()) + settings + QStringLiteral(" && chmod 755 ")
+            + settings,
         // -f replaces a helper that is still running instead of failing on it.
         QStringLiteral("cp -f ") + q(helperSource()) + u' ' + helper,
         QStringLiteral("chown root:wheel ") + helper + QStringLiteral(" && chmod 755 ") + helper,
         // The copy becomes a root daemon only if it is the program this build made.
-        QStringLiteral("{ test \"$(sha256sum < ") + helper + QStringLiteral(")\" = ") + q(m_env.helperDigest + QStringLiteral("  -"))
-            + QStringLiteral(" || { echo ") + q(L("充电守护程序校验失败，请重新下载应用")) + QStringLiteral(" >&2; rm -f ") + helper
+        QStringLiteral("{ test \"$(sha256sum < ") + helper + QStringLiteral(")\" = ")
+            + q(m_env.helperDigest + QStringLiteral("  -")) + QStringLiteral(" || { echo ")
+            + q(L("充电守护程序校验失败，请重新下载应用")) + QStringLiteral(" >&2; rm -f ") + helper
             + QStringLiteral("; false; }; }"),
         QStringLiteral("cp ") + q(stagingPlist) + u' ' + plist,
         QStringLiteral("chown root:wheel ") + plist + QStringLiteral(" && chmod 644 ") + plist,
@@ -167,7 +170,8 @@ void ChargeLimit::install()
     }
     // The property list is staged in a folder only this user can reach, and the
     // folder goes once the script has copied it.
-    QByteArray folder = QDir(QDir::tempPath()).filePath(QStringLiteral("QueldaToolkit-chargelimit-XXXXXX")).toLocal8Bit();
+    QByteArray folder =
+        QDir(QDir::tempPath()).filePath(QStringLiteral("QueldaToolkit-chargelimit-XXXXXX")).toLocal8Bit();
     if (!mkdtemp(folder.data())) {
         setError(L("无法准备充电守护程序的配置文件"));
         return;

@@ -18,8 +18,9 @@ ChargeLimitCard::ChargeLimitCard(ChargeLimit& controller, QWidget* parent)
     : Card(L("充电上限（实验功能）"), nullptr, parent)
     , m_c(controller)
 {
-    auto* about = Style::label(L("长期插着电源时，把电量保持在 80% 左右能明显延缓电池老化。达到上限后停止充电（电脑仍由电源供电），低于上限 5% 时恢复充电。"),
-                               Style::Text::callout, this, true);
+    auto* about = Style::label(
+        L("长期插着电源时，把电量保持在 80% 左右能明显延缓电池老化。达到上限后停止充电（电脑仍由电源供电），低于上限 5% 时恢复充电。"),
+        Style::Text::callout, this, true);
     about->setWordWrap(true);
     addContent(about);
 

@@ -40,11 +40,15 @@ std::optional<qint64> fixedPoint(double scaling)
 bool isNumber(const QVariant& v)
 {
     switch (v.typeId()) {
-    case QMetaType::Int: case QMetaType::UInt: case QMetaType::LongLong: case QMetaType::ULongLong:
-    case QMetaType::Long: case QMetaType::ULong: case QMetaType::Double: case QMetaType::Float:
-        return true;
-    default:
-        return false;
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Long:
+    case QMetaType::ULong:
+    case QMetaType::Double:
+    case QMetaType::Float: return true;
+    default: return false;
     }
 }
 
@@ -106,9 +110,9 @@ DeviceManager& DeviceManager::shared()
     static auto* eventSystem = new EmulatedHidEventSystem(*hid);
     static auto* pointers = new XInputLibinputPointers;
     static auto* mirror = new PointerMirror(*pointers);
-    static auto* instance = new DeviceManager({hid, eventSystem, mirror, &MouseEventTap::shared(), &DeviceSnapshot::shared(),
-                                               &Defaults::standard(),
-                                               &PreferenceDomain::named(QString::fromLatin1(PreferenceDomain::globalDomain))});
+    static auto* instance = new DeviceManager(
+        {hid, eventSystem, mirror, &MouseEventTap::shared(), &DeviceSnapshot::shared(), &Defaults::standard(),
+         &PreferenceDomain::named(QString::fromLatin1(PreferenceDomain::globalDomain))});
     return *instance;
 }
 
@@ -254,7 +258,7 @@ void DeviceManager::added(HidManager::Device device)
     d.vendorID = HidManager::integer(hid.property(device, QStringLiteral("VendorID"))).value_or(0);
     d.productID = HidManager::integer(hid.property(device, QStringLiteral("ProductID"))).value_or(0);
     d.kind = HidManager::integer(hid.property(device, QStringLiteral("PrimaryUsage"))) == 2 ? DeviceKind::mouse
-                                                                                           : DeviceKind::keyboard;
+                                                                                            : DeviceKind::keyboard;
     const auto product = hid.property(device, QStringLiteral("Product"));
     d.name = product && product->typeId() == QMetaType::QString && !product->toString().isEmpty()
         ? product->toString()
@@ -301,7 +305,8 @@ void DeviceManager::refreshList()
     kept.removeIf([&](const InputDevice& d) {
         return d.kind == DeviceKind::keyboard
             && mousePairs.contains(QString::number(d.vendorID) + u':' + QString::number(d.productID))
-            && !d.name.contains(QLatin1String("keyboard"), Qt::CaseInsensitive) && !d.name.contains(QStringLiteral("键盘"));
+            && !d.name.contains(QLatin1String("keyboard"), Qt::CaseInsensitive)
+            && !d.name.contains(QStringLiteral("键盘"));
     });
     std::stable_sort(kept.begin(), kept.end(), [](const InputDevice& a, const InputDevice& b) {
         const int byKind = QString::compare(rawValue(a.kind), rawValue(b.kind));
@@ -384,7 +389,9 @@ void DeviceManager::forEachServiceClient(const InputDevice& device, qint64 usage
     if (!services)
         return;
     for (const HidEventSystem::Service s : *services) {
-        auto number = [&](const char* key) { return HidManager::integer(events.property(s, QString::fromLatin1(key))); };
+        auto number = [&](const char* key) {
+            return HidManager::integer(events.property(s, QString::fromLatin1(key)));
+        };
         if (number("VendorID") == device.vendorID && number("ProductID") == device.productID
             && number("PrimaryUsagePage") == 1 && number("PrimaryUsage") == usage)
             body(s);

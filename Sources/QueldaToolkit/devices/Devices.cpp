@@ -9,8 +9,8 @@
 #include "HomeFigures.h"
 #include "LogitechManager.h"
 #include "PageRegistry.h"
-#include "Permissions.h"
 #include "PeripheralBatteries.h"
+#include "Permissions.h"
 
 void registerDevices()
 {
@@ -39,7 +39,8 @@ void registerDevices()
     HomeFigureSources::add({
         [](HomeFigures& f) {
             if (const auto& info = BatteryMonitor::shared().info())
-                f.battery = HomeFigures::Battery{info->percent, info->charging, info->designCapacity, info->maxCapacity};
+                f.battery =
+                    HomeFigures::Battery{info->percent, info->charging, info->designCapacity, info->maxCapacity};
         },
         {},
         [](QObject* context, std::function<void()> changed) {

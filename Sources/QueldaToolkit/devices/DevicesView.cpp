@@ -9,9 +9,9 @@
 #include "LogitechManager.h"
 #include "MouseCard.h"
 #include "PageHeader.h"
-#include "Permissions.h"
 #include "PeripheralBatteries.h"
 #include "PeripheralBatteryCard.h"
+#include "Permissions.h"
 #include "PreferenceDomain.h"
 #include "ScrollPage.h"
 #include "Style.h"
@@ -34,7 +34,9 @@ DevicesView::DevicesView(DeviceManager& dm, LogitechManager& logi, PeripheralBat
 {
     const ScrollPage page = ScrollPage::install(this, 20, 14);
     page.layout->addWidget(new PageHeader(
-        L("鼠标与键盘"), L("按设备单独设置：鼠标连上后自动套用它自己的配置，触控板和其他鼠标不受影响。退出本应用后恢复系统默认。"), this));
+        L("鼠标与键盘"),
+        L("按设备单独设置：鼠标连上后自动套用它自己的配置，触控板和其他鼠标不受影响。退出本应用后恢复系统默认。"),
+        this));
     m_cards = new QWidget(this);
     m_cards->setObjectName(QStringLiteral("deviceCards"));
     auto* cards = new QVBoxLayout(m_cards);
@@ -75,7 +77,8 @@ QWidget* DevicesView::permissionBanner(const QString& text, int kind)
     auto* h = new QHBoxLayout(box);
     h->setContentsMargins(10, 10, 10, 10);
     auto* icon = new QLabel(box);
-    icon->setPixmap(Symbols::pixmap(QStringLiteral("lock.shield"), 16, Style::tint(Style::Tint::orange), devicePixelRatioF()));
+    icon->setPixmap(
+        Symbols::pixmap(QStringLiteral("lock.shield"), 16, Style::tint(Style::Tint::orange), devicePixelRatioF()));
     h->addWidget(icon);
     auto* label = Style::label(text, Style::Text::callout, box);
     label->setWordWrap(true);

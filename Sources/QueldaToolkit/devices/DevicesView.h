@@ -30,6 +30,6 @@ private:
     LogitechManager& m_logi;
     PeripheralBatteries& m_batteries;
     Permissions& m_perms;
-    QWidget* m_cards;  // the banners and device cards, rebuilt when a model changes
+    QWidget* m_cards; // the banners and device cards, rebuilt when a model changes
     bool m_rebuildPending = false;
 };

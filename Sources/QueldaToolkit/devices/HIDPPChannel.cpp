@@ -26,7 +26,8 @@ HIDPPChannel::~HIDPPChannel()
     m_device->close();
 }
 
-HIDPPChannel::Request HIDPPChannel::request(quint8 deviceIndex, quint8 featureIndex, quint8 function, const QByteArray& params)
+HIDPPChannel::Request HIDPPChannel::request(quint8 deviceIndex, quint8 featureIndex, quint8 function,
+                                            const QByteArray& params)
 {
     QByteArray report;
     report.reserve(qMax<qsizetype>(requestLength, 4 + params.size()));
@@ -86,7 +87,8 @@ void HIDPPChannel::received(const QByteArray& report)
 
 void HIDPPChannel::timedOut(quint64 serial)
 {
-    const auto it = std::find_if(m_waiting.begin(), m_waiting.end(), [&](const Waiter& w) { return w.serial == serial; });
+    const auto it =
+        std::find_if(m_waiting.begin(), m_waiting.end(), [&](const Waiter& w) { return w.serial == serial; });
     if (it != m_waiting.end())
         resolve(it, std::nullopt);
 }

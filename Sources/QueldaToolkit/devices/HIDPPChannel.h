@@ -44,7 +44,10 @@ public:
     private:
         friend class HIDPPChannel;
         Request(std::shared_ptr<HIDPPChannel> channel, QByteArray report)
-            : m_channel(std::move(channel)), m_report(std::move(report)) {}
+            : m_channel(std::move(channel))
+            , m_report(std::move(report))
+        {
+        }
         std::shared_ptr<HIDPPChannel> m_channel;
         QByteArray m_report;
         Reply m_reply;

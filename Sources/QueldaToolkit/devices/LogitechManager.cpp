@@ -50,8 +50,8 @@ void LogitechManager::start()
     if (m_started)
         return;
     m_started = true;
-    m_discovery->start({[this](const HidDeviceInfo& info) { added(info); },
-                        [this](quint64 identity) { removed(identity); }});
+    m_discovery->start(
+        {[this](const HidDeviceInfo& info) { added(info); }, [this](quint64 identity) { removed(identity); }});
     scheduleRefresh();
 }
 

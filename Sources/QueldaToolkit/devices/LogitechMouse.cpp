@@ -17,9 +17,19 @@ struct CurvePoint {
     int millivolts;
     int percent;
 };
-constexpr std::array<CurvePoint, 13> curve{{{4186, 100}, {4067, 90}, {3989, 80}, {3922, 70}, {3859, 60},
-                                            {3811, 50}, {3778, 40}, {3751, 30}, {3717, 20}, {3671, 10},
-                                            {3646, 5}, {3579, 2}, {3500, 0}}};
+constexpr std::array<CurvePoint, 13> curve{{{4186, 100},
+                                            {4067, 90},
+                                            {3989, 80},
+                                            {3922, 70},
+                                            {3859, 60},
+                                            {3811, 50},
+                                            {3778, 40},
+                                            {3751, 30},
+                                            {3717, 20},
+                                            {3671, 10},
+                                            {3646, 5},
+                                            {3579, 2},
+                                            {3500, 0}}};
 
 // Parameter bytes. A variadic function rather than an initializer list, whose array
 // g++ 12 cannot keep across a co_await.
@@ -73,7 +83,8 @@ Task<> LogitechMouse::load()
 {
     const auto self = shared_from_this();
     for (quint16 feature : lookupOrder) {
-        const auto reply = co_await m_channel->request(m_index, rootIndex, getFeature, bytes(feature >> 8, feature & 0xFF));
+        const auto reply =
+            co_await m_channel->request(m_index, rootIndex, getFeature, bytes(feature >> 8, feature & 0xFF));
         if (reply && !reply->isEmpty() && at(*reply, 0) != 0)
             m_features[feature] = at(*reply, 0);
     }
@@ -150,7 +161,8 @@ int LogitechMouse::percentFromMillivolts(int v)
         const CurvePoint lower = curve[i];
         if (lower.millivolts <= v) {
             const CurvePoint upper = curve[i - 1];
-            return lower.percent + (v - lower.millivolts) * (upper.percent - lower.percent) / (upper.millivolts - lower.millivolts);
+            return lower.percent
+                + (v - lower.millivolts) * (upper.percent - lower.percent) / (upper.millivolts - lower.millivolts);
         }
     }
     return 0;
@@ -278,16 +290,21 @@ std::optional<int> LogitechMouse::remembered(const QString& key) const
     if (!stored)
         return std::nullopt;
     switch (stored->typeId()) {
-    case QMetaType::Int: case QMetaType::UInt: case QMetaType::LongLong: case QMetaType::ULongLong:
-    case QMetaType::Long: case QMetaType::ULong: case QMetaType::Short: case QMetaType::UShort: {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Long:
+    case QMetaType::ULong:
+    case QMetaType::Short:
+    case QMetaType::UShort: {
         bool ok = false;
         const qlonglong v = stored->toLongLong(&ok);
         if (ok && v >= std::numeric_limits<int>::min() && v <= std::numeric_limits<int>::max())
             return int(v);
         return std::nullopt;
     }
-    default:
-        return std::nullopt;
+    default: return std::nullopt;
     }
 }
 

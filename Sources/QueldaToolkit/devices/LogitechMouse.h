@@ -41,7 +41,7 @@ public:
         batteryVoltage = 0x1001,
         onboardProfiles = 0x8100,
     };
-    static constexpr std::array<quint16, 7> lookupOrder{deviceName, adjustableDpi, reportRateFeature,
+    static constexpr std::array<quint16, 7> lookupOrder{deviceName,         adjustableDpi,  reportRateFeature,
                                                         extendedReportRate, unifiedBattery, batteryVoltage,
                                                         onboardProfiles};
     // The report rates in Hz of the extended report-rate feature's indices 0 to 6.

@@ -91,15 +91,15 @@ MouseCard::MouseCard(const InputDevice& device, DeviceManager& dm, QWidget* pare
     m_speed->setObjectName(QStringLiteral("speed"));
     m_speedValue->setObjectName(QStringLiteral("speedValue"));
     speedColumn->addWidget(note(L("系统设置里的滑块最高是 3，这里可以调到 6，只影响这只鼠标。"), m_speedRow));
-    connect(m_speed, &QSlider::valueChanged, this, [this](int p) {
-        edit([p](MouseProfile& profile) { profile.speed = double(p) / speedSteps; });
-    });
+    connect(m_speed, &QSlider::valueChanged, this,
+            [this](int p) { edit([p](MouseProfile& profile) { profile.speed = double(p) / speedSteps; }); });
     m_speedLabel = rowLabel(L("指针速度"), m_settings);
     grid->addWidget(m_speedLabel, row, 0, Qt::AlignLeft | Qt::AlignTop);
     grid->addWidget(m_speedRow, row, 1);
     ++row;
-    m_linearNote = note(L("关闭加速后指针按鼠标移动的距离等比例移动，速度由鼠标自身的 DPI 决定（用鼠标上的 DPI 键调整）。"),
-                        m_settings);
+    m_linearNote =
+        note(L("关闭加速后指针按鼠标移动的距离等比例移动，速度由鼠标自身的 DPI 决定（用鼠标上的 DPI 键调整）。"),
+             m_settings);
     m_linearNote->setObjectName(QStringLiteral("linearNote"));
     grid->addWidget(m_linearNote, row++, 1);
 
@@ -122,9 +122,8 @@ MouseCard::MouseCard(const InputDevice& device, DeviceManager& dm, QWidget* pare
         QWidget* scrollRow = slider(&m_scrollSpeed, &m_scrollSpeedValue, 5, 4 * scrollSteps);
         m_scrollSpeed->setObjectName(QStringLiteral("scrollSpeed"));
         m_scrollSpeedValue->setObjectName(QStringLiteral("scrollSpeedValue"));
-        connect(m_scrollSpeed, &QSlider::valueChanged, this, [this](int p) {
-            edit([p](MouseProfile& profile) { profile.scrollSpeed = double(p) / scrollSteps; });
-        });
+        connect(m_scrollSpeed, &QSlider::valueChanged, this,
+                [this](int p) { edit([p](MouseProfile& profile) { profile.scrollSpeed = double(p) / scrollSteps; }); });
         grid->addWidget(rowLabel(L("滚动速度"), m_settings), row, 0, Qt::AlignLeft | Qt::AlignVCenter);
         grid->addWidget(scrollRow, row++, 1);
         grid->addWidget(divider(m_settings), row++, 0, 1, 2);

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "InputDevice.h"
-#include "ProfileCard.h"
 #include "MouseProfile.h"
+#include "ProfileCard.h"
 
 #include <functional>
 

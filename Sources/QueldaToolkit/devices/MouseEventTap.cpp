@@ -38,8 +38,8 @@ MouseEventTap& MouseEventTap::shared()
 {
     static EvdevEventTapBackend backend;
     static UinputEventPoster poster(DesktopRequests::shared());
-    static MouseEventTap* instance =
-        new MouseEventTap({&backend, &poster, &DesktopRequests::shared(), &DeviceSnapshot::shared(), InputTrust::accessibility});
+    static MouseEventTap* instance = new MouseEventTap(
+        {&backend, &poster, &DesktopRequests::shared(), &DeviceSnapshot::shared(), InputTrust::accessibility});
     return *instance;
 }
 

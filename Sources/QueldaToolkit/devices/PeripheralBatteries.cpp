@@ -99,7 +99,8 @@ void PeripheralBatteries::refresh()
         std::optional<QList<PeripheralBattery>> fromBluetooth;
         if (bluetooth)
             fromBluetooth = bluetooth();
-        MainThread::post(self, [fromHid, fromBluetooth](PeripheralBatteries* p) { p->publishMerge(fromHid, fromBluetooth); });
+        MainThread::post(self,
+                         [fromHid, fromBluetooth](PeripheralBatteries* p) { p->publishMerge(fromHid, fromBluetooth); });
     });
 }
 
@@ -152,7 +153,8 @@ void PeripheralBatteries::checkLow()
             m_warned.remove(b.name);
         } else if (b.percent <= 20 && !m_warned.contains(b.name)) {
             m_warned.insert(b.name);
-            m_env.post(QStringLiteral("battery-") + b.name, L("{0} 电量低", b.name), L("剩余 {0}%，请及时充电。", b.percent));
+            m_env.post(QStringLiteral("battery-") + b.name, L("{0} 电量低", b.name),
+                       L("剩余 {0}%，请及时充电。", b.percent));
         }
     }
 }

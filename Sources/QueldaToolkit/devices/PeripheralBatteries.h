@@ -28,7 +28,7 @@ public:
         std::function<QList<PeripheralBattery>()> bluetooth; // default bluetoothBatteries
         std::function<QList<PeripheralBattery>()> mice;      // default the Logitech manager's mice
         std::function<void(const QString& identifier, const QString& title, const QString& body)> post;
-        PreferenceDomain* defaults;                          // default (null) the application's defaults
+        PreferenceDomain* defaults; // default (null) the application's defaults
     };
 
     static PeripheralBatteries& shared();
@@ -51,7 +51,8 @@ public:
     static QList<PeripheralBattery> bluetoothBatteries();
     static QList<PeripheralBattery> parseBluetooth(const QByteArray& json);
     // The HID entries, then the Bluetooth ones, then the HID++ mice; the first of each name only.
-    static QList<PeripheralBattery> merge(const QList<PeripheralBattery>& hid, const QList<PeripheralBattery>& bluetooth,
+    static QList<PeripheralBattery> merge(const QList<PeripheralBattery>& hid,
+                                          const QList<PeripheralBattery>& bluetooth,
                                           const QList<PeripheralBattery>& mice);
 
     static constexpr int intervalMs = 60 * 1000;

@@ -12,7 +12,8 @@ PeripheralBatteryCard::PeripheralBatteryCard(PeripheralBatteries& batteries, Sty
     : Card(L("外设电量"), trailing, parent)
     , m_batteries(batteries)
 {
-    m_note = Style::label(L("没有读到外设电量。妙控鼠标/键盘、AirPods、罗技鼠标连接后会显示在这里。"), noteStyle, this, true);
+    m_note = Style::label(L("没有读到外设电量。妙控鼠标/键盘、AirPods、罗技鼠标连接后会显示在这里。"), noteStyle, this,
+                          true);
     m_note->setWordWrap(true);
     addContent(m_note);
     m_rows = new QWidget(this);
@@ -48,7 +49,8 @@ QStringList PeripheralBatteryCard::rowTexts() const
 {
     QStringList out;
     for (const BatteryRow* row : m_rows->findChildren<BatteryRow*>(Qt::FindDirectChildrenOnly))
-        out.append(row->nameText() + u' ' + row->percentText() + (row->showsCharging() ? QStringLiteral(" ⚡") : QString()));
+        out.append(row->nameText() + u' ' + row->percentText()
+                   + (row->showsCharging() ? QStringLiteral(" ⚡") : QString()));
     return out;
 }
 

@@ -24,7 +24,11 @@ std::optional<QJsonObject> topObject(const QByteArray& json)
 // Reads the members of one profile object; any failure spoils the reader.
 class Members {
 public:
-    explicit Members(const QJsonValue& value) : m_ok(value.isObject()), m_object(value.toObject()) {}
+    explicit Members(const QJsonValue& value)
+        : m_ok(value.isObject())
+        , m_object(value.toObject())
+    {
+    }
 
     bool ok() const { return m_ok; }
 
@@ -68,17 +72,18 @@ std::optional<QByteArray> encode(const MouseProfiles& profiles)
         const MouseProfile& p = it.value();
         if (!finite(p))
             return std::nullopt;
-        top.insert(it.key(), QJsonObject{
-                                 {QStringLiteral("enabled"), p.enabled},
-                                 {QStringLiteral("speed"), p.speed},
-                                 {QStringLiteral("acceleration"), p.acceleration},
-                                 {QStringLiteral("reverseScroll"), p.reverseScroll},
-                                 {QStringLiteral("smoothScroll"), p.smoothScroll},
-                                 {QStringLiteral("scrollSpeed"), p.scrollSpeed},
-                                 {QStringLiteral("middle"), ButtonActions::rawValue(p.middle)},
-                                 {QStringLiteral("back"), ButtonActions::rawValue(p.back)},
-                                 {QStringLiteral("forward"), ButtonActions::rawValue(p.forward)},
-                             });
+        top.insert(it.key(),
+                   QJsonObject{
+                       {QStringLiteral("enabled"), p.enabled},
+                       {QStringLiteral("speed"), p.speed},
+                       {QStringLiteral("acceleration"), p.acceleration},
+                       {QStringLiteral("reverseScroll"), p.reverseScroll},
+                       {QStringLiteral("smoothScroll"), p.smoothScroll},
+                       {QStringLiteral("scrollSpeed"), p.scrollSpeed},
+                       {QStringLiteral("middle"), ButtonActions::rawValue(p.middle)},
+                       {QStringLiteral("back"), ButtonActions::rawValue(p.back)},
+                       {QStringLiteral("forward"), ButtonActions::rawValue(p.forward)},
+                   });
     }
     return QJsonDocument(top).toJson(QJsonDocument::Compact);
 }
@@ -87,11 +92,12 @@ std::optional<QByteArray> encode(const KeyboardProfiles& profiles)
 {
     QJsonObject top;
     for (auto it = profiles.begin(); it != profiles.end(); ++it) {
-        top.insert(it.key(), QJsonObject{
-                                 {QStringLiteral("enabled"), it.value().enabled},
-                                 {QStringLiteral("swapCommandOption"), it.value().swapCommandOption},
-                                 {QStringLiteral("capsLock"), CapsLockActions::rawValue(it.value().capsLock)},
-                             });
+        top.insert(it.key(),
+                   QJsonObject{
+                       {QStringLiteral("enabled"), it.value().enabled},
+                       {QStringLiteral("swapCommandOption"), it.value().swapCommandOption},
+                       {QStringLiteral("capsLock"), CapsLockActions::rawValue(it.value().capsLock)},
+                   });
     }
     return QJsonDocument(top).toJson(QJsonDocument::Compact);
 }

@@ -62,8 +62,14 @@ public:
     using promise_type = TaskDetail::Promise<T>;
     using Handle = std::coroutine_handle<promise_type>;
 
-    explicit Task(Handle h) noexcept : m_handle(h) {}
-    Task(Task&& other) noexcept : m_handle(std::exchange(other.m_handle, {})) {}
+    explicit Task(Handle h) noexcept
+        : m_handle(h)
+    {
+    }
+    Task(Task&& other) noexcept
+        : m_handle(std::exchange(other.m_handle, {}))
+    {
+    }
     Task& operator=(Task&&) = delete;
     Task(const Task&) = delete;
     ~Task()

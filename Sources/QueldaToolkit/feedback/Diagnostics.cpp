@@ -29,7 +29,10 @@ Sources& installed()
     return s;
 }
 
-QString orQuestionMark(const std::optional<QString>& s) { return s ? *s : QStringLiteral("?"); }
+QString orQuestionMark(const std::optional<QString>& s)
+{
+    return s ? *s : QStringLiteral("?");
+}
 
 // A locale name from the environment as a language tag: "zh_CN.UTF-8" → "zh-CN".
 QString languageTag(QString locale)
@@ -62,13 +65,16 @@ QString sensorsLine()
 {
     const auto temperature = installed().cpuTemperature ? installed().cpuTemperature() : std::nullopt;
     const auto fan = installed().fanRPM ? installed().fanRPM() : std::nullopt;
-    const QString t = temperature && std::isfinite(*temperature) ? QString::asprintf("%.1f", *temperature)
-                                                                 : QStringLiteral("n/a");
+    const QString t =
+        temperature && std::isfinite(*temperature) ? QString::asprintf("%.1f", *temperature) : QStringLiteral("n/a");
     const QString f = fan && std::isfinite(*fan) ? QString::number(qint64(std::trunc(*fan))) : QStringLiteral("n/a");
     return QStringLiteral("Temperature: ") + t + QStringLiteral(", fan: ") + f;
 }
 
-QString boolText(bool b) { return b ? QStringLiteral("true") : QStringLiteral("false"); }
+QString boolText(bool b)
+{
+    return b ? QStringLiteral("true") : QStringLiteral("false");
+}
 
 bool copyRegularFile(const QString& from, const QString& to)
 {
@@ -80,7 +86,10 @@ bool copyRegularFile(const QString& from, const QString& to)
 
 } // namespace
 
-void setSources(Sources sources) { installed() = std::move(sources); }
+void setSources(Sources sources)
+{
+    installed() = std::move(sources);
+}
 
 QStringList preferredLanguages()
 {
@@ -136,7 +145,10 @@ QString timestamp(const QDateTime& now)
     return now.toUTC().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss")).replace(u':', u'-');
 }
 
-QString folderName(const QDateTime& now) { return QStringLiteral("QueldaToolkit-diagnostics-") + timestamp(now); }
+QString folderName(const QDateTime& now)
+{
+    return QStringLiteral("QueldaToolkit-diagnostics-") + timestamp(now);
+}
 
 ExportResult writeArchive(const QStringList& summaryLines, const QDateTime& now)
 {
@@ -166,14 +178,16 @@ ExportResult writeArchive(const QStringList& summaryLines, const QDateTime& now)
         copyRegularFile(log, folder + QStringLiteral("/QueldaToolkit.log"));
 
     const QDir reports(home + QStringLiteral("/Library/Logs/DiagnosticReports"));
-    const QStringList entries = reports.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+    const QStringList entries =
+        reports.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
     for (const QString& entry : entries) {
         if (entry.startsWith(QLatin1String("QueldaToolkit")))
             copyRegularFile(reports.filePath(entry), folder + u'/' + entry);
     }
 
     QDir().mkpath(home + QStringLiteral("/Desktop"));
-    const Process::Result zipped = Tools::run(QStringLiteral("/usr/bin/ditto"),
+    const Process::Result zipped = Tools::run(
+        QStringLiteral("/usr/bin/ditto"),
         {QStringLiteral("-c"), QStringLiteral("-k"), QStringLiteral("--keepParent"), folder, result.archivePath});
     result.written = zipped.started && zipped.exitStatus == 0 && QFileInfo(result.archivePath).isFile();
 

@@ -39,8 +39,8 @@ QString timestamp(const QDateTime& now);
 QString folderName(const QDateTime& now);
 
 struct ExportResult {
-    QString archivePath;   // ~/Desktop/<folder name>.zip
-    bool written = false;  // the archive tool finished and the archive is there
+    QString archivePath;  // ~/Desktop/<folder name>.zip
+    bool written = false; // the archive tool finished and the archive is there
 };
 
 // Packs the summary, the launch log and the crash reports into the archive on the

@@ -38,8 +38,7 @@ QString versionText()
 {
     const auto version = BundleInfo::string(QStringLiteral("CFBundleShortVersionString"));
     const auto build = BundleInfo::string(QStringLiteral("CFBundleVersion"));
-    return version.value_or(QStringLiteral("?")) + QStringLiteral(" (") + build.value_or(QStringLiteral("?"))
-        + u')';
+    return version.value_or(QStringLiteral("?")) + QStringLiteral(" (") + build.value_or(QStringLiteral("?")) + u')';
 }
 
 } // namespace
@@ -93,7 +92,10 @@ std::optional<QUrl> FeedbackSender::endpoint()
     return std::nullopt;
 }
 
-std::optional<QUrl> FeedbackSender::webURL() { return absoluteUrl(webURLKey); }
+std::optional<QUrl> FeedbackSender::webURL()
+{
+    return absoluteUrl(webURLKey);
+}
 
 QByteArray FeedbackSender::multipartBody(const QString& boundary, const QList<QPair<QString, QString>>& fields,
                                          const QList<std::optional<QByteArray>>& jpegs)
@@ -137,7 +139,8 @@ void FeedbackSender::send(Kind kind, const QString& content, const QString& cont
         {QStringLiteral("system"), includeDiagnostics ? Diagnostics::summary().join(u'\n') : QString()},
         {QStringLiteral("source"), QStringLiteral("app")},
     };
-    const QString boundary = QStringLiteral("QueldaBoundary") + QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
+    const QString boundary =
+        QStringLiteral("QueldaBoundary") + QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
 
     QNetworkRequest request(*url);
     request.setTransferTimeout(m_timeoutMs);

@@ -51,7 +51,8 @@ QString kindTitle(FeedbackSender::Kind kind)
 QString kindPlaceholder(FeedbackSender::Kind kind)
 {
     switch (kind) {
-    case FeedbackSender::Kind::Bug: return L("遇到了什么问题？在哪个页面、做了什么操作、期望是什么结果、实际发生了什么。");
+    case FeedbackSender::Kind::Bug:
+        return L("遇到了什么问题？在哪个页面、做了什么操作、期望是什么结果、实际发生了什么。");
     case FeedbackSender::Kind::Suggestion: return L("哪里用着不顺手、文字看不懂、界面可以怎么改进……");
     case FeedbackSender::Kind::Feature: return L("希望加什么功能？在什么场景下用？现在是用什么软件解决的？");
     }
@@ -82,8 +83,8 @@ QPixmap thumbnail(const QImage& image, const QPalette& palette, qreal dpr)
 {
     const QSize px = thumbSize * dpr;
     const QImage filled = image.scaled(px, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
-    const QImage cropped = filled.copy((filled.width() - px.width()) / 2, (filled.height() - px.height()) / 2,
-                                       px.width(), px.height());
+    const QImage cropped =
+        filled.copy((filled.width() - px.width()) / 2, (filled.height() - px.height()) / 2, px.width(), px.height());
     QPixmap out(px);
     out.fill(Qt::transparent);
     out.setDevicePixelRatio(dpr);
@@ -107,8 +108,9 @@ FeedbackView::FeedbackView(QWidget* parent)
     , m_chooseFiles([](QWidget* owner) {
         QFileDialog dialog(owner);
         dialog.setFileMode(QFileDialog::ExistingFiles);
-        dialog.setMimeTypeFilters({QStringLiteral("image/png"), QStringLiteral("image/jpeg"), QStringLiteral("image/gif"),
-                                   QStringLiteral("image/bmp"), QStringLiteral("image/webp"), QStringLiteral("image/tiff")});
+        dialog.setMimeTypeFilters({QStringLiteral("image/png"), QStringLiteral("image/jpeg"),
+                                   QStringLiteral("image/gif"), QStringLiteral("image/bmp"),
+                                   QStringLiteral("image/webp"), QStringLiteral("image/tiff")});
         dialog.setLabelText(QFileDialog::Accept, L("添加"));
         return dialog.exec() == QDialog::Accepted ? dialog.selectedFiles() : QStringList();
     })
@@ -118,7 +120,8 @@ FeedbackView::FeedbackView(QWidget* parent)
     QWidget* content = scaffold.content;
     QVBoxLayout* page = scaffold.layout;
 
-    page->addWidget(new PageHeader(L("反馈与建议"),
+    page->addWidget(new PageHeader(
+        L("反馈与建议"),
         L("现在是测试版，你的每条反馈我们都会看。遇到 bug、哪里不好用、想要什么新功能，都可以告诉我们。"), content));
 
     // The form.
@@ -164,7 +167,8 @@ FeedbackView::FeedbackView(QWidget* parent)
     m_pasteButton = new QPushButton(L("粘贴截图"), buttons);
     buttonLayout->addWidget(m_addButton);
     buttonLayout->addWidget(m_pasteButton);
-    QLabel* hint = Style::label(L("最多 3 张。按 ⌃⇧⌘4 截取屏幕区域到剪贴板，再点“粘贴截图”。"), Style::Text::caption, buttons, true);
+    QLabel* hint = Style::label(L("最多 3 张。按 ⌃⇧⌘4 截取屏幕区域到剪贴板，再点“粘贴截图”。"), Style::Text::caption,
+                                buttons, true);
     hint->setWordWrap(true);
     buttonLayout->addWidget(hint, 1);
     form->addContent(buttons);
@@ -210,8 +214,9 @@ FeedbackView::FeedbackView(QWidget* parent)
     m_summary->setPalette(summaryPalette);
     form->addContent(m_summary);
 
-    QLabel* note = Style::label(L("诊断信息只包括版本、系统版本、机型、语言和权限状态，不含你的文件、用户名和任何个人数据。"),
-                                Style::Text::caption, form, true);
+    QLabel* note =
+        Style::label(L("诊断信息只包括版本、系统版本、机型、语言和权限状态，不含你的文件、用户名和任何个人数据。"),
+                     Style::Text::caption, form, true);
     note->setWordWrap(true);
     form->addContent(note);
 
@@ -261,9 +266,8 @@ FeedbackView::FeedbackView(QWidget* parent)
     DiagnosticsExporter& exporter = DiagnosticsExporter::shared();
     connect(exportButton, &QPushButton::clicked, &exporter, &DiagnosticsExporter::start);
     exportButton->setEnabled(!exporter.busy());
-    connect(&exporter, &DiagnosticsExporter::busyChanged, exportButton, [exportButton](bool busy) {
-        exportButton->setEnabled(!busy);
-    });
+    connect(&exporter, &DiagnosticsExporter::busyChanged, exportButton,
+            [exportButton](bool busy) { exportButton->setEnabled(!busy); });
     connect(&exporter, &DiagnosticsExporter::failureChanged, this, [this](const QString& failure) {
         m_exportFailure->setText(failure);
         m_exportFailure->setVisible(!failure.isEmpty());
@@ -352,13 +356,14 @@ void FeedbackView::send()
     for (const QImage& image : m_images.mid(0, maxImages))
         jpegs.append(FeedbackImage::jpeg(image));
     QPointer<FeedbackView> self(this);
-    m_sender.send(m_kind, m_content->toPlainText(), m_contact->text(), m_includeDiagnostics->isChecked(), jpegs, [self] {
-        if (!self)
-            return;
-        self->m_content->clear();
-        self->m_images.clear();
-        self->rebuildPictures();
-    });
+    m_sender.send(m_kind, m_content->toPlainText(), m_contact->text(), m_includeDiagnostics->isChecked(), jpegs,
+                  [self] {
+                      if (!self)
+                          return;
+                      self->m_content->clear();
+                      self->m_images.clear();
+                      self->rebuildPictures();
+                  });
 }
 
 void FeedbackView::rebuildPictures()
@@ -378,7 +383,8 @@ void FeedbackView::rebuildPictures()
         remove->setAutoRaise(true);
         remove->setIcon(Symbols::tinted(QStringLiteral("xmark.circle.fill"), Qt::white));
         remove->setIconSize(QSize(14, 14));
-        remove->setStyleSheet(QStringLiteral("QToolButton { background: rgba(0,0,0,153); border-radius: 9px; padding: 2px; }"));
+        remove->setStyleSheet(
+            QStringLiteral("QToolButton { background: rgba(0,0,0,153); border-radius: 9px; padding: 2px; }"));
         remove->setFixedSize(18, 18);
         remove->move(thumbSize.width() - 18 - 3, 3);
         connect(remove, &QToolButton::clicked, this, [this, i] { removeImage(i); });
@@ -423,7 +429,7 @@ void FeedbackView::updateResult()
         return;
     const QColor color = Style::tint(result->ok ? Style::Tint::green : Style::Tint::orange);
     m_resultIcon->setPixmap(Symbols::pixmap(result->ok ? QStringLiteral("checkmark.circle.fill")
-                                                      : QStringLiteral("exclamationmark.triangle"),
+                                                       : QStringLiteral("exclamationmark.triangle"),
                                             16, color, devicePixelRatioF()));
     m_resultText->setText(result->message);
     Style::setTextColor(m_resultText, color);
@@ -472,7 +478,6 @@ bool FeedbackView::eventFilter(QObject* watched, QEvent* event)
         drop->acceptProposedAction();
         return true;
     }
-    default:
-        return QWidget::eventFilter(watched, event);
+    default: return QWidget::eventFilter(watched, event);
     }
 }

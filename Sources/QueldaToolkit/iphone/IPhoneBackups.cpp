@@ -28,8 +28,8 @@ std::optional<QString> textValue(const QVariantMap& map, const char* key)
 
 QString shortDateTime(const QDateTime& date)
 {
-    const QString pattern = Language::english() ? QStringLiteral("MMM d, yyyy 'at' h:mm AP")
-                                                : QStringLiteral("yyyy年M月d日 HH:mm");
+    const QString pattern =
+        Language::english() ? QStringLiteral("MMM d, yyyy 'at' h:mm AP") : QStringLiteral("yyyy年M月d日 HH:mm");
     return DateText::format(date.toLocalTime(), pattern);
 }
 
@@ -104,8 +104,9 @@ void IPhoneManager::trash(const IPhoneBackup& backup)
         const int error = Trash::moveToTrash(backup.url);
         MainThread::post(self, [backup, error](IPhoneManager* m) {
             if (error == 0)
-                m->setMessage(Message{true, L("已把 {0} 的备份移到废纸篓（{1}），清空废纸篓后释放空间", backup.device,
-                                              ByteCount::file(backup.size))});
+                m->setMessage(Message{true,
+                                      L("已把 {0} 的备份移到废纸篓（{1}），清空废纸篓后释放空间", backup.device,
+                                        ByteCount::file(backup.size))});
             else
                 m->setMessage(Message{false, FS::describe(FS::Error::fromErrno(error), backup.url)});
             m->loadBackups();

@@ -23,7 +23,8 @@ QWidget* backupRow(IPhoneView& page, const IPhoneBackup& backup, QWidget* parent
     auto* line = new QHBoxLayout(row);
     line->setContentsMargins(0, 0, 0, 0);
     auto* icon = new QLabel(row);
-    icon->setPixmap(Symbols::pixmap(QStringLiteral("iphone"), 18, Style::secondary(row->palette()), row->devicePixelRatioF()));
+    icon->setPixmap(
+        Symbols::pixmap(QStringLiteral("iphone"), 18, Style::secondary(row->palette()), row->devicePixelRatioF()));
     icon->setFixedWidth(20);
     line->addWidget(icon);
 
@@ -76,8 +77,9 @@ IPhoneBackupsCard::IPhoneBackupsCard(IPhoneView& page, QWidget* parent)
     m_rowsLayout->setContentsMargins(0, 0, 0, 0);
     m_rowsLayout->setSpacing(10);
     column->addWidget(m_rows);
-    m_caption = Style::label(L("旧手机的备份、很久以前的备份往往占几十 GB。删除前确认已有更新的备份（iCloud 或本机）。"),
-                             Style::Text::caption, this, true);
+    m_caption =
+        Style::label(L("旧手机的备份、很久以前的备份往往占几十 GB。删除前确认已有更新的备份（iCloud 或本机）。"),
+                     Style::Text::caption, this, true);
     m_caption->setObjectName(QStringLiteral("backupsCaption"));
     m_caption->setWordWrap(true);
     column->addWidget(m_caption);

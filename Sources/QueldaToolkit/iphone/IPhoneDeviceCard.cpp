@@ -3,8 +3,8 @@
 #include "ByteCount.h"
 #include "IPhoneManager.h"
 #include "Localization.h"
-#include "Style.h"
 #include "StatusLine.h"
+#include "Style.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -96,9 +96,10 @@ void IPhoneDeviceCard::refresh()
 
     const QMap<QString, QString>& info = m_manager.info();
     m_hint->setVisible(info.isEmpty());
-    m_hint->setText(IPhoneManager::ideviceinfo()
-                        ? L("正在读取设备信息…（需要 iPhone 已解锁并信任这台电脑）")
-                        : L("想看电量、存储和系统版本：在终端运行 brew install libimobiledevice 安装开源工具后重新打开本页。"));
+    m_hint->setText(
+        IPhoneManager::ideviceinfo()
+            ? L("正在读取设备信息…（需要 iPhone 已解锁并信任这台电脑）")
+            : L("想看电量、存储和系统版本：在终端运行 brew install libimobiledevice 安装开源工具后重新打开本页。"));
     m_figures->setVisible(!info.isEmpty());
     m_system->setText(QStringLiteral("iOS ") + info.value(QStringLiteral("ProductVersion")));
     const auto battery = info.constFind(QStringLiteral("BatteryCurrentCapacity"));

@@ -47,8 +47,9 @@ void IPhoneManager::loadInfo()
     QPointer<IPhoneManager> self = this;
     PhoneTools::start([self, tool = *tool, target, device, limit] {
         QMap<QString, QString> merged;
-        for (const QStringList& domain : {QStringList(), QStringList{QStringLiteral("-q"), QStringLiteral("com.apple.mobile.battery")},
-                                          QStringList{QStringLiteral("-q"), QStringLiteral("com.apple.disk_usage")}}) {
+        for (const QStringList& domain :
+             {QStringList(), QStringList{QStringLiteral("-q"), QStringLiteral("com.apple.mobile.battery")},
+              QStringList{QStringLiteral("-q"), QStringLiteral("com.apple.disk_usage")}}) {
             const AndroidManager::Output out = AndroidManager::run(tool, target + domain, {}, limit);
             // A failed run prints its complaint ("ERROR: No device found!") where the
             // figures would be: it says nothing about the device.

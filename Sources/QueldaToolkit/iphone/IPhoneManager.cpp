@@ -54,12 +54,30 @@ void IPhoneManager::setCurrent(const CameraDevicePtr& device)
     emit currentChanged();
 }
 
-void IPhoneManager::setPhotos(const QList<IPhonePhoto>& value) { publish(this, m_photos, value, &IPhoneManager::photosChanged); }
-void IPhoneManager::setRestricted(bool value) { publish(this, m_restricted, value, &IPhoneManager::restrictedChanged); }
-void IPhoneManager::setLoading(bool value) { publish(this, m_loading, value, &IPhoneManager::loadingChanged); }
-void IPhoneManager::setBusy(const std::optional<QString>& value) { publish(this, m_busy, value, &IPhoneManager::busyChanged); }
-void IPhoneManager::setMessage(const std::optional<Message>& value) { publish(this, m_message, value, &IPhoneManager::messageChanged); }
-void IPhoneManager::setInfo(const QMap<QString, QString>& value) { publish(this, m_info, value, &IPhoneManager::infoChanged); }
+void IPhoneManager::setPhotos(const QList<IPhonePhoto>& value)
+{
+    publish(this, m_photos, value, &IPhoneManager::photosChanged);
+}
+void IPhoneManager::setRestricted(bool value)
+{
+    publish(this, m_restricted, value, &IPhoneManager::restrictedChanged);
+}
+void IPhoneManager::setLoading(bool value)
+{
+    publish(this, m_loading, value, &IPhoneManager::loadingChanged);
+}
+void IPhoneManager::setBusy(const std::optional<QString>& value)
+{
+    publish(this, m_busy, value, &IPhoneManager::busyChanged);
+}
+void IPhoneManager::setMessage(const std::optional<Message>& value)
+{
+    publish(this, m_message, value, &IPhoneManager::messageChanged);
+}
+void IPhoneManager::setInfo(const QMap<QString, QString>& value)
+{
+    publish(this, m_info, value, &IPhoneManager::infoChanged);
+}
 
 // ---- Browser and selection ----
 

@@ -76,15 +76,18 @@ public:
             painter->setPen(Qt::NoPen);
             painter->setBrush(Style::accent(palette));
             painter->drawEllipse(check);
-            painter->drawPixmap(check.adjusted(3, 3, -3, -3),
-                                Symbols::pixmap(QStringLiteral("checkmark"), 12, Qt::white, painter->device()->devicePixelRatioF()));
+            painter->drawPixmap(
+                check.adjusted(3, 3, -3, -3),
+                Symbols::pixmap(QStringLiteral("checkmark"), 12, Qt::white, painter->device()->devicePixelRatioF()));
         }
         if (video) {
             const QRect badge(box.left() + 5, box.bottom() - 5 - 12, 12, 12);
-            painter->drawPixmap(badge.translated(0, 1), Symbols::pixmap(QStringLiteral("video.fill"), 12, QColor(0, 0, 0, 84),
-                                                                        painter->device()->devicePixelRatioF()));
-            painter->drawPixmap(badge, Symbols::pixmap(QStringLiteral("video.fill"), 12, Qt::white,
-                                                       painter->device()->devicePixelRatioF()));
+            painter->drawPixmap(badge.translated(0, 1),
+                                Symbols::pixmap(QStringLiteral("video.fill"), 12, QColor(0, 0, 0, 84),
+                                                painter->device()->devicePixelRatioF()));
+            painter->drawPixmap(
+                badge,
+                Symbols::pixmap(QStringLiteral("video.fill"), 12, Qt::white, painter->device()->devicePixelRatioF()));
         }
         painter->restore();
     }
@@ -190,7 +193,8 @@ IPhonePhotoGrid::IPhonePhotoGrid(IPhoneView& page, QWidget* parent)
     column->addWidget(m_empty);
 
     m_tiles = new PhotoTileView(m_manager, this);
-    m_model = new IPhonePhotoModel(m_manager, [this](const QString& id) { return m_page.selection().contains(id); }, this);
+    m_model = new IPhonePhotoModel(
+        m_manager, [this](const QString& id) { return m_page.selection().contains(id); }, this);
     m_tiles->setModel(m_model);
     connect(m_tiles, &QListView::clicked, this, [this](const QModelIndex& index) {
         QSet<QString> ids = m_page.selection();

@@ -52,16 +52,11 @@ QVariant IPhonePhotoModel::data(const QModelIndex& index, int role) const
         const auto it = m_manager.thumbs().constFind(p.id);
         return it == m_manager.thumbs().constEnd() ? QVariant() : QVariant(*it);
     }
-    case Qt::ToolTipRole:
-        return tooltip(p);
-    case PhotoIdRole:
-        return p.id;
-    case VideoRole:
-        return p.isVideo();
-    case PickedRole:
-        return m_picked(p.id);
-    default:
-        return {};
+    case Qt::ToolTipRole: return tooltip(p);
+    case PhotoIdRole: return p.id;
+    case VideoRole: return p.isVideo();
+    case PickedRole: return m_picked(p.id);
+    default: return {};
     }
 }
 

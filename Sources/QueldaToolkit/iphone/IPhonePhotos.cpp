@@ -45,25 +45,26 @@ void IPhoneManager::thumbnail(const IPhonePhoto& photo)
     m_requested.insert(photo.id);
     QPointer<IPhoneManager> self = this;
     const std::weak_ptr<CameraDevice> device = m_current;
-    m_current->requestThumbnail(photo.file, thumbnailPixels, [self, device, id = photo.id](const std::optional<QByteArray>& data,
-                                                                                           const std::optional<QString>& error) {
-        if (!data || error)
-            return;
-        // Decoding is work for the processor: the device's thread goes on with its next request.
-        QThreadPool::globalInstance()->start([self, device, id, data = *data] {
-            const QImage image = CameraThumbnails::decode(data, thumbnailPixels);
-            if (image.isNull())
+    m_current->requestThumbnail(
+        photo.file, thumbnailPixels,
+        [self, device, id = photo.id](const std::optional<QByteArray>& data, const std::optional<QString>& error) {
+            if (!data || error)
                 return;
-            MainThread::post(self, [device, id, image](IPhoneManager* m) {
-                // A thumbnail of a device that is no longer selected belongs to nothing on screen.
-                if (!m->m_current || m->m_current != device.lock())
+            // Decoding is work for the processor: the device's thread goes on with its next request.
+            QThreadPool::globalInstance()->start([self, device, id, data = *data] {
+                const QImage image = CameraThumbnails::decode(data, thumbnailPixels);
+                if (image.isNull())
                     return;
-                m->m_thumbs.insert(id, image);
-                emit m->thumbArrived(id);
-                emit m->thumbsChanged();
+                MainThread::post(self, [device, id, image](IPhoneManager* m) {
+                    // A thumbnail of a device that is no longer selected belongs to nothing on screen.
+                    if (!m->m_current || m->m_current != device.lock())
+                        return;
+                    m->m_thumbs.insert(id, image);
+                    emit m->thumbArrived(id);
+                    emit m->thumbsChanged();
+                });
             });
         });
-    });
 }
 
 QString IPhoneManager::folderName(const std::optional<QString>& deviceName)
@@ -171,7 +172,8 @@ void IPhoneManager::deletePhotos(const QList<IPhonePhoto>& list)
         MainThread::post(self, [error](IPhoneManager* m) {
             m->setBusy(std::nullopt);
             if (error)
-                m->setMessage(Message{false, L("删除失败：{0}。开了“iCloud 照片”的 iPhone 不允许电脑删除，请在 iPhone 上删。", *error)});
+                m->setMessage(Message{
+                    false, L("删除失败：{0}。开了“iCloud 照片”的 iPhone 不允许电脑删除，请在 iPhone 上删。", *error)});
             else
                 m->setMessage(Message{true, L("已从 iPhone 删除，可在 iPhone 的“最近删除”里找回")});
             m->reload(m->m_current);

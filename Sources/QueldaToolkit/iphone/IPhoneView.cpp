@@ -114,8 +114,8 @@ IPhoneView::IPhoneView(IPhoneManager& manager, DesktopWallpapers wallpapers, QWi
     column->addWidget(backupsCard);
     column->addStretch();
 
-    for (auto signal : {&IPhoneManager::camerasChanged, &IPhoneManager::currentChanged, &IPhoneManager::restrictedChanged,
-                        &IPhoneManager::photosChanged})
+    for (auto signal : {&IPhoneManager::camerasChanged, &IPhoneManager::currentChanged,
+                        &IPhoneManager::restrictedChanged, &IPhoneManager::photosChanged})
         connect(&manager, signal, this, &IPhoneView::render);
     // The ticked photos belong to the device they were ticked on.
     connect(&manager, &IPhoneManager::currentChanged, this, [this] { setSelection({}); });
@@ -209,7 +209,8 @@ void IPhoneView::confirmBackup(const IPhoneBackup& backup)
     if (m_confirmBackup)
         return;
     m_confirmBackup = backup;
-    auto* box = new QMessageBox(QMessageBox::Warning, L("删除这个备份？"), L("删除这个备份？"), QMessageBox::NoButton, this);
+    auto* box =
+        new QMessageBox(QMessageBox::Warning, L("删除这个备份？"), L("删除这个备份？"), QMessageBox::NoButton, this);
     box->setObjectName(QStringLiteral("backupDialog"));
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setInformativeText(L("删掉后就不能用它恢复 iPhone 了。确认 iCloud 或更新的备份可用后再删。"));

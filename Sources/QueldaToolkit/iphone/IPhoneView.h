@@ -1,7 +1,7 @@
 #pragma once
 
-#include "IPhoneBackup.h"
 #include "DesktopWallpapers.h"
+#include "IPhoneBackup.h"
 
 #include <QSet>
 #include <QString>

@@ -61,13 +61,14 @@ void IPhoneWallpaperCard::pick()
 {
     if (m_picker)
         return;
-    m_picker = new QFileDialog(this, L("选择图片…"),
-                               QStandardPaths::writableLocation(QStandardPaths::PicturesLocation));
+    m_picker =
+        new QFileDialog(this, L("选择图片…"), QStandardPaths::writableLocation(QStandardPaths::PicturesLocation));
     m_picker->setObjectName(QStringLiteral("imagePicker"));
     m_picker->setAttribute(Qt::WA_DeleteOnClose);
     m_picker->setFileMode(QFileDialog::ExistingFiles);
     // One filter for every picture type: the names are matched without regard to case.
-    m_picker->setNameFilter(L("图片") + QStringLiteral(" (*.jpg *.jpeg *.png *.heic *.heif *.gif *.tif *.tiff *.webp *.bmp)"));
+    m_picker->setNameFilter(L("图片")
+                            + QStringLiteral(" (*.jpg *.jpeg *.png *.heic *.heif *.gif *.tif *.tiff *.webp *.bmp)"));
     m_picker->setWindowModality(Qt::ApplicationModal);
     connect(m_picker, &QFileDialog::filesSelected, this, [this](const QStringList& files) {
         if (!files.isEmpty())

@@ -26,5 +26,5 @@ public:
     friend bool operator==(const ImportIndex&, const ImportIndex&) = default;
 
 private:
-    QHash<QString, QSet<qint64>> m_sizes;   // by unnumbered name
+    QHash<QString, QSet<qint64>> m_sizes; // by unnumbered name
 };

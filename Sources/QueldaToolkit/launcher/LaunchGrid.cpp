@@ -26,7 +26,9 @@ LaunchGeometry launchGeometry(QSizeF window, double iconSize, bool categories)
 }
 
 LaunchGrid::LaunchGrid(Launchpad& lp, LaunchActions actions, QWidget* parent)
-    : QWidget(parent), m_lp(lp), m_actions(std::move(actions))
+    : QWidget(parent)
+    , m_lp(lp)
+    , m_actions(std::move(actions))
 {
     setObjectName(QStringLiteral("launchGrid"));
     setMouseTracking(true);
@@ -83,7 +85,8 @@ QRectF LaunchGrid::cellRect(int index) const
     const int page = index / per, at = index % per;
     const double gridWidth = m_geometry.cols * m_geometry.cell.width();
     const double left = (page - m_offset) * width() + (width() - gridWidth) / 2;
-    return QRectF(QPointF(left + (at % m_geometry.cols) * m_geometry.cell.width(), (at / m_geometry.cols) * m_geometry.cell.height()),
+    return QRectF(QPointF(left + (at % m_geometry.cols) * m_geometry.cell.width(),
+                          (at / m_geometry.cols) * m_geometry.cell.height()),
                   m_geometry.cell);
 }
 
@@ -105,7 +108,8 @@ QPixmap LaunchGrid::pixmap(const LaunchApp& app)
     if (it == m_pixmaps.constEnd()) {
         const qreal dpr = devicePixelRatioF();
         const int side = int(std::round(m_iconSize * 1.06 * dpr));
-        QPixmap p = QPixmap::fromImage(m_lp.icon(app).scaled(side, side, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+        QPixmap p =
+            QPixmap::fromImage(m_lp.icon(app).scaled(side, side, Qt::KeepAspectRatio, Qt::SmoothTransformation));
         p.setDevicePixelRatio(dpr);
         it = m_pixmaps.insert(app.path, p);
     }

@@ -72,7 +72,7 @@ private:
     LaunchGeometry m_geometry;
     double m_iconSize = 80;
     QList<LaunchApp> m_shown;
-    double m_offset = 0;  // in pages
+    double m_offset = 0; // in pages
     QVariantAnimation* m_slide = nullptr;
     int m_hover = -1;
     int m_pressed = -1;

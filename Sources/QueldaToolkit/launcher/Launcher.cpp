@@ -1,9 +1,9 @@
 #include "Launcher.h"
 
 #include "AppLifecycle.h"
+#include "LauncherView.h"
 #include "Launchpad.h"
 #include "LaunchpadPanel.h"
-#include "LauncherView.h"
 #include "PageRegistry.h"
 
 #include <QCoreApplication>

@@ -46,7 +46,9 @@ QWidget* row(QWidget* parent, const QList<QWidget*>& items)
 } // namespace
 
 LauncherView::LauncherView(Launchpad& lp, std::function<void()> openLauncher, QWidget* parent)
-    : QWidget(parent), m_lp(lp), m_open(std::move(openLauncher))
+    : QWidget(parent)
+    , m_lp(lp)
+    , m_open(std::move(openLauncher))
 {
     PreferenceDomain& d = m_lp.defaults();
     const ScrollPage page = ScrollPage::install(this, 20, 14);
@@ -70,7 +72,8 @@ LauncherView::LauncherView(Launchpad& lp, std::function<void()> openLauncher, QW
     for (const LaunchHotKey& key : launchHotKeys)
         m_hotKey->addItem(QString::fromUtf8(key.label), key.raw);
     openCard->addContent(row(openCard, {open, hotKeyLabel, m_hotKey}));
-    m_hotKeyWarning = Style::label(QStringLiteral("⚠ ") + L("这个快捷键已被其他应用占用，请换一个"), Style::Text::body, openCard);
+    m_hotKeyWarning =
+        Style::label(QStringLiteral("⚠ ") + L("这个快捷键已被其他应用占用，请换一个"), Style::Text::body, openCard);
     m_hotKeyWarning->setObjectName(QStringLiteral("hotKeyWarning"));
     Style::setTextColor(m_hotKeyWarning, Style::tint(Style::Tint::orange));
     openCard->addContent(m_hotKeyWarning);
@@ -113,7 +116,7 @@ LauncherView::LauncherView(Launchpad& lp, std::function<void()> openLauncher, QW
     m_sort->addItem(L("最近使用在前"), int(LaunchSort::recent));
     showCard->addContent(row(showCard, {new QLabel(L("排列顺序"), showCard), m_sort}));
     m_iconSize = new QSlider(Qt::Horizontal, showCard);
-    m_iconSize->setRange(7, 14);  // steps of 8 points: 56 … 112
+    m_iconSize->setRange(7, 14); // steps of 8 points: 56 … 112
     m_iconSize->setMaximumWidth(240);
     m_iconSize->setMinimumWidth(200);
     m_iconValue = Style::label(QString(), Style::Text::body, showCard, true);
@@ -152,14 +155,17 @@ LauncherView::LauncherView(Launchpad& lp, std::function<void()> openLauncher, QW
     // The settings follow writes made elsewhere too (a drag in the launcher turns
     // the custom order on): a changed order reloads the list.
     m_lastSort = int(d.integer(sortKey));
-    connect(&d, &PreferenceDomain::changed, this, [this, &d] {
-        const int sort = int(d.integer(sortKey));
-        if (sort != m_lastSort) {
-            m_lastSort = sort;
-            m_lp.reload();
-        }
-        refresh();
-    }, Qt::QueuedConnection);
+    connect(
+        &d, &PreferenceDomain::changed, this,
+        [this, &d] {
+            const int sort = int(d.integer(sortKey));
+            if (sort != m_lastSort) {
+                m_lastSort = sort;
+                m_lp.reload();
+            }
+            refresh();
+        },
+        Qt::QueuedConnection);
     for (auto signal : {&Launchpad::appsChanged, &Launchpad::hotKeyFailedChanged, &Launchpad::hiddenChanged})
         connect(&m_lp, signal, this, &LauncherView::refresh);
     refreshDock();
@@ -215,15 +221,16 @@ void LauncherView::refresh()
     QWidget* box = m_hiddenRows->parentWidget();
     const QStringList hidden = d.stringArray(hiddenKey).value_or(QStringList());
     if (hidden.isEmpty()) {
-        QLabel* note = Style::label(L("在启动台里右键应用可以隐藏它，隐藏的应用会列在这里。"), Style::Text::callout, box, true);
+        QLabel* note =
+            Style::label(L("在启动台里右键应用可以隐藏它，隐藏的应用会列在这里。"), Style::Text::callout, box, true);
         m_hiddenRows->addWidget(note);
         note->show();
         return;
     }
     for (const QString& path : hidden) {
         auto* icon = new QLabel(box);
-        icon->setPixmap(QPixmap::fromImage(Launchpad::bundleIcon(path).scaled(22, 22, Qt::IgnoreAspectRatio,
-                                                                              Qt::SmoothTransformation)));
+        icon->setPixmap(QPixmap::fromImage(
+            Launchpad::bundleIcon(path).scaled(22, 22, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)));
         QString name = QFileInfo(path).fileName();
         if (name.endsWith(QLatin1String(".app")))
             name.chop(4);

@@ -3,8 +3,8 @@
 #include "FS.h"
 #include "Localization.h"
 #include "Plist.h"
-#include "Published.h"
 #include "PreferenceDomain.h"
+#include "Published.h"
 #include "Roots.h"
 #include "RunningAppList.h"
 #include "SpotlightStore.h"
@@ -58,7 +58,7 @@ std::optional<QString> text(const QVariantMap& info, const char* key)
 bool isFileName(const QString& name)
 {
     return !name.isEmpty() && name != u'.' && name != QLatin1String("..") && !name.contains(u'/')
-           && !name.contains(QChar(0));
+        && !name.contains(QChar(0));
 }
 
 // The file manager's order of names: case-insensitive, digits by value, in the
@@ -164,7 +164,10 @@ Launchpad& Launchpad::shared()
 }
 
 Launchpad::Launchpad(PreferenceDomain& defaults, HotKeys& hotKeys, Hooks hooks, QObject* parent)
-    : QObject(parent), m_d(defaults), m_hotKeys(hotKeys), m_hooks(std::move(hooks))
+    : QObject(parent)
+    , m_d(defaults)
+    , m_hotKeys(hotKeys)
+    , m_hooks(std::move(hooks))
 {
     if (!m_hooks.later)
         m_hooks.later = [this](int ms, std::function<void()> fn) { QTimer::singleShot(ms, this, std::move(fn)); };
@@ -378,9 +381,7 @@ void Launchpad::reload()
     const QCollator& collator = nameCollator();
     const auto byName = [&](const LaunchApp& a, const LaunchApp& b) { return collator.compare(a.name, b.name) < 0; };
     switch (sort()) {
-    case LaunchSort::name:
-        std::stable_sort(list.begin(), list.end(), byName);
-        break;
+    case LaunchSort::name: std::stable_sort(list.begin(), list.end(), byName); break;
     case LaunchSort::recent: {
         QHash<QString, qint64> used;
         for (const LaunchApp& app : list) {
@@ -478,10 +479,12 @@ QList<LaunchApp> Launchpad::visibleApps() const
     }
     QList<LaunchApp> prefix, rest;
     for (const LaunchApp& app : m_apps) {
-        const bool contains = std::any_of(app.keys.begin(), app.keys.end(), [&](const QString& k) { return k.contains(q); });
+        const bool contains =
+            std::any_of(app.keys.begin(), app.keys.end(), [&](const QString& k) { return k.contains(q); });
         if (!contains)
             continue;
-        const bool starts = std::any_of(app.keys.begin(), app.keys.end(), [&](const QString& k) { return k.startsWith(q); });
+        const bool starts =
+            std::any_of(app.keys.begin(), app.keys.end(), [&](const QString& k) { return k.startsWith(q); });
         (starts ? prefix : rest).append(app);
     }
     return prefix + rest;
@@ -611,9 +614,8 @@ void Launchpad::openSelection()
 
 void Launchpad::start(const QStringList& arguments)
 {
-    m_d.registerDefaults({{hotKeyKey, 1},
-                          {QStringLiteral("launchpadIconSize"), 80.0},
-                          {QStringLiteral("launchpadCategories"), true}});
+    m_d.registerDefaults(
+        {{hotKeyKey, 1}, {QStringLiteral("launchpadIconSize"), 80.0}, {QStringLiteral("launchpadCategories"), true}});
     syncHotKey();
 
     // The outside toggle: any connection to the socket toggles the launcher. Only

@@ -82,8 +82,9 @@ bool writeScript(const QString& path)
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(script()) < 0 || !file.commit())
         return false;
-    return QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup
-                                           | QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther);
+    return QFile::setPermissions(path,
+                                 QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup
+                                     | QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther);
 }
 
 } // namespace
@@ -110,7 +111,8 @@ QVariantMap infoPlist()
 
 QByteArray script()
 {
-    const QString own = BundleInfo::string(QStringLiteral("CFBundleIdentifier")).value_or(QString::fromLatin1(Defaults::bundleIdentifier));
+    const QString own = BundleInfo::string(QStringLiteral("CFBundleIdentifier"))
+                            .value_or(QString::fromLatin1(Defaults::bundleIdentifier));
     // Only this user's running copy counts: another user's must not swallow the click.
     return QStringLiteral("#!/bin/sh\n"
                           "# Quelda Toolkit launchpad stub: notify Quelda if running, otherwise launch it\n"
@@ -136,9 +138,9 @@ QImage icon()
     gradient.setColorAt(1, QColor::fromRgbF(0.08f, 0.09f, 0.18f));
     p.setBrush(gradient);
     p.drawRoundedRect(QRectF(50, 50, 412, 412), 92, 92);
-    const QColor colours[] = {QColor(255, 59, 48),  QColor(255, 149, 0), QColor(255, 204, 0),
-                              QColor(52, 199, 89),  QColor(48, 176, 199), QColor(0, 122, 255),
-                              QColor(88, 86, 214),  QColor(175, 82, 222), QColor(255, 45, 85)};
+    const QColor colours[] = {QColor(255, 59, 48), QColor(255, 149, 0),  QColor(255, 204, 0),
+                              QColor(52, 199, 89), QColor(48, 176, 199), QColor(0, 122, 255),
+                              QColor(88, 86, 214), QColor(175, 82, 222), QColor(255, 45, 85)};
     for (int i = 0; i < 9; ++i) {
         p.setBrush(colours[i]);
         // Lower-left corners counted from the bottom; row 0 is the top row.
@@ -222,9 +224,10 @@ QString addToDock()
         return {};
     const QVariantMap fileData{{QStringLiteral("_CFURLString"), QUrl::fromLocalFile(stub.path).toString()},
                                {QStringLiteral("_CFURLStringType"), 15}};
-    const QVariantMap tile{{QStringLiteral("tile-type"), QStringLiteral("file-tile")},
-                           {QStringLiteral("tile-data"),
-                            QVariantMap{{QStringLiteral("file-label"), title()}, {QStringLiteral("file-data"), fileData}}}};
+    const QVariantMap tile{
+        {QStringLiteral("tile-type"), QStringLiteral("file-tile")},
+        {QStringLiteral("tile-data"),
+         QVariantMap{{QStringLiteral("file-label"), title()}, {QStringLiteral("file-data"), fileData}}}};
     tiles.prepend(tile);
     domain.set(QStringLiteral("persistent-apps"), tiles);
     // Through the tools table this only records the request.

@@ -25,7 +25,7 @@ std::optional<QString> existing();
 // Writes the stub afresh and returns its path; on failure the message to show.
 struct Installed {
     QString path;
-    QString error;  // empty on success
+    QString error; // empty on success
 };
 Installed install();
 

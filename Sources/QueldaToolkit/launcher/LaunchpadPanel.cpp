@@ -16,7 +16,6 @@
 #include <QWheelEvent>
 #include <QWindow>
 
-
 #include <cmath>
 #include <limits>
 
@@ -49,8 +48,12 @@ LaunchpadPanel& LaunchpadPanel::shared()
 }
 
 LaunchpadPanel::LaunchpadPanel(Launchpad& lp, Clock clock, Later later, QObject* parent)
-    : QObject(parent), m_lp(lp), m_clock(std::move(clock)), m_later(std::move(later)), m_closedAt(distantPast),
-      m_lastWheel(distantPast)
+    : QObject(parent)
+    , m_lp(lp)
+    , m_clock(std::move(clock))
+    , m_later(std::move(later))
+    , m_closedAt(distantPast)
+    , m_lastWheel(distantPast)
 {
     if (!m_clock) {
         m_clock = [] {
@@ -196,8 +199,7 @@ bool LaunchpadPanel::eventFilter(QObject* watched, QEvent* event)
         if (watched == m_window && m_resignObserver)
             close();
         return false;
-    default:
-        return false;
+    default: return false;
     }
 }
 
@@ -205,9 +207,7 @@ bool LaunchpadPanel::key(int code)
 {
     switch (code) {
     case 36:
-    case 76:
-        m_lp.openSelection();
-        return true;
+    case 76: m_lp.openSelection(); return true;
     case 53:
         if (m_lp.query().isEmpty() && !m_lp.category()) {
             close();
@@ -219,11 +219,8 @@ bool LaunchpadPanel::key(int code)
     case 123:
     case 124:
     case 125:
-    case 126:
-        m_lp.arrow(code);
-        return true;
-    default:
-        return false;
+    case 126: m_lp.arrow(code); return true;
+    default: return false;
     }
 }
 

@@ -17,7 +17,9 @@
 // One dot per page, the shown one brighter; a click on a dot turns to its page.
 class PageDots : public QWidget {
 public:
-    explicit PageDots(Launchpad& lp, QWidget* parent) : QWidget(parent), m_lp(lp)
+    explicit PageDots(Launchpad& lp, QWidget* parent)
+        : QWidget(parent)
+        , m_lp(lp)
     {
         setFixedHeight(40);
         connect(&lp, &Launchpad::pageChanged, this, qOverload<>(&QWidget::update));
@@ -92,7 +94,9 @@ QPushButton* chip(const QString& title, bool selected, QWidget* parent)
 } // namespace
 
 LaunchpadView::LaunchpadView(Launchpad& lp, LaunchActions actions, QWidget* parent)
-    : QWidget(parent), m_lp(lp), m_actions(actions)
+    : QWidget(parent)
+    , m_lp(lp)
+    , m_actions(actions)
 {
     setObjectName(QStringLiteral("launchpadView"));
     auto* column = new QVBoxLayout(this);

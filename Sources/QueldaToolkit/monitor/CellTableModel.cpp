@@ -11,7 +11,8 @@ CellTableModel::CellTableModel(QList<Column> columns, QObject* parent)
 void CellTableModel::setRows(QList<Row> rows)
 {
     const bool sameKeys = rows.size() == m_rows.size()
-        && std::equal(rows.begin(), rows.end(), m_rows.begin(), [](const Row& a, const Row& b) { return a.key == b.key; });
+        && std::equal(rows.begin(), rows.end(), m_rows.begin(),
+                      [](const Row& a, const Row& b) { return a.key == b.key; });
     if (!sameKeys) {
         beginResetModel();
         m_rows = std::move(rows);

@@ -30,7 +30,8 @@ void sortBySize(QList<DiskAnalyzer::Entry>& list)
 void walkTree(const QString& root, const std::function<void(const DiskAnalyzer::Found&)>& each)
 {
     struct statfs fs {};
-    if (statfs(root.toLocal8Bit().constData(), &fs) == 0 && DirWalker::isPseudoType(static_cast<unsigned long>(fs.f_type)))
+    if (statfs(root.toLocal8Bit().constData(), &fs) == 0
+        && DirWalker::isPseudoType(static_cast<unsigned long>(fs.f_type)))
         return;
     DirWalker::walk(root, [&each](const DirWalker::Entry& e) {
         DiskAnalyzer::Found found{e.path(), e.isFile(), std::nullopt};
@@ -98,7 +99,8 @@ void DiskAnalyzer::sortEntries(QList<Entry>& entries)
         const qint64 kb = b.size.value_or(-1);
         if (ka != kb)
             return ka > kb;
-        return QStringView(a.url).mid(a.url.lastIndexOf(u'/') + 1) < QStringView(b.url).mid(b.url.lastIndexOf(u'/') + 1);
+        return QStringView(a.url).mid(a.url.lastIndexOf(u'/') + 1)
+            < QStringView(b.url).mid(b.url.lastIndexOf(u'/') + 1);
     });
 }
 
@@ -107,18 +109,21 @@ void DiskAnalyzer::load()
     // The listing is one getdents pass with a stat only where the entry's type is
     // unknown, quick enough for the main thread; only the sizes are measured away.
     QList<Entry> list;
-    DirWalker::walk(current(), [this, &list](const DirWalker::Entry& e) {
-        if (e.name() != ".DS_Store") {
-            Entry entry;
-            entry.url = e.qpath();
-            entry.isDir = e.isDir() && !FileInfo::hasPackageExtension(entry.url);
-            const auto cached = m_cache.constFind(entry.url);
-            if (cached != m_cache.constEnd())
-                entry.size = *cached;
-            list.append(std::move(entry));
-        }
-        return DirWalker::Action::SkipChildren;
-    }, 1);
+    DirWalker::walk(
+        current(),
+        [this, &list](const DirWalker::Entry& e) {
+            if (e.name() != ".DS_Store") {
+                Entry entry;
+                entry.url = e.qpath();
+                entry.isDir = e.isDir() && !FileInfo::hasPackageExtension(entry.url);
+                const auto cached = m_cache.constFind(entry.url);
+                if (cached != m_cache.constEnd())
+                    entry.size = *cached;
+                list.append(std::move(entry));
+            }
+            return DirWalker::Action::SkipChildren;
+        },
+        1);
     sortEntries(list);
     m_entries = std::move(list);
     emit entriesChanged();
@@ -158,8 +163,8 @@ bool DiskAnalyzer::trashedSince(qint64 count, const QString& path) const
 void DiskAnalyzer::measured(const QString& path, qint64 size)
 {
     const qint64 startedAt = m_running.take(path);
-    const auto waiting = std::find_if(m_entries.begin(), m_entries.end(),
-                                      [&path](const Entry& e) { return e.url == path && !e.size; });
+    const auto waiting =
+        std::find_if(m_entries.begin(), m_entries.end(), [&path](const Entry& e) { return e.url == path && !e.size; });
     if (trashedSince(startedAt, path)) {
         // Something inside it (or it) went to the Trash while it was measured: the
         // figure is stale. Measure again when it is still shown.
@@ -234,7 +239,8 @@ void DiskAnalyzer::scanBigFiles()
                 MainThread::post(self, [count](DiskAnalyzer* d) { d->setBigProgress(L("已检查 {0} 个文件…", count)); });
             if (!item.regular || !item.allocated || *item.allocated < bigFileMinimum)
                 return;
-            found.append(Entry{QString::fromLocal8Bit(item.path.data(), qsizetype(item.path.size())), false, item.allocated});
+            found.append(
+                Entry{QString::fromLocal8Bit(item.path.data(), qsizetype(item.path.size())), false, item.allocated});
             // Kept short: the first of equal sizes stays ahead, as it was met first.
             if (found.size() > 200) {
                 sortBySize(found);

@@ -28,8 +28,8 @@ public:
     // One item of a listing or of the largest files. Identified by its path.
     struct Entry {
         QString url;
-        bool isDir = false;            // a folder the user can enter: not a package, not a link
-        std::optional<qint64> size;    // allocated bytes; absent until measured
+        bool isDir = false;         // a folder the user can enter: not a package, not a link
+        std::optional<qint64> size; // allocated bytes; absent until measured
 
         QString name() const;
         friend bool operator==(const Entry&, const Entry&) = default;
@@ -38,8 +38,8 @@ public:
     // An item the large-file search meets, valid for the call only.
     struct Found {
         std::string_view path;
-        bool regular = false;                // a regular file
-        std::optional<qint64> allocated;     // absent when the item's values cannot be read
+        bool regular = false;            // a regular file
+        std::optional<qint64> allocated; // absent when the item's values cannot be read
     };
 
     // Measures one item (worker threads).

@@ -120,9 +120,11 @@ public:
         }
 
         if (index.data(DiskListModel::IsDirRole).toBool()) {
-            const QRect chevron(r.right() - chevronWidth, r.center().y() - chevronWidth / 2, chevronWidth, chevronWidth);
-            painter->drawPixmap(chevron, Symbols::pixmap(QStringLiteral("chevron.right"), chevronWidth,
-                                                         secondaryTextColor(option), painter->device()->devicePixelRatioF()));
+            const QRect chevron(r.right() - chevronWidth, r.center().y() - chevronWidth / 2, chevronWidth,
+                                chevronWidth);
+            painter->drawPixmap(chevron,
+                                Symbols::pixmap(QStringLiteral("chevron.right"), chevronWidth,
+                                                secondaryTextColor(option), painter->device()->devicePixelRatioF()));
         }
         painter->restore();
     }
@@ -163,8 +165,9 @@ public:
                           painter->fontMetrics().elidedText(index.data().toString(), Qt::ElideRight, textWidth));
         painter->setFont(caption);
         painter->setPen(secondaryTextColor(option));
-        painter->drawText(QRect(x, top + lineHeight + 1, textWidth, captionHeight), Qt::AlignLeft | Qt::AlignVCenter,
-                          painter->fontMetrics().elidedText(FS::tilde(FolderList::parent(path)), Qt::ElideMiddle, textWidth));
+        painter->drawText(
+            QRect(x, top + lineHeight + 1, textWidth, captionHeight), Qt::AlignLeft | Qt::AlignVCenter,
+            painter->fontMetrics().elidedText(FS::tilde(FolderList::parent(path)), Qt::ElideMiddle, textWidth));
         painter->restore();
     }
 };
@@ -237,10 +240,12 @@ QWidget* DiskView::buildHeader()
     auto* v = new QVBoxLayout(header);
     v->setContentsMargins(20, 16, 20, 10);
     v->setSpacing(10);
-    v->addWidget(new PageHeader(L("磁盘分析"), L("看看空间都被什么占了。点文件夹逐层深入，右键可在访达中显示或移到废纸篓。"), header));
+    v->addWidget(new PageHeader(L("磁盘分析"),
+                                L("看看空间都被什么占了。点文件夹逐层深入，右键可在访达中显示或移到废纸篓。"), header));
 
     auto* controls = new QHBoxLayout;
-    auto* modes = new SegmentedPicker(QString(), {{L("按文件夹"), byFolder}, {L("最大的文件"), largestFiles}}, 220, header);
+    auto* modes =
+        new SegmentedPicker(QString(), {{L("按文件夹"), byFolder}, {L("最大的文件"), largestFiles}}, 220, header);
     modes->setObjectName(QStringLiteral("modePicker"));
     modes->setValue(byFolder);
     connect(modes, &SegmentedPicker::chosen, this, [this](qint64 mode) { setMode(int(mode)); });
@@ -390,7 +395,9 @@ void DiskView::requestTrash(const QString& path)
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setIcon(QMessageBox::Warning);
     box->setWindowTitle(L("移到废纸篓？"));
-    Style::setAlertTexts(box, L("移到废纸篓？"), L("“{0}”会被移到废纸篓，需要时可以恢复。请确认它不是正在使用的应用数据。", FolderList::fileName(path)));
+    Style::setAlertTexts(
+        box, L("移到废纸篓？"),
+        L("“{0}”会被移到废纸篓，需要时可以恢复。请确认它不是正在使用的应用数据。", FolderList::fileName(path)));
     QPushButton* go = box->addButton(L("移到废纸篓"), QMessageBox::DestructiveRole);
     go->setObjectName(QStringLiteral("trashButton"));
     QPushButton* cancel = box->addButton(L("取消"), QMessageBox::RejectRole);

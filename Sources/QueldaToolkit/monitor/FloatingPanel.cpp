@@ -138,10 +138,13 @@ void FloatingPanel::build()
     });
     auto* layout = new QVBoxLayout(window);
     layout->setContentsMargins(0, 0, 0, 0);
-    m_view = new FloatingView(m_monitor, [this] {
-        if (m_shell)
-            m_shell->showMain(Page::monitor);
-    }, window);
+    m_view = new FloatingView(
+        m_monitor,
+        [this] {
+            if (m_shell)
+                m_shell->showMain(Page::monitor);
+        },
+        window);
     layout->addWidget(m_view);
     window->setFixedSize(window->sizeHint());
 
@@ -171,8 +174,14 @@ void FloatingPanel::saveFrame()
 QString FloatingPanel::frameText(const QRect& frame, const QRect& screen)
 {
     return QStringLiteral("%1 %2 %3 %4 %5 %6 %7 %8")
-        .arg(frame.x()).arg(frame.y()).arg(frame.width()).arg(frame.height())
-        .arg(screen.x()).arg(screen.y()).arg(screen.width()).arg(screen.height());
+        .arg(frame.x())
+        .arg(frame.y())
+        .arg(frame.width())
+        .arg(frame.height())
+        .arg(screen.x())
+        .arg(screen.y())
+        .arg(screen.width())
+        .arg(screen.height());
 }
 
 std::optional<QRect> FloatingPanel::parseFrame(const QString& text)

@@ -79,7 +79,8 @@ FloatingView::FloatingView(SystemMonitor& monitor, std::function<void()> openMai
 void FloatingView::refresh()
 {
     m_cpu->setText(MonitorTexts::percent(m_monitor.cpu()));
-    m_memory->setText(MonitorTexts::percent(MonitorTexts::memoryFraction(m_monitor.memoryUsed(), m_monitor.memoryTotal())));
+    m_memory->setText(
+        MonitorTexts::percent(MonitorTexts::memoryFraction(m_monitor.memoryUsed(), m_monitor.memoryTotal())));
     const MonitorTexts::Pressure pressure = MonitorTexts::pressureText(m_monitor.pressure());
     Style::setTextColor(m_memory, pressure.normal ? palette().color(QPalette::WindowText) : pressure.color);
     m_temperature->setText(MonitorTexts::temperature(m_monitor.cpuTemperature(), "%.0f°"));
@@ -87,12 +88,30 @@ void FloatingView::refresh()
     m_down->setText(QStringLiteral("↓ ") + fmtRate(m_monitor.netDown()));
 }
 
-QString FloatingView::cpuText() const { return m_cpu->text(); }
-QString FloatingView::memoryText() const { return m_memory->text(); }
-QColor FloatingView::memoryColor() const { return m_memory->palette().color(QPalette::WindowText); }
-QString FloatingView::temperatureText() const { return m_temperature->text(); }
-QString FloatingView::upText() const { return m_up->text(); }
-QString FloatingView::downText() const { return m_down->text(); }
+QString FloatingView::cpuText() const
+{
+    return m_cpu->text();
+}
+QString FloatingView::memoryText() const
+{
+    return m_memory->text();
+}
+QColor FloatingView::memoryColor() const
+{
+    return m_memory->palette().color(QPalette::WindowText);
+}
+QString FloatingView::temperatureText() const
+{
+    return m_temperature->text();
+}
+QString FloatingView::upText() const
+{
+    return m_up->text();
+}
+QString FloatingView::downText() const
+{
+    return m_down->text();
+}
 
 void FloatingView::openMainWindow()
 {

@@ -122,8 +122,9 @@ HardwareInfo HardwareInfo::build(const Sources& in)
         const QJsonObject drive = driveValue.isObject() ? driveValue.toObject() : QJsonObject();
         if (text(drive, "protocol") == u"Disk Image" || text(volume, "mount_point") == u"/System/Volumes/Data")
             continue;
-        QString value = fill(freeOf, {ByteCount::file(bytes(volume, "free_space_in_bytes")),
-                                      ByteCount::file(bytes(volume, "size_in_bytes"))});
+        QString value = fill(
+            freeOf,
+            {ByteCount::file(bytes(volume, "free_space_in_bytes")), ByteCount::file(bytes(volume, "size_in_bytes"))});
         if (const auto device = text(drive, "device_name"))
             value += QStringLiteral(" · ") + *device;
         if (const auto smart = text(drive, "smart_status"))
@@ -134,8 +135,9 @@ HardwareInfo HardwareInfo::build(const Sources& in)
         info.sections.append(storage);
 
     Section system{L("系统"), QStringLiteral("apple.logo"), {}};
-    system.rows.append({in.systemName, QStringLiteral("%1.%2.%3（%4）")
-                                           .arg(in.major).arg(in.minor).arg(in.patch).arg(in.buildVersion.trimmed())});
+    system.rows.append(
+        {in.systemName,
+         QStringLiteral("%1.%2.%3（%4）").arg(in.major).arg(in.minor).arg(in.patch).arg(in.buildVersion.trimmed())});
     system.rows.append({L("型号标识"), text(hw, "machine_model").value_or(L("未知"))});
     system.rows.append({L("已开机"), uptimeText(in.uptime)});
     info.sections.append(system);

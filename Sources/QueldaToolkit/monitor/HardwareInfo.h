@@ -26,12 +26,12 @@ struct HardwareInfo {
 
     // What the report is built from; load() gathers it from this machine.
     struct Sources {
-        QByteArray profilerOutput;   // system_profiler SPHardwareDataType SPDisplaysDataType SPStorageDataType -json
-        QString buildVersion;        // sw_vers -buildVersion
-        int major = 0, minor = 0, patch = 0;  // the running system's version
-        QString systemName;          // the running system's name, the key of the version row
-        qint64 physicalMemory = 0;   // bytes, when the report names none
-        double uptime = 0;           // seconds
+        QByteArray profilerOutput; // system_profiler SPHardwareDataType SPDisplaysDataType SPStorageDataType -json
+        QString buildVersion;      // sw_vers -buildVersion
+        int major = 0, minor = 0, patch = 0; // the running system's version
+        QString systemName;                  // the running system's name, the key of the version row
+        qint64 physicalMemory = 0;           // bytes, when the report names none
+        double uptime = 0;                   // seconds
     };
 
     // Runs the tools and reads the machine; slow, any thread.

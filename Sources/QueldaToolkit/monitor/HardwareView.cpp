@@ -14,9 +14,9 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPointer>
 #include <QProgressBar>
 #include <QScrollArea>
-#include <QPointer>
 #include <QThreadPool>
 
 namespace {
@@ -154,6 +154,8 @@ void HardwareView::updateTiles()
     m_tiles[1]->setDetail(max ? L("转/分 · 最高 {0}", *max) : L("转/分"));
     m_tiles[2]->setValue(MonitorTexts::percent(m_monitor.cpu()));
     m_tiles[2]->setDetail(L("实时"));
-    m_tiles[3]->setValue(MonitorTexts::percent(MonitorTexts::memoryFraction(m_monitor.memoryUsed(), m_monitor.memoryTotal())));
-    m_tiles[3]->setDetail(L("已用 {0}", ByteCount::memory(qint64(std::min<quint64>(m_monitor.memoryUsed(), quint64(INT64_MAX))))));
+    m_tiles[3]->setValue(
+        MonitorTexts::percent(MonitorTexts::memoryFraction(m_monitor.memoryUsed(), m_monitor.memoryTotal())));
+    m_tiles[3]->setDetail(
+        L("已用 {0}", ByteCount::memory(qint64(std::min<quint64>(m_monitor.memoryUsed(), quint64(INT64_MAX))))));
 }

@@ -405,7 +405,8 @@ QWidget* MenuPanel::buildFooter()
         });
         line->addWidget(launcher);
     }
-    QToolButton* feedback = footerButton(QStringLiteral("bubble.left.and.exclamationmark.bubble.right"), L("反馈与建议"), footer);
+    QToolButton* feedback =
+        footerButton(QStringLiteral("bubble.left.and.exclamationmark.bubble.right"), L("反馈与建议"), footer);
     connect(feedback, &QToolButton::clicked, this, [this] { openMain(Page::feedback); });
     line->addWidget(feedback);
     QToolButton* settings = footerButton(QStringLiteral("gearshape"), L("设置"), footer);
@@ -462,14 +463,16 @@ void MenuPanel::updateTab()
 void MenuPanel::updateFigures()
 {
     const MonitorTexts::Pressure pressure = MonitorTexts::pressureText(m_monitor.pressure());
-    m_memoryPercent->setText(MonitorTexts::percent(MonitorTexts::memoryFraction(m_monitor.memoryUsed(), m_monitor.memoryTotal())));
+    m_memoryPercent->setText(
+        MonitorTexts::percent(MonitorTexts::memoryFraction(m_monitor.memoryUsed(), m_monitor.memoryTotal())));
     Style::setTextColor(m_memoryPercent, pressure.color);
     m_memoryPressure->setText(L("压力{0}", pressure.text));
 
     m_temperature->setText(MonitorTexts::temperature(m_monitor.cpuTemperature()));
     m_fan->setText(MonitorTexts::fanShort(m_monitor.fanRPM()));
     m_cpu->setText(MonitorTexts::percent(m_monitor.cpu()));
-    m_disk->setText(L("可用 {0} / 共 {1}", ByteCount::file(m_monitor.diskFree()), ByteCount::file(m_monitor.diskTotal())));
+    m_disk->setText(
+        L("可用 {0} / 共 {1}", ByteCount::file(m_monitor.diskFree()), ByteCount::file(m_monitor.diskTotal())));
     m_up->setText(QStringLiteral("↑ ") + fmtRate(m_monitor.netUp()));
     m_down->setText(QStringLiteral("   ↓ ") + fmtRate(m_monitor.netDown()));
     m_apps->setTotal(m_monitor.memoryTotal());
@@ -525,8 +528,7 @@ void MenuPanel::updateSwitches()
 
 void MenuPanel::updateBatteries()
 {
-    const QList<PeripheralBattery> items =
-        m_places.batteries ? m_places.batteries.items() : QList<PeripheralBattery>();
+    const QList<PeripheralBattery> items = m_places.batteries ? m_places.batteries.items() : QList<PeripheralBattery>();
     const int shown = int(std::min<qsizetype>(items.size(), batteryRows));
     auto* list = static_cast<QVBoxLayout*>(m_batteries->layout());
     while (m_batteryRows.size() < shown) {
@@ -560,9 +562,9 @@ void MenuPanel::updateKeepAwake()
     if (!awake)
         return;
     const bool active = awake.active();
-    m_keepAwakeIcon->setPixmap(Symbols::pixmap(active ? QStringLiteral("cup.and.saucer.fill") : QStringLiteral("cup.and.saucer"), 14,
-                                               active ? Style::tint(Style::Tint::orange) : Style::secondary(palette()),
-                                               devicePixelRatioF()));
+    m_keepAwakeIcon->setPixmap(
+        Symbols::pixmap(active ? QStringLiteral("cup.and.saucer.fill") : QStringLiteral("cup.and.saucer"), 14,
+                        active ? Style::tint(Style::Tint::orange) : Style::secondary(palette()), devicePixelRatioF()));
     m_keepAwakeStatus->setText(keepAwakeStatus(active, awake.until ? awake.until() : std::nullopt));
     m_keepAwakeStop->setVisible(active);
     m_keepAwakeStart->setVisible(!active);

@@ -63,7 +63,7 @@ private:
     QWidget* buildSystemTab();
     QWidget* buildFooter();
     struct PrivacyCard {
-        QString key;        // the user default its switch writes
+        QString key; // the user default its switch writes
         QString symbol;
         QLabel* icon = nullptr;
         ClampedLabel* status = nullptr;

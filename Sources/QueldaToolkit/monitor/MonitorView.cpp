@@ -20,8 +20,8 @@
 #include <QLabel>
 #include <QLineSeries>
 #include <QProgressBar>
-#include <QScrollArea>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QValueAxis>
 
 #include <algorithm>
@@ -96,9 +96,9 @@ MonitorView::MonitorView(SystemMonitor& monitor, SpeedTest& speed, QWidget* pare
 
     page.layout->addWidget(buildSpeedCard());
 
-    auto* apps = new Card(L("内存占用最多的应用"),
-                          Style::label(L("含各应用的辅助进程，与“活动监视器”口径一致"), Style::Text::caption, nullptr, true),
-                          content);
+    auto* apps = new Card(
+        L("内存占用最多的应用"),
+        Style::label(L("含各应用的辅助进程，与“活动监视器”口径一致"), Style::Text::caption, nullptr, true), content);
     m_apps = new AppMemoryList(appRows, false, 2, apps);
     apps->addContent(m_apps);
     page.layout->addWidget(apps);
@@ -163,7 +163,8 @@ void MonitorView::updateFigures()
 
     const MonitorTexts::Pressure pressure = MonitorTexts::pressureText(m_monitor.pressure());
     const auto clamp = [](quint64 bytes) { return qint64(std::min<quint64>(bytes, quint64(INT64_MAX))); };
-    m_tiles[1]->setValue(MonitorTexts::percent(MonitorTexts::memoryFraction(m_monitor.memoryUsed(), m_monitor.memoryTotal())));
+    m_tiles[1]->setValue(
+        MonitorTexts::percent(MonitorTexts::memoryFraction(m_monitor.memoryUsed(), m_monitor.memoryTotal())));
     m_tiles[1]->setDetail(L("已用 {0} / {1} · 压力{2}", ByteCount::memory(clamp(m_monitor.memoryUsed())),
                             ByteCount::memory(clamp(m_monitor.memoryTotal())), pressure.text));
     m_tiles[1]->setColor(pressure.normal ? primary : pressure.color);
@@ -172,9 +173,11 @@ void MonitorView::updateFigures()
     m_tiles[2]->setDetail(MonitorTexts::fanDetail(m_monitor.fanRPM(), m_monitor.fanMaxRPM()));
 
     m_tiles[3]->setValue(MonitorTexts::percent(m_monitor.diskUsedPercent()));
-    m_tiles[3]->setDetail(L("可用 {0} / {1}", ByteCount::file(m_monitor.diskFree()), ByteCount::file(m_monitor.diskTotal())));
+    m_tiles[3]->setDetail(
+        L("可用 {0} / {1}", ByteCount::file(m_monitor.diskFree()), ByteCount::file(m_monitor.diskTotal())));
 
-    m_rates->setText(QStringLiteral("↑ ") + fmtRate(m_monitor.netUp()) + QStringLiteral("   ↓ ") + fmtRate(m_monitor.netDown()));
+    m_rates->setText(QStringLiteral("↑ ") + fmtRate(m_monitor.netUp()) + QStringLiteral("   ↓ ")
+                     + fmtRate(m_monitor.netDown()));
     m_apps->setTotal(m_monitor.memoryTotal());
 }
 

@@ -37,7 +37,9 @@ PrivacyMonitor::PrivacyMonitor(std::shared_ptr<RunningAppList> runningApps, QObj
 
 // The desktop's notification service needs no permission; notices the user turned
 // off in the desktop's settings are dropped by the service itself.
-void PrivacyMonitor::requestNotificationPermission() {}
+void PrivacyMonitor::requestNotificationPermission()
+{
+}
 
 // A camera is in use when one of this user's processes holds a video device open.
 bool PrivacyMonitor::cameraInUse()
@@ -45,28 +47,31 @@ bool PrivacyMonitor::cameraInUse()
     const uid_t me = ::getuid();
     bool found = false;
     char target[64];
-    DirWalker::walk(Roots::system(QStringLiteral("/proc")), [&](const DirWalker::Entry& e) {
-        if (found)
-            return DirWalker::Action::Stop;
-        const std::string_view name = e.name();
-        if (e.depth() == 1) {
-            if (name.empty() || !std::all_of(name.begin(), name.end(), [](char c) { return c >= '0' && c <= '9'; }))
-                return DirWalker::Action::SkipChildren;
-            const struct stat* st = e.stat();
-            return st && S_ISDIR(st->st_mode) && st->st_uid == me ? DirWalker::Action::Continue
-                                                                   : DirWalker::Action::SkipChildren;
-        }
-        if (e.depth() == 2)
-            return name == "fd" ? DirWalker::Action::Continue : DirWalker::Action::SkipChildren;
-        const std::string link(name);
-        const ssize_t n = ::readlinkat(e.parentFd(), link.c_str(), target, sizeof target - 1);
-        if (n > 0) {
-            target[n] = 0;
-            if (std::string_view(target, size_t(n)).starts_with("/dev/video"))
-                found = true;
-        }
-        return found ? DirWalker::Action::Stop : DirWalker::Action::Continue;
-    }, 3);
+    DirWalker::walk(
+        Roots::system(QStringLiteral("/proc")),
+        [&](const DirWalker::Entry& e) {
+            if (found)
+                return DirWalker::Action::Stop;
+            const std::string_view name = e.name();
+            if (e.depth() == 1) {
+                if (name.empty() || !std::all_of(name.begin(), name.end(), [](char c) { return c >= '0' && c <= '9'; }))
+                    return DirWalker::Action::SkipChildren;
+                const struct stat* st = e.stat();
+                return st && S_ISDIR(st->st_mode) && st->st_uid == me ? DirWalker::Action::Continue
+                                                                      : DirWalker::Action::SkipChildren;
+            }
+            if (e.depth() == 2)
+                return name == "fd" ? DirWalker::Action::Continue : DirWalker::Action::SkipChildren;
+            const std::string link(name);
+            const ssize_t n = ::readlinkat(e.parentFd(), link.c_str(), target, sizeof target - 1);
+            if (n > 0) {
+                target[n] = 0;
+                if (std::string_view(target, size_t(n)).starts_with("/dev/video"))
+                    found = true;
+            }
+            return found ? DirWalker::Action::Stop : DirWalker::Action::Continue;
+        },
+        3);
     return found;
 }
 
@@ -81,8 +86,9 @@ QByteArray pactlList(const QString& what)
     Process::Options options;
     // A server that hangs must not hold the poll; a later poll asks again.
     options.timeLimitMs = 2000;
-    const Process::Result r = Tools::run(QStringLiteral("/usr/bin/pactl"),
-                                         {QStringLiteral("-f"), QStringLiteral("json"), QStringLiteral("list"), what}, options);
+    const Process::Result r =
+        Tools::run(QStringLiteral("/usr/bin/pactl"),
+                   {QStringLiteral("-f"), QStringLiteral("json"), QStringLiteral("list"), what}, options);
     if (!r.started || r.timedOut || r.exitStatus != 0 || r.out.size() > maxListing)
         return {};
     return r.out;
@@ -123,7 +129,8 @@ qint64 indexOf(const QJsonValue& value)
 
 } // namespace
 
-std::optional<PrivacyMonitor::Microphone> PrivacyMonitor::fromSoundServer(const QByteArray& sources, const QByteArray& outputs)
+std::optional<PrivacyMonitor::Microphone> PrivacyMonitor::fromSoundServer(const QByteArray& sources,
+                                                                          const QByteArray& outputs)
 {
     const auto sourceList = jsonArray(sources);
     const auto outputList = jsonArray(outputs);
@@ -138,7 +145,8 @@ std::optional<PrivacyMonitor::Microphone> PrivacyMonitor::fromSoundServer(const 
         if (index < 0)
             continue;
         const QString name = source.value(QLatin1String("name")).toString();
-        const QString deviceClass = source.value(QLatin1String("properties")).toObject().value(QLatin1String("device.class")).toString();
+        const QString deviceClass =
+            source.value(QLatin1String("properties")).toObject().value(QLatin1String("device.class")).toString();
         if (name.endsWith(QLatin1String(".monitor")) || deviceClass == QLatin1String("monitor"))
             monitors.insert(index);
     }
@@ -169,7 +177,8 @@ std::optional<PrivacyMonitor::Microphone> PrivacyMonitor::fromSoundServer(const 
 
 PrivacyMonitor::Microphone PrivacyMonitor::microphoneInUse()
 {
-    if (auto server = fromSoundServer(pactlList(QStringLiteral("sources")), pactlList(QStringLiteral("source-outputs"))))
+    if (auto server =
+            fromSoundServer(pactlList(QStringLiteral("sources")), pactlList(QStringLiteral("source-outputs"))))
         return *server;
     return alsaCapture();
 }
@@ -182,10 +191,13 @@ PrivacyMonitor::Microphone PrivacyMonitor::alsaCapture()
     const QString asound = Roots::system(QStringLiteral("/proc/asound"));
     for (const QString& card : QDir(asound).entryList({QStringLiteral("card*")}, QDir::Dirs | QDir::NoDotAndDotDot)) {
         const QString cardPath = asound + u'/' + card;
-        for (const QString& pcm : QDir(cardPath).entryList({QStringLiteral("pcm*c")}, QDir::Dirs | QDir::NoDotAndDotDot)) {
+        for (const QString& pcm :
+             QDir(cardPath).entryList({QStringLiteral("pcm*c")}, QDir::Dirs | QDir::NoDotAndDotDot)) {
             const QString pcmPath = cardPath + u'/' + pcm;
-            for (const QString& sub : QDir(pcmPath).entryList({QStringLiteral("sub*")}, QDir::Dirs | QDir::NoDotAndDotDot)) {
-                const auto status = ProcFiles::read(Roots::logical(pcmPath + u'/' + sub + QStringLiteral("/status")), 4096);
+            for (const QString& sub :
+                 QDir(pcmPath).entryList({QStringLiteral("sub*")}, QDir::Dirs | QDir::NoDotAndDotDot)) {
+                const auto status =
+                    ProcFiles::read(Roots::logical(pcmPath + u'/' + sub + QStringLiteral("/status")), 4096);
                 if (!status)
                     continue;
                 bool running = false;
@@ -255,7 +267,8 @@ void PrivacyMonitor::publish(const Reading& r)
     if (r.camera && !m_cameraOn && defaults.boolValue(QStringLiteral("watchCamera")))
         notify(L("摄像头已开启"), L("有应用正在使用摄像头。如果不是你主动打开的，请检查正在运行的应用。"));
     if (r.mic && !m_micOn && defaults.boolValue(QStringLiteral("watchMic"))) {
-        const QString body = r.micApps.isEmpty() ? L("有应用正在使用麦克风。") : L("正在使用：{0}", r.micApps.join(L("、")));
+        const QString body =
+            r.micApps.isEmpty() ? L("有应用正在使用麦克风。") : L("正在使用：{0}", r.micApps.join(L("、")));
         notify(L("麦克风已开启"), body);
     }
     const bool differs = m_cameraOn != r.camera || m_micOn != r.mic || m_micApps != r.micApps;

@@ -212,9 +212,7 @@ void ProcessMonitor::kill(qint32 pid, bool force)
         // The listing was out of date: show what runs now, without a message.
         refresh();
         break;
-    case ProcessSignal::Outcome::refused:
-        setMessage(L("无法结束进程 {0}：它属于系统或其他用户。", pid));
-        break;
+    case ProcessSignal::Outcome::refused: setMessage(L("无法结束进程 {0}：它属于系统或其他用户。", pid)); break;
     }
 }
 

@@ -18,10 +18,10 @@ class QTimer;
 // One running process as ps lists it. Identified by its pid.
 struct ProcInfo {
     qint32 pid = 0;
-    QString user;       // the owner's name as ps prints it
-    double cpu = 0;     // processor share in percent
-    qint64 memory = 0;  // resident bytes
-    QString path;       // the executable's path; may hold spaces
+    QString user;      // the owner's name as ps prints it
+    double cpu = 0;    // processor share in percent
+    qint64 memory = 0; // resident bytes
+    QString path;      // the executable's path; may hold spaces
 
     // The last component of the path; a name that is no path (a kernel thread's)
     // whole.
@@ -34,8 +34,8 @@ struct PortInfo {
     QString command;
     qint32 pid = 0;
     QString user;
-    QString proto;      // "TCP" or "UDP"
-    QString address;    // local address, ":" and port
+    QString proto;   // "TCP" or "UDP"
+    QString address; // local address, ":" and port
 
     // The text after the last ":" of the address (all of it without one).
     QString port() const;
@@ -50,8 +50,8 @@ struct TrafficInfo {
     // The application's icon: a theme icon name or a file path; empty for a plain
     // process.
     QString icon;
-    double down = 0;    // bytes received
-    double up = 0;      // bytes sent
+    double down = 0; // bytes received
+    double up = 0;   // bytes sent
     friend bool operator==(const TrafficInfo&, const TrafficInfo&) = default;
 };
 

@@ -92,7 +92,8 @@ public:
         base.icon = QIcon();
         base.features &= ~QStyleOptionViewItem::HasDecoration;
         const QWidget* widget = option.widget;
-        (widget ? widget->style() : QApplication::style())->drawControl(QStyle::CE_ItemViewItem, &base, painter, widget);
+        (widget ? widget->style() : QApplication::style())
+            ->drawControl(QStyle::CE_ItemViewItem, &base, painter, widget);
 
         const QIcon icon = index.data(Qt::DecorationRole).value<QIcon>();
         const QString text = index.data(Qt::DisplayRole).toString();
@@ -105,8 +106,8 @@ public:
             painter->setFont(Style::font(Style::Text::caption));
             const QFontMetrics fm(painter->font());
             const QSize size(fm.horizontalAdvance(text) + 14, fm.height() + 6);
-            const QRect button(QPoint(option.rect.right() - size.width() - 6, option.rect.center().y() - size.height() / 2),
-                               size);
+            const QRect button(
+                QPoint(option.rect.right() - size.width() - 6, option.rect.center().y() - size.height() / 2), size);
             painter->setPen(Style::primary(option.palette, 0.25));
             painter->setBrush(option.palette.color(QPalette::Button));
             painter->drawRoundedRect(QRectF(button).adjusted(0.5, 0.5, -0.5, -0.5), 4, 4);
@@ -239,14 +240,14 @@ QWidget* ProcessesView::buildHeader()
     auto* v = new QVBoxLayout(header);
     v->setContentsMargins(20, 16, 20, 10);
     v->setSpacing(10);
-    v->addWidget(new PageHeader(L("进程与端口"),
-                                L("正在运行的程序、占用的端口和各应用的实时网速。结束进程会让它立即退出，未保存的内容会丢失。"),
-                                header));
+    v->addWidget(new PageHeader(
+        L("进程与端口"),
+        L("正在运行的程序、占用的端口和各应用的实时网速。结束进程会让它立即退出，未保存的内容会丢失。"), header));
 
     auto* row = new QHBoxLayout;
     row->setSpacing(12);
-    auto* tabs = new SegmentedPicker(QString(), {{L("进程"), processesTab}, {L("端口"), portsTab}, {L("网络流量"), trafficTab}},
-                                     300, header);
+    auto* tabs = new SegmentedPicker(
+        QString(), {{L("进程"), processesTab}, {L("端口"), portsTab}, {L("网络流量"), trafficTab}}, 300, header);
     tabs->setObjectName(QStringLiteral("tabPicker"));
     tabs->setValue(processesTab);
     connect(tabs, &SegmentedPicker::chosen, this, [this](qint64 tab) { setTab(int(tab)); });
@@ -376,7 +377,8 @@ QMenu* ProcessesView::endMenu(int row)
     auto* menu = new QMenu(this);
     menu->setObjectName(QStringLiteral("endMenu"));
     connect(menu->addAction(L("结束")), &QAction::triggered, this, [this, pid, name] { requestEnd(pid, name, false); });
-    connect(menu->addAction(L("强制结束")), &QAction::triggered, this, [this, pid, name] { requestEnd(pid, name, true); });
+    connect(menu->addAction(L("强制结束")), &QAction::triggered, this,
+            [this, pid, name] { requestEnd(pid, name, true); });
     return menu;
 }
 

@@ -53,7 +53,10 @@ std::optional<double> plausible(double value, double low, double high)
 
 } // namespace
 
-Sampler::Sampler(Clock clock) : m_clock(clock ? std::move(clock) : Clock(wallClock)) {}
+Sampler::Sampler(Clock clock)
+    : m_clock(clock ? std::move(clock) : Clock(wallClock))
+{
+}
 
 Sampler::Snapshot Sampler::snapshot(bool includeProcesses)
 {
@@ -146,9 +149,8 @@ std::pair<quint64, qint32> Sampler::readMemory()
     if (!m.contains("MemTotal"))
         return {0, level};
     const quint64 total = m.value("MemTotal");
-    const quint64 available = m.contains("MemAvailable")
-        ? m.value("MemAvailable")
-        : m.value("MemFree") + m.value("Buffers") + m.value("Cached");
+    const quint64 available = m.contains("MemAvailable") ? m.value("MemAvailable")
+                                                         : m.value("MemFree") + m.value("Buffers") + m.value("Cached");
     return {total > available ? total - available : 0, level};
 }
 

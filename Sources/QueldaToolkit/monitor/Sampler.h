@@ -28,7 +28,7 @@ public:
         std::optional<double> fanMaxRPM;
         qint64 diskFree = 0;
         qint64 diskTotal = 1;
-        bool diskKnown = false;   // false when the volume query failed
+        bool diskKnown = false; // false when the volume query failed
         std::optional<QList<Process>> processes;
     };
 

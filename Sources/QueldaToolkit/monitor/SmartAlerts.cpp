@@ -79,7 +79,8 @@ void SmartAlerts::check(const Readings& r)
     // A volume that could not be read says nothing about free space.
     if (r.diskKnown && enabled(Kind::disk)) {
         if (r.diskFree < 10'000'000'000LL || double(r.diskFree) / double(std::max<qint64>(r.diskTotal, 1)) < 0.05)
-            send(Kind::disk, L("只剩 {0} 可用空间。可以用“垃圾与缓存”“磁盘分析”腾出空间。", ByteCount::file(r.diskFree)));
+            send(Kind::disk,
+                 L("只剩 {0} 可用空间。可以用“垃圾与缓存”“磁盘分析”腾出空间。", ByteCount::file(r.diskFree)));
     }
 
     m_pressureStreak = r.pressure >= 4 ? m_pressureStreak + 1 : 0;
@@ -109,7 +110,8 @@ void SmartAlerts::check(const Readings& r)
 
 QList<SmartAlerts::Listed> SmartAlerts::listProcesses()
 {
-    const QString out = FS::run(QStringLiteral("/bin/ps"), {QStringLiteral("-axo"), QStringLiteral("pid=,uid=,%cpu=,comm=")});
+    const QString out =
+        FS::run(QStringLiteral("/bin/ps"), {QStringLiteral("-axo"), QStringLiteral("pid=,uid=,%cpu=,comm=")});
     return parseProcessList(out, ::getuid());
 }
 
@@ -143,8 +145,9 @@ void SmartAlerts::trackRunaway(const QList<Listed>& list)
         const int count = m_runaway.value(p.pid, 0) + 1;
         next.insert(p.pid, count);
         if (count >= 5)
-            send(Kind::runaway, L("“{0}”已经连续 5 分钟占用 {1}% 的 CPU，可以在“进程与端口”里查看或结束它。", p.name,
-                                  qint64(std::trunc(std::min(p.percent, 1e15)))));
+            send(Kind::runaway,
+                 L("“{0}”已经连续 5 分钟占用 {1}% 的 CPU，可以在“进程与端口”里查看或结束它。", p.name,
+                   qint64(std::trunc(std::min(p.percent, 1e15)))));
     }
     m_runaway = next;
 }

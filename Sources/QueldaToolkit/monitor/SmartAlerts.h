@@ -31,7 +31,7 @@ public:
         bool diskKnown = true;
         int pressure = 1;
         std::optional<double> cpuTemperature;
-        QString topAppName;       // empty when the monitor lists no applications
+        QString topAppName; // empty when the monitor lists no applications
         quint64 topAppBytes = 0;
     };
     struct Listed {

@@ -17,7 +17,10 @@ SpeedTest& SpeedTest::shared()
     return *instance;
 }
 
-SpeedTest::SpeedTest(QObject* parent) : QObject(parent) {}
+SpeedTest::SpeedTest(QObject* parent)
+    : QObject(parent)
+{
+}
 
 void SpeedTest::run()
 {

@@ -14,9 +14,9 @@ class SpeedTest : public QObject {
     Q_PROPERTY(QString error READ errorText NOTIFY changed)
 public:
     struct Result {
-        double download = 0;     // bits per second
-        double upload = 0;       // bits per second; 0 when not reported
-        std::optional<double> responsiveness;   // round trips per minute
+        double download = 0;                  // bits per second
+        double upload = 0;                    // bits per second; 0 when not reported
+        std::optional<double> responsiveness; // round trips per minute
         QDateTime date;
     };
 

@@ -74,7 +74,8 @@ void SystemMonitor::apply(const Sampler::Snapshot& s, const QList<RunningApp>& r
     m_reading.processes.reset();
     emit changed();
 
-    m_history.append(Sample{m_tick, s.cpu, double(s.memoryUsed) / double(std::max<quint64>(m_memoryTotal, 1)), s.up, s.down});
+    m_history.append(
+        Sample{m_tick, s.cpu, double(s.memoryUsed) / double(std::max<quint64>(m_memoryTotal, 1)), s.up, s.down});
     while (m_history.size() > historyLimit)
         m_history.removeFirst();
     emit historyChanged();

@@ -73,22 +73,28 @@ QString shown(const QHash<QString, QString>& names, const QString& kernel)
 bool isNumber(const QVariant& v)
 {
     switch (v.typeId()) {
-    case QMetaType::Int: case QMetaType::UInt: case QMetaType::LongLong: case QMetaType::ULongLong:
-    case QMetaType::Double: case QMetaType::Float: case QMetaType::Short: case QMetaType::UShort:
-        return true;
-    default:
-        return false;
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Double:
+    case QMetaType::Float:
+    case QMetaType::Short:
+    case QMetaType::UShort: return true;
+    default: return false;
     }
 }
 
 bool isInteger(const QVariant& v)
 {
     switch (v.typeId()) {
-    case QMetaType::Int: case QMetaType::UInt: case QMetaType::LongLong: case QMetaType::ULongLong:
-    case QMetaType::Short: case QMetaType::UShort:
-        return true;
-    default:
-        return false;
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Short:
+    case QMetaType::UShort: return true;
+    default: return false;
     }
 }
 
@@ -135,8 +141,8 @@ NetworkTools::Sources NetworkTools::Sources::system()
     s.dns = &NetworkState::dnsServers;
     s.proxies = &NetworkState::proxySettings;
     s.ping = [](const QString& host) {
-        return FS::run(QStringLiteral("/sbin/ping"), {QStringLiteral("-c"), QStringLiteral("3"), QStringLiteral("-t"),
-                                                      QStringLiteral("4"), host});
+        return FS::run(QStringLiteral("/sbin/ping"),
+                       {QStringLiteral("-c"), QStringLiteral("3"), QStringLiteral("-t"), QStringLiteral("4"), host});
     };
     return s;
 }
@@ -148,7 +154,9 @@ NetworkTools& NetworkTools::shared()
 }
 
 NetworkTools::NetworkTools(Sources sources, QObject* parent)
-    : QObject(parent), m_sources(std::move(sources)), m_ipBase(ipServiceBase)
+    : QObject(parent)
+    , m_sources(std::move(sources))
+    , m_ipBase(ipServiceBase)
 {
 }
 
@@ -187,7 +195,7 @@ QList<NetworkTools::Interface> NetworkTools::readInterfaces() const
     const auto entries = m_sources.addresses();
     if (!entries)
         return {};
-    QMap<QString, QStringList> found;   // ordered by name, character by character
+    QMap<QString, QStringList> found; // ordered by name, character by character
     for (const NetworkState::AddressEntry& e : *entries) {
         if ((e.family != AF_INET && e.family != AF_INET6) || e.name == QLatin1String("lo0") || !e.numeric
             || e.numeric->startsWith(QLatin1String("fe80")))
@@ -352,8 +360,9 @@ QString NetworkTools::saveScript(const QString& tempFile, const QByteArray& dige
     return QStringLiteral("{ [ -f ") + backup + QStringLiteral(" ] || cp ") + hosts + u' ' + backup
         + QStringLiteral("; } && { test \"$(sha256sum < ") + temp + QStringLiteral(")\" = ")
         + Admin::shellQuote(QString::fromLatin1(digest) + QStringLiteral("  -")) + QStringLiteral(" || { echo ")
-        + Admin::shellQuote(L("临时文件已被改动，hosts 未保存")) + QStringLiteral(" >&2; false; }; } && cp ") + temp + u' '
-        + hosts + QStringLiteral(" && chmod 644 ") + hosts + QStringLiteral(" && { ") + flushSteps + QStringLiteral("; }");
+        + Admin::shellQuote(L("临时文件已被改动，hosts 未保存")) + QStringLiteral(" >&2; false; }; } && cp ") + temp
+        + u' ' + hosts + QStringLiteral(" && chmod 644 ") + hosts + QStringLiteral(" && { ") + flushSteps
+        + QStringLiteral("; }");
 }
 
 QString NetworkTools::restoreScript()

@@ -22,8 +22,8 @@ class NetworkTools : public QObject {
     Q_OBJECT
 public:
     struct Interface {
-        QString bsd;           // en0, utun3, … (the names the system monitor uses too)
-        QString name;          // display name
+        QString bsd;  // en0, utun3, … (the names the system monitor uses too)
+        QString name; // display name
         QStringList addresses;
         bool operator==(const Interface&) const = default;
     };
@@ -46,11 +46,11 @@ public:
     // Where the readers get the system's state; tests replace them.
     struct Sources {
         std::function<std::optional<QList<NetworkState::AddressEntry>>()> addresses;
-        std::function<QList<std::pair<QString, QString>>()> displayNames;   // BSD name → display name
+        std::function<QList<std::pair<QString, QString>>()> displayNames; // BSD name → display name
         std::function<std::optional<NetworkState::WiFiLink>()> wifi;
         std::function<QStringList()> dns;
         std::function<std::optional<QVariantMap>()> proxies;
-        std::function<QString(const QString& host)> ping;   // the ping tool's output
+        std::function<QString(const QString& host)> ping; // the ping tool's output
         static Sources system();
     };
 
@@ -91,8 +91,8 @@ public:
     // not a JSON object with a textual "ip".
     static std::optional<QString> publicIPLine(const QByteArray& body);
     static QList<Ping> targets();
-    static QString hostsPath();     // /etc/hosts on this system
-    static QString backupPath();    // its one-time backup
+    static QString hostsPath();  // /etc/hosts on this system
+    static QString backupPath(); // its one-time backup
     static constexpr auto backupName = "/etc/hosts.quelda-backup";
     // The administrator scripts; `digest` is the SHA-256 (hex) of the temporary file.
     static QString saveScript(const QString& tempFile, const QByteArray& digest);

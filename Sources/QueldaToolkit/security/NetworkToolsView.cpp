@@ -77,13 +77,19 @@ bool NetworkToolsView::pingGood(const std::optional<double>& ms)
 }
 
 NetworkToolsView::NetworkToolsView(NetworkTools& n, SpeedTest& speed, QWidget* parent)
-    : QWidget(parent), m_n(n), m_speed(speed)
+    : QWidget(parent)
+    , m_n(n)
+    , m_speed(speed)
 {
     const ScrollPage page = ScrollPage::install(this, 20, 14);
     QVBoxLayout* column = page.layout;
 
     auto* header = new QHBoxLayout;
-    header->addWidget(new PageHeader(L("网络工具"), L("本机地址、Wi‑Fi 信号、DNS、代理、延迟测试和 hosts 编辑。查询公网 IP、测延迟、测速时才会联网。")), 1);
+    header->addWidget(
+        new PageHeader(
+            L("网络工具"),
+            L("本机地址、Wi‑Fi 信号、DNS、代理、延迟测试和 hosts 编辑。查询公网 IP、测延迟、测速时才会联网。")),
+        1);
     auto* refresh = new QPushButton(Symbols::icon(QStringLiteral("arrow.clockwise")), L("刷新"));
     connect(refresh, &QPushButton::clicked, this, [this] { m_n.refresh(); });
     header->addWidget(refresh, 0, Qt::AlignTop);
@@ -220,7 +226,8 @@ void NetworkToolsView::redraw()
     m_speedButton->setText(m_speed.running() ? L("测速中（约 20 秒）…") : L("网速测试"));
     m_speedButton->setEnabled(!m_speed.running());
     if (const auto& r = m_speed.result())
-        m_speedResult->setText(L("下载 {0}", fmtBits(r->download)) + QStringLiteral("  ") + L("上传 {0}", fmtBits(r->upload)));
+        m_speedResult->setText(L("下载 {0}", fmtBits(r->download)) + QStringLiteral("  ")
+                               + L("上传 {0}", fmtBits(r->upload)));
     else
         m_speedResult->clear();
     m_speedResult->setVisible(m_speed.result().has_value());
@@ -260,10 +267,14 @@ void NetworkToolsView::redrawWiFi()
         m_wifi->addWidget(plain(L("没有连接 Wi‑Fi（或正在使用有线网络）。"), Style::Text::body, false, true));
         return;
     }
-    m_wifi->addWidget(labelled(L("网络"), plain(w->ssid.value_or(L("（显示名称需要定位权限）")), Style::Text::callout, true)));
-    m_wifi->addWidget(labelled(L("信号"), plain(L("{0} dBm · {1}", w->rssi, signalGrade(w->rssi)), Style::Text::callout)));
-    m_wifi->addWidget(labelled(L("噪声"), plain(QString::number(w->noise) + QStringLiteral(" dBm"), Style::Text::callout)));
-    m_wifi->addWidget(labelled(L("信道"), plain(QString::number(w->channel) + QStringLiteral(" · ") + w->band, Style::Text::callout)));
+    m_wifi->addWidget(
+        labelled(L("网络"), plain(w->ssid.value_or(L("（显示名称需要定位权限）")), Style::Text::callout, true)));
+    m_wifi->addWidget(
+        labelled(L("信号"), plain(L("{0} dBm · {1}", w->rssi, signalGrade(w->rssi)), Style::Text::callout)));
+    m_wifi->addWidget(
+        labelled(L("噪声"), plain(QString::number(w->noise) + QStringLiteral(" dBm"), Style::Text::callout)));
+    m_wifi->addWidget(labelled(
+        L("信道"), plain(QString::number(w->channel) + QStringLiteral(" · ") + w->band, Style::Text::callout)));
     m_wifi->addWidget(labelled(L("连接速率"), plain(QString::asprintf("%.0f Mbps", w->rate), Style::Text::callout)));
 }
 

@@ -9,8 +9,8 @@
 #include "PreferenceDomain.h"
 #include "RoundedBox.h"
 #include "ScrollPage.h"
-#include "SettingsSections.h"
 #include "SettingsRow.h"
+#include "SettingsSections.h"
 #include "Style.h"
 #include "UpdateSettings.h"
 #include "Updater.h"
@@ -54,14 +54,15 @@ SettingsView::SettingsView(QWidget* parent)
     addSection(L("权限"))->addWidget(new PermissionList(Permissions::shared(), true));
 
     // How the application stays present.
-    QVBoxLayout* presence = addSection(L("显示方式"),
-        L("菜单栏和悬浮窗都关掉时，关闭主窗口就会退出应用；任一开着时，应用会在后台继续运行。"));
+    QVBoxLayout* presence = addSection(
+        L("显示方式"), L("菜单栏和悬浮窗都关掉时，关闭主窗口就会退出应用；任一开着时，应用会在后台继续运行。"));
     addToggle(presence, L("在菜单栏显示图标"), QStringLiteral("showMenuBar"), true);
     addToggle(presence, L("显示桌面悬浮窗（CPU、内存、温度、网速）"), QStringLiteral("showFloating"), false);
     m_loginToggle = new QCheckBox(L("登录时自动打开"));
     presence->addWidget(m_loginToggle);
     connect(m_loginToggle, &QCheckBox::toggled, this, &SettingsView::setLoginItem);
-    m_approvalNote = caption(L("需要在“系统设置 → 通用 → 登录项”中允许“Quelda 工具箱”。"), Style::tint(Style::Tint::orange), content);
+    m_approvalNote = caption(L("需要在“系统设置 → 通用 → 登录项”中允许“Quelda 工具箱”。"),
+                             Style::tint(Style::Tint::orange), content);
     m_loginError = caption(QString(), Style::tint(Style::Tint::red), content);
     presence->addWidget(m_approvalNote);
     presence->addWidget(m_loginError);
@@ -104,8 +105,8 @@ SettingsView::SettingsView(QWidget* parent)
 
     // About.
     QVBoxLayout* about = addSection(L("关于"));
-    about->addWidget(SettingsRow::value(L("版本"),
-        BundleInfo::string(QStringLiteral("CFBundleShortVersionString")).value_or(QStringLiteral("1.0"))));
+    about->addWidget(SettingsRow::value(
+        L("版本"), BundleInfo::string(QStringLiteral("CFBundleShortVersionString")).value_or(QStringLiteral("1.0"))));
     about->addWidget(new UpdateSettings(Updater::shared()));
     auto* exportButton = new QPushButton(L("导出诊断信息"));
     about->addWidget(SettingsRow::control(L("遇到问题"), exportButton));
@@ -114,16 +115,16 @@ SettingsView::SettingsView(QWidget* parent)
     about->addWidget(m_exportFailure);
     DiagnosticsExporter& exporter = DiagnosticsExporter::shared();
     connect(exportButton, &QPushButton::clicked, &exporter, &DiagnosticsExporter::start);
-    connect(&exporter, &DiagnosticsExporter::busyChanged, exportButton, [exportButton](bool busy) {
-        exportButton->setEnabled(!busy);
-    });
+    connect(&exporter, &DiagnosticsExporter::busyChanged, exportButton,
+            [exportButton](bool busy) { exportButton->setEnabled(!busy); });
     connect(&exporter, &DiagnosticsExporter::failureChanged, this, [this](const QString& failure) {
         m_exportFailure->setText(failure);
         m_exportFailure->setVisible(!failure.isEmpty());
     });
     exportButton->setEnabled(!exporter.busy());
     about->addWidget(SettingsRow::value(L("删除方式"), L("全部移到废纸篓，可恢复")));
-    about->addWidget(SettingsRow::value(L("联网"), L("仅在你点击网速测试、查询公网 IP、测试延迟、发送反馈，以及检查更新时联网")));
+    about->addWidget(
+        SettingsRow::value(L("联网"), L("仅在你点击网速测试、查询公网 IP、测试延迟、发送反馈，以及检查更新时联网")));
 
     m_sections->addStretch(1);
 

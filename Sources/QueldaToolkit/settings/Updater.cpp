@@ -24,7 +24,10 @@ bool Updater::feedConfigured()
     return feed && !feed->isEmpty();
 }
 
-void Updater::setControllerFactory(ControllerFactory factory) { installedFactory() = std::move(factory); }
+void Updater::setControllerFactory(ControllerFactory factory)
+{
+    installedFactory() = std::move(factory);
+}
 
 Updater::Updater(const ControllerFactory& factory, QObject* parent)
     : QObject(parent)

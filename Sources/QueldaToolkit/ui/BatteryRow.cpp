@@ -19,7 +19,8 @@ BatteryRow::BatteryRow(const PeripheralBattery& battery, QWidget* parent)
     m_name = new QLabel(this);
     m_name->setTextFormat(Qt::PlainText);
     m_bolt = new QLabel(this);
-    m_bolt->setPixmap(Symbols::pixmap(QStringLiteral("bolt.fill"), 12, Style::tint(Style::Tint::green), devicePixelRatioF()));
+    m_bolt->setPixmap(
+        Symbols::pixmap(QStringLiteral("bolt.fill"), 12, Style::tint(Style::Tint::green), devicePixelRatioF()));
     m_level = new ProgressLine(this);
     m_level->setFixedWidth(90);
     m_percent = new QLabel(this);

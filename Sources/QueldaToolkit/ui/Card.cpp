@@ -28,9 +28,15 @@ Card::Card(const QString& title, QWidget* trailing, QWidget* parent)
     setTrailing(trailing);
 }
 
-QString Card::title() const { return m_title->text(); }
+QString Card::title() const
+{
+    return m_title->text();
+}
 
-void Card::setTitle(const QString& title) { m_title->setText(title); }
+void Card::setTitle(const QString& title)
+{
+    m_title->setText(title);
+}
 
 void Card::setTrailing(QWidget* trailing)
 {

@@ -23,9 +23,9 @@ void askFileManager(const QDBusConnection& bus, const QString& method, const QSt
             fallback();
         return;
     }
-    QDBusMessage call = QDBusMessage::createMethodCall(
-        QStringLiteral("org.freedesktop.FileManager1"), QStringLiteral("/org/freedesktop/FileManager1"),
-        QStringLiteral("org.freedesktop.FileManager1"), method);
+    QDBusMessage call = QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.FileManager1"),
+                                                       QStringLiteral("/org/freedesktop/FileManager1"),
+                                                       QStringLiteral("org.freedesktop.FileManager1"), method);
     call << uris << QString();
     // The wait belongs to the application, so it is freed at quit even while the
     // file manager is still silent. Our own timer bounds it: a file manager that
@@ -77,12 +77,13 @@ void revealAll(const QStringList& paths, const QDBusConnection& bus,
     if (paths.isEmpty())
         return;
     const QString parent = QFileInfo(paths.first()).absolutePath();
-    askFileManager(bus, QStringLiteral("ShowItems"), fileUris(paths),
-                   [folderOpener, parent] {
-                       if (folderOpener)
-                           folderOpener(parent);
-                   },
-                   timeoutMs);
+    askFileManager(
+        bus, QStringLiteral("ShowItems"), fileUris(paths),
+        [folderOpener, parent] {
+            if (folderOpener)
+                folderOpener(parent);
+        },
+        timeoutMs);
 }
 
 void showFolder(const QString& folder)
@@ -99,9 +100,9 @@ bool wouldRun(const QString& path)
     if (info.isExecutable())
         return true;
     const QMimeType mime = QMimeDatabase().mimeTypeForFile(info);
-    for (const char* name : {"application/x-executable", "application/x-sharedlib", "application/x-desktop",
-                             "application/x-shellscript", "text/x-script", "application/x-ms-dos-executable",
-                             "application/vnd.appimage", "application/x-msdownload"}) {
+    for (const char* name :
+         {"application/x-executable", "application/x-sharedlib", "application/x-desktop", "application/x-shellscript",
+          "text/x-script", "application/x-ms-dos-executable", "application/vnd.appimage", "application/x-msdownload"}) {
         if (mime.inherits(QString::fromLatin1(name)))
             return true;
     }

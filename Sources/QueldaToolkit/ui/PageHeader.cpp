@@ -21,6 +21,15 @@ PageHeader::PageHeader(const QString& title, const QString& subtitle, QWidget* p
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Maximum);
 }
 
-QString PageHeader::title() const { return m_title->text(); }
-QString PageHeader::subtitle() const { return m_subtitle->text(); }
-void PageHeader::setSubtitle(const QString& subtitle) { m_subtitle->setText(subtitle); }
+QString PageHeader::title() const
+{
+    return m_title->text();
+}
+QString PageHeader::subtitle() const
+{
+    return m_subtitle->text();
+}
+void PageHeader::setSubtitle(const QString& subtitle)
+{
+    m_subtitle->setText(subtitle);
+}

@@ -10,7 +10,7 @@ class QWidget;
 struct ScrollPage {
     QScrollArea* area = nullptr;
     QWidget* content = nullptr;
-    QVBoxLayout* layout = nullptr;  // the content's rows
+    QVBoxLayout* layout = nullptr; // the content's rows
 
     // Builds the scaffold on `page`, which has no layout yet: `margin` on every side
     // of the content and `spacing` between its rows.

@@ -32,12 +32,13 @@ SegmentedPicker::SegmentedPicker(const QString& label, const QList<Option>& opti
         button->setObjectName(QStringLiteral("segment%1").arg(i));
         const QString left = i == 0 ? QStringLiteral("6px") : QStringLiteral("0");
         const QString right = i == options.size() - 1 ? QStringLiteral("6px") : QStringLiteral("0");
-        button->setStyleSheet(QStringLiteral(
-            "QPushButton { border: 1px solid rgba(128,128,128,90); padding: 3px 10px;"
-            " border-top-left-radius: %1; border-bottom-left-radius: %1;"
-            " border-top-right-radius: %2; border-bottom-right-radius: %2; background: palette(button); }"
-            "QPushButton:checked { background: %3; color: white; border-color: %3; }")
-                                  .arg(left, right, accent.name()));
+        button->setStyleSheet(
+            QStringLiteral(
+                "QPushButton { border: 1px solid rgba(128,128,128,90); padding: 3px 10px;"
+                " border-top-left-radius: %1; border-bottom-left-radius: %1;"
+                " border-top-right-radius: %2; border-bottom-right-radius: %2; background: palette(button); }"
+                "QPushButton:checked { background: %3; color: white; border-color: %3; }")
+                .arg(left, right, accent.name()));
         m_group->addButton(button, i);
         row->addWidget(button, 1);
     }

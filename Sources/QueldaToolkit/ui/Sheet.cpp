@@ -96,7 +96,8 @@ void Sheet::place()
     // window.
     const int asked = qMax(m_content->sizeHint().width(), m_content->minimumSizeHint().width());
     const int width = qMin(asked, qMax(100, m_host->width() - 2 * kSideMargin));
-    const int wanted = m_content->hasHeightForWidth() ? m_content->heightForWidth(width) : m_content->sizeHint().height();
+    const int wanted =
+        m_content->hasHeightForWidth() ? m_content->heightForWidth(width) : m_content->sizeHint().height();
     const int height = qMin(wanted, qMax(100, m_host->height() - kBottomMargin));
     m_panel->setGeometry((m_host->width() - width) / 2, 0, width, height);
 }

@@ -29,13 +29,31 @@ StatTile::StatTile(const QString& title, const QString& value, const QString& de
     setColor(color);
 }
 
-QString StatTile::title() const { return m_title->text(); }
-QString StatTile::value() const { return m_value->text(); }
-QString StatTile::detail() const { return m_detail->text(); }
+QString StatTile::title() const
+{
+    return m_title->text();
+}
+QString StatTile::value() const
+{
+    return m_value->text();
+}
+QString StatTile::detail() const
+{
+    return m_detail->text();
+}
 
-void StatTile::setTitle(const QString& title) { m_title->setText(title); }
-void StatTile::setValue(const QString& value) { m_value->setText(value); }
-void StatTile::setDetail(const QString& detail) { m_detail->setText(detail); }
+void StatTile::setTitle(const QString& title)
+{
+    m_title->setText(title);
+}
+void StatTile::setValue(const QString& value)
+{
+    m_value->setText(value);
+}
+void StatTile::setDetail(const QString& detail)
+{
+    m_detail->setText(detail);
+}
 
 void StatTile::setColor(const QColor& color)
 {

@@ -94,8 +94,14 @@ QColor primary(const QPalette& palette, qreal opacity)
     return c;
 }
 
-QColor secondary(const QPalette& palette) { return primary(palette, 0.55); }
-QColor tertiary(const QPalette& palette) { return primary(palette, 0.3); }
+QColor secondary(const QPalette& palette)
+{
+    return primary(palette, 0.55);
+}
+QColor tertiary(const QPalette& palette)
+{
+    return primary(palette, 0.3);
+}
 
 QColor underPageBackground(const QPalette& palette)
 {
@@ -103,8 +109,14 @@ QColor underPageBackground(const QPalette& palette)
     return window.lightness() > 128 ? window.darker(106) : window.lighter(118);
 }
 
-QColor windowBackground(const QPalette& palette) { return palette.color(QPalette::Window); }
-QColor controlBackground(const QPalette& palette) { return palette.color(QPalette::Base); }
+QColor windowBackground(const QPalette& palette)
+{
+    return palette.color(QPalette::Window);
+}
+QColor controlBackground(const QPalette& palette)
+{
+    return palette.color(QPalette::Base);
+}
 
 void setTextColor(QWidget* widget, const QColor& color)
 {

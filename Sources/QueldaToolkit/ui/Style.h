@@ -17,7 +17,19 @@ class QWidget;
 // palette, plus a fixed set of named tints for status colours.
 namespace Style {
 
-enum class Text { largeTitle, title, title2, title3, headline, body, callout, subheadline, footnote, caption, caption2 };
+enum class Text {
+    largeTitle,
+    title,
+    title2,
+    title3,
+    headline,
+    body,
+    callout,
+    subheadline,
+    footnote,
+    caption,
+    caption2
+};
 
 // Named status colours (the system's red, orange, green, teal, cyan, blue and purple).
 enum class Tint { red, orange, green, teal, cyan, blue, purple };

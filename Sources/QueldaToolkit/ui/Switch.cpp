@@ -50,7 +50,8 @@ void Switch::paintEvent(QPaintEvent*)
     }
     if (!text().isEmpty()) {
         p.setPen(palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::WindowText));
-        p.drawText(QRectF(textLeft, 0, track.left() - gap - textLeft, height()), Qt::AlignLeft | Qt::AlignVCenter, text());
+        p.drawText(QRectF(textLeft, 0, track.left() - gap - textLeft, height()), Qt::AlignLeft | Qt::AlignVCenter,
+                   text());
     }
     const QColor on = Style::accent(palette());
     const QColor off = Style::primary(palette(), 0.18);

@@ -1,10 +1,10 @@
 #pragma once
 
 #include <QFont>
-#include <Qt>
 #include <QRect>
 #include <QString>
 #include <QStringList>
+#include <Qt>
 
 class QPainter;
 

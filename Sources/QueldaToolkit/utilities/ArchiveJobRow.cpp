@@ -150,8 +150,7 @@ void ArchiveJobRow::refresh()
         text = L("等待中");
         color = Style::secondary(palette());
         break;
-    case Status::running:
-        break;
+    case Status::running: break;
     case Status::done:
         text = m_job.output ? L("完成 → {0}", QFileInfo(*m_job.output).fileName()) : L("完成");
         color = Style::tint(Style::Tint::green);

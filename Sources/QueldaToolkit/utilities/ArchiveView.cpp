@@ -74,20 +74,26 @@ ArchiveView::ArchiveView(Extractor& ex, QWidget* parent)
     QWidget* content = page.content;
     QVBoxLayout* sections = page.layout;
 
-    sections->addWidget(new PageHeader(L("解压缩"),
+    sections->addWidget(new PageHeader(
+        L("解压缩"),
         L("支持 zip、rar（含 RAR5）、7z、tar.gz 等常见格式。Windows 上压缩的中文文件名会自动识别，不会乱码；解压时自动去掉 __MACOSX 等多余文件。"),
         content));
 
     auto* zones = new QHBoxLayout;
     zones->setSpacing(14);
-    zones->addWidget(new DropZone(L("解压"), QStringLiteral("archivebox"), L("把压缩包拖到这里"), L("选择压缩包…"),
-        [this](const QStringList& paths) { m_ex.extract(paths); },
-        [this] { return m_picker(true); }, content), 1);
-    zones->addWidget(new DropZone(L("压缩为 ZIP"), QStringLiteral("doc.zipper"), L("把文件或文件夹拖到这里"), L("选择文件…"),
-        [this](const QStringList& paths) {
-            m_ex.compress(paths, m_usePassword->isChecked() ? std::optional(m_zipPassword->text()) : std::nullopt);
-        },
-        [this] { return m_picker(false); }, content), 1);
+    zones->addWidget(new DropZone(
+                         L("解压"), QStringLiteral("archivebox"), L("把压缩包拖到这里"), L("选择压缩包…"),
+                         [this](const QStringList& paths) { m_ex.extract(paths); }, [this] { return m_picker(true); },
+                         content),
+                     1);
+    zones->addWidget(
+        new DropZone(
+            L("压缩为 ZIP"), QStringLiteral("doc.zipper"), L("把文件或文件夹拖到这里"), L("选择文件…"),
+            [this](const QStringList& paths) {
+                m_ex.compress(paths, m_usePassword->isChecked() ? std::optional(m_zipPassword->text()) : std::nullopt);
+            },
+            [this] { return m_picker(false); }, content),
+        1);
     sections->addLayout(zones);
     sections->addWidget(buildPasswordRow());
 
@@ -169,10 +175,13 @@ Card* ArchiveView::buildOptions()
     for (const auto& [title, key] : options) {
         auto* toggle = new QCheckBox(title, card);
         card->addContent(toggle);
-        connect(toggle, &QCheckBox::toggled, this, [key](bool on) { Defaults::standard().set(QString::fromLatin1(key), on); });
+        connect(toggle, &QCheckBox::toggled, this,
+                [key](bool on) { Defaults::standard().set(QString::fromLatin1(key), on); });
         m_options.append({toggle, key});
     }
-    card->addContent(caption(L("解压到压缩包所在的文件夹；里面只有一个文件或文件夹时直接放出来，否则放进同名文件夹。不会覆盖已有文件，重名时自动加编号。"), card));
+    card->addContent(caption(
+        L("解压到压缩包所在的文件夹；里面只有一个文件或文件夹时直接放出来，否则放进同名文件夹。不会覆盖已有文件，重名时自动加编号。"),
+        card));
     syncOptions();
     return card;
 }
@@ -210,7 +219,9 @@ Card* ArchiveView::buildDefaultOpener()
     row->addWidget(m_makeDefault);
     row->addStretch(1);
     card->contentLayout()->addLayout(row);
-    card->addContent(caption(L("系统自带的“归档实用工具”打不开 rar、7z，也常把 Windows 压缩的中文名解成乱码。也可以在压缩包上右键 › 打开方式 › Quelda 工具箱。"), card));
+    card->addContent(caption(
+        L("系统自带的“归档实用工具”打不开 rar、7z，也常把 Windows 压缩的中文名解成乱码。也可以在压缩包上右键 › 打开方式 › Quelda 工具箱。"),
+        card));
     connect(m_makeDefault, &QPushButton::clicked, this, [this] { changeDefault(true); });
     connect(m_restoreSystem, &QPushButton::clicked, this, [this] { changeDefault(false); });
     return card;
@@ -262,9 +273,8 @@ void ArchiveView::syncRows()
             row = new ArchiveJobRow(jobs[i], m_jobsCard);
             m_rows.insert(jobs[i].id, row);
             connect(row, &ArchiveJobRow::askPassword, this, &ArchiveView::openSheet);
-            connect(row, &ArchiveJobRow::retry, this, [this](const QUuid& id, const std::optional<QString>& password) {
-                m_ex.retry(id, password);
-            });
+            connect(row, &ArchiveJobRow::retry, this,
+                    [this](const QUuid& id, const std::optional<QString>& password) { m_ex.retry(id, password); });
             connect(row, &ArchiveJobRow::reveal, this, [](const QString& path) { FileActions::reveal(path); });
             connect(row, &ArchiveJobRow::remove, this, [this](const QUuid& id) { m_ex.remove(id); });
         } else {

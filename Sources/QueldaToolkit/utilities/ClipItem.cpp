@@ -93,10 +93,8 @@ QStringList ClipItem::paths() const
 QString ClipItem::preview() const
 {
     switch (kind) {
-    case Kind::text:
-        return text ? text->trimmed().replace(u'\n', QStringLiteral(" \u23CE ")) : QString();
-    case Kind::image:
-        return L("图片");
+    case Kind::text: return text ? text->trimmed().replace(u'\n', QStringLiteral(" \u23CE ")) : QString();
+    case Kind::image: return L("图片");
     case Kind::files: {
         QStringList names;
         for (const QString& path : paths())

@@ -18,8 +18,8 @@ struct ClipItem {
     QDateTime date;
     Kind kind = Kind::text;
     std::optional<QString> text;
-    std::optional<QString> imageFile;  // a bare "<UUID>.png" name, never a path
-    std::optional<QString> source;     // the application in front when it was copied
+    std::optional<QString> imageFile; // a bare "<UUID>.png" name, never a path
+    std::optional<QString> source;    // the application in front when it was copied
     bool pinned = false;
 
     friend bool operator==(const ClipItem&, const ClipItem&) = default;

@@ -17,12 +17,18 @@ namespace {
 // Bundle identifiers of password managers, and the identifiers the same products
 // (and the desktop's keyring manager) have on Linux.
 const QStringList ignoredApps = {
-    QStringLiteral("com.agilebits.onepassword7"), QStringLiteral("com.1password.1password"),
-    QStringLiteral("com.bitwarden.desktop"),      QStringLiteral("com.apple.keychainaccess"),
-    QStringLiteral("com.apple.Passwords"),        QStringLiteral("com.lastpass.LastPass"),
-    QStringLiteral("in.sinew.Enpass-Desktop"),    QStringLiteral("com.dashlane.dashlanephonefinal"),
-    QStringLiteral("1password"),                  QStringLiteral("bitwarden"),
-    QStringLiteral("enpass"),                     QStringLiteral("org.gnome.seahorse.Application"),
+    QStringLiteral("com.agilebits.onepassword7"),
+    QStringLiteral("com.1password.1password"),
+    QStringLiteral("com.bitwarden.desktop"),
+    QStringLiteral("com.apple.keychainaccess"),
+    QStringLiteral("com.apple.Passwords"),
+    QStringLiteral("com.lastpass.LastPass"),
+    QStringLiteral("in.sinew.Enpass-Desktop"),
+    QStringLiteral("com.dashlane.dashlanephonefinal"),
+    QStringLiteral("1password"),
+    QStringLiteral("bitwarden"),
+    QStringLiteral("enpass"),
+    QStringLiteral("org.gnome.seahorse.Application"),
     QStringLiteral("seahorse"),
 };
 
@@ -52,8 +58,8 @@ bool writePrivately(const QString& path, const QByteArray& bytes)
 
 ClipboardHistory& ClipboardHistory::shared()
 {
-    static auto* history = new ClipboardHistory(Pasteboard::general(), Workspace::x11(), HotKeys::shared(),
-                                                defaultFolder());
+    static auto* history =
+        new ClipboardHistory(Pasteboard::general(), Workspace::x11(), HotKeys::shared(), defaultFolder());
     return *history;
 }
 
@@ -249,9 +255,7 @@ void ClipboardHistory::save()
 void ClipboardHistory::use(const ClipItem& item, bool paste, quint64 target)
 {
     switch (item.kind) {
-    case ClipItem::Kind::text:
-        m_pasteboard.writeText(item.text.value_or(QString()));
-        break;
+    case ClipItem::Kind::text: m_pasteboard.writeText(item.text.value_or(QString())); break;
     case ClipItem::Kind::image: {
         const QString path = imagePath(item);
         const QImage image = path.isEmpty() ? QImage() : QImage(path, "PNG");

@@ -8,11 +8,11 @@
 #include "Style.h"
 
 #include <QGridLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
 #include <QMenu>
-#include <QKeyEvent>
 #include <QShowEvent>
 #include <QVBoxLayout>
 
@@ -93,9 +93,9 @@ QString ClipboardList::emptyText() const
 void ClipboardList::updateEmpty()
 {
     const bool empty = m_model->rowCount() == 0;
-    m_empty->setText(empty ? (ClipboardHistory::enabled() ? L("还没有记录。复制一些内容后会出现在这里。")
-                                                          : L("剪贴板历史未开启"))
-                           : QString());
+    m_empty->setText(
+        empty ? (ClipboardHistory::enabled() ? L("还没有记录。复制一些内容后会出现在这里。") : L("剪贴板历史未开启"))
+              : QString());
     m_empty->setVisible(empty);
 }
 

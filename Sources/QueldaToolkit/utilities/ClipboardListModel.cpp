@@ -23,8 +23,8 @@ QImage readThumbnail(const QString& path)
         return {};
     const QSize box = ClipboardListModel::thumbnailSize * thumbnailScale;
     return image.size().boundedTo(box) == image.size()
-               ? image
-               : image.scaled(box, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+        ? image
+        : image.scaled(box, Qt::KeepAspectRatio, Qt::SmoothTransformation);
 }
 
 } // namespace

@@ -53,6 +53,6 @@ private:
     Clock m_clock;
     QString m_query;
     QList<ClipItem> m_rows;
-    mutable QHash<QString, QImage> m_thumbnails;  // by path; null when it could not be read
+    mutable QHash<QString, QImage> m_thumbnails; // by path; null when it could not be read
     mutable QSet<QString> m_loading;
 };

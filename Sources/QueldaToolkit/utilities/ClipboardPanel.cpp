@@ -35,8 +35,9 @@ ClipboardPanel& ClipboardPanel::shared()
 {
     static auto* panel = [] {
         sharedMade = true;
-        return new ClipboardPanel(ClipboardHistory::shared(), Workspace::x11(), [] { return QPointF(QCursor::pos()); },
-                                  &ClipboardPanel::desktopScreens);
+        return new ClipboardPanel(
+            ClipboardHistory::shared(), Workspace::x11(), [] { return QPointF(QCursor::pos()); },
+            &ClipboardPanel::desktopScreens);
     }();
     return *panel;
 }
@@ -80,7 +81,9 @@ std::optional<QPointF> ClipboardPanel::place(QPointF pointer, const QList<Screen
     // where the two kinds of coordinates turn into each other.
     const qreal flip = screens.front().frame.top() + screens.front().frame.height();
     const QPointF mouse(pointer.x(), flip - pointer.y());
-    const auto flipped = [flip](const QRectF& r) { return QRectF(r.x(), flip - (r.y() + r.height()), r.width(), r.height()); };
+    const auto flipped = [flip](const QRectF& r) {
+        return QRectF(r.x(), flip - (r.y() + r.height()), r.width(), r.height());
+    };
     const Screen* chosen = &screens.front();
     for (const Screen& s : screens) {
         if (holds(flipped(s.frame), mouse)) {

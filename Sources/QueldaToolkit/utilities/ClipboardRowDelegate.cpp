@@ -68,9 +68,9 @@ ClipboardRowDelegate::Layout ClipboardRowDelegate::layout(const QRect& rect, con
     l.icon = QRect(QPoint(inner.left(), top + (height - icon.height()) / 2), icon);
     l.preview = QRect(textLeft, textTop, textWidth, previewHeight);
     l.detail = QRect(textLeft, textTop + previewHeight + 1, textWidth, detailHeight);
-    l.pin = pinned ? QRect(inner.right() - pinSize() + 1, inner.top() + (inner.height() - pinSize()) / 2, pinSize(),
-                           pinSize())
-                   : QRect();
+    l.pin = pinned
+        ? QRect(inner.right() - pinSize() + 1, inner.top() + (inner.height() - pinSize()) / 2, pinSize(), pinSize())
+        : QRect();
     return l;
 }
 
@@ -110,13 +110,14 @@ void ClipboardRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& 
     WrappedText::draw(painter, l.preview, index.data().toString(), previewFont(), m_previewLines);
     painter->setPen(Style::secondary(palette));
     painter->setFont(detailFont());
-    painter->drawText(l.detail, Qt::AlignLeft | Qt::AlignVCenter,
-                      QFontMetrics(detailFont()).elidedText(index.data(ClipboardListModel::DetailRole).toString(),
-                                                            Qt::ElideRight, l.detail.width()));
+    painter->drawText(
+        l.detail, Qt::AlignLeft | Qt::AlignVCenter,
+        QFontMetrics(detailFont())
+            .elidedText(index.data(ClipboardListModel::DetailRole).toString(), Qt::ElideRight, l.detail.width()));
     if (l.pin.isValid()) {
         const qreal ratio = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
-        painter->drawPixmap(l.pin, Symbols::pixmap(QStringLiteral("pin.fill"), l.pin.width(),
-                                                   Style::tint(Style::Tint::orange), ratio));
+        painter->drawPixmap(
+            l.pin, Symbols::pixmap(QStringLiteral("pin.fill"), l.pin.width(), Style::tint(Style::Tint::orange), ratio));
     }
     painter->restore();
 }

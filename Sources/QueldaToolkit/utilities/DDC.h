@@ -11,8 +11,8 @@
 // `ddcIndex`) is driven through the n-th channel.
 namespace DDC {
 
-constexpr quint8 brightness = 0x10;  // luminance
-constexpr quint8 volume = 0x62;      // speaker volume
+constexpr quint8 brightness = 0x10; // luminance
+constexpr quint8 volume = 0x62;     // speaker volume
 constexpr quint8 chipAddress = 0x37;
 constexpr quint8 sourceAddress = 0x51;
 

@@ -19,14 +19,14 @@
 class DisplayControl : public QObject {
     Q_OBJECT
 public:
-    static constexpr quint16 appleVendor = 0x0610;  // "APP"
+    static constexpr quint16 appleVendor = 0x0610; // "APP"
 
     struct Display {
         quint32 id = 0;
         QString name;
         bool apple = false;
-        std::optional<float> brightness;  // 0 to 1; absent for monitors and unreadable panels
-        std::optional<int> ddcIndex;      // the position among the non-Apple displays
+        std::optional<float> brightness; // 0 to 1; absent for monitors and unreadable panels
+        std::optional<int> ddcIndex;     // the position among the non-Apple displays
         friend bool operator==(const Display&, const Display&) = default;
     };
     // The model names of Qt's screens by output name; read on the main thread.
@@ -57,7 +57,7 @@ private:
     Displays::System& m_system;
     ScreenNames m_screenNames;
     QList<Display> m_displays;
-    QHash<quint32, QString> m_backlights;  // by display id, from the last reading
+    QHash<quint32, QString> m_backlights; // by display id, from the last reading
     quint64 m_reading = 0;
     LatestWrites m_writes;
 };

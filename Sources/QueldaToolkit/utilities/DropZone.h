@@ -16,8 +16,8 @@ public:
     // Runs a file picker; an empty list means cancelled.
     using Pick = std::function<QStringList()>;
 
-    DropZone(const QString& title, const QString& icon, const QString& hint, const QString& button, Drop drop, Pick pick,
-             QWidget* parent = nullptr);
+    DropZone(const QString& title, const QString& icon, const QString& hint, const QString& button, Drop drop,
+             Pick pick, QWidget* parent = nullptr);
 
     // True while a drag that carries files hovers over the zone.
     bool targeted() const { return m_targeted; }

@@ -59,14 +59,23 @@ Extractor::Extractor(QObject* parent)
 
 Extractor::~Extractor() = default;
 
-void Extractor::setRunner(Runner runner) { m_runner = std::move(runner); }
-void Extractor::setReveal(std::function<void(const QString&)> reveal) { m_reveal = std::move(reveal); }
-void Extractor::setRecycle(std::function<void(const QStringList&)> recycle) { m_recycle = std::move(recycle); }
+void Extractor::setRunner(Runner runner)
+{
+    m_runner = std::move(runner);
+}
+void Extractor::setReveal(std::function<void(const QString&)> reveal)
+{
+    m_reveal = std::move(reveal);
+}
+void Extractor::setRecycle(std::function<void(const QStringList&)> recycle)
+{
+    m_recycle = std::move(recycle);
+}
 
 const QSet<QString>& Extractor::archiveExts()
 {
     static const QSet<QString> exts{
-        "zip", "7z", "rar", "tar", "gz", "tgz", "bz2", "tbz", "tbz2", "xz",
+        "zip", "7z",   "rar", "tar",  "gz",  "tgz", "bz2", "tbz", "tbz2", "xz",
         "txz", "lzma", "tlz", "cpio", "xar", "cab", "lha", "lzh", "iso",
     };
     return exts;
@@ -80,8 +89,8 @@ bool Extractor::isArchive(const QString& path)
 const QStringList& Extractor::handledTypes()
 {
     static const QStringList types{
-        "public.zip-archive", "com.rarlab.rar-archive", "org.7-zip.7-zip-archive", "public.tar-archive",
-        "org.gnu.gnu-zip-archive", "org.gnu.gnu-zip-tar-archive", "public.bzip2-archive", "org.tukaani.xz-archive",
+        "public.zip-archive",      "com.rarlab.rar-archive",      "org.7-zip.7-zip-archive", "public.tar-archive",
+        "org.gnu.gnu-zip-archive", "org.gnu.gnu-zip-tar-archive", "public.bzip2-archive",    "org.tukaani.xz-archive",
     };
     return types;
 }
@@ -138,9 +147,18 @@ void Extractor::setDefaultHandler(bool on, QObject* context, std::function<void(
     });
 }
 
-bool Extractor::skipJunkOption() { return onUnlessOff(skipJunkKey); }
-bool Extractor::revealOption() { return onUnlessOff(revealKey); }
-bool Extractor::trashOption() { return Defaults::standard().boolValue(QString::fromLatin1(trashKey)); }
+bool Extractor::skipJunkOption()
+{
+    return onUnlessOff(skipJunkKey);
+}
+bool Extractor::revealOption()
+{
+    return onUnlessOff(revealKey);
+}
+bool Extractor::trashOption()
+{
+    return Defaults::standard().boolValue(QString::fromLatin1(trashKey));
+}
 
 Extractor::Job* Extractor::find(const QUuid& id)
 {
@@ -214,7 +232,8 @@ void Extractor::next()
     if (m_running)
         return;
     // The list is newest first, so the oldest waiting job is the last one.
-    auto waiting = std::find_if(m_jobs.rbegin(), m_jobs.rend(), [](const Job& j) { return j.status == Status::waiting; });
+    auto waiting =
+        std::find_if(m_jobs.rbegin(), m_jobs.rend(), [](const Job& j) { return j.status == Status::waiting; });
     if (waiting == m_jobs.rend())
         return;
     m_running = true;

@@ -34,12 +34,12 @@ public:
     struct Job {
         QUuid id;
         Kind kind = Kind::extract;
-        QStringList sources;                 // one archive, or the items of one folder to zip
+        QStringList sources; // one archive, or the items of one folder to zip
         Status status = Status::waiting;
-        int done = 0;                        // entries extracted so far
-        int total = 0;                       // entries in the archive's listing; 0 until known
-        std::optional<QString> output;       // the extracted item or the new ZIP, once done
-        std::optional<QString> message;      // why it failed or needs a password
+        int done = 0;                   // entries extracted so far
+        int total = 0;                  // entries in the archive's listing; 0 until known
+        std::optional<QString> output;  // the extracted item or the new ZIP, once done
+        std::optional<QString> message; // why it failed or needs a password
         std::optional<QString> password;
 
         // The first source's name, or "{0} 等 {1} 项" for several.
@@ -108,9 +108,9 @@ public:
     // ---- Tool runs ----
 
     struct RunResult {
-        int status = -1;     // the tool's exit status; -1 when it could not be started
-        QByteArray out;      // standard output (empty when it went to outFd)
-        QString err;         // all of standard error
+        int status = -1; // the tool's exit status; -1 when it could not be started
+        QByteArray out;  // standard output (empty when it went to outFd)
+        QString err;     // all of standard error
     };
 
     // Runs args[0] (an absolute path) with the rest as arguments, in `cwd` when

@@ -82,7 +82,8 @@ QString moveToFreeName(const QString& from, const QString& target, int* error)
     *error = EEXIST;
     for (int attempt = 0; attempt < 100 && *error == EEXIST; ++attempt) {
         const QString free = Extractor::unique(target);
-        if (::renameat2(AT_FDCWD, source.constData(), AT_FDCWD, QFile::encodeName(free).constData(), RENAME_NOREPLACE) == 0)
+        if (::renameat2(AT_FDCWD, source.constData(), AT_FDCWD, QFile::encodeName(free).constData(), RENAME_NOREPLACE)
+            == 0)
             return free;
         *error = errno;
     }
@@ -96,7 +97,8 @@ int createAtFreeName(const QString& target, QString* path, int* error)
     *error = EEXIST;
     for (int attempt = 0; attempt < 100 && *error == EEXIST; ++attempt) {
         *path = Extractor::unique(target);
-        const int fd = ::open(QFile::encodeName(*path).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
+        const int fd =
+            ::open(QFile::encodeName(*path).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
         if (fd >= 0)
             return fd;
         *error = errno;
@@ -167,8 +169,8 @@ Extractor::RunResult Extractor::run(const QStringList& args, const QString& cwd,
     return result;
 }
 
-Extractor::Outcome Extractor::runExtract(const QString& archive, const std::optional<QString>& password,
-                                         bool skipJunk, const Progress& progress)
+Extractor::Outcome Extractor::runExtract(const QString& archive, const std::optional<QString>& password, bool skipJunk,
+                                         const Progress& progress)
 {
     const QString ext = QFileInfo(archive).suffix().toLower();
     const RunResult listing = run({bsdtar, QStringLiteral("-tf"), archive});

@@ -36,6 +36,6 @@ private:
 
     EventHotKeys::System& m_system;
     std::unordered_map<quint32, Action> m_actions;
-    std::optional<quint32> m_nextID;  // absent once every id has been given out
+    std::optional<quint32> m_nextID; // absent once every id has been given out
     bool m_handler = false;
 };

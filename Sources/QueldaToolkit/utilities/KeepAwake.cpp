@@ -47,20 +47,20 @@ void KeepAwake::start(std::optional<int> minutes)
     PowerAssertions::System* system = &m_system;
     m_system.create(type, QString::fromLatin1(assertionName), L("防休眠"),
                     [self, system, generation, minutes](std::optional<quint32> id) {
-        if (!id)
-            return;
-        if (!self || self->m_generation != generation) {
-            system->release(*id);
-            return;
-        }
-        self->m_assertion = *id;
-        self->m_active = true;
-        if (minutes) {
-            self->m_until = self->m_clock().addSecs(qint64(*minutes) * 60);
-            self->armEndTimer();
-        }
-        emit self->changed();
-    });
+                        if (!id)
+                            return;
+                        if (!self || self->m_generation != generation) {
+                            system->release(*id);
+                            return;
+                        }
+                        self->m_assertion = *id;
+                        self->m_active = true;
+                        if (minutes) {
+                            self->m_until = self->m_clock().addSecs(qint64(*minutes) * 60);
+                            self->armEndTimer();
+                        }
+                        emit self->changed();
+                    });
 }
 
 void KeepAwake::stop()

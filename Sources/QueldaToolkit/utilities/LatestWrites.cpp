@@ -23,7 +23,8 @@ void LatestWrites::submit(const QString& target, std::function<void()> write)
         slot.running = true;
         ++m_running;
     }
-    QThreadPool::globalInstance()->start([this, target, write = std::move(write)]() mutable { drain(target, std::move(write)); });
+    QThreadPool::globalInstance()->start(
+        [this, target, write = std::move(write)]() mutable { drain(target, std::move(write)); });
 }
 
 void LatestWrites::drain(const QString& target, std::function<void()> write)

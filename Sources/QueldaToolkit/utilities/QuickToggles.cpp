@@ -18,7 +18,7 @@ struct DomainRow {
     const char* domain;
     const char* key;
     const char* restarted;
-    bool inverted;  // the switch means the opposite of the preference
+    bool inverted; // the switch means the opposite of the preference
 };
 
 constexpr DomainRow domainRows[] = {
@@ -26,7 +26,8 @@ constexpr DomainRow domainRows[] = {
     {"hiddenFiles", "显示隐藏文件", "doc.badge.ellipsis", "com.apple.finder", "AppleShowAllFiles", "Finder", false},
     {"extensions", "显示文件扩展名", "textformat", "NSGlobalDomain", "AppleShowAllExtensions", "Finder", false},
     {"dockAutohide", "自动隐藏程序坞", "dock.rectangle", "com.apple.dock", "autohide", "Dock", false},
-    {"shotShadow", "截图去掉窗口阴影", "camera.viewfinder", "com.apple.screencapture", "disable-shadow", "SystemUIServer", false},
+    {"shotShadow", "截图去掉窗口阴影", "camera.viewfinder", "com.apple.screencapture", "disable-shadow",
+     "SystemUIServer", false},
 };
 
 QString defaultsRead(const QString& domain, const QString& key)
@@ -46,12 +47,14 @@ QuickToggle domainToggle(const DomainRow& row)
     toggle.icon = QString::fromLatin1(row.icon);
     // Desktop icons are hidden when Finder is told not to draw the desktop, so that
     // switch is on when the preference reads "0".
-    toggle.read = inverted ? std::function<bool()>([domain, key] { return defaultsRead(domain, key) == QLatin1String("0"); })
-                           : std::function<bool()>([domain, key] { return defaultsBool(domain, key); });
+    toggle.read = inverted
+        ? std::function<bool()>([domain, key] { return defaultsRead(domain, key) == QLatin1String("0"); })
+        : std::function<bool()>([domain, key] { return defaultsBool(domain, key); });
     toggle.write = [domain, key, process, inverted](bool on) {
         const bool value = on != inverted;
-        FS::run(defaultsTool, {QStringLiteral("write"), domain, key, QStringLiteral("-bool"),
-                               value ? QStringLiteral("true") : QStringLiteral("false")});
+        FS::run(defaultsTool,
+                {QStringLiteral("write"), domain, key, QStringLiteral("-bool"),
+                 value ? QStringLiteral("true") : QStringLiteral("false")});
         // The program reads its settings only when it starts; it is restarted even
         // when the value did not change.
         FS::run(QStringLiteral("/usr/bin/killall"), {process});

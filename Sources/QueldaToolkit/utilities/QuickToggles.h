@@ -9,9 +9,9 @@
 // and how to apply a new one. Reading runs a tool and writing runs two, so both
 // block their thread; they may run on any thread.
 struct QuickToggle {
-    QString id;     // the stable identity of the switch
-    QString title;  // localised when the list is built
-    QString icon;   // a symbol name
+    QString id;    // the stable identity of the switch
+    QString title; // localised when the list is built
+    QString icon;  // a symbol name
     std::function<bool()> read;
     std::function<void(bool)> write;
 };

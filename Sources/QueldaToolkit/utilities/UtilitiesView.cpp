@@ -132,7 +132,8 @@ UtilitiesView::UtilitiesView(KeepAwake& awake, DisplayControl& displays, WindowS
 {
     const ScrollPage page = ScrollPage::install(this, 20, 14);
     page.area->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    page.layout->addWidget(new PageHeader(L("常用开关"), L("防休眠、常用系统开关、显示器亮度和窗口分屏快捷键。"), page.content));
+    page.layout->addWidget(
+        new PageHeader(L("常用开关"), L("防休眠、常用系统开关、显示器亮度和窗口分屏快捷键。"), page.content));
     page.layout->addWidget(buildKeepAwake());
     page.layout->addWidget(buildToggles());
     page.layout->addWidget(buildDisplays());
@@ -141,7 +142,8 @@ UtilitiesView::UtilitiesView(KeepAwake& awake, DisplayControl& displays, WindowS
 
     connect(&m_awake, &KeepAwake::changed, this, &UtilitiesView::syncKeepAwake);
     connect(&m_displays, &DisplayControl::displaysChanged, this, &UtilitiesView::syncDisplays);
-    connect(&Defaults::standard(), &PreferenceDomain::changed, this, &UtilitiesView::syncSnapSwitch, Qt::QueuedConnection);
+    connect(&Defaults::standard(), &PreferenceDomain::changed, this, &UtilitiesView::syncSnapSwitch,
+            Qt::QueuedConnection);
     syncKeepAwake();
     syncDisplays();
 }
@@ -247,7 +249,9 @@ QWidget* UtilitiesView::buildToggles()
     auto* sleepRow = new QWidget(card);
     QHBoxLayout* sleep = row(sleepRow);
     QPushButton* off = button(L("立即关闭显示器"), sleepRow);
-    const auto tint = [this, off] { off->setIcon(Symbols::tinted(QStringLiteral("display"), palette().color(QPalette::ButtonText))); };
+    const auto tint = [this, off] {
+        off->setIcon(Symbols::tinted(QStringLiteral("display"), palette().color(QPalette::ButtonText)));
+    };
     tint();
     m_tints.push_back(tint);
     connect(off, &QPushButton::clicked, this, [this] {
@@ -334,14 +338,16 @@ QWidget* UtilitiesView::displayBlock(const DisplayControl::Display& display)
     if (!display.apple) {
         QSlider* volume = nullptr;
         // The monitor's volume cannot be read back, so the slider rests in the middle.
-        layout->addWidget(sliderRow(QStringLiteral("speaker"), QStringLiteral("speaker.wave.3"), 0.5f, &volume, block, {this, m_displayTints}));
+        layout->addWidget(sliderRow(QStringLiteral("speaker"), QStringLiteral("speaker.wave.3"), 0.5f, &volume, block,
+                                    {this, m_displayTints}));
         volume->setObjectName(QStringLiteral("volume"));
         const std::optional<int> ddcIndex = display.ddcIndex;
         connect(volume, &QSlider::valueChanged, this, [this, ddcIndex](int value) {
             if (ddcIndex)
                 m_displays.sendDDC(*ddcIndex, DDC::volume, float(value) / sliderSteps);
         });
-        layout->addWidget(caption(L("通过 DDC 控制（Apple 芯片），显示器需要在菜单里开启 DDC/CI；部分显示器或转接线不支持。"), block));
+        layout->addWidget(caption(
+            L("通过 DDC 控制（Apple 芯片），显示器需要在菜单里开启 DDC/CI；部分显示器或转接线不支持。"), block));
     }
     return block;
 }

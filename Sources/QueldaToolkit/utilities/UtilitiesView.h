@@ -65,11 +65,11 @@ private:
     QWidget* m_activeRow = nullptr;
     QLabel* m_activeText = nullptr;
     QPushButton* m_stop = nullptr;
-    QPushButton* m_firstChoice = nullptr;  // "30 分钟"
+    QPushButton* m_firstChoice = nullptr; // "30 分钟"
     QCheckBox* m_keepDisplay = nullptr;
 
-    QList<Switch*> m_toggles;           // in the order of QuickToggles::all()
-    QHash<QString, bool> m_states;      // shown state by toggle id
+    QList<Switch*> m_toggles;      // in the order of QuickToggles::all()
+    QHash<QString, bool> m_states; // shown state by toggle id
     QHash<QString, int> m_pendingWrites;
 
     QVBoxLayout* m_displayBlocks = nullptr;

@@ -16,10 +16,8 @@ struct ActionRow {
 
 // Indexed by raw value − 1.
 constexpr ActionRow rows[] = {
-    {123, "←", "左半屏"},    {124, "→", "右半屏"},    {126, "↑", "上半屏"},
-    {125, "↓", "下半屏"},    {36, "↩", "最大化"},     {8, "C", "居中"},
-    {32, "U", "左上 1/4"},   {34, "I", "右上 1/4"},   {38, "J", "左下 1/4"},
-    {40, "K", "右下 1/4"},
+    {123, "←", "左半屏"}, {124, "→", "右半屏"},  {126, "↑", "上半屏"},  {125, "↓", "下半屏"},  {36, "↩", "最大化"},
+    {8, "C", "居中"},     {32, "U", "左上 1/4"}, {34, "I", "右上 1/4"}, {38, "J", "左下 1/4"}, {40, "K", "右下 1/4"},
 };
 
 const ActionRow& row(WindowSnap::Action action)
@@ -163,8 +161,8 @@ void WindowSnap::perform(Action action)
             main = i;
         }
     }
-    const QRectF target = place(action, window->frame.translated(-primary.topLeft()), flipped, main)
-                              .translated(primary.topLeft());
+    const QRectF target =
+        place(action, window->frame.translated(-primary.topLeft()), flipped, main).translated(primary.topLeft());
     // The size is set on both sides of the move, so a window that cannot take the
     // new size at its old place gets it once it has moved.
     m_windows.setSize(*window, target.size());

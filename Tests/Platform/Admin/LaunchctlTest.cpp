@@ -19,13 +19,14 @@ Process::Result launchctl(const QStringList& args)
 // A daemon that records its start and answers the stop signal by writing a file.
 QString daemonPlist(const Fixture& fx, const QVariant& label, bool keepAlive = true)
 {
-    const QString script = fx.fakeTool("/daemon.sh", "echo started >> \"$QUELDA_SYSTEM_ROOT/starts\"\n"
-                                                     "trap 'echo stopped > \"$QUELDA_SYSTEM_ROOT/stopped\"; exit 0' TERM\n"
-                                                     "while :; do sleep 0.05; done\n");
+    const QString script = fx.fakeTool("/daemon.sh",
+                                       "echo started >> \"$QUELDA_SYSTEM_ROOT/starts\"\n"
+                                       "trap 'echo stopped > \"$QUELDA_SYSTEM_ROOT/stopped\"; exit 0' TERM\n"
+                                       "while :; do sleep 0.05; done\n");
     const QString plist = fx.inRoot("/Library/LaunchDaemons/test.plist");
-    Fixture::writePlist(plist,
-                        QVariantMap{{"Label", label}, {"ProgramArguments", QVariantList{script}}, {"KeepAlive", keepAlive}},
-                        false);
+    Fixture::writePlist(
+        plist, QVariantMap{{"Label", label}, {"ProgramArguments", QVariantList{script}}, {"KeepAlive", keepAlive}},
+        false);
     return plist;
 }
 
@@ -60,7 +61,8 @@ TEST(Launchctl, RefusesWhatItCannotLoad)
 {
     Fixture fx;
     for (const QVariant& label : {QVariant("../escape"), QVariant("a/b"), QVariant(""), QVariant(42)})
-        EXPECT_EQ(launchctl({"bootstrap", "system", daemonPlist(fx, label)}).exitStatus, 5) << label.toString().toStdString();
+        EXPECT_EQ(launchctl({"bootstrap", "system", daemonPlist(fx, label)}).exitStatus, 5)
+            << label.toString().toStdString();
     Fixture::write(fx.inRoot("/broken.plist"), "<plist><dict><key>Label</key>");
     EXPECT_EQ(launchctl({"bootstrap", "system", fx.inRoot("/broken.plist")}).exitStatus, 5);
     EXPECT_EQ(launchctl({"bootstrap", "system", fx.inRoot("/missing.plist")}).exitStatus, 5);
@@ -77,12 +79,15 @@ TEST(Launchctl, KeepAliveRestartsADaemonThatEnds)
         ~Throttle() { qunsetenv("QUELDA_LAUNCHD_THROTTLE_MS"); }
     } throttle;
     // Ends twice at once, then stays.
-    const QString script = fx.fakeTool("/flaky.sh", "echo started >> \"$QUELDA_SYSTEM_ROOT/starts\"\n"
-                                                    "[ \"$(wc -l < \"$QUELDA_SYSTEM_ROOT/starts\")\" -ge 3 ] || exit 1\n"
-                                                    "while :; do sleep 0.05; done\n");
+    const QString script = fx.fakeTool("/flaky.sh",
+                                       "echo started >> \"$QUELDA_SYSTEM_ROOT/starts\"\n"
+                                       "[ \"$(wc -l < \"$QUELDA_SYSTEM_ROOT/starts\")\" -ge 3 ] || exit 1\n"
+                                       "while :; do sleep 0.05; done\n");
     const QString plist = fx.inRoot("/Library/LaunchDaemons/flaky.plist");
-    Fixture::writePlist(plist, QVariantMap{{"Label", "com.example.flaky"}, {"ProgramArguments", QVariantList{script}},
-                                           {"KeepAlive", true}}, false);
+    Fixture::writePlist(
+        plist,
+        QVariantMap{{"Label", "com.example.flaky"}, {"ProgramArguments", QVariantList{script}}, {"KeepAlive", true}},
+        false);
     ASSERT_EQ(launchctl({"bootstrap", "system", plist}).exitStatus, 0);
     EXPECT_TRUE(waitFor([&] { return text(fx.inRoot("/starts")) == "started\nstarted\nstarted\n"; }));
     EXPECT_EQ(launchctl({"bootout", "system/com.example.flaky"}).exitStatus, 0);

@@ -1,5 +1,5 @@
-#include "Admin.h"
 #include "AdminTrash.h"
+#include "Admin.h"
 #include "AppleScript.h"
 #include "Fixture.h"
 #include "Process.h"
@@ -32,7 +32,8 @@ public:
 
 QString finderSource(const QString& path)
 {
-    return "set targets to {(POSIX file \"" + AppleScript::escape(path) + "\") as alias}\ntell application \"Finder\" to delete targets";
+    return "set targets to {(POSIX file \"" + AppleScript::escape(path)
+        + "\") as alias}\ntell application \"Finder\" to delete targets";
 }
 
 uid_t ownerOf(const QString& path)
@@ -59,15 +60,18 @@ bool giveHomeToNobody(const Fixture& fx)
     gid_t gid = 0;
     if (geteuid() != 0 || !nobodyIds(&uid, &gid))
         return false;
-    QFile::setPermissions(fx.base(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadOther | QFile::ExeOther);
-    QFile::setPermissions(fx.base() + "/home", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadOther | QFile::ExeOther);
+    QFile::setPermissions(fx.base(),
+                          QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadOther | QFile::ExeOther);
+    QFile::setPermissions(fx.base() + "/home",
+                          QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadOther | QFile::ExeOther);
     return Process::run("/bin/chown", {"-hR", QString("%1:%2").arg(uid).arg(gid), fx.home()}).exitStatus == 0;
 }
 
 // Deletes path through Finder's script as "nobody" with an administrator at hand.
 // Returns 1 when a failure was reported, plus 2 when no administrator script ran;
 // -1 when this machine cannot play both parts.
-int deleteAsUser(const QString& path, const std::function<void()>& before = {}, const std::function<void()>& duringPrompt = {})
+int deleteAsUser(const QString& path, const std::function<void()>& before = {},
+                 const std::function<void()>& duringPrompt = {})
 {
     return runAsNobody(
         [&] {
@@ -89,7 +93,8 @@ TEST(AdminTrash, RootOnlyMovesTheItemIntoTheUsersOwnTrash)
     Fixture fx;
     if (!giveHomeToNobody(fx))
         GTEST_SKIP() << "needs root and a user nobody";
-    const QString app = Fixture::write(fx.inRoot("/Applications/Tool \"x\".app/Contents/Info.plist"), "plist").section('/', 0, -3);
+    const QString app =
+        Fixture::write(fx.inRoot("/Applications/Tool \"x\".app/Contents/Info.plist"), "plist").section('/', 0, -3);
     const int code = deleteAsUser(app);
     if (code < 0)
         GTEST_SKIP() << "cannot drop rights here";
@@ -107,16 +112,17 @@ TEST(AdminTrash, RootOnlyMovesTheItemIntoTheUsersOwnTrash)
     for (const char* made : {".local", ".local/share", ".local/share/Trash", ".local/share/Trash/files",
                              ".local/share/Trash/info", ".local/share/Trash/info/Tool \"x\".app.trashinfo"})
         EXPECT_EQ(ownerOf(fx.inHome(made)), nobody) << made;
-    EXPECT_TRUE(contents(trash + "/info/Tool \"x\".app.trashinfo").contains("\nPath=" + QUrl::toPercentEncoding(app, "/") + "\n"));
+    EXPECT_TRUE(contents(trash + "/info/Tool \"x\".app.trashinfo")
+                    .contains("\nPath=" + QUrl::toPercentEncoding(app, "/") + "\n"));
 }
 
 TEST(AdminTrash, ProgramsOfTheUserCannotRedirectRootsMove)
 {
     struct Case {
         const char* what;
-        std::function<QString(const Fixture&)> item;               // as root: what the user deletes
-        std::function<void(const Fixture&)> before, duringPrompt;  // as the user
-        int code;                                                  // see deleteAsUser
+        std::function<QString(const Fixture&)> item;              // as root: what the user deletes
+        std::function<void(const Fixture&)> before, duringPrompt; // as the user
+        int code;                                                 // see deleteAsUser
         std::function<void(const Fixture&, const QString& item)> check;
     };
     const auto systemApp = [](const Fixture& fx) {
@@ -124,27 +130,34 @@ TEST(AdminTrash, ProgramsOfTheUserCannotRedirectRootsMove)
     };
     const auto trash = [](const Fixture& fx) { return fx.inHome(".local/share/Trash"); };
     const Case cases[] = {
-        {"links planted at the info file's names, to a missing and to an existing system file", systemApp,
+        {"links planted at the info file's names, to a missing and to an existing system file",
+         systemApp,
          [&](const Fixture& fx) {
              QDir().mkpath(trash(fx) + "/files");
              Fixture::symlink(fx.inRoot("/etc/ld.so.preload"), trash(fx) + "/info/Evil.app.trashinfo");
              Fixture::symlink(fx.inRoot("/etc/passwd"), trash(fx) + "/info/Evil 2.app.trashinfo");
          },
-         {}, 0,
+         {},
+         0,
          [&](const Fixture& fx, const QString& item) {
              EXPECT_FALSE(QFile::exists(fx.inRoot("/etc/ld.so.preload")));
              EXPECT_EQ(contents(fx.inRoot("/etc/passwd")), "root:x:0:0");
              EXPECT_FALSE(QFile::exists(item));
              EXPECT_TRUE(QFile::exists(trash(fx) + "/files/Evil 3.app/Contents/Info.plist"));
          }},
-        {"a link planted at the target name during the prompt", systemApp, {},
-         [&](const Fixture& fx) { Fixture::symlink(fx.inRoot("/etc"), trash(fx) + "/files/Evil.app"); }, 1,
+        {"a link planted at the target name during the prompt",
+         systemApp,
+         {},
+         [&](const Fixture& fx) { Fixture::symlink(fx.inRoot("/etc"), trash(fx) + "/files/Evil.app"); },
+         1,
          [&](const Fixture& fx, const QString& item) {
              EXPECT_TRUE(QFile::exists(item + "/Contents/Info.plist"));
              EXPECT_FALSE(QFile::exists(fx.inRoot("/etc/Evil.app")));
              EXPECT_FALSE(QFile::exists(trash(fx) + "/info/Evil.app.trashinfo"));
          }},
-        {"files/ swapped for a link to a root-only folder during the prompt", systemApp, {},
+        {"files/ swapped for a link to a root-only folder during the prompt",
+         systemApp,
+         {},
          [&](const Fixture& fx) {
              QDir().rename(trash(fx) + "/files", trash(fx) + "/files.old");
              Fixture::symlink(fx.inRoot("/private"), trash(fx) + "/files");
@@ -157,7 +170,8 @@ TEST(AdminTrash, ProgramsOfTheUserCannotRedirectRootsMove)
         {"the item's folder swapped for a link to a system folder during the prompt",
          [](const Fixture& fx) {
              Fixture::write(fx.inRoot("/Library/Evil.app/Contents/Info.plist"), "victim");
-             const QString app = Fixture::write(fx.inHome("Apps/Evil.app/Contents/Info.plist"), "app").section('/', 0, -3);
+             const QString app =
+                 Fixture::write(fx.inHome("Apps/Evil.app/Contents/Info.plist"), "app").section('/', 0, -3);
              // The user's own folder holds an application the user may not move.
              ::lchown(app.toLocal8Bit().constData(), 0, 0);
              return app;
@@ -172,8 +186,11 @@ TEST(AdminTrash, ProgramsOfTheUserCannotRedirectRootsMove)
              EXPECT_EQ(contents(fx.inRoot("/Library/Evil.app/Contents/Info.plist")), "victim");
              EXPECT_EQ(contents(fx.inHome("Apps.old/Evil.app/Contents/Info.plist")), "app");
          }},
-        {"the Trash pointed at a root-only folder", systemApp,
-         [](const Fixture& fx) { qputenv("XDG_DATA_HOME", fx.inRoot("/private").toLocal8Bit()); }, {}, 1 | 2,
+        {"the Trash pointed at a root-only folder",
+         systemApp,
+         [](const Fixture& fx) { qputenv("XDG_DATA_HOME", fx.inRoot("/private").toLocal8Bit()); },
+         {},
+         1 | 2,
          [](const Fixture& fx, const QString& item) {
              EXPECT_TRUE(QFile::exists(item + "/Contents/Info.plist"));
              EXPECT_TRUE(isEmptyDir(fx.inRoot("/private")));
@@ -184,10 +201,19 @@ TEST(AdminTrash, ProgramsOfTheUserCannotRedirectRootsMove)
         if (!giveHomeToNobody(fx))
             GTEST_SKIP() << "needs root and a user nobody";
         Fixture::write(fx.inRoot("/etc/passwd"), "root:x:0:0");
-        QFile::setPermissions(Fixture::mkdir(fx.inRoot("/private")), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        QFile::setPermissions(Fixture::mkdir(fx.inRoot("/private")),
+                              QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         const QString item = c.item(fx);
         const int code = deleteAsUser(
-            item, [&] { if (c.before) c.before(fx); }, [&] { if (c.duringPrompt) c.duringPrompt(fx); });
+            item,
+            [&] {
+                if (c.before)
+                    c.before(fx);
+            },
+            [&] {
+                if (c.duringPrompt)
+                    c.duringPrompt(fx);
+            });
         if (code < 0)
             GTEST_SKIP() << "cannot drop rights here";
         EXPECT_EQ(code, c.code) << c.what;
@@ -202,13 +228,15 @@ TEST(AdminTrash, HelperMovesNothingOnAMalformedRequest)
     const QString item = Fixture::write(fx.inHome("Apps/item"), "x");
     const QString files = Fixture::mkdir(fx.inHome("Trash/files"));
     const QString self = QFile::symLinkTarget("/proc/self/exe");
-    const QByteArray good = QString("%1\n%2 item %3 item\n")
-                                .arg(getuid())
-                                .arg(QString(QUrl::toPercentEncoding(fx.inHome("Apps"))), QString(QUrl::toPercentEncoding(files)))
-                                .toUtf8();
-    for (const QByteArray& input : {QByteArray(), QByteArray("x\n"), QByteArray("-1\n"), good + "%2Ftmp ..\n",
-                                    good + "%2Ftmp .. %2Fx y\n", good + "%2Ftmp a%2Fb %2Fx y\n", good + "tmp a %2Fx y\n",
-                                    good + "%2Ftmp a %2Fx .\n", good + QByteArray(2 << 20, 'a')}) {
+    const QByteArray good =
+        QString("%1\n%2 item %3 item\n")
+            .arg(getuid())
+            .arg(QString(QUrl::toPercentEncoding(fx.inHome("Apps"))), QString(QUrl::toPercentEncoding(files)))
+            .toUtf8();
+    for (const QByteArray& input :
+         {QByteArray(), QByteArray("x\n"), QByteArray("-1\n"), good + "%2Ftmp ..\n", good + "%2Ftmp .. %2Fx y\n",
+          good + "%2Ftmp a%2Fb %2Fx y\n", good + "tmp a %2Fx y\n", good + "%2Ftmp a %2Fx .\n",
+          good + QByteArray(2 << 20, 'a')}) {
         Process::Options options;
         options.input = input;
         const Process::Result r = Process::run(self, {AdminTrash::helperArgument}, options);

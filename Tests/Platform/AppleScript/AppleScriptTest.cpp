@@ -1,5 +1,5 @@
-#include "AdminRecorder.h"
 #include "AppleScript.h"
+#include "AdminRecorder.h"
 #include "Fixture.h"
 #include "SystemAppearance.h"
 
@@ -51,9 +51,10 @@ TEST(AdminScript, StaysOutOfArgumentVectorsAndNeedsEveryStep)
 
 TEST(AppleScript, UnknownOrBrokenSourcesFail)
 {
-    for (const char* source : {"", "beep", "do shell script \"unterminated with administrator privileges",
-                               "do shell script \"x\"", "set targets to {}\ntell application \"Finder\" to delete targets",
-                               "set targets to {(POSIX file \"/a\") as alias,}\ntell application \"Finder\" to delete targets"}) {
+    for (const char* source :
+         {"", "beep", "do shell script \"unterminated with administrator privileges", "do shell script \"x\"",
+          "set targets to {}\ntell application \"Finder\" to delete targets",
+          "set targets to {(POSIX file \"/a\") as alias,}\ntell application \"Finder\" to delete targets"}) {
         const auto e = AppleScript::execute(QString::fromUtf8(source));
         ASSERT_TRUE(e.has_value()) << source;
         EXPECT_EQ(e->number, -2740) << source;
@@ -67,7 +68,8 @@ TEST(AppleScript, FinderDeletesEveryTargetOrReportsTheMissingOne)
     const QString plain = Fixture::write(fx.inHome("Apps/plain.app"), "2");
     const QString oddApp = fx.inHome("Apps/odd \"quoted\" \\ name.app");
     auto term = [](const QString& p) { return "(POSIX file \"" + AppleScript::escape(p) + "\") as alias"; };
-    const QString source = "set targets to {" + term(oddApp) + ", " + term(plain) + "}\ntell application \"Finder\" to delete targets";
+    const QString source =
+        "set targets to {" + term(oddApp) + ", " + term(plain) + "}\ntell application \"Finder\" to delete targets";
     EXPECT_FALSE(AppleScript::execute(source).has_value());
     EXPECT_FALSE(QFile::exists(oddApp));
     EXPECT_FALSE(QFile::exists(plain));

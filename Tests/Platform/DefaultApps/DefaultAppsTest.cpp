@@ -67,18 +67,21 @@ TEST(DefaultApps, SettingAndRemovingEditOnlyTheirTypes)
     Fixture fx;
     Desktop desktop("");
     const QString path = desktop.config.path() + "/mimeapps.list";
-    Fixture::write(path, "# mine\n[Default Applications]\ntext/plain=kate.desktop;\napplication/zip=ark.desktop;\n\n"
-                         "[Removed Associations]\nimage/png=gimp.desktop;\n");
+    Fixture::write(path,
+                   "# mine\n[Default Applications]\ntext/plain=kate.desktop;\napplication/zip=ark.desktop;\n\n"
+                   "[Removed Associations]\nimage/png=gimp.desktop;\n");
     ASSERT_TRUE(DefaultApps::setDefault({"application/zip", "application/x-xz"}, "q.desktop"));
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    EXPECT_EQ(file.readAll(), "# mine\n[Default Applications]\ntext/plain=kate.desktop;\napplication/zip=q.desktop;ark.desktop;\n"
-                              "application/x-xz=q.desktop;\n\n[Removed Associations]\nimage/png=gimp.desktop;\n");
+    EXPECT_EQ(file.readAll(),
+              "# mine\n[Default Applications]\ntext/plain=kate.desktop;\napplication/zip=q.desktop;ark.desktop;\n"
+              "application/x-xz=q.desktop;\n\n[Removed Associations]\nimage/png=gimp.desktop;\n");
     file.close();
     ASSERT_TRUE(DefaultApps::removeDefault({"application/zip", "application/x-xz"}, "q.desktop"));
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    EXPECT_EQ(file.readAll(), "# mine\n[Default Applications]\ntext/plain=kate.desktop;\napplication/zip=ark.desktop;\n\n"
-                              "[Removed Associations]\nimage/png=gimp.desktop;\n");
+    EXPECT_EQ(file.readAll(),
+              "# mine\n[Default Applications]\ntext/plain=kate.desktop;\napplication/zip=ark.desktop;\n\n"
+              "[Removed Associations]\nimage/png=gimp.desktop;\n");
 }
 
 TEST(DefaultApps, ExecLineQuotesThePath)

@@ -19,8 +19,10 @@ QString entry(const QString& body)
 // entries under /usr/share of its root) and restores them when a test ends.
 struct Folders {
     explicit Folders(const Fixture& fx)
-        : dataDirs(qgetenv("XDG_DATA_DIRS")), dataHome(qgetenv("XDG_DATA_HOME")),
-          system(fx.inRoot("/usr/share/applications/")), user(fx.inHome(".local/share/applications/"))
+        : dataDirs(qgetenv("XDG_DATA_DIRS"))
+        , dataHome(qgetenv("XDG_DATA_HOME"))
+        , system(fx.inRoot("/usr/share/applications/"))
+        , user(fx.inHome(".local/share/applications/"))
     {
         qputenv("XDG_DATA_DIRS", "/usr/share");
         qputenv("XDG_DATA_HOME", fx.inHome(".local/share").toLocal8Bit());
@@ -54,7 +56,8 @@ TEST(DesktopEntries, NameOfTheWindowsApplication)
     Fixture::write(dirs.user + "com.bitwarden.desktop.desktop",
                    "[Desktop Entry]\nName=Bitwarden\nName[zh_CN]=Bitwarden 密码库\nStartupWMClass=Bitwarden\n"
                    "[Desktop Action new]\nName=Wrong\n");
-    Fixture::write(dirs.system + "org.gnome.TextEditor.desktop", "[Desktop Entry]\nName=Text Editor\nName[zh]=文本编辑器\n");
+    Fixture::write(dirs.system + "org.gnome.TextEditor.desktop",
+                   "[Desktop Entry]\nName=Text Editor\nName[zh]=文本编辑器\n");
     Fixture::write(dirs.system + "alpha.desktop", "[Desktop Entry]\nName=Alpha\n");
     Fixture::write(dirs.system + "beta.desktop", "[Desktop Entry]\nName=Beta\n");
     Fixture::write(dirs.system + "claims-alpha.desktop", "[Desktop Entry]\nName=Claims\nStartupWMClass=ALPHA\n");
@@ -77,11 +80,11 @@ TEST(DesktopEntries, NameOfTheWindowsApplication)
     };
     for (const auto& c : cases) {
         const auto found = DesktopEntries::forWindowClass(c.windowClass, c.instance);
-        EXPECT_EQ(found ? found->id : QString(), c.id) << c.windowClass.toStdString() << '/' << c.instance.toStdString();
+        EXPECT_EQ(found ? found->id : QString(), c.id)
+            << c.windowClass.toStdString() << '/' << c.instance.toStdString();
         EXPECT_EQ(found ? found->name : QString(), c.name) << c.windowClass.toStdString();
     }
 }
-
 
 // A running application's icon comes from its desktop entry: by window class, by
 // the entry's name, else by the program its Exec line starts; the user's entries
@@ -94,9 +97,12 @@ TEST(DesktopEntries, IconOfTheMatchingEntry)
     const QString system = fx.inRoot("/usr/share/applications/");
     const QString user = fx.inHome(".local/share/applications/");
     qputenv("XDG_DATA_HOME", fx.inHome(".local/share").toLocal8Bit());
-    Fixture::write(system + "org.gnome.Terminal.desktop", entry("Icon=org.gnome.Terminal\nStartupWMClass=Gnome-terminal\nExec=gnome-terminal").toUtf8());
-    Fixture::write(system + "firefox-esr.desktop", entry("Icon=firefox-esr\nExec=/usr/lib/firefox-esr/firefox-esr %u").toUtf8());
-    Fixture::write(system + "editor.desktop", entry("Icon=/opt/editor/icon.png\nExec=env GDK_BACKEND=x11 \"/opt/My Editor/editor\" %F").toUtf8());
+    Fixture::write(system + "org.gnome.Terminal.desktop",
+                   entry("Icon=org.gnome.Terminal\nStartupWMClass=Gnome-terminal\nExec=gnome-terminal").toUtf8());
+    Fixture::write(system + "firefox-esr.desktop",
+                   entry("Icon=firefox-esr\nExec=/usr/lib/firefox-esr/firefox-esr %u").toUtf8());
+    Fixture::write(system + "editor.desktop",
+                   entry("Icon=/opt/editor/icon.png\nExec=env GDK_BACKEND=x11 \"/opt/My Editor/editor\" %F").toUtf8());
     Fixture::write(system + "kde/kate.desktop", entry("Icon=kate\nExec=kate -b %U").toUtf8());
     Fixture::write(system + "gone.desktop", entry("Icon=gone\nExec=gone").toUtf8());
     Fixture::write(user + "gone.desktop", entry("Icon=gone\nHidden=true").toUtf8());

@@ -1,7 +1,7 @@
+#include "LinuxDisplays.h"
 #include "DisplaySleep.h"
 #include "Edid.h"
 #include "Fixture.h"
-#include "LinuxDisplays.h"
 #include "PrivateBus.h"
 #include "XServer.h"
 
@@ -107,8 +107,10 @@ TEST(LinuxDisplays, OutputsMeetTheirConnectorsBacklightAndChannel)
     connector(fx, "DP-1", edid("DEL", 3), "i2c-7");
     backlight(fx, "intel_backlight", "raw", "600", "1200", "eDP-1");
     // The driver names HDMI differently from the kernel; the EDID still matches.
-    LinuxDisplays d = displays({{0x41, "eDP-1", edid("BOE", 1)}, {0x42, "HDMI-1", edid("APP", 2)},
-                                {0x43, "DP-1", edid("DEL", 3)}, {0x44, "VIRTUAL-1", {}}});
+    LinuxDisplays d = displays({{0x41, "eDP-1", edid("BOE", 1)},
+                                {0x42, "HDMI-1", edid("APP", 2)},
+                                {0x43, "DP-1", edid("DEL", 3)},
+                                {0x44, "VIRTUAL-1", {}}});
     const QList<Displays::Online> online = d.onlineDisplays();
     ASSERT_EQ(online.size(), 4);
     EXPECT_EQ(online[0].id, 0x41u);

@@ -1,6 +1,6 @@
+#include "X11EventHotKeys.h"
 #include "Fixture.h"
 #include "X11Connection.h"
-#include "X11EventHotKeys.h"
 #include "XServer.h"
 
 #include <QTest>
@@ -136,7 +136,8 @@ TEST(X11EventHotKeys, ACombinationAnotherClientHoldsIsRefusedAndNothingOfItIsKep
         GTEST_SKIP() << "no Xvfb here";
     Client other(server.name());
     const Window root = DefaultRootWindow(other.display);
-    XGrabKey(other.display, int(other.code(XK_Left)), ControlMask | Mod1Mask, root, False, GrabModeAsync, GrabModeAsync);
+    XGrabKey(other.display, int(other.code(XK_Left)), ControlMask | Mod1Mask, root, False, GrabModeAsync,
+             GrabModeAsync);
     XSync(other.display, False);
 
     X11EventHotKeys keys(server.name());
@@ -160,10 +161,10 @@ TEST(X11EventHotKeys, UnknownKeysModifiersAndSecondRegistrationsAreRefused)
     if (!server.ok())
         GTEST_SKIP() << "no Xvfb here";
     X11EventHotKeys keys(server.name());
-    EXPECT_FALSE(keys.registerHotKey(0, EventHotKeys::command, {signature, 1}));     // A: not in the table
-    EXPECT_FALSE(keys.registerHotKey(9, 0x80, {signature, 2}));                       // no such modifier
-    EXPECT_TRUE(keys.registerHotKey(118, 0, {signature, 3}));                         // F4 alone
-    EXPECT_FALSE(keys.registerHotKey(118, 0, {signature, 4}));                        // already registered
+    EXPECT_FALSE(keys.registerHotKey(0, EventHotKeys::command, {signature, 1})); // A: not in the table
+    EXPECT_FALSE(keys.registerHotKey(9, 0x80, {signature, 2}));                  // no such modifier
+    EXPECT_TRUE(keys.registerHotKey(118, 0, {signature, 3}));                    // F4 alone
+    EXPECT_FALSE(keys.registerHotKey(118, 0, {signature, 4}));                   // already registered
 }
 
 TEST(X11EventHotKeys, AServerThatGoesAwayEndsItsHotKeysNotTheProgram)

@@ -73,8 +73,8 @@ TEST(PointerMirror, ScalingMapsOntoLibinputSpeed)
         float speed;
         bool flat;
     };
-    const Case cases[] = {{-1, 0, true},     {0, -1, false},  {0.34375, -0.5, false}, {0.6875, 0, false},
-                          {3.34375, 0.5, false}, {6, 1, false}, {40, 1, false},         {std::nan(""), 0, true}};
+    const Case cases[] = {{-1, 0, true},         {0, -1, false}, {0.34375, -0.5, false}, {0.6875, 0, false},
+                          {3.34375, 0.5, false}, {6, 1, false},  {40, 1, false},         {std::nan(""), 0, true}};
     for (const Case& c : cases) {
         const auto s = PointerMirror::mapping(c.scaling);
         EXPECT_FLOAT_EQ(s.speed, c.speed) << c.scaling;

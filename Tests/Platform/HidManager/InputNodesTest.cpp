@@ -3,13 +3,13 @@
 
 #include <gtest/gtest.h>
 
-
 namespace {
 
 const QList<HidManager::Usage> miceAndKeyboards{{1, 2}, {1, 6}};
 
 InputNodes::Facts node(bool mouse, bool keyboard, QByteArray vendor, QByteArray product, QByteArray bus,
-                       QByteArray inputName, std::optional<QByteArray> hidName, QByteArray phys = "usb-0000:00:14.0-1/input0")
+                       QByteArray inputName, std::optional<QByteArray> hidName,
+                       QByteArray phys = "usb-0000:00:14.0-1/input0")
 {
     InputNodes::Facts f;
     f.mouse = mouse;
@@ -66,10 +66,12 @@ TEST(InputNodes, DescribesTheDeviceSet)
          node(false, true, "0001", "0001", "0011", "AT Translated Set 2 keyboard", std::nullopt),
          record(6, 1, 1, "AT Translated Set 2 keyboard", "PS/2")},
         {"numbers that do not parse are left out, an unknown bus has no transport",
-         node(true, false, "zz", "123456789", "0006", "Mouse", "Mouse"), record(2, std::nullopt, std::nullopt, "Mouse", nullptr)},
+         node(true, false, "zz", "123456789", "0006", "Mouse", "Mouse"),
+         record(2, std::nullopt, std::nullopt, "Mouse", nullptr)},
         {"our own devices are never listed",
          node(true, false, "0000", "0000", "0006", "QueldaToolkit", std::nullopt, OwnInputDevices::phys), std::nullopt},
-        {"a touchpad is neither", node(false, false, "04f3", "3140", "0018", "ELAN Touchpad", "ELAN Touchpad"), std::nullopt},
+        {"a touchpad is neither", node(false, false, "04f3", "3140", "0018", "ELAN Touchpad", "ELAN Touchpad"),
+         std::nullopt},
     };
     for (const Case& c : cases) {
         const auto got = InputNodes::describe(c.facts, miceAndKeyboards);

@@ -20,7 +20,8 @@ namespace {
 
 CameraFiles::Saved save(const QString& folder, const QString& name, const QByteArray& bytes)
 {
-    return CameraFiles::saveNew(folder, name, [&](int fd) { return ::write(fd, bytes.constData(), size_t(bytes.size())) == bytes.size(); });
+    return CameraFiles::saveNew(
+        folder, name, [&](int fd) { return ::write(fd, bytes.constData(), size_t(bytes.size())) == bytes.size(); });
 }
 
 QByteArray contents(const QString& path)
@@ -38,8 +39,14 @@ TEST(CameraFiles, DownloadNames)
         std::optional<QString> saved;
     };
     const QList<Row> rows = {
-        {"IMG_0001.HEIC", "IMG_0001.HEIC"}, {"../../.bashrc", ".bashrc"}, {"DCIM/100APPLE/IMG_0002.JPG", "IMG_0002.JPG"},
-        {"", std::nullopt}, {".", std::nullopt}, {"..", std::nullopt}, {"a/..", std::nullopt}, {"dir/", std::nullopt},
+        {"IMG_0001.HEIC", "IMG_0001.HEIC"},
+        {"../../.bashrc", ".bashrc"},
+        {"DCIM/100APPLE/IMG_0002.JPG", "IMG_0002.JPG"},
+        {"", std::nullopt},
+        {".", std::nullopt},
+        {"..", std::nullopt},
+        {"a/..", std::nullopt},
+        {"dir/", std::nullopt},
         {QString("a") + QChar(0) + "b", std::nullopt},
     };
     for (const Row& row : rows)
@@ -115,7 +122,9 @@ TEST(EmulatedCameraStore, OnlyPlainFilesAreMedia)
 {
     Fixture f;
     const QString dir = f.inRoot("/var/db/ImageCapture/Devices/x");
-    Fixture::write(dir + "/state.json", R"({"items": {"b.MOV": {"uti": "public.movie", "created": "2024-01-02T03:04:05Z", "fileCreated": null}}})");
+    Fixture::write(
+        dir + "/state.json",
+        R"({"items": {"b.MOV": {"uti": "public.movie", "created": "2024-01-02T03:04:05Z", "fileCreated": null}}})");
     Fixture::write(dir + "/b.MOV", "movie");
     Fixture::write(dir + "/a.m4v", "clip");
     Fixture::write(dir + "/.hidden.jpg", "x");
@@ -153,7 +162,7 @@ TEST(EmulatedCameraStore, InformationToolAnswersForItsDevices)
     } cases[] = {
         {{"-u", "a"}, "ProductVersion: 17.4\n", 0},
         {{"-u", "b"}, "ProductVersion: 16.0\n", 0},
-        {{}, "ProductVersion: 17.4\n", 0},   // the first device
+        {{}, "ProductVersion: 17.4\n", 0}, // the first device
         {{"-u", "a", "-q", "com.apple.mobile.battery"}, "BatteryCurrentCapacity: 80\n", 0},
         {{"-u", "a", "-q", "com.apple.disk_usage"}, "", 7},
         {{"-u", "a", "-q", "com.apple.unknown"}, "", 0},
@@ -242,7 +251,10 @@ TEST(GPhotoCameraBackend, SmokeWithAnAttachedDevice)
             d->requestOpenSession();
         }
         void deviceRemoved(const CameraDevicePtr&) override {}
-        void sessionOpened(const CameraDevicePtr&, const std::optional<QString>& e) override { opened = true, error = e; }
+        void sessionOpened(const CameraDevicePtr&, const std::optional<QString>& e) override
+        {
+            opened = true, error = e;
+        }
         void catalogReady(const CameraDevicePtr&) override { ready = true; }
         void itemsAdded(const CameraDevicePtr&) override {}
         void itemsRemoved(const CameraDevicePtr&) override {}

@@ -1,5 +1,5 @@
-#include "Fixture.h"
 #include "ImageSource.h"
+#include "Fixture.h"
 #include "PhotoScenes.h"
 
 #include <QImageWriter>
@@ -48,9 +48,9 @@ TEST(ImageSource, AppliesTheOrientationTag)
     const QImage upright = PhotoScenes::scene(2, QSize(800, 400));
     for (int orientation : {3, 6, 8}) {
         SCOPED_TRACE(orientation);
-        const QString file = Fixture::write(fx.inHome(QString("o%1.jpg").arg(orientation)),
-                                            PhotoScenes::jpeg(PhotoScenes::storedForOrientation(upright, orientation), 92,
-                                                              orientation));
+        const QString file =
+            Fixture::write(fx.inHome(QString("o%1.jpg").arg(orientation)),
+                           PhotoScenes::jpeg(PhotoScenes::storedForOrientation(upright, orientation), 92, orientation));
         const QImage shown = ImageSource::thumbnail(file, QSize(400, 400));
         ASSERT_EQ(shown.size(), QSize(400, 200));
         const QImage expected = upright.scaled(400, 200, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
@@ -93,9 +93,9 @@ TEST(ImageSource, FittedSizes)
         {{3000, 2000}, {512, 512}, Fit::inside, {512, 341}},
         {{2000, 3000}, {512, 512}, Fit::inside, {341, 512}},
         {{3000, 2000}, {220, 220}, Fit::fill, {330, 220}},
-        {{300, 200}, {512, 512}, Fit::inside, {300, 200}},   // never enlarged
-        {{300, 200}, {220, 220}, Fit::fill, {300, 200}},     // never enlarged
-        {{5000, 10}, {512, 512}, Fit::inside, {512, 1}},      // a sliver keeps a pixel
+        {{300, 200}, {512, 512}, Fit::inside, {300, 200}}, // never enlarged
+        {{300, 200}, {220, 220}, Fit::fill, {300, 200}},   // never enlarged
+        {{5000, 10}, {512, 512}, Fit::inside, {512, 1}},   // a sliver keeps a pixel
     };
     for (const Case& c : cases)
         EXPECT_EQ(ImageSource::fitted(c.size, c.box, c.fit), c.expected) << c.size.width() << 'x' << c.size.height();

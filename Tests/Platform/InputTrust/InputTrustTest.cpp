@@ -1,5 +1,5 @@
-#include "Fixture.h"
 #include "InputTrust.h"
+#include "Fixture.h"
 
 #include <QFile>
 

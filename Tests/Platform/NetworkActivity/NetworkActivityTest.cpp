@@ -1,6 +1,6 @@
+#include "NetworkActivity.h"
 #include "FakeProc.h"
 #include "Fixture.h"
-#include "NetworkActivity.h"
 
 #include <gtest/gtest.h>
 
@@ -25,7 +25,7 @@ struct Connection {
     Connection()
     {
         const int listener = socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in address {};
+        sockaddr_in address{};
         address.sin_family = AF_INET;
         address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
         socklen_t length = sizeof address;
@@ -77,13 +77,13 @@ TEST(NetworkActivity, RefusesWhatItDoesNotAnswer)
 {
     const QList<QStringList> refused{
         {},
-        {"-L", "1", "-J", "bytes_in"},                     // no -P
-        {"-P", "-J", "bytes_in"},                          // no sample count
-        {"-P", "-L", "0", "-J", "bytes_in"},               // endless
-        {"-P", "-L", "1", "-J", "bytes_in,rtt_avg"},       // unknown column
-        {"-P", "-L", "1", "-s", "0", "-J", "bytes_in"},    // no delay
-        {"-P", "-L", "1", "-J"},                           // missing value
-        {"-P", "-L", "1", "-J", "bytes_in", "-m", "tcp"},  // unknown option
+        {"-L", "1", "-J", "bytes_in"},                    // no -P
+        {"-P", "-J", "bytes_in"},                         // no sample count
+        {"-P", "-L", "0", "-J", "bytes_in"},              // endless
+        {"-P", "-L", "1", "-J", "bytes_in,rtt_avg"},      // unknown column
+        {"-P", "-L", "1", "-s", "0", "-J", "bytes_in"},   // no delay
+        {"-P", "-L", "1", "-J"},                          // missing value
+        {"-P", "-L", "1", "-J", "bytes_in", "-m", "tcp"}, // unknown option
     };
     for (const QStringList& args : refused) {
         const Process::Result r = NetworkActivity::run(args);
@@ -144,11 +144,15 @@ TEST(NetworkActivity, DeltaModeCountsOnlyTheLastInterval)
     writeDescriptor(fx, 5100, 3, "socket:[" + QByteArray::number(Connection::inode(c.client)) + "]");
 
     Process::Result r;
-    std::thread run([&r] { r = NetworkActivity::run({"-P", "-d", "-L", "2", "-s", "1", "-J", "bytes_in,bytes_out", "-x"}); });
+    std::thread run([&r] {
+        r = NetworkActivity::run({"-P", "-d", "-L", "2", "-s", "1", "-J", "bytes_in,bytes_out", "-x"});
+    });
     usleep(400000);
     Connection::transfer(c.server, c.client, 1234);
     run.join();
-    EXPECT_EQ(lines(r), QStringList({",bytes_in,bytes_out,", "reader.5100,9000,1,", ",bytes_in,bytes_out,", "reader.5100,1234,0,"}));
+    EXPECT_EQ(
+        lines(r),
+        QStringList({",bytes_in,bytes_out,", "reader.5100,9000,1,", ",bytes_in,bytes_out,", "reader.5100,1234,0,"}));
 }
 
 TEST(NetworkActivity, StopsBeforePassingTheTimeLimit)

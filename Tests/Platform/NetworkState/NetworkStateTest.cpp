@@ -1,5 +1,5 @@
-#include "Fixture.h"
 #include "NetworkState.h"
+#include "Fixture.h"
 #include "Tools.h"
 
 #include <QFile>
@@ -12,8 +12,9 @@ using NetworkState::parseGsettingsProxy;
 TEST(NetworkState, NameServersFromResolvConfOrResolvedsOwnList)
 {
     Fixture fx;
-    Fixture::write(fx.inRoot("/etc/resolv.conf"), "# generated\nsearch lan\nnameserver 192.168.1.1 # router\n; nameserver 10.9.9.9\n"
-                                                  "nameserver  2001:db8::1\nnameserver\noptions edns0\n");
+    Fixture::write(fx.inRoot("/etc/resolv.conf"),
+                   "# generated\nsearch lan\nnameserver 192.168.1.1 # router\n; nameserver 10.9.9.9\n"
+                   "nameserver  2001:db8::1\nnameserver\noptions edns0\n");
     EXPECT_EQ(NetworkState::dnsServers(), (QStringList{"192.168.1.1", "2001:db8::1"}));
 
     // Only resolved's local stub: the upstream servers resolved itself uses.
@@ -66,7 +67,7 @@ TEST(NetworkState, ProxyVariables)
     QProcessEnvironment env;
     EXPECT_FALSE(NetworkState::proxyFromEnvironment(env));
     env.insert("http_proxy", "http://user:pw@proxy.lan:8080/");
-    env.insert("HTTPS_PROXY", "proxy.lan");   // no scheme, no port
+    env.insert("HTTPS_PROXY", "proxy.lan"); // no scheme, no port
     env.insert("all_proxy", "socks5://127.0.0.1:1080");
     const auto d = NetworkState::proxyFromEnvironment(env);
     ASSERT_TRUE(d);
@@ -84,9 +85,11 @@ TEST(NetworkState, DesktopSettingsBeforeTheEnvironment)
     const QByteArray saved = qgetenv("http_proxy");
     qputenv("http_proxy", "http://env.lan:8080");
     const auto answer = [&](const QByteArray& mode) {
-        fx.fakeTool("/usr/bin/gsettings", "echo \"org.gnome.system.proxy mode '" + mode + "'\"\n"
-                                          "echo \"org.gnome.system.proxy.http host 'desk.lan'\"\n"
-                                          "echo \"org.gnome.system.proxy.http port 3128\"");
+        fx.fakeTool("/usr/bin/gsettings",
+                    "echo \"org.gnome.system.proxy mode '" + mode
+                        + "'\"\n"
+                          "echo \"org.gnome.system.proxy.http host 'desk.lan'\"\n"
+                          "echo \"org.gnome.system.proxy.http port 3128\"");
         return NetworkState::proxySettings().value_or(QVariantMap()).value("HTTPProxy").toString();
     };
     EXPECT_EQ(answer("manual"), "desk.lan");
@@ -103,9 +106,9 @@ TEST(NetworkState, ChannelsOfFrequencies)
         int mhz;
         std::optional<std::pair<int, int>> channel;
     } cases[] = {
-        {2412, std::pair{1, 1}}, {2472, std::pair{13, 1}}, {2484, std::pair{14, 1}}, {5180, std::pair{36, 2}},
-        {5825, std::pair{165, 2}}, {5955, std::pair{1, 3}}, {6115, std::pair{33, 3}}, {0, std::nullopt},
-        {60480, std::nullopt},
+        {2412, std::pair{1, 1}},  {2472, std::pair{13, 1}},  {2484, std::pair{14, 1}},
+        {5180, std::pair{36, 2}}, {5825, std::pair{165, 2}}, {5955, std::pair{1, 3}},
+        {6115, std::pair{33, 3}}, {0, std::nullopt},         {60480, std::nullopt},
     };
     for (const auto& c : cases)
         EXPECT_EQ(channelOf(c.mhz), c.channel) << c.mhz;

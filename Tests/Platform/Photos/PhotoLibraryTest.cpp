@@ -1,6 +1,6 @@
+#include "PhotoLibrary.h"
 #include "FakePhotoLibrary.h"
 #include "Fixture.h"
-#include "PhotoLibrary.h"
 #include "PhotoScenes.h"
 
 #include <QFile>
@@ -158,7 +158,7 @@ TEST(PhotoLibrary, HostileIndex)
     QJsonObject index{{"authorization", "authorized"}};
     QJsonArray assets = {
         QJsonObject{{"id", good}, {"file", "0/0.jpg"}, {"mediaType", "image"}, {"width", -5}, {"height", "tall"}},
-        QJsonObject{{"id", good}, {"file", "0/other.jpg"}, {"mediaType", "image"}},  // identifier taken
+        QJsonObject{{"id", good}, {"file", "0/other.jpg"}, {"mediaType", "image"}}, // identifier taken
         QJsonObject{{"id", "B/L0/001"}, {"file", "../../../etc/passwd"}, {"mediaType", "image"}},
         QJsonObject{{"id", "C/L0/001"}, {"file", "/etc/passwd"}, {"mediaType", "image"}},
         QJsonObject{{"id", ""}, {"file", "0/0.jpg"}, {"mediaType", "image"}},
@@ -197,7 +197,8 @@ TEST(PhotoLibrary, ImagesComeFromOriginalsOnThisMachineOnly)
     EXPECT_TRUE(requestImage(assets[1], QSize(512, 512), ContentMode::aspectFit).isNull());
 
     // A link inside the originals that leads out of the library delivers nothing.
-    const QString outside = Fixture::write(fx.inHome("outside.jpg"), PhotoScenes::jpeg(PhotoScenes::scene(5, QSize(64, 64)), 90));
+    const QString outside =
+        Fixture::write(fx.inHome("outside.jpg"), PhotoScenes::jpeg(PhotoScenes::scene(5, QSize(64, 64)), 90));
     QFile::remove(assets[0].file);
     Fixture::symlink(outside, assets[0].file);
     EXPECT_TRUE(requestImage(assets[0], QSize(512, 512), ContentMode::aspectFit).isNull());

@@ -1,5 +1,5 @@
-#include "Fixture.h"
 #include "Plist.h"
+#include "Fixture.h"
 
 #include <QDir>
 #include <QFile>
@@ -30,7 +30,10 @@ QByteArray withLength(uchar type, quint64 n)
     return QByteArray(1, char(type | 0x0F)) + char(0x13) + bigEndian(n, 8);
 }
 
-QByteArray ascii(const QByteArray& s) { return withLength(0x50, quint64(s.size())) + s; }
+QByteArray ascii(const QByteArray& s)
+{
+    return withLength(0x50, quint64(s.size())) + s;
+}
 
 QByteArray utf16(const QString& s)
 {
@@ -190,8 +193,8 @@ TEST(Plist, XmlElementsCountAgainstTheObjectBound)
 
 TEST(Plist, MalformedBinaryIsRefused)
 {
-    const QByteArray good = binary({dict({1, 2}, {3, 4}), ascii("name"), ascii("list"), ascii("value"),
-                                    array({3, 5}), trueObject});
+    const QByteArray good =
+        binary({dict({1, 2}, {3, 4}), ascii("name"), ascii("list"), ascii("value"), array({3, 5}), trueObject});
     ASSERT_TRUE(Plist::parse(good).has_value());
     for (qsizetype n = 0; n < good.size(); ++n)
         EXPECT_FALSE(Plist::parse(good.left(n)).has_value()) << "first " << n << " bytes";
@@ -275,14 +278,15 @@ TEST(Plist, MalformedXmlIsRefused)
 
 TEST(Plist, XmlValuesReadAsTheirTypes)
 {
-    const auto v = Plist::parse("<?xml version=\"1.0\"?>\n<!DOCTYPE plist PUBLIC \"-//Apple//DTD PLIST 1.0//EN\" "
-                                "\"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">\n<plist version=\"1.0\" note='a>b'><array>"
-                                "<!-- a comment --><integer> 42 </integer><integer>-3</integer><integer>0x1F</integer>"
-                                "<integer>18446744073709551615</integer><real>0.5</real><real>-infinity</real>"
-                                "<date>2024-03-01T12:00:00Z</date><data>\n  AAH/\n</data><string/>"
-                                "<string><![CDATA[<b>]]> &amp; &#x4E2D;</string><true/><false></false>"
-                                "<dict><key>k</key><integer>1</integer><key>k</key><integer>2</integer></dict>"
-                                "<string>a\r\nb<!-- c -->&#x1F600;</string></array></plist>");
+    const auto v =
+        Plist::parse("<?xml version=\"1.0\"?>\n<!DOCTYPE plist PUBLIC \"-//Apple//DTD PLIST 1.0//EN\" "
+                     "\"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">\n<plist version=\"1.0\" note='a>b'><array>"
+                     "<!-- a comment --><integer> 42 </integer><integer>-3</integer><integer>0x1F</integer>"
+                     "<integer>18446744073709551615</integer><real>0.5</real><real>-infinity</real>"
+                     "<date>2024-03-01T12:00:00Z</date><data>\n  AAH/\n</data><string/>"
+                     "<string><![CDATA[<b>]]> &amp; &#x4E2D;</string><true/><false></false>"
+                     "<dict><key>k</key><integer>1</integer><key>k</key><integer>2</integer></dict>"
+                     "<string>a\r\nb<!-- c -->&#x1F600;</string></array></plist>");
     ASSERT_TRUE(v.has_value());
     const QVariantList items = v->toList();
     ASSERT_EQ(items.size(), 14);
@@ -300,16 +304,20 @@ TEST(Plist, XmlValuesReadAsTheirTypes)
     EXPECT_EQ(items[11], QVariant(false));
     // A repeated key keeps its last value, in both forms.
     EXPECT_EQ(items[12].toMap(), (QVariantMap{{"k", qint64(2)}}));
-    const auto binaryDict = Plist::parse(binary({dict({1, 1}, {2, 3}), ascii("k"), withLength(0x10, 0) + char(1),
-                                                 withLength(0x10, 0) + char(2)}));
+    const auto binaryDict = Plist::parse(
+        binary({dict({1, 1}, {2, 3}), ascii("k"), withLength(0x10, 0) + char(1), withLength(0x10, 0) + char(2)}));
     ASSERT_TRUE(binaryDict.has_value());
     EXPECT_EQ(binaryDict->toMap(), (QVariantMap{{"k", qint64(2)}}));
     // Line ends read as "\n" and comments drop out, as in any XML reader.
     EXPECT_EQ(items[13].toString(), QStringLiteral("a\nb😀"));
 
     // What the writer makes in XML reads back the same.
-    const QVariantMap all{{"b", true}, {"i", qint64(-7)}, {"r", 2.25}, {"s", QStringLiteral("中文 <&>")},
-                          {"d", QByteArray("\x00\xfe", 2)}, {"t", QDateTime(QDate(2020, 1, 2), QTime(3, 4, 5), Qt::UTC)},
+    const QVariantMap all{{"b", true},
+                          {"i", qint64(-7)},
+                          {"r", 2.25},
+                          {"s", QStringLiteral("中文 <&>")},
+                          {"d", QByteArray("\x00\xfe", 2)},
+                          {"t", QDateTime(QDate(2020, 1, 2), QTime(3, 4, 5), Qt::UTC)},
                           {"a", QVariantList{QVariantMap{}, QVariantList{}, QString()}}};
     EXPECT_EQ(Plist::parse(Plist::serialize(all, Plist::Format::Xml)), QVariant(all));
 }

@@ -57,7 +57,7 @@ public slots:
         if (::pipe2(fds, O_CLOEXEC) != 0)
             return {};
         watched = fds[0];
-        QDBusUnixFileDescriptor lock(fds[1]);  // keeps a copy of its own
+        QDBusUnixFileDescriptor lock(fds[1]); // keeps a copy of its own
         ::close(fds[1]);
         return lock;
     }
@@ -75,9 +75,11 @@ struct Desktop {
     bool offer()
     {
         return services.registerService(QStringLiteral("org.freedesktop.ScreenSaver"))
-            && services.registerObject(QStringLiteral("/org/freedesktop/ScreenSaver"), &screenSaver, QDBusConnection::ExportAllSlots)
+            && services.registerObject(QStringLiteral("/org/freedesktop/ScreenSaver"), &screenSaver,
+                                       QDBusConnection::ExportAllSlots)
             && services.registerService(QStringLiteral("org.freedesktop.login1"))
-            && services.registerObject(QStringLiteral("/org/freedesktop/login1"), &logind, QDBusConnection::ExportAllSlots);
+            && services.registerObject(QStringLiteral("/org/freedesktop/login1"), &logind,
+                                       QDBusConnection::ExportAllSlots);
     }
 };
 
@@ -134,7 +136,8 @@ TEST(DBusPowerAssertions, WithoutTheServicesEveryAssertionIsRefused)
     PrivateBus bus;
     if (!bus.ok())
         GTEST_SKIP() << "no dbus-daemon here";
-    DBusPowerAssertions assertions(bus.connect(QStringLiteral("app")), QDBusConnection(QStringLiteral("not connected")));
+    DBusPowerAssertions assertions(bus.connect(QStringLiteral("app")),
+                                   QDBusConnection(QStringLiteral("not connected")));
     EXPECT_FALSE(create(assertions, PowerAssertions::Type::preventUserIdleDisplaySleep));
     EXPECT_FALSE(create(assertions, PowerAssertions::Type::preventUserIdleSystemSleep));
 }

@@ -59,8 +59,9 @@ TEST(DefaultsTool, MissingKeysAndBadCommandsFailOnStandardError)
     EXPECT_EQ(missing.status, 1);
     EXPECT_TRUE(missing.out.isEmpty());
     EXPECT_TRUE(missing.err.contains("does not exist"));
-    for (const QStringList& bad : {QStringList{}, QStringList{"frobnicate"}, QStringList{"write", "d", "k", "-bool", "perhaps"},
-                                   QStringList{"write", "d", "k", "-int", "12abc"}, QStringList{"read"}}) {
+    for (const QStringList& bad :
+         {QStringList{}, QStringList{"frobnicate"}, QStringList{"write", "d", "k", "-bool", "perhaps"},
+          QStringList{"write", "d", "k", "-int", "12abc"}, QStringList{"read"}}) {
         SCOPED_TRACE(bad.join(' ').toStdString());
         EXPECT_EQ(defaults(bad).status, 1);
     }

@@ -1,5 +1,5 @@
-#include "Fixture.h"
 #include "PreferenceDomain.h"
+#include "Fixture.h"
 #include "Plist.h"
 
 #include <QFile>

@@ -1,6 +1,6 @@
+#include "ProcessSignal.h"
 #include "FakeProc.h"
 #include "Fixture.h"
-#include "ProcessSignal.h"
 #include "ProcessTable.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
-#include "Fixture.h"
 #include "Process.h"
+#include "Fixture.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -16,7 +16,9 @@ TEST(Process, RunsWithoutShellAndDrainsBothStreams)
     // Arguments are passed verbatim; several megabytes on both streams do not stall.
     Process::Options o;
     o.captureErr = true;
-    const auto r = Process::run("/bin/sh", {"-c", "head -c 3000000 /dev/zero; head -c 2000000 /dev/zero >&2; echo \"$1\"; exit 3", "sh", "a b;$HOME"}, o);
+    const auto r = Process::run(
+        "/bin/sh",
+        {"-c", "head -c 3000000 /dev/zero; head -c 2000000 /dev/zero >&2; echo \"$1\"; exit 3", "sh", "a b;$HOME"}, o);
     ASSERT_TRUE(r.started);
     EXPECT_EQ(r.exitStatus, 3);
     EXPECT_EQ(r.out.size(), 3000000 + 10);

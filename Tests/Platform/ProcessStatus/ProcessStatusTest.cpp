@@ -1,6 +1,6 @@
+#include "ProcessStatus.h"
 #include "FakeProc.h"
 #include "Fixture.h"
-#include "ProcessStatus.h"
 
 #include <gtest/gtest.h>
 #include <pwd.h>
@@ -37,7 +37,8 @@ TEST(ProcessStatus, ColumnsNamesAndTerminals)
     ProcessStatus::resetBaselines();
     writeUptime(fx, 1000);
     const qint64 kib = sysconf(_SC_PAGESIZE) / 1024;
-    writeProcess(fx, {412, "Helper", 0, 0, 0, 5, 0, "/opt/My App/bin/Helper (deleted)", {"/opt/My App/bin/Helper", "-v"}});
+    writeProcess(fx,
+                 {412, "Helper", 0, 0, 0, 5, 0, "/opt/My App/bin/Helper (deleted)", {"/opt/My App/bin/Helper", "-v"}});
     writeProcess(fx, {77, "bash", 0, 0, 0, 1, 34816, "/usr/bin/bash", {"-bash"}});
     writeProcess(fx, {3, "kworker/0:1", 0, 0, 0, 0, 0, {}, {}});
     // Another user's executable link is closed to us: an absolute argv[0] names it.
@@ -46,16 +47,18 @@ TEST(ProcessStatus, ColumnsNamesAndTerminals)
     writeProcess(fx, {10, "evil\n1 0 99.0 x", 0, 0, 0, 0, 0, {}, {"evil\n1 0 99.0 x"}});
 
     const QString u = me();
-    EXPECT_EQ(lines(processes), QStringList({
-        QString("  3 %1 0.0  0 kworker/0:1").arg(u),
-        QString("  9 %1 0.0  0 /usr/sbin/sshd").arg(u),
-        QString(" 10 %1 0.0  0 evil?1 0 99.0 x").arg(u),
-        QString(" 77 %1 0.0 %2 /usr/bin/bash").arg(u).arg(kib, 2),
-        QString("412 %1 0.0 %2 /opt/My App/bin/Helper").arg(u).arg(5 * kib, 2),
-    }));
+    EXPECT_EQ(lines(processes),
+              QStringList({
+                  QString("  3 %1 0.0  0 kworker/0:1").arg(u),
+                  QString("  9 %1 0.0  0 /usr/sbin/sshd").arg(u),
+                  QString(" 10 %1 0.0  0 evil?1 0 99.0 x").arg(u),
+                  QString(" 77 %1 0.0 %2 /usr/bin/bash").arg(u).arg(kib, 2),
+                  QString("412 %1 0.0 %2 /opt/My App/bin/Helper").arg(u).arg(5 * kib, 2),
+              }));
 
     // -c: the base name of argv[0], else the kernel's name; a header unless all are empty.
-    EXPECT_EQ(lines({"-axco", "comm"}), QStringList({"COMM", "kworker/0:1", "sshd", "evil?1 0 99.0 x", "-bash", "Helper"}));
+    EXPECT_EQ(lines({"-axco", "comm"}),
+              QStringList({"COMM", "kworker/0:1", "sshd", "evil?1 0 99.0 x", "-bash", "Helper"}));
     EXPECT_EQ(lines({"-a", "-o", "pid,comm="}), QStringList({"PID ", " 77 /usr/bin/bash"}));
     EXPECT_EQ(lines({"-A", "-o", "pid=", "-o", "uid="}).size(), 5);
 }
@@ -109,7 +112,8 @@ TEST(ProcessStatus, RefusesWhatTheToolRefuses)
 {
     Fixture fx;
     writeProcess(fx, {20, "mine", 0, 0, 0, 0, 0, {}, {"mine"}});
-    for (const QStringList& args : QList<QStringList>{{"-axq", "pid"}, {"-axo", "pid,bogus"}, {"-axo"}, {"aux"}, {"-ax"}}) {
+    for (const QStringList& args :
+         QList<QStringList>{{"-axq", "pid"}, {"-axo", "pid,bogus"}, {"-axo"}, {"aux"}, {"-ax"}}) {
         const Process::Result r = ProcessStatus::run(args);
         EXPECT_EQ(r.exitStatus, 1) << args.join(' ').toStdString();
         EXPECT_TRUE(r.out.isEmpty());

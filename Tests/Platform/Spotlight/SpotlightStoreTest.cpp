@@ -1,6 +1,6 @@
+#include "SpotlightStore.h"
 #include "Fixture.h"
 #include "Plist.h"
-#include "SpotlightStore.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -12,7 +12,8 @@ const QDateTime written(QDate(2024, 1, 10), QTime(8, 0), Qt::UTC);
 
 // An application whose Info.plist names `executable`; the file at
 // Contents/MacOS/<file> was last changed at `written` and last read at `read`.
-QString makeApp(const Fixture& fx, const QString& name, const QVariant& executable, const QString& file, const QDateTime& read)
+QString makeApp(const Fixture& fx, const QString& name, const QVariant& executable, const QString& file,
+                const QDateTime& read)
 {
     const QString app = fx.inRoot("/Applications/" + name + ".app");
     QVariantMap info{{"CFBundleIdentifier", "com.example." + name}};
@@ -40,7 +41,7 @@ TEST(SpotlightStore, LastUseFromTheRecordedDateElseTheExecutablesLastRead)
     };
     const Case cases[] = {
         {"Used", "Main", "Main", later, later},
-        {"NeverRead", "Main", "Main", written, std::nullopt},   // read no later than written
+        {"NeverRead", "Main", "Main", written, std::nullopt}, // read no later than written
         {"ReadBefore", "Main", "Main", written.addDays(-1), std::nullopt},
         {"NoName", QVariant(), "Main", later, std::nullopt},
         {"Numeric", 7, "7", later, std::nullopt},

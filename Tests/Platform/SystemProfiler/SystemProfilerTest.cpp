@@ -1,6 +1,6 @@
+#include "SystemProfiler.h"
 #include "Fixture.h"
 #include "SwVers.h"
-#include "SystemProfiler.h"
 #include "Tools.h"
 
 #include <QDir>
@@ -48,8 +48,9 @@ TEST(SystemProfiler, HardwareFromFirmwareProcessorAndMemory)
     Fixture fx;
     Fixture::write(fx.inRoot("/sys/class/dmi/id/product_family"), "ThinkPad X1 Carbon Gen 9\n");
     Fixture::write(fx.inRoot("/sys/class/dmi/id/product_name"), "20XW0055US\n");
-    Fixture::write(fx.inRoot("/proc/cpuinfo"), "processor\t: 0\nmodel name\t: 11th Gen Intel(R)  Core(TM) i7-1165G7\n"
-                                               "processor\t: 1\nmodel name\t: 11th Gen Intel(R) Core(TM) i7-1165G7\n");
+    Fixture::write(fx.inRoot("/proc/cpuinfo"),
+                   "processor\t: 0\nmodel name\t: 11th Gen Intel(R)  Core(TM) i7-1165G7\n"
+                   "processor\t: 1\nmodel name\t: 11th Gen Intel(R) Core(TM) i7-1165G7\n");
     Fixture::write(fx.inRoot("/proc/meminfo"), "MemTotal:       16081504 kB\nMemFree: 1 kB\n");
     Fixture::write(fx.inRoot("/sys/devices/system/cpu/online"), "0-3\n");
     topology(fx, 0, 0, 0);
@@ -96,10 +97,11 @@ TEST(SystemProfiler, DisplaysFromTheKernelsGraphicsCards)
     Fixture::write(drm + "card0/device/vendor", "0x8086\n");
     Fixture::write(drm + "card0/device/device", "0x9a49\n");
     Fixture::write(drm + "card0/device/uevent", "DRIVER=i915\nPCI_ID=8086:9A49\n");
-    Fixture::write(fx.inRoot("/usr/share/misc/pci.ids"), "# comment\n10de  NVIDIA Corporation\n\t1234  Other\n"
-                                                         "8086  Intel Corporation\n\t1111  Something\n"
-                                                         "\t9a49  TigerLake-LP GT2 [Iris Xe Graphics]\n"
-                                                         "\t\t1028 0a1f  Subsystem\n");
+    Fixture::write(fx.inRoot("/usr/share/misc/pci.ids"),
+                   "# comment\n10de  NVIDIA Corporation\n\t1234  Other\n"
+                   "8086  Intel Corporation\n\t1111  Something\n"
+                   "\t9a49  TigerLake-LP GT2 [Iris Xe Graphics]\n"
+                   "\t\t1028 0a1f  Subsystem\n");
     Fixture::write(drm + "card0-eDP-1/status", "connected\n");
     Fixture::write(drm + "card0-eDP-1/modes", "2256x1504\n1920x1200\n");
     QByteArray edid(128, '\0');
@@ -185,7 +187,9 @@ TEST(SystemProfiler, RequestedTypesOnlyInJson)
 TEST(SwVers, BuildVersionFromOsReleaseElseTheKernel)
 {
     Fixture fx;
-    auto build = [] { return QString::fromUtf8(Tools::run(QStringLiteral("/usr/bin/sw_vers"), {"-buildVersion"}).out); };
+    auto build = [] {
+        return QString::fromUtf8(Tools::run(QStringLiteral("/usr/bin/sw_vers"), {"-buildVersion"}).out);
+    };
     EXPECT_EQ(build(), uname(true) + '\n');
     Fixture::write(fx.inRoot("/etc/os-release"), "NAME=\"Arch Linux\"\nBUILD_ID=rolling\n");
     EXPECT_EQ(build(), "rolling\n");

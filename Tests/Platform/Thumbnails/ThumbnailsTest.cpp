@@ -1,6 +1,6 @@
+#include "Thumbnails.h"
 #include "Fixture.h"
 #include "ThumbnailCache.h"
-#include "Thumbnails.h"
 
 #include <QDir>
 #include <QFile>
@@ -91,9 +91,11 @@ TEST(Thumbnails, ACurrentThumbnailOfTheCacheComesFirst)
     // Stale, for another file, or not a thumbnail at all: the file itself is read.
     for (const auto& spoil : QList<std::function<void()>>{
              [&] { writeCached(photo, 128, Qt::green, mtimeOf(photo) - 1); },
-             [&] { writeCached(fx.inHome("Pictures/other.png"), 128, Qt::green, mtimeOf(photo));
-                   QFile::rename(ThumbnailCache::thumbnailPath(fx.inHome("Pictures/other.png"), 128),
-                                 ThumbnailCache::thumbnailPath(photo, 128)); },
+             [&] {
+                 writeCached(fx.inHome("Pictures/other.png"), 128, Qt::green, mtimeOf(photo));
+                 QFile::rename(ThumbnailCache::thumbnailPath(fx.inHome("Pictures/other.png"), 128),
+                               ThumbnailCache::thumbnailPath(photo, 128));
+             },
              [&] { Fixture::write(ThumbnailCache::thumbnailPath(photo, 128), "not a png"); }}) {
         QFile::remove(ThumbnailCache::thumbnailPath(photo, 256));
         QFile::remove(ThumbnailCache::thumbnailPath(photo, 128));
@@ -154,12 +156,19 @@ TEST(Thumbnails, VideosGoThroughTheVideoThumbnailer)
     // The real thumbnailer writes keys of its own into its picture.
     writeImage(fx.base() + "/frame.png", {320, 180}, Qt::yellow, "/not/a/uri.mp4");
     fx.fakeTool("/usr/bin/ffmpegthumbnailer",
-                "echo \"$@\" > \"" + fx.base().toLocal8Bit() + "/args\"\n"
-                "while [ $# -gt 0 ]; do [ \"$1\" = -o ] && out=\"$2\"; shift; done\n"
-                "case \"$out\" in */frame.png) ;; *) exit 9;; esac\n"
-                "grep -q ftyp \"$(cat \"" + fx.base().toLocal8Bit() + "/args\" | cut -d' ' -f2)\" || exit 1\n"
-                "cp \"" + fx.base().toLocal8Bit() + "/frame.png\" \"$out\"");
-    const QString clip = Fixture::write(fx.inHome("Movies/clip.mp4"), QByteArray("\0\0\0\x18" "ftypmp42\0\0\0\0mp42isom", 24));
+                "echo \"$@\" > \"" + fx.base().toLocal8Bit()
+                    + "/args\"\n"
+                      "while [ $# -gt 0 ]; do [ \"$1\" = -o ] && out=\"$2\"; shift; done\n"
+                      "case \"$out\" in */frame.png) ;; *) exit 9;; esac\n"
+                      "grep -q ftyp \"$(cat \""
+                    + fx.base().toLocal8Bit()
+                    + "/args\" | cut -d' ' -f2)\" || exit 1\n"
+                      "cp \""
+                    + fx.base().toLocal8Bit() + "/frame.png\" \"$out\"");
+    const QString clip = Fixture::write(fx.inHome("Movies/clip.mp4"),
+                                        QByteArray("\0\0\0\x18"
+                                                   "ftypmp42\0\0\0\0mp42isom",
+                                                   24));
     const QImage picture = Thumbnails::make(clip, 88);
     ASSERT_FALSE(picture.isNull());
     EXPECT_EQ(colorOf(picture), QColor(Qt::yellow));
@@ -172,7 +181,11 @@ TEST(Thumbnails, VideosGoThroughTheVideoThumbnailer)
     EXPECT_EQ(stored->text("Thumb::Mimetype"), "video/mp4");
 
     // A video the thumbnailer cannot read keeps its icon, and nothing is stored.
-    const QString broken = Fixture::write(fx.inHome("Movies/broken.mp4"), QByteArray("\0\0\0\x18" "ftypmp42", 12).replace("ftyp", "xxxx"));
+    const QString broken = Fixture::write(fx.inHome("Movies/broken.mp4"),
+                                          QByteArray("\0\0\0\x18"
+                                                     "ftypmp42",
+                                                     12)
+                                              .replace("ftyp", "xxxx"));
     EXPECT_TRUE(Thumbnails::make(broken, 88).isNull());
     EXPECT_FALSE(QFile::exists(ThumbnailCache::thumbnailPath(broken, 128)));
 }

@@ -1,6 +1,6 @@
+#include "Tools.h"
 #include "FakeProc.h"
 #include "Fixture.h"
-#include "Tools.h"
 
 #include <QFile>
 

@@ -1,5 +1,5 @@
-#include "Fixture.h"
 #include "Trash.h"
+#include "Fixture.h"
 
 #include <QDir>
 #include <QFile>
@@ -42,7 +42,8 @@ TEST(Trash, ConcurrentMovesNeverShareAName)
     QStringList paths;
     for (int i = 0; i < 40; ++i)
         paths << Fixture::write(fx.inHome(QString("d%1/same.txt").arg(i)), QByteArray::number(i));
-    const QList<int> results = QtConcurrent::blockingMapped(paths, [](const QString& p) { return Trash::moveToTrash(p); });
+    const QList<int> results =
+        QtConcurrent::blockingMapped(paths, [](const QString& p) { return Trash::moveToTrash(p); });
     for (int r : results)
         EXPECT_EQ(r, 0);
     EXPECT_EQ(QDir(fx.inHome(".local/share/Trash/files")).entryList(QDir::Files).size(), 40);
@@ -55,9 +56,13 @@ TEST(Trash, RefusesWhatTheUserMayNotMove)
     const QString locked = fx.inHome("locked");
     Fixture::write(locked + "/item", "x");
     QFile::setPermissions(locked, QFile::ReadOwner | QFile::ExeOwner | QFile::ReadOther | QFile::ExeOther);
-    QFile::setPermissions(fx.base(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadOther | QFile::ExeOther);
-    QFile::setPermissions(fx.base() + "/home", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadOther | QFile::ExeOther);
-    QFile::setPermissions(fx.home(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadOther | QFile::ExeOther | QFile::WriteOther);
+    QFile::setPermissions(fx.base(),
+                          QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadOther | QFile::ExeOther);
+    QFile::setPermissions(fx.base() + "/home",
+                          QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadOther | QFile::ExeOther);
+    QFile::setPermissions(fx.home(),
+                          QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadOther | QFile::ExeOther
+                              | QFile::WriteOther);
     const QString item = locked + "/item";
     const int code = runAsNobody([&] { return Trash::moveToTrash(item); });
     if (code < 0)
@@ -125,20 +130,30 @@ TEST(Trash, VolumeTrashIsUsedOnlyWhenPrivateAndNeverThroughALink)
         QString expected; // the folder under the volume, or empty when refused
     } cases[] = {
         {"nothing there yet", [](auto&, auto&) { return true; }, mine},
-        {"own folder planted as a link", [&](auto& top, auto& elsewhere) { return place(top + "/" + mine, me, 0700, elsewhere); }, {}},
-        {"own folder owned by someone else", [&](auto& top, auto&) { return place(top + "/" + mine, other, 0700); }, {}},
+        {"own folder planted as a link",
+         [&](auto& top, auto& elsewhere) { return place(top + "/" + mine, me, 0700, elsewhere); },
+         {}},
+        {"own folder owned by someone else",
+         [&](auto& top, auto&) { return place(top + "/" + mine, other, 0700); },
+         {}},
         {"own folder open to others", [&](auto& top, auto&) { return place(top + "/" + mine, me, 0755); }, {}},
-        {"shared folder with the sticky bit", [&](auto& top, auto&) { return place(top + "/.Trash", 0, 01777); }, shared},
-        {"shared folder without the sticky bit", [&](auto& top, auto&) { return place(top + "/.Trash", 0, 0777); }, mine},
-        {"shared folder as a link", [&](auto& top, auto& elsewhere) {
+        {"shared folder with the sticky bit", [&](auto& top, auto&) { return place(top + "/.Trash", 0, 01777); },
+         shared},
+        {"shared folder without the sticky bit", [&](auto& top, auto&) { return place(top + "/.Trash", 0, 0777); },
+         mine},
+        {"shared folder as a link",
+         [&](auto& top, auto& elsewhere) {
              return place(elsewhere, 0, 01777) && place(top + "/.Trash", 0, 0, elsewhere);
-         }, mine},
-        {"user folder in the shared one planted as a link", [&](auto& top, auto& elsewhere) {
+         },
+         mine},
+        {"user folder in the shared one planted as a link",
+         [&](auto& top, auto& elsewhere) {
              return place(top + "/.Trash", 0, 01777) && place(top + "/" + shared, me, 0, elsewhere);
-         }, mine},
-        {"user folder in the shared one owned by someone else", [&](auto& top, auto&) {
-             return place(top + "/.Trash", 0, 01777) && place(top + "/" + shared, other, 0700);
-         }, mine},
+         },
+         mine},
+        {"user folder in the shared one owned by someone else",
+         [&](auto& top, auto&) { return place(top + "/.Trash", 0, 01777) && place(top + "/" + shared, other, 0700); },
+         mine},
     };
     for (const Case& c : cases) {
         Fixture fx;
@@ -160,7 +175,8 @@ TEST(Trash, VolumeTrashIsUsedOnlyWhenPrivateAndNeverThroughALink)
             EXPECT_EQ(st.st_mode & 07777, 0700u) << c.what;
         }
         // Nothing was made through a planted link.
-        EXPECT_TRUE(QDir(elsewhere).entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::Hidden).isEmpty()) << c.what;
+        EXPECT_TRUE(QDir(elsewhere).entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::Hidden).isEmpty())
+            << c.what;
     }
 }
 
@@ -182,7 +198,8 @@ TEST(Trash, ItemOnAnotherVolumeUsesThatVolumesTrash)
             return 1;
         QFile::remove(mine);
         QString moved;
-        if (Trash::moveToTrash(item, &moved) != 0 || moved != mine + "/files/report.txt" || !QFile::exists(mine + "/info/report.txt.trashinfo"))
+        if (Trash::moveToTrash(item, &moved) != 0 || moved != mine + "/files/report.txt"
+            || !QFile::exists(mine + "/info/report.txt.trashinfo"))
             return 2;
         return 0;
     });

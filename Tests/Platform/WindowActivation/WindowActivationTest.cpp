@@ -61,7 +61,8 @@ TEST(WindowActivation, AsksTheWindowManagerAsATaskbarWouldElseFocusesDirectly)
     // A window manager that announces _NET_ACTIVE_WINDOW and listens on the root.
     const Atom active = XInternAtom(x.wm, "_NET_ACTIVE_WINDOW", False);
     const Atom supported = XInternAtom(x.wm, "_NET_SUPPORTED", False);
-    XChangeProperty(x.wm, root, supported, XA_ATOM, 32, PropModeReplace, reinterpret_cast<const unsigned char*>(&active), 1);
+    XChangeProperty(x.wm, root, supported, XA_ATOM, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(&active), 1);
     XSelectInput(x.wm, root, SubstructureNotifyMask);
     XSync(x.wm, False);
 

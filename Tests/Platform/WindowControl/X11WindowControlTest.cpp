@@ -1,5 +1,5 @@
-#include "Fixture.h"
 #include "X11WindowControl.h"
+#include "Fixture.h"
 #include "XServer.h"
 
 #include <gtest/gtest.h>
@@ -38,8 +38,8 @@ struct Desktop {
     Atom atom(const char* name) const { return XInternAtom(wm, name, False); }
     void setLongs(Window w, const char* name, Atom type, std::vector<long> values)
     {
-        XChangeProperty(wm, w, atom(name), type, 32, PropModeReplace, reinterpret_cast<const unsigned char*>(values.data()),
-                        int(values.size()));
+        XChangeProperty(wm, w, atom(name), type, 32, PropModeReplace,
+                        reinterpret_cast<const unsigned char*>(values.data()), int(values.size()));
         XSync(wm, False);
     }
     Window window(int x, int y, int w, int h, unsigned border = 0)
@@ -130,7 +130,8 @@ TEST(X11WindowControl, AWindowManagerIsAskedWithItsFrameAndTakesOffMaximisingFir
     const Window app = d.window(40, 30, 200, 100);
     d.setLongs(d.root, "_NET_ACTIVE_WINDOW", XA_WINDOW, {long(app)});
     d.setLongs(app, "_NET_FRAME_EXTENTS", XA_CARDINAL, {2, 4, 20, 6});
-    d.setLongs(app, "_NET_WM_STATE", XA_ATOM, {long(d.atom("_NET_WM_STATE_MAXIMIZED_VERT")), long(d.atom("_NET_WM_STATE_MAXIMIZED_HORZ"))});
+    d.setLongs(app, "_NET_WM_STATE", XA_ATOM,
+               {long(d.atom("_NET_WM_STATE_MAXIMIZED_VERT")), long(d.atom("_NET_WM_STATE_MAXIMIZED_HORZ"))});
     d.messages();
 
     X11WindowControl control([&d] { return d.own; });
@@ -143,7 +144,7 @@ TEST(X11WindowControl, AWindowManagerIsAskedWithItsFrameAndTakesOffMaximisingFir
     const auto m = d.messages();
     ASSERT_EQ(m.size(), 4u);
     EXPECT_EQ(m[0].message_type, d.atom("_NET_WM_STATE"));
-    EXPECT_EQ(m[0].data.l[0], 0);  // remove
+    EXPECT_EQ(m[0].data.l[0], 0); // remove
     EXPECT_EQ(m[1].message_type, d.atom("_NET_MOVERESIZE_WINDOW"));
     EXPECT_EQ(m[1].window, app);
     // North-west gravity, width and height given, from a tool; the size is the

@@ -19,7 +19,9 @@ QList<unsigned long> property(Display* d, Window w, const char* name, Atom type)
     unsigned long count = 0, rest = 0;
     unsigned char* data = nullptr;
     if (XGetWindowProperty(d, w, XInternAtom(d, name, False), 0, 64, False, type, &actual, &format, &count, &rest,
-                           &data) == Success && data) {
+                           &data)
+            == Success
+        && data) {
         for (unsigned long i = 0; i < count; ++i)
             values.append(reinterpret_cast<const unsigned long*>(data)[i] & 0xFFFFFFFFul); // 32-bit items
         XFree(data);

@@ -1,5 +1,5 @@
-#include "Fixture.h"
 #include "WindowList.h"
+#include "Fixture.h"
 #include "XServer.h"
 
 #include <gtest/gtest.h>

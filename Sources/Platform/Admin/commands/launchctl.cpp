@@ -110,7 +110,9 @@ std::optional<Daemon> readDaemon(const QString& path)
 // A systemd command line word: double-quoted, with its specifiers and variables escaped.
 QString unitWord(QString word)
 {
-    word.replace(u'\\', QStringLiteral("\\\\")).replace(u'"', QStringLiteral("\\\"")).replace(u'%', QStringLiteral("%%"));
+    word.replace(u'\\', QStringLiteral("\\\\"))
+        .replace(u'"', QStringLiteral("\\\""))
+        .replace(u'%', QStringLiteral("%%"));
     word.replace(u'$', QStringLiteral("$$"));
     return u'"' + word + u'"';
 }
@@ -229,14 +231,17 @@ int bootstrap(const QString& plistPath)
         QFile unit(unitFile(daemon->label));
         if (unit.exists())
             return fail("Bootstrap", 5, "Input/output error");
-        const QString text = QStringLiteral("[Unit]\nDescription=%1\n\n[Service]\nExecStart=%2\nRestart=%3\n\n"
-                                            "[Install]\nWantedBy=multi-user.target\n")
-                                 .arg(daemon->label, exec, daemon->keepAlive ? QStringLiteral("always") : QStringLiteral("no"));
+        const QString text =
+            QStringLiteral("[Unit]\nDescription=%1\n\n[Service]\nExecStart=%2\nRestart=%3\n\n"
+                           "[Install]\nWantedBy=multi-user.target\n")
+                .arg(daemon->label, exec, daemon->keepAlive ? QStringLiteral("always") : QStringLiteral("no"));
         if (!unit.open(QIODevice::WriteOnly) || unit.write(text.toUtf8()) < 0 || !unit.flush())
             return fail("Bootstrap", 5, "Input/output error");
         unit.close();
         systemctl({QStringLiteral("daemon-reload")});
-        return systemctl({QStringLiteral("enable"), QStringLiteral("--now"), daemon->label + QStringLiteral(".service")}) == 0
+        return systemctl(
+                   {QStringLiteral("enable"), QStringLiteral("--now"), daemon->label + QStringLiteral(".service")})
+                == 0
             ? 0
             : fail("Bootstrap", 5, "Input/output error");
     }
@@ -324,7 +329,10 @@ int bootout(const QString& label)
 int print(const QString& label)
 {
     if (underSystemd() && QFileInfo::exists(unitFile(label)))
-        return systemctl({QStringLiteral("status"), QStringLiteral("--no-pager"), label + QStringLiteral(".service")}) == 0 ? 0 : 113;
+        return systemctl({QStringLiteral("status"), QStringLiteral("--no-pager"), label + QStringLiteral(".service")})
+                == 0
+            ? 0
+            : 113;
     const pid_t pid = supervisor(label);
     if (pid == 0) {
         std::fprintf(stderr, "Could not find service \"%s\" in domain for system\n", label.toLocal8Bit().constData());
