@@ -1,13 +1,20 @@
 #include "FS.h"
 #include "Fixture.h"
+#include "Workers.h"
 
 #include <QDir>
 #include <QFile>
 
 #include <atomic>
 #include <cerrno>
+#include <fcntl.h>
+#include <filesystem>
+#include <functional>
 #include <gtest/gtest.h>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -18,6 +25,29 @@ qint64 allocated(const QString& path)
     struct stat st {};
     lstat(path.toLocal8Bit().constData(), &st);
     return qint64(st.st_blocks) * 512;
+}
+
+// The allocated bytes below `root` as a plain recursive walk finds them: every item
+// that is neither a folder nor a link, links never followed.
+qint64 walkedSum(const QString& root)
+{
+    qint64 sum = 0;
+    std::error_code error;
+    for (std::filesystem::recursive_directory_iterator it(root.toStdString(), error), end; it != end;
+         it.increment(error))
+        if (!it->is_directory(error) && !it->is_symlink(error))
+            sum += allocated(QString::fromStdString(it->path().string()));
+    return sum;
+}
+
+// Folders this process holds open (threads starting hold other descriptors).
+int openFolders()
+{
+    int folders = 0;
+    for (const QFileInfo& fd :
+         QDir("/proc/self/fd").entryInfoList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::System))
+        folders += QFileInfo(fd.symLinkTarget()).isDir();
+    return folders;
 }
 } // namespace
 
@@ -212,6 +242,107 @@ TEST(FSSize, SharesOutBroadAndDeepTreesAndCountsEachFileOnce)
     for (std::thread& t : others)
         t.join();
     EXPECT_EQ(wrong, 0);
+}
+
+// Trees whose folders are shared out over the threads in different ways: each sums
+// to what a plain walk finds, leaves no folder open and gives every helper back.
+TEST(FSSize, EveryShapeOfTreeSumsExactly)
+{
+    struct Shape {
+        const char* name;
+        std::function<void(const QString&)> build;
+    };
+    const Shape shapes[] = {
+        {"one folder with hundreds of sub-folders",
+         [](const QString& root) {
+             for (int i = 0; i < 500; ++i)
+                 Fixture::write(root + QString("/d%1/f").arg(i), QByteArray(1 + i % 9000, 'x'));
+         }},
+        {"a chain hundreds of levels deep",
+         [](const QString& root) {
+             QString deep = root;
+             for (int level = 0; level < 200; ++level) {
+                 deep += QString("/l%1").arg(level);
+                 Fixture::write(deep + "/f", QByteArray(100 + level, 'x'));
+             }
+         }},
+        {"a broad tree with empty folders, empty files and links",
+         [](const QString& root) {
+             for (int i = 0; i < 5; ++i)
+                 for (int j = 0; j < 20; ++j) {
+                     const QString folder = root + QString("/a%1/b%2").arg(i).arg(j);
+                     Fixture::mkdir(folder + "/empty");
+                     Fixture::write(folder + "/zero");
+                     Fixture::symlink(root, folder + "/up");
+                     for (int k = 0; k < 5; ++k)
+                         Fixture::write(folder + QString("/c%1/f").arg(k), QByteArray(4096 * k + 1, 'x'));
+                 }
+         }},
+    };
+    for (const Shape& shape : shapes) {
+        Fixture fx;
+        const QString root = fx.inHome("tree");
+        shape.build(root);
+        const qint64 expected = walkedSum(root);
+        const int folders = openFolders();
+        EXPECT_EQ(FS::size(root), expected) << shape.name;
+        EXPECT_EQ(openFolders(), folders) << shape.name;
+        // Every helper is back in the budget soon after the sizing has returned.
+        EXPECT_TRUE(waitFor([] { return Workers::Team(Workers::capacity(), [] {}).size() == Workers::capacity(); }))
+            << shape.name;
+    }
+}
+
+// Below the folder asked about, a mounted disk-like file system is summed and a
+// kernel pseudo file system is not; the folder asked about is summed whatever its
+// device. A child process mounts them in a mount namespace of its own, which this
+// process sees through /proc/<child>/root, so the sizing runs here, where the
+// budget's threads live.
+TEST(FSSize, EntersMountsButNotPseudoFileSystems)
+{
+    Fixture fx;
+    const QString tree = fx.inHome("tree");
+    const qint64 own = allocated(Fixture::writeSized(tree + "/own", 20000));
+    const QByteArray disk = Fixture::mkdir(tree + "/disk").toLocal8Bit();
+    const QByteArray proc = Fixture::mkdir(tree + "/deeper/proc").toLocal8Bit();
+    int ready[2];
+    int done[2];
+    ASSERT_EQ(pipe(ready), 0);
+    ASSERT_EQ(pipe(done), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        close(ready[0]);
+        close(done[1]);
+        char mounted = unshare(CLONE_NEWNS) == 0 && mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0
+            && mount("quelda", disk.constData(), "tmpfs", 0, nullptr) == 0
+            && mount("proc", proc.constData(), "proc", 0, nullptr) == 0;
+        if (mounted) {
+            const int file = open((disk + "/f").constData(), O_WRONLY | O_CREAT, 0644);
+            mounted = file >= 0 && write(file, std::string(30000, 'x').data(), 30000) == 30000 && close(file) == 0;
+        }
+        (void)!write(ready[1], &mounted, 1);
+        char end = 0;
+        (void)!read(done[0], &end, 1);
+        _exit(0);
+    }
+    close(ready[1]);
+    close(done[0]);
+    char mounted = 0;
+    const bool told = read(ready[0], &mounted, 1) == 1;
+    const QString seen = QString("/proc/%1/root").arg(child) + tree;
+    if (told && mounted) {
+        const qint64 inside = allocated(seen + "/disk/f");
+        EXPECT_GT(inside, 0);
+        EXPECT_EQ(FS::size(seen), own + inside);
+        EXPECT_EQ(FS::size(seen + "/disk"), inside);
+        EXPECT_EQ(FS::size(seen + "/deeper/proc"), 0);
+    }
+    close(done[1]);
+    close(ready[0]);
+    waitpid(child, nullptr, 0);
+    if (!told || !mounted)
+        GTEST_SKIP() << "cannot mount here";
 }
 
 TEST(FSSize, NeverWalksKernelPseudoFileSystems)

@@ -1,6 +1,9 @@
 #!/usr/bin/env bash
-# The junk scan against `du -s -B1` over the same cache folders, one after another:
-# a generated ~/Library/Caches of 500 folders holding 200,000 files in all.
+# The junk scan beside `du -s -B1` over the same cache folders, one after another,
+# whole process against whole process, on every core of the machine and pinned to
+# two (`taskset -c 0,1`): a generated ~/Library/Caches of FOLDERS folders holding
+# FILES files in all. The scan's total is checked against du's less the blocks of
+# the folders and links, which the scan leaves out.
 # Usage: bench/junk/run.sh [FOLDERS] [FILES] [BUILD_DIR]
 set -euo pipefail
 folders=${1:-500}
@@ -8,6 +11,9 @@ files=${2:-200000}
 here=$(cd "$(dirname "$0")" && pwd)
 top=$(cd "$here/../.." && pwd)
 build=${3:-$top/build/bench}
+for tool in du find taskset; do
+  command -v "$tool" >/dev/null || { echo "missing: $tool (scripts/setup installs it)"; exit 1; }
+done
 cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DQUELDA_TESTS=OFF -DQUELDA_BENCH=ON >/dev/null
 cmake --build "$build" --target bench_junk >/dev/null
 
@@ -36,16 +42,25 @@ for i, count in enumerate(counts):
 PY
 sync
 
-# Warm the caches for both tools alike, then keep the best of five runs each.
-du -s -B1 "$caches"/* >/dev/null
-best_du=""
-for _ in 1 2 3 4 5; do
-  start=$(date +%s%N); du -s -B1 "$caches"/* >/dev/null; end=$(date +%s%N)
-  ms=$(( (end - start) / 1000000 ))
-  if [ -z "$best_du" ] || [ "$ms" -lt "$best_du" ]; then best_du=$ms; fi
-done
-read -r ours items bytes < <("$build/bench/junk/bench_junk" "$home" 5)
-du_bytes=$(du -s -B1 "$caches"/* | awk '{s += $1} END {print s}')
-echo "junk scan: ${ours} ms (${items} items, ${bytes} bytes of files)"
-echo "du -s -B1 over the same folders: ${best_du} ms (${du_bytes} bytes, folders included)"
-python3 -c "print(f'ratio ours/du: {$ours / max(1, $best_du):.2f}')"
+python3 - "$here/.." "$build/bench/junk/bench_junk" "$home" "$caches" <<'PY'
+import os, subprocess, sys
+sys.path.insert(0, sys.argv[1])
+from wholeprocess import all_cpus, load_average, measure, ratio_line
+bench, home, caches = sys.argv[2:]
+du_cmd = ["sh", "-c", 'exec du -s -B1 "$0"/*', caches]
+du_total = sum(int(line.split()[0]) for line in subprocess.run(du_cmd, capture_output=True, text=True).stdout.splitlines())
+own = subprocess.run(["find", caches, "-mindepth", "1", "(", "-type", "d", "-o", "-type", "l", ")", "-printf", "%b\\n"],
+                     capture_output=True, text=True).stdout.split()
+want = du_total - 512 * sum(int(b) for b in own)
+
+print(load_average())
+for cpus, label in ((all_cpus(), f"{os.cpu_count()} cores"), ("0,1", "2 cores")):
+    ours = measure([bench, home], cpus)
+    du = measure(du_cmd, cpus)
+    items, got = (int(v) for v in ours.out.split())
+    print(f"{label}:")
+    print(f"  junk scan {ours.text()}; {items} items, {got} bytes, {'equal to' if got == want else 'DIFFERENT from'} du less folders ({want})")
+    print(f"  du        {du.text()}")
+    print(f"  {ratio_line(ours, du, 'du')}")
+print(load_average())
+PY

@@ -1,11 +1,18 @@
 #!/usr/bin/env bash
-# FS::size against `du -s -B1 -l` on the same generated tree (default 200,000 files).
+# FS::size beside `du -s -B1 -l` and `gdu -npcs`, whole process against whole
+# process, on every core of the machine and pinned to two (`taskset -c 0,1`): a
+# generated tree of FILES files (default 1,000,000) and /usr. Each of our answers is
+# checked against du's less the blocks of the folders and links in the tree, which
+# FS::size leaves out.
 # Usage: bench/size/run.sh [FILES] [BUILD_DIR]
 set -euo pipefail
-files=${1:-200000}
+files=${1:-1000000}
 here=$(cd "$(dirname "$0")" && pwd)
 top=$(cd "$here/../.." && pwd)
 build=${2:-$top/build/bench}
+for tool in du gdu find taskset; do
+  command -v "$tool" >/dev/null || { echo "missing: $tool (scripts/setup installs it)"; exit 1; }
+done
 cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DQUELDA_TESTS=OFF -DQUELDA_BENCH=ON >/dev/null
 cmake --build "$build" --target bench_size >/dev/null
 
@@ -15,6 +22,8 @@ echo "Generating $files files in $tree ..."
 python3 - "$tree" "$files" <<'PY'
 import os, sys
 root, total = sys.argv[1], int(sys.argv[2])
+# 250 files a folder, three levels of folders; one file in four holds up to 8 KB,
+# so a million files take about 1.3 GB of disk.
 per_dir = 250
 for i in range(0, total, per_dir):
     d = os.path.join(root, f"a{i // 25000}", f"b{(i // 2500) % 10}", f"c{i // per_dir}")
@@ -22,18 +31,36 @@ for i in range(0, total, per_dir):
     for j in range(min(per_dir, total - i)):
         n = i + j
         with open(os.path.join(d, f"f{n}.dat"), "wb") as f:
-            f.write(b"x" * ((n * 7919) % 9000 + 1))
+            if n % 4 == 0:
+                f.write(b"x" * ((n * 7919) % 8000 + 1))
 PY
 sync
 
-best_du=""
-for _ in 1 2 3 4 5; do
-  start=$(date +%s%N); du -s -B1 -l "$tree" >/dev/null; end=$(date +%s%N)
-  ms=$(( (end - start) / 1000000 ))
-  if [ -z "$best_du" ] || [ "$ms" -lt "$best_du" ]; then best_du=$ms; fi
-done
-read -r ours bytes < <("$build/bench/size/bench_size" "$tree" 5)
-du_bytes=$(du -s -B1 -l "$tree" | cut -f1)
-echo "FS::size: ${ours} ms (${bytes} bytes of files)"
-echo "du -s -B1 -l: ${best_du} ms (${du_bytes} bytes, folders included)"
-python3 -c "print(f'ratio ours/du: {float(\"$ours\") / max(1, $best_du):.2f}')"
+python3 - "$here/.." "$build/bench/size/bench_size" "$tree" /usr <<'PY'
+import os, subprocess, sys
+sys.path.insert(0, sys.argv[1])
+from wholeprocess import all_cpus, load_average, measure, ratio_line
+bench, roots = sys.argv[2], sys.argv[3:]
+
+def expected(root):
+    """du's count less the folders' and links' own blocks."""
+    du = int(subprocess.run(["du", "-s", "-B1", "-l", root], capture_output=True, text=True).stdout.split()[0])
+    own = subprocess.run(["find", root, "(", "-type", "d", "-o", "-type", "l", ")", "-printf", "%b\\n"],
+                         capture_output=True, text=True).stdout.split()
+    return du - 512 * sum(int(b) for b in own)
+
+print(load_average())
+for root in roots:
+    want = expected(root)
+    for cpus, label in ((all_cpus(), f"{os.cpu_count()} cores"), ("0,1", "2 cores")):
+        ours = measure([bench, root], cpus)
+        du = measure(["du", "-s", "-B1", "-l", root], cpus)
+        gdu = measure(["gdu", "-npcs", "--no-prefix", root], cpus)
+        got = int(ours.out.split()[0])
+        print(f"{root}, {label}:")
+        print(f"  FS::size {ours.text()}; {got} bytes, {'equal to' if got == want else 'DIFFERENT from'} du less folders ({want})")
+        print(f"  du       {du.text()}")
+        print(f"  gdu      {gdu.text()}")
+        print(f"  {ratio_line(ours, du, 'du')}; {ratio_line(ours, gdu, 'gdu')}")
+print(load_average())
+PY

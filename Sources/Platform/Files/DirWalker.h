@@ -117,6 +117,28 @@ public:
         };
     };
 
+    // A good size for the buffer list() reads a folder's entries into.
+    static constexpr size_t listBufferSize = 32 * 1024;
+
+    // Calls fn(name, type) for every entry of an open folder but "." and "..", with
+    // the type the folder reports (DT_UNKNOWN where the file system does not say),
+    // reading as many entries at a time as fit in `buffer`.
+    template <typename F>
+    static void list(int fd, std::vector<char>& buffer, F&& fn)
+    {
+        for (;;) {
+            const long n = syscall(SYS_getdents64, fd, buffer.data(), buffer.size());
+            if (n <= 0)
+                return;
+            for (long off = 0; off < n;) {
+                const auto* d = reinterpret_cast<const Dirent*>(buffer.data() + off);
+                off += d->d_reclen;
+                if (!isDotOrDotDot(d->d_name))
+                    fn(d->d_name, d->d_type);
+            }
+        }
+    }
+
     // Calls fn(Entry&) for every item below root (not for root itself), depth first.
     // Returning SkipChildren from a directory's entry keeps the walk out of it.
     // maxDepth limits how deep the walk goes (1 = the root's children only).
@@ -144,6 +166,20 @@ public:
     }
 
 private:
+    // An entry as getdents64 returns it.
+    struct Dirent {
+        ino64_t d_ino;
+        off64_t d_off;
+        unsigned short d_reclen;
+        unsigned char d_type;
+        char d_name[];
+    };
+
+    static bool isDotOrDotDot(const char* name)
+    {
+        return name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0));
+    }
+
     struct Level {
         std::vector<char> buffer;
     };
@@ -191,19 +227,11 @@ private:
         const size_t used = readAll(fd, buf);
         const size_t base = m_path.size();
 
-        struct linux_dirent64 {
-            ino64_t d_ino;
-            off64_t d_off;
-            unsigned short d_reclen;
-            unsigned char d_type;
-            char d_name[];
-        };
-
         for (size_t off = 0; off < used && !m_stop;) {
-            auto* d = reinterpret_cast<linux_dirent64*>(buf.data() + off);
+            const auto* d = reinterpret_cast<const Dirent*>(buf.data() + off);
             off += d->d_reclen;
             const char* name = d->d_name;
-            if (name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0)))
+            if (isDotOrDotDot(name))
                 continue;
             m_path.resize(base);
             if (m_path.empty() || m_path.back() != '/')

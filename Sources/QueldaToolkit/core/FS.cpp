@@ -13,11 +13,12 @@
 #include <atomic>
 #include <cerrno>
 #include <condition_variable>
+#include <cstdint>
 #include <cstring>
+#include <fcntl.h>
 #include <memory>
 #include <mutex>
 #include <sys/stat.h>
-#include <sys/statfs.h>
 #include <unistd.h>
 #include <vector>
 
@@ -30,20 +31,23 @@ QString home()
 
 namespace {
 
-bool isPseudo(const char* path)
-{
-    struct statfs fs {};
-    return statfs(path, &fs) == 0 && DirWalker::isPseudoType(static_cast<unsigned long>(fs.f_type));
-}
-
-// The sum over one tree. Folders still to be listed wait on a stack shared by the
-// caller and the helpers it takes while there is more than one folder waiting and
-// the budget has a thread free, so a tree whose weight sits in one deep branch is
-// shared out as well as a broad one. A helper leaves, giving its thread back, as
-// soon as nothing waits.
+// The sum over one tree, shared out among threads. Folders still to be listed wait
+// on one stack shared by the caller and the helpers it takes while more folders wait
+// than threads run and the budget has one free, so a tree whose weight sits in one
+// deep branch is shared out as well as a broad one; a helper leaves, giving its
+// thread back, as soon as nothing waits. A waiting folder is its parent and its
+// name: the parent stays open until the last of its sub-folders has been opened
+// relative to it, so no path is built or looked up again, and the walk keeps about
+// one folder open per level and thread.
 class TreeSum : public std::enable_shared_from_this<TreeSum> {
 public:
-    explicit TreeSum(std::string root) { m_waiting.push_back({std::move(root), 0, false}); }
+    // Takes over the root's descriptor.
+    TreeSum(int root, dev_t device)
+        : m_root(root)
+        , m_rootDevice(device)
+    {
+        m_waiting.push_back({nullptr, 0});
+    }
 
     qint64 run()
     {
@@ -54,21 +58,31 @@ public:
     }
 
 private:
-    struct Folder {
-        std::string path;
-        dev_t parentDevice;
-        bool checkDevice; // false for the root, which the caller asked about
+    // A listed folder whose sub-folders wait: their names, each ended by a zero byte,
+    // and how many of them are still to be opened.
+    struct Parent {
+        int fd;
+        dev_t device;
+        std::atomic<int> unopened;
+        std::string names;
+    };
+    struct Waiting {
+        Parent* parent; // null for the root
+        uint32_t name;  // where its name starts in parent->names
     };
 
     void work(bool helper)
     {
-        std::vector<Folder> found;
+        // One buffer serves every folder this thread lists.
+        std::vector<char> buffer(DirWalker::listBufferSize);
+        qint64 sum = 0;
         for (;;) {
-            Folder folder;
+            Waiting next{};
             {
                 std::unique_lock lock(m_mutex);
                 while (m_waiting.empty()) {
                     if (helper || m_listing == 0) {
+                        m_total += sum;
                         if (helper)
                             --m_helpers;
                         m_wake.notify_all();
@@ -76,16 +90,18 @@ private:
                     }
                     m_wake.wait(lock);
                 }
-                folder = std::move(m_waiting.back());
+                next = m_waiting.back();
                 m_waiting.pop_back();
                 ++m_listing;
             }
-            found.clear();
-            m_total += list(folder, found);
+            dev_t device = m_rootDevice;
+            const int fd = next.parent ? enter(next, &device) : m_root;
+            Parent* found = fd < 0 ? nullptr : list(fd, device, buffer, sum);
             std::lock_guard lock(m_mutex);
             --m_listing;
-            for (Folder& f : found)
-                m_waiting.push_back(std::move(f));
+            if (found)
+                for (uint32_t at = 0; at < found->names.size(); at += uint32_t(std::strlen(&found->names[at])) + 1)
+                    m_waiting.push_back({found, at});
             // With the caller, every running helper takes one folder; a helper is
             // taken for each folder waiting beyond that while the budget has one.
             while (m_waiting.size() > size_t(m_helpers) + 1
@@ -95,45 +111,68 @@ private:
         }
     }
 
-    // The allocated bytes of the folder's own files; its sub-folders go to `found`.
-    // A folder on another device is a mount, which is not entered when it is a
-    // kernel pseudo file system.
-    static qint64 list(const Folder& folder, std::vector<Folder>& found)
+    // Opens a waiting sub-folder and closes its parent once no other sub-folder of
+    // it waits; -1 when the folder cannot be opened or is a kernel pseudo file system
+    // mounted there.
+    static int enter(const Waiting& folder, dev_t* device)
     {
-        qint64 sum = 0;
-        dev_t device = 0;
-        bool first = true;
-        bool skip = false;
-        DirWalker::walk(
-            folder.path,
-            [&](const DirWalker::Entry& e) {
-                if (first) {
-                    first = false;
-                    struct stat own {};
-                    device = fstat(e.parentFd(), &own) == 0 ? own.st_dev : 0;
-                    if (folder.checkDevice && device != folder.parentDevice && isPseudo(folder.path.c_str())) {
-                        skip = true;
-                        return DirWalker::Action::Stop;
-                    }
-                }
-                const unsigned char type = e.type();
-                if (type == DT_DIR)
-                    found.push_back({std::string(e.path()), device, true});
-                else if (type != DT_LNK)
-                    if (const struct stat* st = e.stat())
-                        sum += qint64(st->st_blocks) * 512;
-                return DirWalker::Action::SkipChildren;
-            },
-            1);
-        return skip ? 0 : sum;
+        Parent* parent = folder.parent;
+        const int fd = openat(parent->fd, &parent->names[folder.name], O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        const dev_t parentDevice = parent->device;
+        if (--parent->unopened == 0) {
+            close(parent->fd);
+            delete parent;
+        }
+        if (fd < 0)
+            return -1;
+        struct stat own {};
+        if (fstat(fd, &own) != 0 || (own.st_dev != parentDevice && DirWalker::isPseudoFileSystem(fd))) {
+            close(fd);
+            return -1;
+        }
+        *device = own.st_dev;
+        return fd;
     }
 
+    // Adds the allocated bytes of the open folder's own files to `sum`, links not
+    // counted; returns the folder when it has sub-folders, else closes it.
+    static Parent* list(int fd, dev_t device, std::vector<char>& buffer, qint64& sum)
+    {
+        Parent* folder = nullptr;
+        int subfolders = 0;
+        DirWalker::list(fd, buffer, [&](const char* name, unsigned char type) {
+            struct stat st {};
+            if (type == DT_UNKNOWN) {
+                if (fstatat(fd, name, &st, AT_SYMLINK_NOFOLLOW) != 0)
+                    return;
+                type = IFTODT(st.st_mode);
+            } else if (type != DT_DIR && type != DT_LNK && fstatat(fd, name, &st, AT_SYMLINK_NOFOLLOW) != 0) {
+                return;
+            }
+            if (type == DT_DIR) {
+                if (!folder)
+                    folder = new Parent{fd, device, {}, {}};
+                folder->names.append(name, std::strlen(name) + 1);
+                ++subfolders;
+            } else if (type != DT_LNK) {
+                sum += qint64(st.st_blocks) * 512;
+            }
+        });
+        if (!folder)
+            close(fd);
+        else
+            folder->unopened = subfolders;
+        return folder;
+    }
+
+    const int m_root;
+    const dev_t m_rootDevice;
     std::mutex m_mutex;
     std::condition_variable m_wake;
-    std::vector<Folder> m_waiting;
+    std::vector<Waiting> m_waiting;
     int m_helpers = 0; // helpers started and not yet left
     int m_listing = 0;
-    std::atomic<qint64> m_total = 0;
+    qint64 m_total = 0;
 };
 
 } // namespace
@@ -146,11 +185,16 @@ qint64 size(const QString& path)
         return 0;
     if (!S_ISDIR(st.st_mode))
         return qint64(st.st_blocks) * 512;
+    const int root = open(local.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (root < 0)
+        return 0;
     // Kernel pseudo file systems (/proc, /sys, …) hold no files on a disk: never
     // walked, even when they are the folder asked about.
-    if (isPseudo(local.constData()))
+    if (DirWalker::isPseudoFileSystem(root)) {
+        close(root);
         return 0;
-    return std::make_shared<TreeSum>(local.toStdString())->run();
+    }
+    return std::make_shared<TreeSum>(root, st.st_dev)->run();
 }
 
 bool exists(const QString& path)
