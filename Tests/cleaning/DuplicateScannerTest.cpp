@@ -8,18 +8,23 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <vector>
+
 #include <unistd.h>
 
 namespace {
 
-void flipLastByte(const QString& path)
+// Changes the byte at `offset` (the last one when negative).
+void flipByte(const QString& path, qint64 offset = -1)
 {
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::ReadWrite));
-    f.seek(f.size() - 1);
+    const qint64 at = offset < 0 ? f.size() - 1 : offset;
+    f.seek(at);
     char c = 0;
     f.getChar(&c);
-    f.seek(f.size() - 1);
+    f.seek(at);
     f.putChar(char(c ^ 1));
 }
 
@@ -102,7 +107,7 @@ TEST(DuplicateScanner, WhichFilesGroupTogether)
     Fixture::writeSized(r + "/small/c", 5000, 'b');
     // Large files equal at the head but not at the tail are no duplicates.
     Fixture::writeSized(r + "/tail/a", 200001, 'c');
-    flipLastByte(Fixture::writeSized(r + "/tail/b", 200001, 'c'));
+    flipByte(Fixture::writeSized(r + "/tail/b", 200001, 'c'));
     Fixture::writeSized(r + "/whole/a", 200002, 'd');
     Fixture::writeSized(r + "/whole/b", 200002, 'd');
     // A hard link is the same file; with one real copy it makes a pair, not three.
@@ -224,4 +229,69 @@ TEST(DuplicateScanner, NothingSharesASize)
                     progress << t;
                 }).isEmpty());
     EXPECT_TRUE(progress.filter("正在比对内容").isEmpty());
+}
+
+TEST(DuplicateScanner, ProjectMarkersAreReadFromTheFolderListing)
+{
+    // The marker counts when something exists under its name, links followed.
+    struct Case {
+        const char* name;
+        std::function<void(const QString& marker)> make;
+        bool project;
+    };
+    const std::vector<Case> cases = {
+        {"file", [](const QString& m) { Fixture::write(m + "/package.json", "{}"); }, true},
+        {"folder", [](const QString& m) { Fixture::mkdir(m + "/.git"); }, true},
+        {"link to a file", [](const QString& m) { Fixture::symlink(m + "/../target", m + "/go.mod"); }, true},
+        {"link to nothing", [](const QString& m) { Fixture::symlink(m + "/missing", m + "/Cargo.toml"); }, false},
+        {"other name", [](const QString& m) { Fixture::write(m + "/package.json.bak", "{}"); }, false},
+    };
+    for (const Case& c : cases) {
+        Fixture fx;
+        const QString r = fx.inHome("Scan");
+        Fixture::write(r + "/target", "t");
+        Fixture::writeSized(r + "/outside", 6000, 'g');
+        Fixture::writeSized(r + "/dir/sub/inside", 6000, 'g');
+        c.make(r + "/dir");
+        const QStringList groups = groupsOf(DuplicateScanner::scan({r}, 100, {}), r);
+        EXPECT_EQ(groups.isEmpty(), c.project) << c.name << ": " << groups.join(" ").toStdString();
+    }
+}
+
+TEST(DuplicateScanner, CreationDatesAreTheFilesOwn)
+{
+    // Without a date source the walk's birth times are shown, as FileInfo reads them.
+    Fixture fx;
+    const QString r = fx.inHome("Scan");
+    Fixture::writeSized(r + "/a", 3000, 'x');
+    Fixture::writeSized(r + "/b/c", 3000, 'x');
+    const QList<CleanItem> items = DuplicateScanner::scan({r}, 1, {});
+    ASSERT_EQ(items.size(), 2);
+    for (const CleanItem& item : items)
+        EXPECT_EQ(item.date, FS::creationDate(item.url)) << item.url.toStdString();
+}
+
+TEST(DuplicateScanner, ACopyThatDiffersAnywhereLeavesItsGroup)
+{
+    // Three files of one size: the first and the last equal, the middle one
+    // different in one byte, at the start, past the first kilobytes, past the head
+    // or at the very end.
+    for (qint64 size : {3000, 5000, 70000, 200000}) {
+        for (qint64 offset : {qint64(10), qint64(4500), qint64(66000), size - 1}) {
+            if (offset >= size)
+                continue;
+            Fixture fx;
+            const QString r = fx.inHome("Scan");
+            for (const char* name : {"1", "2", "3"})
+                Fixture::writeSized(r + "/" + name, size, 'k');
+            flipByte(r + "/2", offset);
+            QStringList groups = groupsOf(DuplicateScanner::scan({r}, 1, {}), r);
+            if (groups.size() == 1) {
+                QStringList members = groups[0].split(",");
+                members.sort();
+                groups[0] = members.join(",");
+            }
+            EXPECT_EQ(groups, QStringList({"1,3"})) << size << " " << offset;
+        }
+    }
 }

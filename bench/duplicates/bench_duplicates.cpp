@@ -8,21 +8,24 @@
 //   bench_duplicates scan DIR MINSIZE
 //       runs our scanner, prints its wall time in milliseconds on standard error and
 //       its groups on standard output.
-//   bench_duplicates canon FILE
+//   bench_duplicates considered DIR MINSIZE
+//       prints the path of every file our scanner compares (its skip rules applied).
+//   bench_duplicates canon FILE [CONSIDERED]
 //       reads groups as jdupes/fdupes print them (paths, a blank line between
 //       groups) and prints them in a canonical form: each path replaced by its file
-//       identity, hard links merged, groups of fewer than two files dropped, sorted.
+//       identity, hard links merged, files not in the CONSIDERED list (when given)
+//       left out, groups of fewer than two files dropped, sorted.
 #include "DuplicateScanner.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QTextStream>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <random>
 #include <set>
 #include <string>
@@ -118,23 +121,60 @@ int scan(const QString& dir, qint64 minSize)
     return 0;
 }
 
-int canon(const QString& file)
+int considered(const QString& dir, qint64 minSize)
 {
-    QFile f(file);
-    if (!f.open(QIODevice::ReadOnly))
+    DuplicateScanner::forEachConsidered({dir}, minSize, [](std::string_view path) {
+        std::fwrite(path.data(), 1, path.size(), stdout);
+        std::fputc('\n', stdout);
+    });
+    return 0;
+}
+
+std::string identity(const char* path)
+{
+    struct stat st {};
+    if (lstat(path, &st) != 0)
+        return {};
+    return std::to_string(st.st_dev) + ":" + std::to_string(st.st_ino);
+}
+
+// Calls fn for each line of the file (its end of line removed); false when it cannot be read.
+template <typename F>
+bool forEachLine(const QString& file, F&& fn)
+{
+    FILE* f = std::fopen(file.toLocal8Bit().constData(), "r");
+    if (!f)
+        return false;
+    char* line = nullptr;
+    size_t cap = 0;
+    for (ssize_t n; (n = getline(&line, &cap, f)) >= 0;) {
+        while (n > 0 && (line[n - 1] == '\n' || line[n - 1] == '\r'))
+            line[--n] = 0;
+        fn(line);
+    }
+    std::free(line);
+    std::fclose(f);
+    return true;
+}
+
+int canon(const QString& file, const QString& consideredFile)
+{
+    std::set<std::string> allowed;
+    if (!consideredFile.isEmpty()
+        && !forEachLine(consideredFile, [&](const char* path) { allowed.insert(identity(path)); }))
         return 1;
     std::vector<std::set<std::string>> groups(1);
-    for (const QByteArray& raw : f.readAll().split('\n')) {
-        const QByteArray line = raw.trimmed();
-        if (line.isEmpty()) {
+    const bool read = forEachLine(file, [&](const char* path) {
+        if (!*path) {
             groups.emplace_back();
-            continue;
+            return;
         }
-        struct stat st {};
-        if (lstat(line.constData(), &st) != 0)
-            continue;
-        groups.back().insert(std::to_string(st.st_dev) + ":" + std::to_string(st.st_ino));
-    }
+        const std::string id = identity(path);
+        if (!id.empty() && (consideredFile.isEmpty() || allowed.count(id)))
+            groups.back().insert(id);
+    });
+    if (!read)
+        return 1;
     std::vector<std::string> lines;
     for (const auto& g : groups) {
         if (g.size() < 2)
@@ -160,8 +200,13 @@ int main(int argc, char** argv)
         return generate(a[2], a[3].toInt(), a[4].toLongLong(), a.size() > 5 ? a[5].toUInt() : 7u);
     if (a.size() >= 4 && a[1] == "scan")
         return scan(a[2], a[3].toLongLong());
+    if (a.size() >= 4 && a[1] == "considered")
+        return considered(a[2], a[3].toLongLong());
     if (a.size() >= 3 && a[1] == "canon")
-        return canon(a[2]);
-    std::fprintf(stderr, "usage: %s generate DIR FILES MAXBYTES [SEED] | scan DIR MINSIZE | canon FILE\n", argv[0]);
+        return canon(a[2], a.value(3));
+    std::fprintf(stderr,
+                 "usage: %s generate DIR FILES MAXBYTES [SEED] | scan DIR MINSIZE | considered DIR MINSIZE"
+                 " | canon FILE [CONSIDERED]\n",
+                 argv[0]);
     return 2;
 }

@@ -139,6 +139,36 @@ public:
         }
     }
 
+    // The entries of one folder as read, before any of them is offered: a caller
+    // that decides by what a folder holds (a marker file) needs no probe per name.
+    class Listing {
+    public:
+        // The folder's own path, and the depth of its entries (1 for the root's).
+        std::string_view path() const { return m_path; }
+        int depth() const { return m_depth; }
+        int fd() const { return m_fd; }
+
+        // Calls fn(name, d_type) for each entry ("." and ".." left out).
+        template <typename F>
+        void forEach(F&& fn) const
+        {
+            for (size_t off = 0; off < m_used;) {
+                const auto* d = reinterpret_cast<const Dirent*>(m_buf + off);
+                off += d->d_reclen;
+                if (!isDotOrDotDot(d->d_name))
+                    fn(std::string_view(d->d_name), d->d_type);
+            }
+        }
+
+    private:
+        friend class DirWalker;
+        std::string_view m_path;
+        const char* m_buf = nullptr;
+        size_t m_used = 0;
+        int m_fd = -1;
+        int m_depth = 0;
+    };
+
     // Calls fn(Entry&) for every item below root (not for root itself), depth first.
     // Returning SkipChildren from a directory's entry keeps the walk out of it.
     // maxDepth limits how deep the walk goes (1 = the root's children only).
@@ -152,6 +182,15 @@ public:
     template <typename F>
     static void walk(std::string root, F&& fn, int maxDepth = 1 << 20)
     {
+        walkListed(
+            std::move(root), [](const Listing&) { return true; }, fn, maxDepth);
+    }
+
+    // The same, and each folder's listing (the root's too) is shown to enter() first;
+    // when it returns false, none of the folder's entries is offered.
+    template <typename E, typename F>
+    static void walkListed(std::string root, E&& enter, F&& fn, int maxDepth = 1 << 20)
+    {
         DirWalker w;
         w.m_path = std::move(root);
         while (w.m_path.size() > 1 && w.m_path.back() == '/')
@@ -161,7 +200,7 @@ public:
             return;
         w.m_maxDepth = maxDepth;
         struct stat st {};
-        w.walkDir(fd, fstat(fd, &st) == 0 ? st.st_dev : dev_t(-1), 1, fn);
+        w.walkDir(fd, fstat(fd, &st) == 0 ? st.st_dev : dev_t(-1), 1, enter, fn);
         close(fd);
     }
 
@@ -216,8 +255,8 @@ private:
         return st.st_dev != parentDevice && isPseudoFileSystem(fd);
     }
 
-    template <typename F>
-    void walkDir(int fd, dev_t device, int depth, F& fn)
+    template <typename E, typename F>
+    void walkDir(int fd, dev_t device, int depth, E& enter, F& fn)
     {
         if (m_levels.size() < size_t(depth))
             m_levels.resize(size_t(depth));
@@ -226,8 +265,15 @@ private:
         std::vector<char> buf = std::move(m_levels[size_t(depth - 1)].buffer);
         const size_t used = readAll(fd, buf);
         const size_t base = m_path.size();
+        Listing listing;
+        listing.m_path = m_path;
+        listing.m_buf = buf.data();
+        listing.m_used = used;
+        listing.m_fd = fd;
+        listing.m_depth = depth;
+        const bool entered = enter(std::as_const(listing));
 
-        for (size_t off = 0; off < used && !m_stop;) {
+        for (size_t off = 0; entered && off < used && !m_stop;) {
             const auto* d = reinterpret_cast<const Dirent*>(buf.data() + off);
             off += d->d_reclen;
             const char* name = d->d_name;
@@ -257,7 +303,7 @@ private:
                 continue;
             dev_t childDevice = device;
             if (!isForeignPseudo(child, device, &childDevice))
-                walkDir(child, childDevice, depth + 1, fn);
+                walkDir(child, childDevice, depth + 1, enter, fn);
             close(child);
         }
         m_path.resize(base);

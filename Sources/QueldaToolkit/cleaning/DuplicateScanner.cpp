@@ -20,12 +20,19 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
-#include <map>
+#include <iterator>
+#include <limits>
+#include <memory>
 #include <mutex>
+#include <numeric>
+#include <span>
+#include <string_view>
 #include <sys/mman.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <tuple>
 #include <unistd.h>
 #include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
 namespace DuplicateScanner {
@@ -36,6 +43,8 @@ using Reporter = std::function<void(const QString&)>;
 using Digest = std::array<unsigned char, 32>;
 
 constexpr size_t chunkBytes = 1 << 20;
+// Files of equal size are first told apart by a digest of this many leading bytes.
+constexpr qint64 startBytes = 4096;
 
 struct DigestHash {
     size_t operator()(const Digest& d) const noexcept
@@ -50,6 +59,15 @@ const EVP_MD* sha256Method()
 {
     static EVP_MD* md = EVP_MD_fetch(nullptr, "SHA256", nullptr);
     return md;
+}
+
+// The digest that decides which files are equal: a cryptographic one, since no
+// byte comparison follows, and the fastest of those OpenSSL offers where the
+// processor has no SHA instructions. Its first 32 bytes are kept.
+const EVP_MD* groupingMethod()
+{
+    static EVP_MD* md = EVP_MD_fetch(nullptr, "BLAKE2B-512", nullptr);
+    return md ? md : sha256Method();
 }
 
 // Read buffers outlive the threads that use them: a fresh 1 MiB buffer costs 256
@@ -91,23 +109,135 @@ private:
     }
 };
 
-// One hashing thread's tools: a reused digest context and a pooled read buffer.
+// One hashing thread's tools: reused digest contexts and a pooled read buffer.
 struct Hasher {
+    const EVP_MD* method = groupingMethod();
     EVP_MD_CTX* ctx = EVP_MD_CTX_new();
+    EVP_MD_CTX* head = EVP_MD_CTX_new();
     unsigned char* buffer = BufferPool::take();
+    unsigned char* other = BufferPool::take();
     Hasher() = default;
+    explicit Hasher(const EVP_MD* md)
+        : method(md)
+    {
+    }
     Hasher(const Hasher&) = delete;
     Hasher& operator=(const Hasher&) = delete;
     ~Hasher()
     {
         EVP_MD_CTX_free(ctx);
+        EVP_MD_CTX_free(head);
         BufferPool::give(buffer);
+        BufferPool::give(other);
     }
 
-    // Feeds the file from `offset` into `into` until `limit` bytes in all were read
-    // (a negative limit reads to the end) or the file ends. Returns the position
+    // True when both files read without error to their ends, each exactly `size`
+    // bytes, and their bytes are equal. Stops at the first difference.
+    bool sameContent(const char* pathA, const char* pathB, qint64 size)
+    {
+        if (!buffer || !other)
+            return false;
+        const int a = open(pathA, O_RDONLY | O_CLOEXEC | O_NOCTTY);
+        const int b = a < 0 ? -1 : open(pathB, O_RDONLY | O_CLOEXEC | O_NOCTTY);
+        bool same = b >= 0;
+        for (qint64 done = 0; same;) {
+            const qint64 n = readFull(a, buffer, done);
+            same = n >= 0 && readFull(b, other, done) == n && std::memcmp(buffer, other, size_t(n)) == 0;
+            if (n == 0) {
+                same = same && done == size;
+                break;
+            }
+            done += n;
+        }
+        if (b >= 0)
+            close(b);
+        if (a >= 0)
+            close(a);
+        return same;
+    }
+
+    // The digest of the file's first `limit` bytes (all of it for a negative limit).
+    // False when the file cannot be read, and when `expected` is given and the read
+    // ended elsewhere: a digest of part of what was listed must match nothing.
+    bool digest(const char* path, qint64 limit, Digest& out, qint64 expected = -1)
+    {
+        const int fd = start(path, limit < 0 || limit > headBytes);
+        if (fd < 0)
+            return false;
+        const qint64 read = feed(fd, 0, limit);
+        close(fd);
+        finish(ctx, out);
+        return read >= 0 && (expected < 0 || read == expected);
+    }
+
+    // The digest of the whole file, and on the way the digest of its first
+    // `headLimit` bytes (`headRead` tells whether the file had them); false unless it
+    // reads without error to its end at exactly `size` bytes.
+    bool digestWithHead(const char* path, qint64 headLimit, qint64 size, Digest& headOut, bool& headRead, Digest& out)
+    {
+        headRead = false;
+        const int fd = start(path, true);
+        if (fd < 0)
+            return false;
+        qint64 read = feed(fd, 0, headLimit);
+        if (read == headLimit) {
+            EVP_MD_CTX_copy_ex(head, ctx);
+            finish(head, headOut);
+            headRead = true;
+            read = feed(fd, read, -1);
+        }
+        close(fd);
+        finish(ctx, out);
+        return read == size;
+    }
+
+private:
+    // Fills `into` from `offset` as far as the file goes (a chunk at most); the
+    // byte count, 0 at the end, -1 on a read error.
+    static qint64 readFull(int fd, unsigned char* into, qint64 offset)
+    {
+        size_t got = 0;
+        while (got < chunkBytes) {
+            const ssize_t n = pread(fd, into + got, chunkBytes - got, offset + qint64(got));
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n < 0)
+                return -1;
+            if (n == 0)
+                break;
+            got += size_t(n);
+        }
+        return qint64(got);
+    }
+
+    // Opens the file and starts a digest. Only a file read past its head is worth
+    // the advice to read ahead (on a cold cache it doubles the read size).
+    int start(const char* path, bool large)
+    {
+        if (!buffer || !ctx || !head)
+            return -1;
+        const int fd = open(path, O_RDONLY | O_CLOEXEC | O_NOCTTY);
+        if (fd < 0)
+            return -1;
+        if (large)
+            posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
+        EVP_DigestInit_ex(ctx, method, nullptr);
+        return fd;
+    }
+
+    static void finish(EVP_MD_CTX* c, Digest& out)
+    {
+        unsigned char full[EVP_MAX_MD_SIZE];
+        unsigned int len = 0;
+        EVP_DigestFinal_ex(c, full, &len);
+        out.fill(0);
+        std::memcpy(out.data(), full, std::min<size_t>(len, out.size()));
+    }
+
+    // Feeds the file from `offset` on until `limit` bytes in all were read (a
+    // negative limit reads to the end) or the file ends. Returns the position
     // reached, or -1 on a read error.
-    qint64 feed(int fd, EVP_MD_CTX* into, qint64 offset, qint64 limit)
+    qint64 feed(int fd, qint64 offset, qint64 limit)
     {
         qint64 done = offset;
         for (;;) {
@@ -125,55 +255,87 @@ struct Hasher {
                 return -1;
             if (n == 0)
                 return done;
-            EVP_DigestUpdate(into, buffer, size_t(n));
+            EVP_DigestUpdate(ctx, buffer, size_t(n));
             done += n;
         }
     }
-
-    // The digest of the file's first `limit` bytes (all of it for a negative limit).
-    // When `resume` is given, it receives the state after the first `limit` bytes so
-    // a later whole-file digest can go on from there instead of reading them again.
-    // False when the file cannot be read, and when `expected` is given and the read
-    // ended elsewhere: a digest of part of what was listed must match nothing.
-    bool digest(const char* path, qint64 limit, Digest& out, EVP_MD_CTX* resume = nullptr, qint64 expected = -1)
-    {
-        if (!buffer || !ctx)
-            return false;
-        const int fd = open(path, O_RDONLY | O_CLOEXEC | O_NOCTTY);
-        if (fd < 0)
-            return false;
-        posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
-        EVP_DigestInit_ex(ctx, sha256Method(), nullptr);
-        const qint64 read = feed(fd, ctx, 0, limit);
-        if (resume)
-            EVP_MD_CTX_copy_ex(resume, ctx);
-        unsigned int len = 0;
-        EVP_DigestFinal_ex(ctx, out.data(), &len);
-        close(fd);
-        return read >= 0 && (expected < 0 || read == expected);
-    }
-
-    // Completes a digest started by digest(…, resume) from byte `offset` on; false
-    // unless the file reads without error to its end at exactly `size` bytes.
-    bool finish(const char* path, EVP_MD_CTX* resumed, qint64 offset, qint64 size, Digest& out)
-    {
-        if (!buffer)
-            return false;
-        const int fd = open(path, O_RDONLY | O_CLOEXEC | O_NOCTTY);
-        if (fd < 0)
-            return false;
-        posix_fadvise(fd, offset, 0, POSIX_FADV_SEQUENTIAL);
-        const qint64 read = feed(fd, resumed, offset, -1);
-        unsigned int len = 0;
-        EVP_DigestFinal_ex(resumed, out.data(), &len);
-        close(fd);
-        return read == size;
-    }
 };
 
-struct FileRef {
-    std::string path;
+// A sequence that grows in fixed blocks: a million records never need one large
+// block, nor a copy of all of them (and twice the memory) when it grows.
+template <typename T>
+class Blocks {
+public:
+    size_t size() const { return m_size; }
+    T& operator[](size_t i) { return m_blocks[i / perBlock][i % perBlock]; }
+    const T& operator[](size_t i) const { return m_blocks[i / perBlock][i % perBlock]; }
+    void push_back(const T& value)
+    {
+        if (m_size % perBlock == 0)
+            m_blocks.push_back(std::make_unique<T[]>(perBlock));
+        (*this)[m_size++] = value;
+    }
+
+private:
+    static constexpr size_t perBlock = 16384;
+    std::vector<std::unique_ptr<T[]>> m_blocks;
+    size_t m_size = 0;
+};
+
+// File names, each stored once and ended by a NUL, in blocks that never move.
+class NameArena {
+public:
+    std::uint64_t add(std::string_view name)
+    {
+        if (m_blocks.empty() || m_used + name.size() + 1 > blockBytes) {
+            m_blocks.push_back(std::make_unique<char[]>(std::max(blockBytes, name.size() + 1)));
+            m_used = 0;
+        }
+        char* at = m_blocks.back().get() + m_used;
+        std::memcpy(at, name.data(), name.size());
+        at[name.size()] = 0;
+        const std::uint64_t id = (std::uint64_t(m_blocks.size() - 1) << 32) | m_used;
+        m_used += name.size() + 1;
+        return id;
+    }
+    const char* at(std::uint64_t id) const { return m_blocks[id >> 32].get() + (id & 0xffffffffu); }
+
+private:
+    static constexpr size_t blockBytes = 1 << 20;
+    std::vector<std::unique_ptr<char[]>> m_blocks;
+    size_t m_used = 0;
+};
+
+constexpr qint64 noBirth = std::numeric_limits<qint64>::min();
+
+// What the walk keeps of one file: all that the later passes need, so none of
+// them looks a file up by its path again.
+struct FileRec {
+    std::uint64_t device = 0;
+    std::uint64_t inode = 0;
     qint64 size = 0;
+    qint64 birthMs = noBirth; // milliseconds since the epoch, as FileInfo reads them
+    std::uint64_t name = 0;   // in the name arena
+    uint32_t folder = 0;      // index of its folder's path
+    uint32_t bucket = 0;      // its size, numbered in the order sizes were first met
+};
+
+// The walk's findings: the files, their folders' paths (each ending in "/"), and the
+// number of files of each size.
+struct Found {
+    Blocks<FileRec> files;
+    NameArena names;
+    std::vector<std::string> folders;
+    std::vector<qint64> bucketSizes;
+    std::vector<uint32_t> bucketCounts;
+
+    std::string path(uint32_t f) const { return folders[files[f].folder] + names.at(files[f].name); }
+    QString qpath(uint32_t f) const
+    {
+        const std::string p = path(f);
+        return QString::fromLocal8Bit(p.data(), qsizetype(p.size()));
+    }
+    QString qname(uint32_t f) const { return QString::fromLocal8Bit(names.at(files[f].name)); }
 };
 
 // Runs work(i) for i in [0, n) on the calling thread and on helpers from the
@@ -203,15 +365,172 @@ void forEachParallel(size_t n, const std::function<void(size_t, Hasher&)>& work,
         announce(announced++);
 }
 
-QString nameOf(const std::string& path)
-{
-    const size_t slash = path.rfind('/');
-    return QString::fromLocal8Bit(path.data() + slash + 1, qsizetype(path.size() - slash - 1));
-}
-
 struct Group {
     qint64 size = 0;
     std::vector<uint32_t> files;
+};
+
+// True when the listed folder holds one of the project markers (links followed,
+// so a link to nothing counts as nothing).
+bool holdsMarker(const DirWalker::Listing& listing, const std::vector<std::string>& markers)
+{
+    bool found = false;
+    listing.forEach([&](std::string_view name, unsigned char type) {
+        if (found || std::find(markers.begin(), markers.end(), name) == markers.end())
+            return;
+        struct stat st {};
+        found = (type != DT_LNK && type != DT_UNKNOWN) || fstatat(listing.fd(), name.data(), &st, 0) == 0;
+    });
+    return found;
+}
+
+// Stage 1: every regular file of at least minSize below the roots, outside hidden
+// items, packages, skipped names, known application data and projects below a root.
+void walk(const QStringList& roots, qint64 minSize, const Reporter& say, Found& found)
+{
+    const QStringList known = ExternalAppData::knownDirs();
+    std::vector<std::string> markers;
+    for (const QString& marker : InvalidScanner::projectMarkers())
+        markers.push_back(marker.toLocal8Bit().toStdString());
+    const QString scannedText = Localization::lookup(QStringLiteral("已扫描 {0} 个文件…"));
+    std::unordered_map<qint64, uint32_t> bucketOf;
+    std::vector<uint32_t> folderAt; // the folder being listed at each depth
+    for (const QString& rawRoot : roots) {
+        const QString root = QDir::cleanPath(rawRoot);
+        const auto enter = [&](const DirWalker::Listing& listing) {
+            // A root is walked even when it is a project itself.
+            if (listing.depth() > 1 && holdsMarker(listing, markers))
+                return false;
+            std::string prefix(listing.path());
+            if (prefix.empty() || prefix.back() != '/')
+                prefix.push_back('/');
+            folderAt.resize(size_t(listing.depth() - 1));
+            folderAt.push_back(uint32_t(found.folders.size()));
+            found.folders.push_back(std::move(prefix));
+            return true;
+        };
+        DirWalker::walkListed(root.toLocal8Bit().toStdString(), enter, [&](const DirWalker::Entry& e) {
+            if (e.isHidden())
+                return DirWalker::Action::SkipChildren;
+            const unsigned char type = e.type();
+            if (type == DT_DIR) {
+                const QString path = e.qpath();
+                if (FileInfo::hasPackageExtension(path) || ExternalAppData::shouldSkip(path, known))
+                    return DirWalker::Action::SkipChildren;
+                return DirWalker::Action::Continue;
+            }
+            if (type != DT_REG)
+                return DirWalker::Action::Continue;
+            // One call for all that later passes need: size, identity, birth time.
+            struct statx sx {};
+            if (statx(e.parentFd(), e.name().data(), AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT,
+                      STATX_TYPE | STATX_SIZE | STATX_INO | STATX_BTIME, &sx)
+                    != 0
+                || !S_ISREG(sx.stx_mode) || qint64(sx.stx_size) < minSize)
+                return DirWalker::Action::Continue;
+            FileRec rec;
+            rec.device = makedev(sx.stx_dev_major, sx.stx_dev_minor);
+            rec.inode = sx.stx_ino;
+            rec.size = qint64(sx.stx_size);
+            if (sx.stx_mask & STATX_BTIME)
+                rec.birthMs = qint64(sx.stx_btime.tv_sec) * 1000 + sx.stx_btime.tv_nsec / 1000000;
+            rec.name = found.names.add(e.name());
+            rec.folder = folderAt[size_t(e.depth() - 1)];
+            auto [it, fresh] = bucketOf.try_emplace(rec.size, uint32_t(found.bucketSizes.size()));
+            if (fresh) {
+                found.bucketSizes.push_back(rec.size);
+                found.bucketCounts.push_back(0);
+            }
+            rec.bucket = it->second;
+            ++found.bucketCounts[it->second];
+            found.files.push_back(rec);
+            if (say)
+                say(Localization::fill(scannedText, {QString::number(found.files.size())}));
+            return DirWalker::Action::Continue;
+        });
+    }
+}
+
+// Files of one size, as a range of the candidate list.
+struct Run {
+    qint64 size = 0;
+    size_t begin = 0;
+    size_t end = 0;
+};
+
+// The files that share their size with another file: sizes in the order they were
+// first met, files of a size in walk order. A file met again (another hard link,
+// overlapping roots) keeps only its first path.
+std::vector<uint32_t> candidates(const Found& found, std::vector<Run>& runs)
+{
+    const size_t buckets = found.bucketSizes.size();
+    std::vector<size_t> start(buckets + 1, 0);
+    for (size_t b = 0; b < buckets; ++b)
+        start[b + 1] = start[b] + (found.bucketCounts[b] >= 2 ? found.bucketCounts[b] : 0);
+    std::vector<uint32_t> list(start[buckets]);
+    std::vector<size_t> fill(start.begin(), start.end() - 1);
+    for (size_t f = 0; f < found.files.size(); ++f) {
+        const uint32_t b = found.files[f].bucket;
+        if (found.bucketCounts[b] >= 2)
+            list[fill[b]++] = uint32_t(f);
+    }
+    size_t out = 0;
+    std::vector<std::pair<FileIdentity, uint32_t>> ids;
+    const auto identity = [&](uint32_t f) { return FileIdentity{found.files[f].device, found.files[f].inode}; };
+    for (size_t b = 0; b < buckets; ++b) {
+        const size_t begin = out;
+        ids.clear();
+        for (size_t i = start[b]; i < start[b + 1]; ++i)
+            ids.push_back({identity(list[i]), list[i]});
+        std::sort(ids.begin(), ids.end(), [](const auto& x, const auto& y) {
+            return std::tie(x.first.device, x.first.inode, x.second)
+                < std::tie(y.first.device, y.first.inode, y.second);
+        });
+        for (size_t i = start[b]; i < start[b + 1]; ++i) {
+            const uint32_t f = list[i];
+            const auto first =
+                std::lower_bound(ids.begin(), ids.end(), identity(f), [](const auto& x, const FileIdentity& id) {
+                    return std::tie(x.first.device, x.first.inode) < std::tie(id.device, id.inode);
+                });
+            if (first->second == f)
+                list[out++] = f;
+        }
+        if (out - begin >= 2)
+            runs.push_back({found.bucketSizes[b], begin, out});
+        else
+            out = begin;
+    }
+    list.resize(out);
+    list.shrink_to_fit();
+    return list;
+}
+
+// Splits positions into lists of equal key (positions without one are left out),
+// in the order of each list's first member; lists of one are dropped.
+template <typename K, typename Hash = std::hash<K>, typename Positions, typename KeyOf>
+std::vector<std::vector<uint32_t>> splitBy(const Positions& positions, KeyOf keyOf)
+{
+    std::vector<std::vector<uint32_t>> lists;
+    std::unordered_map<K, size_t, Hash> index;
+    for (uint32_t p : positions) {
+        const std::optional<K> key = keyOf(p);
+        if (!key)
+            continue;
+        auto [it, fresh] = index.try_emplace(*key, lists.size());
+        if (fresh)
+            lists.emplace_back();
+        lists[it->second].push_back(p);
+    }
+    std::erase_if(lists, [](const std::vector<uint32_t>& l) { return l.size() < 2; });
+    return lists;
+}
+
+constexpr uint32_t noClass = std::numeric_limits<uint32_t>::max();
+
+// Files of one size whose starts matched, as a range of the set member list.
+struct Set {
+    size_t begin = 0;
+    size_t end = 0;
 };
 
 } // namespace
@@ -219,157 +538,150 @@ struct Group {
 std::optional<QByteArray> sha256(const QString& path, std::optional<qint64> limit)
 {
     Digest d;
-    Hasher hasher;
+    Hasher hasher(sha256Method());
     if (!hasher.digest(path.toLocal8Bit().constData(), limit.value_or(-1), d))
         return std::nullopt;
     return QByteArray(reinterpret_cast<const char*>(d.data()), qsizetype(d.size()));
 }
 
-QList<CleanItem> scan(const QStringList& roots, qint64 minSize, const Reporter& report)
+namespace {
+
+// Stages 2 and 3: the groups of files with equal content, each file named by its
+// index in the walk's findings.
+std::vector<Group> equalFiles(const Found& found, const Reporter& report)
 {
-    return scan(roots, minSize, report, [](const QString& path) { return FS::creationDate(path); });
-}
-
-QList<CleanItem> scan(const QStringList& roots, qint64 minSize, const Reporter& report, const DateSource& creationDate)
-{
-    const auto say = [&report](const QString& text) {
-        if (report)
-            report(text);
-    };
-
-    // Stage 1: walk and bucket by exact size; each file identity counts once.
-    std::vector<FileRef> files;
-    std::unordered_map<qint64, std::vector<uint32_t>> buckets;
-    std::vector<qint64> bucketOrder;
-    SeenFiles seen;
-    const QStringList known = ExternalAppData::knownDirs();
-    const QString scannedText = Localization::lookup(QStringLiteral("已扫描 {0} 个文件…"));
-
-    for (const QString& rawRoot : roots) {
-        const QString root = QDir::cleanPath(rawRoot);
-        DirWalker::walk(root, [&](const DirWalker::Entry& e) {
-            if (e.isHidden())
-                return DirWalker::Action::SkipChildren;
-            const unsigned char type = e.type();
-            if (type == DT_DIR) {
-                const QString path = e.qpath();
-                if (FileInfo::hasPackageExtension(path) || ExternalAppData::shouldSkip(path, known)
-                    || InvalidScanner::isProject(path))
-                    return DirWalker::Action::SkipChildren;
-                return DirWalker::Action::Continue;
-            }
-            if (type != DT_REG)
-                return DirWalker::Action::Continue;
-            const struct stat* st = e.stat();
-            if (!st || !S_ISREG(st->st_mode) || st->st_size < minSize || !seen.firstTime(*st))
-                return DirWalker::Action::Continue;
-            auto [it, fresh] = buckets.try_emplace(qint64(st->st_size));
-            if (fresh)
-                bucketOrder.push_back(qint64(st->st_size));
-            it->second.push_back(uint32_t(files.size()));
-            files.push_back({std::string(e.path()), qint64(st->st_size)});
-            say(Localization::fill(scannedText, {QString::number(files.size())}));
-            return DirWalker::Action::Continue;
-        });
-    }
-
-    // Stage 2: head digests of every file that shares its size with another.
-    std::vector<uint32_t> shared;
-    std::vector<qint64> sharedSizes;
-    for (qint64 size : bucketOrder) {
-        const auto& list = buckets[size];
-        if (list.size() < 2)
-            continue;
-        sharedSizes.push_back(size);
-        shared.insert(shared.end(), list.begin(), list.end());
-    }
-    std::vector<Digest> heads(files.size());
-    std::vector<char> headOk(files.size(), 0);
-    // Files above the head size keep the digest state after their head, so their
-    // whole-file digest reads only the rest.
-    std::unordered_map<uint32_t, EVP_MD_CTX*> resume;
-    for (uint32_t f : shared)
-        if (files[f].size > headBytes)
-            resume.emplace(f, EVP_MD_CTX_new());
-    struct ContextsGuard {
-        std::unordered_map<uint32_t, EVP_MD_CTX*>& map;
-        ~ContextsGuard()
-        {
-            for (auto& [f, ctx] : map)
-                EVP_MD_CTX_free(ctx);
-        }
-    } contextsGuard{resume};
+    // Stage 2: a digest of the first few kilobytes of every file that shares its
+    // size with another, which tells most files of equal size apart for little
+    // reading; files up to the head size whose start matched another's are then
+    // read whole.
+    std::vector<Run> runs;
+    const std::vector<uint32_t> shared = candidates(found, runs);
+    std::vector<Digest> starts(shared.size());
+    std::vector<char> startOk(shared.size(), 0);
     const QString compareText = Localization::lookup(QStringLiteral("正在比对内容 {0}/{1}：{2}"));
     forEachParallel(
         shared.size(),
         [&](size_t i, Hasher& hasher) {
-            const uint32_t f = shared[i];
-            const auto r = resume.find(f);
-            headOk[f] = hasher.digest(files[f].path.c_str(), headBytes, heads[f],
-                                      r == resume.end() ? nullptr : r->second, std::min(headBytes, files[f].size));
+            const qint64 size = found.files[shared[i]].size;
+            startOk[i] =
+                hasher.digest(found.path(shared[i]).c_str(), startBytes, starts[i], std::min(startBytes, size));
         },
         [&](size_t i) {
-            say(Localization::fill(
-                compareText, {QString::number(i + 1), QString::number(shared.size()), nameOf(files[shared[i]].path)}));
+            if (report)
+                report(Localization::fill(
+                    compareText, {QString::number(i + 1), QString::number(shared.size()), found.qname(shared[i])}));
         });
-
-    // Files whose heads matched: complete groups for small sizes, candidates for a
-    // full digest above the head size.
-    std::vector<Group> groups;
-    std::vector<std::vector<uint32_t>> fullSets;
-    std::vector<qint64> fullSetSizes;
-    for (qint64 size : sharedSizes) {
-        std::vector<std::pair<Digest, std::vector<uint32_t>>> byHead;
-        std::unordered_map<Digest, size_t, DigestHash> index;
-        for (uint32_t f : buckets[size]) {
-            if (!headOk[f])
-                continue;
-            auto [it, fresh] = index.try_emplace(heads[f], byHead.size());
-            if (fresh)
-                byHead.push_back({heads[f], {}});
-            byHead[it->second].second.push_back(f);
-        }
-        for (auto& [digest, list] : byHead) {
-            if (list.size() < 2)
-                continue;
-            if (size <= headBytes) {
-                groups.push_back({size, std::move(list)});
-            } else {
-                fullSets.push_back(std::move(list));
-                fullSetSizes.push_back(size);
-            }
+    // Files whose starts matched, in sets of one size and start: those up to the
+    // head size, then the larger ones.
+    std::vector<uint32_t> members;
+    std::vector<Set> smallSets;
+    std::vector<Set> largeSets;
+    for (const Run& r : runs) {
+        if (r.size <= startBytes)
+            continue;
+        std::vector<uint32_t> positions(r.end - r.begin);
+        std::iota(positions.begin(), positions.end(), uint32_t(r.begin));
+        for (const auto& list : splitBy<Digest, DigestHash>(
+                 positions, [&](uint32_t p) { return startOk[p] ? std::optional(starts[p]) : std::nullopt; })) {
+            (r.size <= headBytes ? smallSets : largeSets).push_back({members.size(), members.size() + list.size()});
+            members.insert(members.end(), list.begin(), list.end());
         }
     }
 
-    // Stage 3: whole-file digests for the large files whose heads matched.
-    std::vector<uint32_t> fullJobs;
-    for (const auto& set : fullSets)
-        fullJobs.insert(fullJobs.end(), set.begin(), set.end());
-    std::vector<Digest> fulls(files.size());
-    std::vector<char> fullOk(files.size(), 0);
+    // Content classes: files of one class are equal throughout, and so are their
+    // heads for one head class; a class is named by its first file's position. A set
+    // whose files all equal its first is one class after a byte comparison; any
+    // other set is split by digests.
+    std::vector<uint32_t> contentClass(shared.size(), noClass);
+    std::vector<uint32_t> headClass(shared.size(), noClass);
+    const auto classify = [&](const Set& set, Hasher& hasher, bool large) {
+        const uint32_t first = members[set.begin];
+        const qint64 size = found.files[shared[first]].size;
+        const std::string reference = found.path(shared[first]);
+        bool same = true;
+        for (size_t m = set.begin + 1; same && m < set.end; ++m)
+            same = hasher.sameContent(reference.c_str(), found.path(shared[members[m]]).c_str(), size);
+        if (same) {
+            for (size_t m = set.begin; m < set.end; ++m)
+                contentClass[members[m]] = headClass[members[m]] = first;
+            return;
+        }
+        const size_t count = set.end - set.begin;
+        std::vector<Digest> fulls(count);
+        std::vector<Digest> heads(count);
+        std::vector<char> fullOk(count, 0);
+        std::vector<char> headOk(count, 0);
+        for (size_t i = 0; i < count; ++i) {
+            const std::string path = found.path(shared[members[set.begin + i]]);
+            bool headRead = false;
+            fullOk[i] = large ? hasher.digestWithHead(path.c_str(), headBytes, size, heads[i], headRead, fulls[i])
+                              : hasher.digest(path.c_str(), -1, fulls[i], size);
+            headOk[i] = headRead;
+        }
+        const auto name = [&](std::vector<uint32_t>& cls, const std::vector<Digest>& digests,
+                              const std::vector<char>& ok) {
+            for (size_t i = 0; i < count; ++i) {
+                if (!ok[i])
+                    continue;
+                size_t j = 0;
+                while (!(ok[j] && digests[j] == digests[i]))
+                    ++j;
+                cls[members[set.begin + i]] = members[set.begin + j];
+            }
+        };
+        name(contentClass, fulls, fullOk);
+        name(headClass, heads, headOk);
+    };
+    forEachParallel(
+        smallSets.size(), [&](size_t i, Hasher& hasher) { classify(smallSets[i], hasher, false); }, [](size_t) {});
+
+    // Stage 3: the large files whose starts matched, read whole.
     const QString fullText = Localization::lookup(QStringLiteral("正在计算完整哈希：{0}"));
     forEachParallel(
-        fullJobs.size(),
-        [&](size_t i, Hasher& hasher) {
-            const uint32_t f = fullJobs[i];
-            fullOk[f] = hasher.finish(files[f].path.c_str(), resume.at(f), headBytes, files[f].size, fulls[f]);
-        },
-        [&](size_t i) { say(Localization::fill(fullText, {nameOf(files[fullJobs[i]].path)})); });
-    for (size_t s = 0; s < fullSets.size(); ++s) {
-        std::vector<std::pair<Digest, std::vector<uint32_t>>> byFull;
-        std::unordered_map<Digest, size_t, DigestHash> index;
-        for (uint32_t f : fullSets[s]) {
-            if (!fullOk[f])
-                continue;
-            auto [it, fresh] = index.try_emplace(fulls[f], byFull.size());
-            if (fresh)
-                byFull.push_back({fulls[f], {}});
-            byFull[it->second].second.push_back(f);
+        largeSets.size(), [&](size_t i, Hasher& hasher) { classify(largeSets[i], hasher, true); },
+        [&](size_t i) {
+            if (!report)
+                return;
+            for (size_t m = largeSets[i].begin; m < largeSets[i].end; ++m)
+                report(Localization::fill(fullText, {found.qname(shared[members[m]])}));
+        });
+
+    // Groups of equal content, in the order of their first file within each size
+    // (larger files split by their heads first, as a head comparison orders them);
+    // the sizes up to the head size before the larger ones.
+    std::vector<Group> groups;
+    std::vector<Group> large;
+    const auto classOf = [](const std::vector<uint32_t>& cls) {
+        return [&cls](uint32_t p) { return cls[p] == noClass ? std::nullopt : std::optional(cls[p]); };
+    };
+    for (const Run& r : runs) {
+        std::vector<uint32_t> positions(r.end - r.begin);
+        std::iota(positions.begin(), positions.end(), uint32_t(r.begin));
+        if (r.size <= startBytes) {
+            for (auto& list : splitBy<Digest, DigestHash>(
+                     positions, [&](uint32_t p) { return startOk[p] ? std::optional(starts[p]) : std::nullopt; }))
+                groups.push_back({r.size, std::move(list)});
+        } else if (r.size <= headBytes) {
+            for (auto& list : splitBy<uint32_t>(positions, classOf(contentClass)))
+                groups.push_back({r.size, std::move(list)});
+        } else {
+            for (const auto& byHead : splitBy<uint32_t>(positions, classOf(headClass)))
+                for (auto& list : splitBy<uint32_t>(byHead, classOf(contentClass)))
+                    large.push_back({r.size, std::move(list)});
         }
-        for (auto& [digest, list] : byFull)
-            if (list.size() >= 2)
-                groups.push_back({fullSetSizes[s], std::move(list)});
     }
+    std::move(large.begin(), large.end(), std::back_inserter(groups));
+    for (Group& g : groups)
+        for (uint32_t& f : g.files)
+            f = shared[f];
+    return groups;
+}
+
+QList<CleanItem> run(const QStringList& roots, qint64 minSize, const Reporter& report, const DateSource* creationDate)
+{
+    auto found = std::make_unique<Found>();
+    walk(roots, minSize, report, *found);
+    std::vector<Group> groups = equalFiles(*found, report);
 
     // Stage 4: largest reclaimable space first; in each group the earliest-created
     // copy (then the shorter path) is kept.
@@ -377,44 +689,75 @@ QList<CleanItem> scan(const QStringList& roots, qint64 minSize, const Reporter& 
     std::stable_sort(groups.begin(), groups.end(),
                      [&](const Group& a, const Group& b) { return reclaimable(a) > reclaimable(b); });
 
+    // Each copy's path and date go straight into its item; then the walk's findings
+    // can go before the rest of the items is filled in, which keeps the peak of a
+    // large scan down.
     QList<CleanItem> items;
-    int number = 0;
+    qsizetype total = 0;
+    for (const Group& g : groups)
+        total += qsizetype(g.files.size());
+    items.reserve(total);
     for (const Group& g : groups) {
-        struct Copy {
-            QString path;
-            std::optional<QDateTime> date;
-        };
-        std::vector<Copy> copies;
         for (uint32_t f : g.files) {
-            const QString path = QString::fromLocal8Bit(files[f].path.data(), qsizetype(files[f].path.size()));
-            copies.push_back({path, creationDate ? creationDate(path) : std::nullopt});
+            CleanItem item;
+            item.url = found->qpath(f);
+            if (creationDate)
+                item.date = *creationDate ? (*creationDate)(item.url) : std::nullopt;
+            else if (found->files[f].birthMs != noBirth)
+                item.date = QDateTime::fromMSecsSinceEpoch(found->files[f].birthMs, Qt::UTC);
+            items.append(std::move(item));
         }
-        std::stable_sort(copies.begin(), copies.end(), [](const Copy& a, const Copy& b) {
+    }
+    found.reset();
+
+    int number = 0;
+    auto next = items.begin();
+    for (const Group& g : groups) {
+        const std::span<CleanItem> copies(next, g.files.size());
+        next += qsizetype(g.files.size());
+        std::stable_sort(copies.begin(), copies.end(), [](const CleanItem& a, const CleanItem& b) {
             if (a.date.has_value() != b.date.has_value())
                 return a.date.has_value();
             if (a.date && *a.date != *b.date)
                 return *a.date < *b.date;
-            return a.path.size() < b.path.size();
+            return a.url.size() < b.url.size();
         });
         ++number;
         const qint64 freed = reclaimable(g);
-        const QString keptName = copies.front().path.mid(copies.front().path.lastIndexOf(u'/') + 1);
-        const QString title =
-            L("#{0}  {1} · {2} 份 · 可释放 {3}", number, keptName, copies.size(), ByteCount::file(freed));
+        const QString& kept = copies.front().url;
+        const QString title = L("#{0}  {1} · {2} 份 · 可释放 {3}", number, kept.mid(kept.lastIndexOf(u'/') + 1),
+                                copies.size(), ByteCount::file(freed));
         for (size_t i = 0; i < copies.size(); ++i) {
-            CleanItem item;
-            item.url = copies[i].path;
-            item.title = copies[i].path.mid(copies[i].path.lastIndexOf(u'/') + 1);
-            item.detail = i == 0 ? L("【保留·最早】") + FS::tilde(copies[i].path) : FS::tilde(copies[i].path);
+            CleanItem& item = copies[i];
+            item.title = item.url.mid(item.url.lastIndexOf(u'/') + 1);
+            item.detail = i == 0 ? L("【保留·最早】") + FS::tilde(item.url) : FS::tilde(item.url);
             item.size = g.size;
-            item.date = copies[i].date;
             item.group = title;
             item.preselected = i != 0;
             item.risk = Risk::safe;
-            items.append(item);
         }
     }
     return items;
+}
+
+} // namespace
+
+void forEachConsidered(const QStringList& roots, qint64 minSize, const std::function<void(std::string_view path)>& fn)
+{
+    Found found;
+    walk(roots, minSize, {}, found);
+    for (size_t f = 0; f < found.files.size(); ++f)
+        fn(found.path(uint32_t(f)));
+}
+
+QList<CleanItem> scan(const QStringList& roots, qint64 minSize, const Reporter& report)
+{
+    return run(roots, minSize, report, nullptr);
+}
+
+QList<CleanItem> scan(const QStringList& roots, qint64 minSize, const Reporter& report, const DateSource& creationDate)
+{
+    return run(roots, minSize, report, &creationDate);
 }
 
 } // namespace DuplicateScanner

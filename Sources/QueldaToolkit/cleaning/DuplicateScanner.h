@@ -10,6 +10,7 @@
 
 #include <functional>
 #include <optional>
+#include <string_view>
 
 // Files with identical content under a list of folders, one group per set of
 // identical files; the earliest-created copy of each group is kept, the others are
@@ -25,6 +26,11 @@ using DateSource = std::function<std::optional<QDateTime>(const QString& path)>;
 QList<CleanItem> scan(const QStringList& roots, qint64 minSize, const std::function<void(const QString&)>& report);
 QList<CleanItem> scan(const QStringList& roots, qint64 minSize, const std::function<void(const QString&)>& report,
                       const DateSource& creationDate);
+
+// Calls fn with the path of every file a scan of these roots compares, in walk order:
+// the skip rules applied, a file reached again by another path named again. Lets a
+// check compare the groups with another tool's over the same files.
+void forEachConsidered(const QStringList& roots, qint64 minSize, const std::function<void(std::string_view path)>& fn);
 
 // SHA-256 of the file's bytes, of the first `limit` bytes when given; absent when the
 // file cannot be opened or a read fails. The scan itself also leaves out a file that
