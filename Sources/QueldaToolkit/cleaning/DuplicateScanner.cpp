@@ -43,8 +43,43 @@ using Reporter = std::function<void(const QString&)>;
 using Digest = std::array<unsigned char, 32>;
 
 constexpr size_t chunkBytes = 1 << 20;
-// Files of equal size are first told apart by a digest of this many leading bytes.
+// Files of equal size are first told apart by a quick hash of this many leading bytes.
 constexpr qint64 startBytes = 4096;
+
+std::uint64_t mix(std::uint64_t x)
+{
+    x ^= x >> 32;
+    x *= 0xD6E8FEB86659FD93ull;
+    x ^= x >> 32;
+    return x;
+}
+
+// A fast hash that sorts files into sets that may be equal. It decides nothing:
+// the files of a set are compared byte for byte (or by a cryptographic digest)
+// afterwards, so a collision costs one comparison, never a wrong group.
+std::uint64_t quickHash(const unsigned char* data, size_t n)
+{
+    std::uint64_t a = 0x9E3779B97F4A7C15ull ^ n;
+    std::uint64_t b = 0xC2B2AE3D27D4EB4Full;
+    size_t i = 0;
+    for (; i + 16 <= n; i += 16) {
+        std::uint64_t x;
+        std::uint64_t y;
+        std::memcpy(&x, data + i, 8);
+        std::memcpy(&y, data + i + 8, 8);
+        a = mix(a ^ x);
+        b = mix(b ^ y);
+    }
+    if (i + 8 <= n) {
+        std::uint64_t x;
+        std::memcpy(&x, data + i, 8);
+        a = mix(a ^ x);
+        i += 8;
+    }
+    std::uint64_t tail = 0;
+    std::memcpy(&tail, data + i, n - i);
+    return mix(a ^ mix(b ^ tail) ^ (b << 29));
+}
 
 struct DigestHash {
     size_t operator()(const Digest& d) const noexcept
@@ -131,28 +166,66 @@ struct Hasher {
         BufferPool::give(other);
     }
 
-    // True when both files read without error to their ends, each exactly `size`
-    // bytes, and their bytes are equal. Stops at the first difference.
-    bool sameContent(const char* pathA, const char* pathB, qint64 size)
+    // The quick hash of the file's first `limit` bytes; false unless it had
+    // exactly `expected` of them and they read without error.
+    bool quickStart(const char* path, qint64 limit, qint64 expected, std::uint64_t& out)
     {
-        if (!buffer || !other)
+        if (!buffer || limit > qint64(chunkBytes))
             return false;
-        const int a = open(pathA, O_RDONLY | O_CLOEXEC | O_NOCTTY);
-        const int b = a < 0 ? -1 : open(pathB, O_RDONLY | O_CLOEXEC | O_NOCTTY);
-        bool same = b >= 0;
-        for (qint64 done = 0; same;) {
-            const qint64 n = readFull(a, buffer, done);
-            same = n >= 0 && readFull(b, other, done) == n && std::memcmp(buffer, other, size_t(n)) == 0;
-            if (n == 0) {
-                same = same && done == size;
+        const int fd = open(path, O_RDONLY | O_CLOEXEC | O_NOCTTY);
+        if (fd < 0)
+            return false;
+        qint64 n = 0;
+        while (n < limit) {
+            const ssize_t got = pread(fd, buffer + n, size_t(limit - n), n);
+            if (got < 0 && errno == EINTR)
+                continue;
+            if (got <= 0) {
+                n = got < 0 ? -1 : n;
                 break;
             }
-            done += n;
+            n += got;
         }
-        if (b >= 0)
-            close(b);
-        if (a >= 0)
-            close(a);
+        close(fd);
+        if (n != expected)
+            return false;
+        out = quickHash(buffer, size_t(n));
+        return true;
+    }
+
+    // True when every file reads without error to its end at exactly `size` bytes,
+    // all equal to the first. The first file is opened once, and read once when it
+    // fits in one chunk. Stops at the first difference.
+    bool allSame(const std::vector<std::string>& paths, qint64 size)
+    {
+        if (!buffer || !other || paths.empty())
+            return false;
+        const int first = open(paths[0].c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+        if (first < 0)
+            return false;
+        qint64 heldAt = -1; // where the first file's chunk in `buffer` starts
+        qint64 held = 0;    // its length, or -1 for a read error
+        bool same = paths.size() >= 2;
+        for (size_t i = 1; same && i < paths.size(); ++i) {
+            const int fd = open(paths[i].c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+            same = fd >= 0;
+            for (qint64 done = 0; same;) {
+                if (heldAt != done) {
+                    held = readFull(first, buffer, done);
+                    heldAt = done;
+                }
+                same = held >= 0 && readFull(fd, other, done) == held && std::memcmp(buffer, other, size_t(held)) == 0;
+                done += held;
+                // A chunk read short only at the end: both files end here.
+                if (same && held < qint64(chunkBytes)) {
+                    same = done == size;
+                    break;
+                }
+            }
+            if (fd >= 0)
+                close(fd);
+        }
+        close(first);
         return same;
     }
 
@@ -193,7 +266,7 @@ struct Hasher {
 
 private:
     // Fills `into` from `offset` as far as the file goes (a chunk at most); the
-    // byte count, 0 at the end, -1 on a read error.
+    // byte count (less than a chunk only where the file ends), -1 on a read error.
     static qint64 readFull(int fd, unsigned char* into, qint64 offset)
     {
         size_t got = 0;
@@ -550,13 +623,13 @@ namespace {
 // index in the walk's findings.
 std::vector<Group> equalFiles(const Found& found, const Reporter& report)
 {
-    // Stage 2: a digest of the first few kilobytes of every file that shares its
-    // size with another, which tells most files of equal size apart for little
+    // Stage 2: a quick hash of the first few kilobytes of every file that shares
+    // its size with another, which tells most files of equal size apart for little
     // reading; files up to the head size whose start matched another's are then
     // read whole.
     std::vector<Run> runs;
     const std::vector<uint32_t> shared = candidates(found, runs);
-    std::vector<Digest> starts(shared.size());
+    std::vector<std::uint64_t> starts(shared.size());
     std::vector<char> startOk(shared.size(), 0);
     const QString compareText = Localization::lookup(QStringLiteral("正在比对内容 {0}/{1}：{2}"));
     forEachParallel(
@@ -564,7 +637,7 @@ std::vector<Group> equalFiles(const Found& found, const Reporter& report)
         [&](size_t i, Hasher& hasher) {
             const qint64 size = found.files[shared[i]].size;
             startOk[i] =
-                hasher.digest(found.path(shared[i]).c_str(), startBytes, starts[i], std::min(startBytes, size));
+                hasher.quickStart(found.path(shared[i]).c_str(), startBytes, std::min(startBytes, size), starts[i]);
         },
         [&](size_t i) {
             if (report)
@@ -577,11 +650,9 @@ std::vector<Group> equalFiles(const Found& found, const Reporter& report)
     std::vector<Set> smallSets;
     std::vector<Set> largeSets;
     for (const Run& r : runs) {
-        if (r.size <= startBytes)
-            continue;
         std::vector<uint32_t> positions(r.end - r.begin);
         std::iota(positions.begin(), positions.end(), uint32_t(r.begin));
-        for (const auto& list : splitBy<Digest, DigestHash>(
+        for (const auto& list : splitBy<std::uint64_t>(
                  positions, [&](uint32_t p) { return startOk[p] ? std::optional(starts[p]) : std::nullopt; })) {
             (r.size <= headBytes ? smallSets : largeSets).push_back({members.size(), members.size() + list.size()});
             members.insert(members.end(), list.begin(), list.end());
@@ -597,11 +668,10 @@ std::vector<Group> equalFiles(const Found& found, const Reporter& report)
     const auto classify = [&](const Set& set, Hasher& hasher, bool large) {
         const uint32_t first = members[set.begin];
         const qint64 size = found.files[shared[first]].size;
-        const std::string reference = found.path(shared[first]);
-        bool same = true;
-        for (size_t m = set.begin + 1; same && m < set.end; ++m)
-            same = hasher.sameContent(reference.c_str(), found.path(shared[members[m]]).c_str(), size);
-        if (same) {
+        std::vector<std::string> paths;
+        for (size_t m = set.begin; m < set.end; ++m)
+            paths.push_back(found.path(shared[members[m]]));
+        if (hasher.allSame(paths, size)) {
             for (size_t m = set.begin; m < set.end; ++m)
                 contentClass[members[m]] = headClass[members[m]] = first;
             return;
@@ -657,11 +727,7 @@ std::vector<Group> equalFiles(const Found& found, const Reporter& report)
     for (const Run& r : runs) {
         std::vector<uint32_t> positions(r.end - r.begin);
         std::iota(positions.begin(), positions.end(), uint32_t(r.begin));
-        if (r.size <= startBytes) {
-            for (auto& list : splitBy<Digest, DigestHash>(
-                     positions, [&](uint32_t p) { return startOk[p] ? std::optional(starts[p]) : std::nullopt; }))
-                groups.push_back({r.size, std::move(list)});
-        } else if (r.size <= headBytes) {
+        if (r.size <= headBytes) {
             for (auto& list : splitBy<uint32_t>(positions, classOf(contentClass)))
                 groups.push_back({r.size, std::move(list)});
         } else {
