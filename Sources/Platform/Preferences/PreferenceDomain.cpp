@@ -111,6 +111,9 @@ PreferenceDomain::PreferenceDomain(const QString& name)
 
 QString PreferenceDomain::filePath() const
 {
+    // An absolute suite name is a domain file of the system, inside the system root.
+    if (m_name.startsWith(u'/'))
+        return Roots::system(m_name + QStringLiteral(".plist"));
     const QString file = m_name == QLatin1String(globalDomain) ? QStringLiteral(".GlobalPreferences") : m_name;
     return Roots::inHome(QStringLiteral("Library/Preferences/") + file + QStringLiteral(".plist"));
 }

@@ -7,7 +7,9 @@
 #include <optional>
 
 // One preference domain ("com.apple.dock", the application's own, the global
-// domain) kept as a property-list file under ~/Library/Preferences. There is one
+// domain) kept as a property-list file under ~/Library/Preferences; a name that is
+// an absolute path ("/Library/Preferences/com.apple.loginwindow") is that file, with
+// ".plist" added, inside the system root. There is one
 // shared object per domain, so every part of the program that reads or writes a
 // domain sees the same values. Reads and writes may come from any thread.
 //

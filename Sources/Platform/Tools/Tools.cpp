@@ -1,7 +1,10 @@
 #include "Tools.h"
 
+#include "Admin.h"
 #include "DefaultsTool.h"
 #include "DisplaySleep.h"
+#include "FileVault.h"
+#include "Firewall.h"
 #include "NetworkActivity.h"
 #include "ProcessStatus.h"
 #include "Roots.h"
@@ -123,6 +126,22 @@ QHash<QString, Entry>& table()
                     {Entry::Kind::Emulated, {}, {}, [](const QStringList& args, const Process::Options&) {
                          return SwVers::run(args);
                      }});
+        // Our emulations of macOS tools that administrator scripts run as well: one
+        // program serves both, in the folder of administrator commands.
+        rows.insert(QString::fromLatin1(lsregisterPath),
+                    program(Admin::commandsFolder() + QStringLiteral("/lsregister")));
+        rows.insert(QStringLiteral("/usr/bin/tccutil"), program(Admin::commandsFolder() + QStringLiteral("/tccutil")));
+        // The protections the security review checks: disk encryption and the
+        // firewall have Linux counterparts; integrity protection and the
+        // application gatekeeper have none, so their tools are missing.
+        rows.insert(QStringLiteral("/usr/bin/fdesetup"), emulated([](const QStringList& args, const Process::Options&) {
+                        return FileVault::fdesetup(args);
+                    }));
+        rows.insert(
+            QStringLiteral("/usr/libexec/ApplicationFirewall/socketfilterfw"),
+            emulated([](const QStringList& args, const Process::Options&) { return Firewall::socketfilterfw(args); }));
+        rows.insert(QStringLiteral("/usr/bin/csrutil"), missing());
+        rows.insert(QStringLiteral("/usr/sbin/spctl"), missing());
         // Never let these reach a Linux process: they only record the request.
         rows.insert(QStringLiteral("/usr/bin/killall"), recorder(QStringLiteral("killall")));
         // macOS services without a counterpart here.
@@ -186,6 +205,21 @@ bool available(const QString& toolPath)
     case Entry::Kind::Missing: return false;
     }
     return false;
+}
+
+QString executable(const QString& toolPath)
+{
+    const QString logical = Roots::logical(toolPath);
+    if (!Roots::systemRoot().isEmpty() && isExecutableFile(Roots::system(logical)))
+        return Roots::system(logical);
+    if (insideHome(logical))
+        return isExecutableFile(logical) ? logical : QString();
+    const Entry e = lookup(logical);
+    if (e.kind == Entry::Kind::Same && isExecutableFile(logical))
+        return logical;
+    if (e.kind == Entry::Kind::Program && isExecutableFile(e.program))
+        return e.program;
+    return {};
 }
 
 Process::Result run(const QString& toolPath, const QStringList& args, const Process::Options& options)

@@ -27,12 +27,20 @@ struct Entry {
     Emulation emulation;    // Kind::Emulated
 };
 
+// The Launch Services registration tool.
+constexpr auto lsregisterPath =
+    "/System/Library/Frameworks/CoreServices.framework/Frameworks/LaunchServices.framework/Support/lsregister";
+
 // Adds or replaces the row of a tool path (the macOS path, without the system root).
 void set(const QString& toolPath, Entry entry);
 Entry lookup(const QString& toolPath);
 
 // Runs a tool by its macOS path (or that path inside the system root).
 Process::Result run(const QString& toolPath, const QStringList& args, const Process::Options& options = {});
+
+// The program run() starts for this path, for a script that must name it; empty
+// for a tool that is emulated in this process or missing.
+QString executable(const QString& toolPath);
 
 // True when run() would start something for this path.
 bool available(const QString& toolPath);

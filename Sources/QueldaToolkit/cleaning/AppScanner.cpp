@@ -2,9 +2,9 @@
 
 #include "ByteCount.h"
 #include "FS.h"
-#include "FileInfo.h"
 #include "FolderList.h"
 #include "Impact.h"
+#include "LaunchServices.h"
 #include "Localization.h"
 #include "Plist.h"
 #include "PreferenceDomain.h"
@@ -20,11 +20,6 @@
 namespace AppScanner {
 
 namespace {
-
-bool isApp(const QString& name)
-{
-    return FolderList::extension(name) == QLatin1String("app");
-}
 
 bool writable(const QString& path)
 {
@@ -49,24 +44,7 @@ const QString& ownBundleID()
 
 QStringList installedApps()
 {
-    QStringList result;
-    for (const QString& root :
-         {Roots::system(QStringLiteral("/Applications")), FS::home() + QStringLiteral("/Applications")}) {
-        for (const QString& name : FolderList::names(root, false)) {
-            const QString path = root + u'/' + name;
-            if (isApp(name)) {
-                result.append(path);
-                continue;
-            }
-            const FileInfo info = FileInfo::read(path);
-            if (!info.ok || !info.isDir || info.isSymlink || info.isPackage(path))
-                continue;
-            for (const QString& inner : FolderList::names(path, false))
-                if (isApp(inner))
-                    result.append(path + u'/' + inner);
-        }
-    }
-    return result;
+    return LaunchServices::installedApplications();
 }
 
 std::optional<QDateTime> lastUsed(const QString& bundle)

@@ -116,3 +116,14 @@ TEST(PreferenceDomain, SeesChangesMadeToTheFileByOthers)
     EXPECT_EQ(d.integer("a"), 2);
     EXPECT_EQ(d.string("b").value_or(QString()), QStringLiteral("x"));
 }
+
+TEST(PreferenceDomain, AnAbsoluteSuiteNameIsASystemFile)
+{
+    Fixture fx;
+    PreferenceDomain& d = PreferenceDomain::named("/Library/Preferences/test.system.domain");
+    EXPECT_EQ(d.filePath(), fx.inRoot("/Library/Preferences/test.system.domain.plist"));
+    EXPECT_FALSE(d.exists());
+    Fixture::writePlist(d.filePath(), QVariantMap{{"GuestEnabled", true}});
+    EXPECT_TRUE(d.exists());
+    EXPECT_TRUE(d.boolValue("GuestEnabled"));
+}

@@ -1,0 +1,207 @@
+#include "LaunchServices.h"
+
+#include "FileInfo.h"
+#include "FolderList.h"
+#include "Plist.h"
+#include "Roots.h"
+
+#include <QDir>
+#include <QFile>
+#include <QHash>
+#include <QMutex>
+#include <QSaveFile>
+
+#include <sys/stat.h>
+
+namespace LaunchServices {
+
+namespace {
+
+// A registration list longer than this was not written by us; it reads as empty.
+constexpr qint64 maxListBytes = 1024 * 1024;
+
+QMutex lookupMutex;
+std::function<std::optional<QString>(const QString&)>& replacement()
+{
+    static std::function<std::optional<QString>(const QString&)> f;
+    return f;
+}
+
+// The identifier of each bundle read so far, with the stamp of the Info.plist it
+// came from, so a lookup parses only the files that changed since the last one.
+struct Known {
+    qint64 stamp[3] = {-1, -1, -1};
+    QString identifier;
+};
+QMutex cacheMutex;
+QHash<QString, Known>& cache()
+{
+    static QHash<QString, Known> c;
+    return c;
+}
+
+QString identifierOf(const QString& bundle)
+{
+    const QString plist = bundle + QStringLiteral("/Contents/Info.plist");
+    struct stat st {};
+    if (stat(QFile::encodeName(plist).constData(), &st) != 0 || !S_ISREG(st.st_mode))
+        return {};
+    const qint64 stamp[3] = {qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec, qint64(st.st_size),
+                             qint64(st.st_ino)};
+    {
+        QMutexLocker lock(&cacheMutex);
+        const auto it = cache().constFind(bundle);
+        if (it != cache().constEnd() && std::equal(stamp, stamp + 3, it->stamp))
+            return it->identifier;
+    }
+    Known known;
+    std::copy(stamp, stamp + 3, known.stamp);
+    if (const auto info = Plist::readDictionary(plist)) {
+        const QVariant id = info->value(QStringLiteral("CFBundleIdentifier"));
+        if (id.typeId() == QMetaType::QString)
+            known.identifier = id.toString();
+    }
+    QMutexLocker lock(&cacheMutex);
+    cache().insert(bundle, known);
+    return known.identifier;
+}
+
+bool isApp(const QString& name)
+{
+    return FolderList::extension(name) == QLatin1String("app");
+}
+
+bool isBundlePath(const QString& path)
+{
+    return path.startsWith(u'/') && !path.contains(u'\n') && !path.contains(QChar(0)) && QFileInfo(path).isDir();
+}
+
+bool writeRegistrations(const QStringList& paths)
+{
+    const QString file = registrationsFile();
+    QDir().mkpath(FolderList::parent(file));
+    QSaveFile out(file);
+    if (!out.open(QIODevice::WriteOnly))
+        return false;
+    for (const QString& p : paths)
+        out.write(p.toUtf8() + '\n');
+    return out.commit();
+}
+
+std::optional<QString> realLookup(const QString& bundleIdentifier)
+{
+    if (bundleIdentifier.isEmpty())
+        return std::nullopt;
+    const auto carries = [&](const QString& bundle) {
+        return identifierOf(bundle).compare(bundleIdentifier, Qt::CaseInsensitive) == 0;
+    };
+    for (const QString& bundle : installedApplications())
+        if (carries(bundle))
+            return bundle;
+    const QStringList registered = registeredBundles();
+    for (auto it = registered.crbegin(); it != registered.crend(); ++it)
+        if (carries(*it))
+            return *it;
+    return std::nullopt;
+}
+
+} // namespace
+
+QStringList installedApplications()
+{
+    QStringList result;
+    for (const QString& root :
+         {Roots::system(QStringLiteral("/Applications")), Roots::inHome(QStringLiteral("Applications"))}) {
+        for (const QString& name : FolderList::names(root, false)) {
+            const QString path = root + u'/' + name;
+            if (isApp(name)) {
+                result.append(path);
+                continue;
+            }
+            const FileInfo info = FileInfo::read(path);
+            if (!info.ok || !info.isDir || info.isSymlink || info.isPackage(path))
+                continue;
+            for (const QString& inner : FolderList::names(path, false))
+                if (isApp(inner))
+                    result.append(path + u'/' + inner);
+        }
+    }
+    return result;
+}
+
+std::optional<QString> urlForApplication(const QString& bundleIdentifier)
+{
+    std::function<std::optional<QString>(const QString&)> lookup;
+    {
+        QMutexLocker lock(&lookupMutex);
+        lookup = replacement();
+    }
+    return lookup ? lookup(bundleIdentifier) : realLookup(bundleIdentifier);
+}
+
+QString registrationsFile()
+{
+    return Roots::inHome(QStringLiteral("Library/Preferences/com.apple.LaunchServices/registered-bundles"));
+}
+
+QStringList registeredBundles()
+{
+    QFile f(registrationsFile());
+    if (!f.open(QIODevice::ReadOnly) || f.size() > maxListBytes)
+        return {};
+    QStringList paths;
+    for (const QByteArray& line : f.read(maxListBytes).split('\n')) {
+        const QString path = QString::fromUtf8(line);
+        if (path.startsWith(u'/') && !paths.contains(path))
+            paths.append(path);
+    }
+    return paths;
+}
+
+bool registerBundle(const QString& path)
+{
+    const QString bundle = QDir::cleanPath(path);
+    if (!isBundlePath(bundle))
+        return false;
+    QStringList paths = registeredBundles();
+    paths.removeAll(bundle);
+    paths.append(bundle);
+    return writeRegistrations(paths);
+}
+
+bool unregisterBundle(const QString& path)
+{
+    const QString bundle = QDir::cleanPath(path);
+    if (!bundle.startsWith(u'/'))
+        return false;
+    QStringList paths = registeredBundles();
+    if (paths.removeAll(bundle) == 0)
+        return true;
+    return writeRegistrations(paths);
+}
+
+int lsregister(const QStringList& args, QString* error)
+{
+    const auto refuse = [error](const QString& why) {
+        if (error)
+            *error = why;
+        return 1;
+    };
+    if (args.size() != 2 || (args[0] != QLatin1String("-f") && args[0] != QLatin1String("-u")))
+        return refuse(QStringLiteral("usage: lsregister -f|-u <bundle path>"));
+    const QString path = QFileInfo(args[1]).absoluteFilePath();
+    if (args[0] == QLatin1String("-f")) {
+        if (!isBundlePath(path))
+            return refuse(QStringLiteral("not a bundle folder: ") + args[1]);
+        return registerBundle(path) ? 0 : refuse(QStringLiteral("cannot write ") + registrationsFile());
+    }
+    return unregisterBundle(path) ? 0 : refuse(QStringLiteral("cannot write ") + registrationsFile());
+}
+
+void setLookup(std::function<std::optional<QString>(const QString&)> lookup)
+{
+    QMutexLocker lock(&lookupMutex);
+    replacement() = std::move(lookup);
+}
+
+} // namespace LaunchServices

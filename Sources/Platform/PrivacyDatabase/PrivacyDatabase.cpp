@@ -1,0 +1,114 @@
+#include "PrivacyDatabase.h"
+
+#include "FolderList.h"
+#include "Roots.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sqlite3.h>
+#include <unistd.h>
+
+namespace PrivacyDatabase {
+
+namespace {
+
+constexpr auto relativeLocation = "Library/Application Support/com.apple.TCC/TCC.db";
+
+void createEmpty(const QString& path)
+{
+    QDir().mkpath(FolderList::parent(path));
+    // O_EXCL: a database that appeared meanwhile, or anything else at the path, is
+    // left alone.
+    const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return;
+    ::close(fd);
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK)
+        sqlite3_exec(db,
+                     "CREATE TABLE IF NOT EXISTS access (service TEXT NOT NULL, client TEXT NOT NULL, "
+                     "client_type INTEGER NOT NULL DEFAULT 0, auth_value INTEGER NOT NULL DEFAULT 0, "
+                     "PRIMARY KEY (service, client, client_type))",
+                     nullptr, nullptr, nullptr);
+    sqlite3_close(db);
+}
+
+// The service names the tool takes are the database's without their prefix.
+QString serviceName(const QString& argument)
+{
+    return argument == QLatin1String("All") || argument.startsWith(QLatin1String("kTCCService"))
+        ? argument
+        : QStringLiteral("kTCCService") + argument;
+}
+
+QString userPath()
+{
+    return Roots::inHome(QString::fromLatin1(relativeLocation));
+}
+
+} // namespace
+
+QString userDatabase()
+{
+    const QString path = userPath();
+    if (!QFileInfo::exists(path) && !QFileInfo(path).isSymLink())
+        createEmpty(path);
+    return path;
+}
+
+QString systemDatabase()
+{
+    return Roots::system(QStringLiteral("/") + QString::fromLatin1(relativeLocation));
+}
+
+bool reset(const QString& database, const QString& service, const QString& client)
+{
+    if (!QFileInfo::exists(database))
+        return true;
+    sqlite3* db = nullptr;
+    bool ok =
+        sqlite3_open_v2(QFile::encodeName(database).constData(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK;
+    sqlite3_stmt* statement = nullptr;
+    const bool all = service == QLatin1String("All");
+    const char* sql =
+        all ? "DELETE FROM access WHERE client = ?1" : "DELETE FROM access WHERE client = ?1 AND service = ?2";
+    ok = ok && sqlite3_prepare_v2(db, sql, -1, &statement, nullptr) == SQLITE_OK;
+    const QByteArray clientBytes = client.toUtf8();
+    const QByteArray serviceBytes = service.toUtf8();
+    ok = ok
+        && sqlite3_bind_text(statement, 1, clientBytes.constData(), int(clientBytes.size()), SQLITE_STATIC)
+            == SQLITE_OK;
+    if (!all)
+        ok = ok
+            && sqlite3_bind_text(statement, 2, serviceBytes.constData(), int(serviceBytes.size()), SQLITE_STATIC)
+                == SQLITE_OK;
+    ok = ok && sqlite3_step(statement) == SQLITE_DONE;
+    sqlite3_finalize(statement);
+    sqlite3_close(db);
+    return ok;
+}
+
+int tccutil(const QStringList& args, QString* error)
+{
+    const auto fail = [error](const QString& why) {
+        if (error)
+            *error = why;
+        return 1;
+    };
+    if (args.size() != 3 || args[0] != QLatin1String("reset") || args[2].isEmpty())
+        return fail(QStringLiteral("usage: tccutil reset <service|All> <bundle identifier>"));
+    const QString service = serviceName(args[1]);
+    QStringList databases{userPath()};
+    if (geteuid() == 0)
+        databases.append(systemDatabase());
+    for (const QString& database : databases)
+        if (!reset(database, service, args[2]))
+            return fail(
+                QStringLiteral("Failed to reset %1 approval status for %2 in %3").arg(args[1], args[2], database));
+    return 0;
+}
+
+} // namespace PrivacyDatabase
