@@ -1,6 +1,5 @@
 #include "HidReportDescriptor.h"
 
-#include <optional>
 
 namespace HidReportDescriptor {
 
@@ -21,7 +20,11 @@ QList<Usage> applicationCollections(QByteArrayView d)
         return found;
     quint16 usagePage = 0;
     QList<quint16> pushed;
-    std::optional<quint32> firstUsage; // local state: cleared after every main item
+    // Local state, cleared after every main item. A flag beside a plain value rather than an
+    // optional: the optimiser cannot see through the optional here and warns of a read of
+    // an unset value.
+    bool haveUsage = false;
+    quint32 firstUsage = 0;
 
     qsizetype i = 0;
     while (i < d.size()) {
@@ -51,13 +54,15 @@ QList<Usage> applicationCollections(QByteArrayView d)
             else if (tag == globalPop && !pushed.isEmpty())
                 usagePage = pushed.takeLast();
         } else if (type == typeLocal) {
-            if (tag == localUsage && !firstUsage)
+            if (tag == localUsage && !haveUsage) {
                 // A four-byte usage carries its own page in the high half.
                 firstUsage = size == 4 ? data : (quint32(usagePage) << 16) | (data & 0xFFFF);
+                haveUsage = true;
+            }
         } else if (type == typeMain) {
-            if (tag == mainCollection && data == applicationCollection && firstUsage)
-                found.append(Usage{quint16(*firstUsage >> 16), quint16(*firstUsage & 0xFFFF)});
-            firstUsage.reset();
+            if (tag == mainCollection && data == applicationCollection && haveUsage)
+                found.append(Usage{quint16(firstUsage >> 16), quint16(firstUsage & 0xFFFF)});
+            haveUsage = false;
         }
     }
     return found;
