@@ -42,7 +42,8 @@ TEST(SettingsView, EachSwitchStartsAtItsDefaultAndWritesItsKey)
         QCheckBox* box = withText<QCheckBox>(view, c.title);
         ASSERT_TRUE(box);
         EXPECT_EQ(box->isChecked(), c.byDefault);
-        EXPECT_FALSE(Defaults::standard().object(c.key).has_value());
+        // Nothing is stored until the switch is used (a registered default may exist).
+        EXPECT_FALSE(Defaults::standard().persistentDomain().contains(c.key));
         box->click();
         EXPECT_TRUE(Defaults::standard().isBool(c.key));
         EXPECT_EQ(Defaults::standard().boolValue(c.key), !c.byDefault);
