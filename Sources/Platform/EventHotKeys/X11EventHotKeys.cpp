@@ -54,10 +54,12 @@ X11EventHotKeys::X11EventHotKeys(QByteArray displayName)
 
 X11EventHotKeys::~X11EventHotKeys()
 {
-    // Closing the connection releases every grab it holds.
+    // Closing the connection releases every grab it holds. It stays one of ours
+    // until it is closed: closing flushes what is pending, and a server that went
+    // away unnoticed meets the flush.
     if (m_display) {
-        ownConnections().erase(m_display);
         XCloseDisplay(m_display);
+        ownConnections().erase(m_display);
     }
 }
 
@@ -120,8 +122,8 @@ void X11EventHotKeys::disconnectServer()
     m_notifier.reset();
     disconnect(m_beforeSleep);
     // A lost connection sends nothing more; closing it only frees what it holds.
-    ownConnections().erase(m_display);
     XCloseDisplay(m_display);
+    ownConnections().erase(m_display);
     m_display = nullptr;
     m_grabs.clear();
     m_held.clear();

@@ -1,6 +1,5 @@
 #include "HidReportDescriptor.h"
 
-
 namespace HidReportDescriptor {
 
 namespace {

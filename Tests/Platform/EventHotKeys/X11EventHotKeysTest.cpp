@@ -6,7 +6,12 @@
 #include <QTest>
 
 #include <fcntl.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <unistd.h>
+
+#include <cstddef>
+#include <cstring>
 
 #include <memory>
 
@@ -52,7 +57,10 @@ struct Client {
 constexpr quint32 signature = 0x5155454C;
 
 // Claims a display number the way an X server does, with a lock file naming a
-// living process, so no new server starts there while it is held.
+// living process, and takes the server's abstract socket name without listening on
+// it. A new server binds its sockets before it looks at the lock file, so without the
+// name one could answer a connection for a moment before it gives up the number;
+// with it the server passes the number by, and a client is refused at once.
 class DisplayHold {
 public:
     explicit DisplayHold(const QByteArray& display)
@@ -62,13 +70,24 @@ public:
         if (fd < 0)
             return;
         const QByteArray pid = QByteArray::number(::getpid()).rightJustified(10, ' ') + '\n';
-        m_held = ::write(fd, pid.constData(), size_t(pid.size())) == pid.size();
+        const bool locked = ::write(fd, pid.constData(), size_t(pid.size())) == pid.size();
         ::close(fd);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        const QByteArray name = "/tmp/.X11-unix/X" + display.mid(1);
+        std::memcpy(address.sun_path + 1, name.constData(), size_t(name.size()));
+        m_socket = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        m_held = locked && m_socket >= 0
+            && ::bind(m_socket, reinterpret_cast<const sockaddr*>(&address),
+                      socklen_t(offsetof(sockaddr_un, sun_path) + 1 + size_t(name.size())))
+                == 0;
         if (!m_held)
             ::unlink(m_path.constData());
     }
     ~DisplayHold()
     {
+        if (m_socket >= 0)
+            ::close(m_socket);
         if (m_held)
             ::unlink(m_path.constData());
     }
@@ -76,6 +95,7 @@ public:
 
 private:
     QByteArray m_path;
+    int m_socket = -1;
     bool m_held = false;
 };
 
@@ -191,6 +211,22 @@ TEST(X11EventHotKeys, AServerThatGoesAwayEndsItsHotKeysNotTheProgram)
     QTest::qWait(100);
     EXPECT_FALSE(waiting.registerHotKey(124, snapMask, {signature, 4}));
     waiting.unregisterHotKey(*ref);
+}
+
+TEST(X11EventHotKeys, ARegistryEndedAfterItsServerWentAwayUnnoticedEndsQuietly)
+{
+    auto server = std::make_unique<XServer>();
+    if (!server->ok())
+        GTEST_SKIP() << "no Xvfb here";
+    {
+        X11EventHotKeys keys(server->name());
+        const auto ref = keys.registerHotKey(123, EventHotKeys::control, {signature, 1});
+        ASSERT_TRUE(ref);
+        server.reset();
+        // Nothing has read the connection since: closing it meets the lost server,
+        // which must not end the program.
+    }
+    SUCCEED();
 }
 
 TEST(X11EventHotKeys, WithoutAnXServerEveryCombinationIsRefused)
