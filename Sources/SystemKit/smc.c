@@ -2,6 +2,7 @@
 
 #include "battery.h"
 #include "hwmon.h"
+#include "sensors.h"
 
 #include <fcntl.h>
 #include <math.h>
@@ -103,25 +104,32 @@ typedef struct {
     int found;
     key_entry* entry;
     double cpu_temp;
+    sk_sensor_files* files;
 } hwmon_search;
 
 /* Fan n of the machine (counted over all chips in order) answers F<n>Ac, F<n>Mn and
  * F<n>Mx; FNum is the number of fans; TC0P is the first processor-chip temperature. */
-static void visit_chip(const char* dir, const char* chip, void* context)
+static void visit_chip(const char* dir, const sk_hwmon_chip* chip, void* context)
 {
     hwmon_search* s = context;
     char path[4400];
-    for (int i = 1; i <= 16; ++i) {
+    for (int i = 1; i <= SK_MAX_FANS; ++i) {
+        const uint16_t bit = (uint16_t)(1u << (i - 1));
+        if (!(chip->fan_input & bit))
+            continue;
         long long rpm;
         snprintf(path, sizeof path, "%s/fan%d_input", dir, i);
-        if (sk_read_long(path, &rpm) != 0)
+        if (sk_read_long(path, &rpm) != 0) {
+            s->files->stale = 1;
             continue;
+        }
         int n = s->fans++;
         if (n > 9 || s->found)
             continue;
         char key[5];
         static const char* const suffix[] = {"Ac", "Mn", "Mx"};
         static const char* const file[] = {"input", "min", "max"};
+        const uint16_t present[] = {chip->fan_input, chip->fan_min, chip->fan_max};
         for (int k = 0; k < 3; ++k) {
             key[0] = 'F';
             key[1] = (char)('0' + n);
@@ -132,28 +140,31 @@ static void visit_chip(const char* dir, const char* chip, void* context)
                 continue;
             long long value = rpm;
             snprintf(path, sizeof path, "%s/fan%d_%s", dir, i, file[k]);
-            if (k == 0 || sk_read_long(path, &value) == 0) {
+            if (k == 0 || ((present[k] & bit) && sk_read_long(path, &value) == 0)) {
                 put_float(s->entry, key, (double)value);
                 s->found = 1;
             }
         }
     }
-    if (isnan(s->cpu_temp) && sk_hwmon_is_cpu_chip(chip)) {
-        for (int i = 1; i <= 64; ++i) {
+    if (isnan(s->cpu_temp) && sk_hwmon_is_cpu_chip(chip->name)) {
+        for (int i = 1; i <= SK_MAX_TEMPS; ++i) {
             long long milli;
+            if (!(chip->temp_input & (1ull << (i - 1))))
+                continue;
             snprintf(path, sizeof path, "%s/temp%d_input", dir, i);
             if (sk_read_long(path, &milli) == 0) {
                 s->cpu_temp = (double)milli / 1000.0;
                 break;
             }
+            s->files->stale = 1;
         }
     }
 }
 
-static int hwmon_key(uint32_t key, key_entry* out)
+static int hwmon_key(sk_sensor_files* files, uint32_t key, key_entry* out)
 {
-    hwmon_search s = {key, 0, 0, out, NAN};
-    sk_hwmon_each(visit_chip, &s);
+    hwmon_search s = {key, 0, 0, out, NAN, files};
+    sk_hwmon_each(files, visit_chip, &s);
     if (s.found)
         return 0;
     if (key == sk_smc_pack("FNum") && s.fans > 0) {
@@ -202,13 +213,17 @@ static int parse_line(const char* line, key_entry* e)
     return 0;
 }
 
-static int file_key(uint32_t key, key_entry* out)
+static int file_key(sk_sensor_files* files, uint32_t key, key_entry* out)
 {
+    if (!files->key_table)
+        return -1;
     char path[4096];
     sk_smc_key_file(path, sizeof path);
     FILE* f = fopen(path, "re");
-    if (!f)
+    if (!f) {
+        files->stale = 1;
         return -1;
+    }
     char line[256];
     int found = -1;
     while (fgets(line, sizeof line, f)) {
@@ -268,14 +283,30 @@ static int charge_write(uint32_t size, const uint8_t* bytes)
     return close(fd) == 0 && ok ? 0 : SK_SMC_RESULT_BAD_ARGUMENT;
 }
 
-static int lookup(uint32_t key, key_entry* out)
+static int lookup_in(sk_sensor_files* files, uint32_t key, key_entry* out)
 {
     memset(out, 0, sizeof *out);
     if (key == sk_smc_pack("CHTE"))
         return charge_key(key, out);
-    if (hwmon_key(key, out) == 0)
+    if (hwmon_key(files, key, out) == 0)
         return 0;
-    return file_key(key, out);
+    return file_key(files, key, out);
+}
+
+static int lookup(uint32_t key, key_entry* out)
+{
+    sk_sensor_files files;
+    sk_sensor_files_learn(&files);
+    return lookup_in(&files, key, out);
+}
+
+/* The same answer as a read through the controller's call, without the record. */
+double sk_smc_value_in(sk_sensor_files* files, const char* key)
+{
+    key_entry e;
+    if (!key || strlen(key) != 4 || lookup_in(files, sk_smc_pack(key), &e) != 0)
+        return NAN;
+    return sk_smc_decode_value(e.type, e.size, e.bytes);
 }
 
 /* Replaces one key's bytes in the table: under an exclusive lock, written to a

@@ -190,3 +190,27 @@ TEST(TemperatureSensors, NamesFromHwmonLabels)
         {"CPU Package id 0", 41}, {"CPU temp2", 42}, {"nvme Composite", 33}};
     EXPECT_EQ(seen, expected);
 }
+
+// Without chip temperatures the thermal zones answer, whatever their numbers.
+TEST(TemperatureSensors, ThermalZonesWhenNoChipMeasures)
+{
+    Fixture fx;
+    const auto zone = [&](const char* folder, const char* type, const char* milli) {
+        const QString dir = fx.inRoot(QStringLiteral("/sys/class/thermal/") + folder);
+        Fixture::write(dir + "/type", QByteArray(type) + "\n");
+        Fixture::write(dir + "/temp", QByteArray(milli) + "\n");
+    };
+    zone("thermal_zone0", "acpitz", "30000");
+    zone("thermal_zone10", "x86_pkg_temp", "52000");
+    zone("cooling_device0", "Processor", "1");
+    Fixture::write(fx.inRoot("/sys/class/hwmon/hwmon0/name"), "acpi_fan\n");
+    std::vector<std::pair<std::string, double>> seen;
+    sk_each_temperature_sensor(
+        [](const char* name, void* ctx, double c) {
+            static_cast<std::vector<std::pair<std::string, double>>*>(ctx)->emplace_back(name, c);
+        },
+        &seen);
+    const std::vector<std::pair<std::string, double>> expected{{"acpitz", 30}, {"CPU x86_pkg_temp", 52}};
+    EXPECT_EQ(seen, expected);
+    EXPECT_DOUBLE_EQ(sk_cpu_temperature(), 52);
+}

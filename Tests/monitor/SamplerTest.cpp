@@ -130,7 +130,8 @@ TEST(Sampler, NetworkCountsPhysicalInterfacesOnly)
 TEST(Sampler, FansDiskAndProcessPresence)
 {
     Fixture fx;
-    Sampler sampler([] { return 1.0; });
+    double now = 1;
+    Sampler sampler([&] { return now; });
     auto s = sampler.snapshot(false);
     EXPECT_FALSE(s.fanRPM);
     EXPECT_FALSE(s.fanMaxRPM);
@@ -141,6 +142,7 @@ TEST(Sampler, FansDiskAndProcessPresence)
     const QString dir = fx.inRoot("/sys/class/hwmon/hwmon0");
     Fixture::write(dir + "/name", "fan\n");
     Fixture::write(dir + "/fan1_input", "3100\n");
+    now += Sampler::relearnSeconds; // a new chip is found when the folders are listed again
     s = sampler.snapshot(true);
     EXPECT_EQ(s.fanRPM, 3100);
     EXPECT_FALSE(s.fanMaxRPM); // unreadable maximum alone is absent
@@ -151,6 +153,7 @@ TEST(Sampler, FansDiskAndProcessPresence)
     QFile::remove(dir + "/fan1_input");
     Fixture::write(fx.inRoot("/var/lib/QueldaToolkit/smc-keys"),
                    "FNum:ui8 :01\nF0Ac:flt :0000c07f\nF0Mx:flt :00409c45\n");
+    now += Sampler::relearnSeconds;
     s = sampler.snapshot(false);
     EXPECT_FALSE(s.fanRPM);
     EXPECT_EQ(s.fanMaxRPM, 5000);
@@ -185,4 +188,129 @@ TEST(Sampler, ProcessesOfThisUserWithTheirResponsibleProcess)
                                                       {101, {100, 0}},        {102, {100, 20 * page}},
                                                       {103, {103, 5 * page}}, {104, {104, 7 * page}}};
     EXPECT_EQ(got, expected);
+}
+
+// Sensor files are listed once and then opened only while they are there: one that
+// appears is found at the next listing, one that goes brings the listing forward.
+TEST(Sampler, SensorFilesAreListedAgainWhenDueOrGone)
+{
+    Fixture fx;
+    double now = 1000;
+    Sampler sampler([&] { return now; });
+    const auto temperature = [&] { return sampler.snapshot(false).temperature; };
+    const auto sensor = [&](int hwmon, const char* milli) {
+        const QString dir = fx.inRoot(QStringLiteral("/sys/class/hwmon/hwmon%1").arg(hwmon));
+        Fixture::write(dir + "/name", "coretemp\n");
+        Fixture::write(dir + "/temp1_input", QByteArray(milli) + "\n");
+    };
+    EXPECT_FALSE(temperature());
+    sensor(0, "41000");
+    now += Sampler::relearnSeconds - 1;
+    EXPECT_FALSE(temperature()) << "listed again only when due";
+    now += 1;
+    EXPECT_EQ(temperature(), 41);
+    sensor(0, "43000");
+    EXPECT_EQ(temperature(), 43) << "a listed file is read on every reading";
+
+    // The driver comes back under another number: the old file fails once, and the
+    // next reading lists the folders again at once.
+    QDir(fx.inRoot("/sys/class/hwmon/hwmon0")).removeRecursively();
+    sensor(3, "47000");
+    EXPECT_FALSE(temperature());
+    EXPECT_EQ(temperature(), 47);
+
+    // A clock set back lists again as well.
+    sensor(4, "49000");
+    now -= 10;
+    EXPECT_EQ(temperature(), 48);
+}
+
+// The process pass names each process and its executable from the same reading;
+// kernel threads have none, and a reader kept between readings forgets what went.
+TEST(Sampler, ProcessesCarryNameAndExecutable)
+{
+    Fixture fx;
+    const auto write = [&](int pid, const QByteArray& stat, const char* exe) {
+        const QString dir = fx.inRoot(QStringLiteral("/proc/%1").arg(pid));
+        Fixture::write(dir + "/statm", "10 5 1 1 0 1 0\n");
+        Fixture::write(dir + "/stat", QByteArray::number(pid) + " " + stat + "\n");
+        if (exe)
+            Fixture::symlink(exe, dir + "/exe");
+    };
+    write(2, "(kthreadd) S 0 0 0 0 -1 2129984 0", nullptr);
+    write(30, "(kworker/0:1) I 2 0 0 0 -1 69238880 0", "/should/not/be/read");
+    write(400, "(we(i)rd) name) S 1 400 400 0 -1 4194304 0", "/usr/bin/weird");
+    write(401, "(helper) S 400 400 400 0 -1 4194560 0", "/opt/Editor.app/Contents/MacOS/helper");
+
+    ProcessTable::Reader reader;
+    QMap<int, std::pair<QString, QString>> got;
+    for (const ProcessInfo& p : reader.read())
+        got.insert(p.pid, {p.name, p.executable});
+    const QMap<int, std::pair<QString, QString>> expected{{2, {"kthreadd", ""}},
+                                                          {30, {"kworker/0:1", ""}},
+                                                          {400, {"we(i)rd) name", "/usr/bin/weird"}},
+                                                          {401, {"helper", "/opt/Editor.app/Contents/MacOS/helper"}}};
+    EXPECT_EQ(got, expected);
+
+    QDir(fx.inRoot("/proc/400")).removeRecursively();
+    const QList<ProcessInfo> again = reader.read();
+    ASSERT_EQ(again.size(), 3);
+    EXPECT_EQ(again[2].pid, 401);
+    EXPECT_EQ(again[2].responsible, 401) << "its parent has gone";
+    EXPECT_EQ(again[2].executable, "/opt/Editor.app/Contents/MacOS/helper");
+}
+
+// What a process keeps for its life is read again while it is young, every
+// recheck period, when its parent goes, and for a new process under an old id.
+TEST(Sampler, ProcessDetailsAreReadAgainWhenTheyMayHaveChanged)
+{
+    Fixture fx;
+    const double ticks = double(sysconf(_SC_CLK_TCK));
+    // The files are rewritten in place, so the process's folder stays the same.
+    const auto write = [&](int pid, const char* name, int ppid, double started) {
+        const QString dir = fx.inRoot(QStringLiteral("/proc/%1").arg(pid));
+        Fixture::write(dir + "/statm", "10 5 1 1 0 1 0\n");
+        Fixture::write(dir + "/stat",
+                       QByteArray::number(pid) + " (" + name + ") S " + QByteArray::number(ppid)
+                           + " 0 0 0 -1 4194304 0 0 0 0 0 0 0 0 20 0 1 0 " + QByteArray::number(qint64(started * ticks))
+                           + " 1000 5\n");
+        Fixture::write(dir + "/cgroup", "0::/app.scope\n");
+    };
+    double now = 1000;
+    ProcessTable::Reader reader([&] { return now; });
+    const auto names = [&] {
+        QMap<int, QString> got;
+        for (const ProcessInfo& p : reader.read())
+            got.insert(p.pid, p.name);
+        return got;
+    };
+    write(500, "launcher", 1, 998); // started 2 s ago
+    write(600, "old", 1, 100);      // started long ago
+    write(601, "child", 600, 100);
+    EXPECT_EQ(names(), (QMap<int, QString>{{500, "launcher"}, {600, "old"}, {601, "child"}}));
+
+    // The young one runs another program at once; the old one later, seen at the recheck.
+    write(500, "Editor", 1, 998);
+    write(600, "new", 1, 100);
+    now += 5;
+    EXPECT_EQ(names(), (QMap<int, QString>{{500, "Editor"}, {600, "old"}, {601, "child"}}));
+    now += ProcessTable::Reader::recheckSeconds;
+    EXPECT_EQ(names().value(600), "new");
+
+    // A new process takes the id of one that went between two readings: it is read
+    // afresh. (The old folder is kept aside meanwhile, so the new one cannot get its
+    // inode, as a new process's folder never does.)
+    ASSERT_TRUE(QDir().rename(fx.inRoot("/proc/600"), fx.inRoot("/proc/gone")));
+    write(600, "reused", 1, 100);
+    EXPECT_EQ(names().value(600), "reused");
+
+    // The parent goes: its child, handed to init, answers for itself at once.
+    QList<ProcessInfo> table = reader.read();
+    ASSERT_EQ(table.size(), 3);
+    EXPECT_EQ(table[2].responsible, 600);
+    QDir(fx.inRoot("/proc/600")).removeRecursively();
+    write(601, "child", 1, 100);
+    table = reader.read();
+    ASSERT_EQ(table.size(), 2);
+    EXPECT_EQ(table[1].responsible, 601);
 }

@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
-# CPU time of one monitor cycle with the per-application pass against one
-# `top -b -n 1` run, both on this machine's real /proc.
-# Usage: bench/sampler/run.sh [ROUNDS] [BUILD_DIR]
+# CPU time of the monitor's steady cycle against one steady cycle of
+# `top -b -d 1`, on this machine's real /proc: on every CPU the process may use,
+# then pinned to two (taskset -c 0,1). Takes about (2 × CYCLES + 2) × ROUNDS
+# seconds for each of the two.
+# Usage: bench/sampler/run.sh [CYCLES] [ROUNDS] [BUILD_DIR]
 set -euo pipefail
-rounds=${1:-20}
+cycles=${1:-10}
+rounds=${2:-3}
 here=$(cd "$(dirname "$0")" && pwd)
-top=$(cd "$here/../.." && pwd)
-build=${2:-$top/build/bench}
-cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DQUELDA_TESTS=OFF -DQUELDA_BENCH=ON >/dev/null
-cmake --build "$build" --target bench_sampler >/dev/null
-"$build/bench/sampler/bench_sampler" "$rounds"
+build=${3:-$here/../../build/bench}
+source "$here/../common.sh"
+bench_build bench_sampler "$build"
+bench_all_and_two_cpus "$build/bench/sampler/bench_sampler" "$cycles" "$rounds"

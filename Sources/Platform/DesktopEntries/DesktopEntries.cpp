@@ -10,6 +10,7 @@
 #include <QMutex>
 #include <QSet>
 
+#include <sys/stat.h>
 #include <utility>
 
 namespace DesktopEntries {
@@ -188,9 +189,15 @@ const Index& current()
     static QList<qint64> stamps;
     static bool built = false;
     const QStringList dirs = folders();
+    // Asked once per listed application on every monitor cycle, so the folders'
+    // change times come straight from stat, never through local-time conversion.
     QList<qint64> now;
-    for (const QString& dir : dirs)
-        now.append(QFileInfo(dir).lastModified().toMSecsSinceEpoch());
+    for (const QString& dir : dirs) {
+        struct stat st {};
+        now.append(::stat(QFile::encodeName(dir).constData(), &st) == 0
+                       ? qint64(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec
+                       : -1);
+    }
     if (!built || dirs != builtFor || now != stamps) {
         index = build(dirs);
         builtFor = dirs;

@@ -80,6 +80,8 @@ public:
         }
         int depth() const { return m_depth; } // 1 for the root's own children
         int parentFd() const { return m_parentFd; }
+        // The inode number the listing gave, without a stat.
+        ino64_t ino() const { return m_ino; }
         bool isDir() const { return type() == DT_DIR; }
         bool isFile() const { return type() == DT_REG; }
         bool isSymlink() const { return type() == DT_LNK; }
@@ -110,6 +112,7 @@ public:
         size_t m_nameOffset = 0;
         int m_parentFd = -1;
         int m_depth = 0;
+        ino64_t m_ino = 0;
         mutable unsigned char m_type = DT_UNKNOWN;
         mutable bool m_statDone = false;
         mutable bool m_statOk = false;
@@ -290,6 +293,7 @@ private:
             e.m_nameOffset = nameOffset;
             e.m_parentFd = fd;
             e.m_depth = depth;
+            e.m_ino = d->d_ino;
             e.m_type = d->d_type;
             const Action a = fn(e);
             if (a == Action::Stop) {

@@ -55,11 +55,21 @@ bool isProcessName(std::string_view name)
 
 std::optional<quint64> number(const QString& logicalPath)
 {
-    const auto data = read(logicalPath, 64);
-    if (!data)
+    return numberAt(Roots::system(logicalPath).toLocal8Bit().constData());
+}
+
+std::optional<quint64> numberAt(const char* path)
+{
+    const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return std::nullopt;
+    char text[64];
+    const ssize_t n = ::read(fd, text, sizeof text);
+    ::close(fd);
+    if (n <= 0 || n == sizeof text)
         return std::nullopt;
     bool ok = false;
-    const quint64 value = data->trimmed().toULongLong(&ok);
+    const quint64 value = QByteArray::fromRawData(text, qsizetype(n)).trimmed().toULongLong(&ok);
     if (!ok)
         return std::nullopt;
     return value;

@@ -18,6 +18,8 @@ bool readAt(int dirFd, const char* relative, QByteArray& buffer);
 bool isProcessName(std::string_view name);
 // A file holding one unsigned decimal number.
 std::optional<quint64> number(const QString& logicalPath);
+// The same by a path already under the system root.
+std::optional<quint64> numberAt(const char* path);
 
 // /proc/PID/stat, split after the command name, which may itself hold spaces and
 // parentheses and so is cut out first (at most 64 bytes of it are kept). fields[0]

@@ -1,8 +1,11 @@
 #pragma once
 
+#include <QByteArray>
 #include <QHash>
 #include <QList>
+#include <QString>
 
+#include <functional>
 #include <optional>
 
 // One process of the current user.
@@ -12,6 +15,10 @@ struct ProcessInfo {
     qint32 responsible = 0;
     // Resident memory not shared with other processes, in bytes.
     quint64 footprint = 0;
+    // The kernel's name of the command; empty when unknown.
+    QString name{};
+    // Where its executable lies; empty for kernel threads and when unreadable.
+    QString executable{};
 };
 
 // Who holds a process id: the owner's numeric user id, and when the process
@@ -32,6 +39,53 @@ namespace ProcessTable {
 // responsible for it: the topmost ancestor of the same user in the same control
 // group, which for a desktop application's helpers is the application itself.
 QList<ProcessInfo> read();
+
+// The same, for a caller that reads the table every few seconds. What a process
+// keeps for its life (its name, executable, parent, control group, whether it is a
+// kernel thread) is read when it is first seen, on every reading during its first
+// `youngSeconds` (it may still exec or be moved to a group of its own), then once
+// every `recheckSeconds`, and at once when its parent has gone; only its memory is
+// read on every reading, and a kernel thread's not at all (it has none).
+// A process is told apart from a later one of the same id by the inode of its /proc
+// folder, which the listing gives without a stat.
+class Reader {
+public:
+    static constexpr double youngSeconds = 10;
+    static constexpr double recheckSeconds = 30;
+    // Seconds since the machine started, as the kernel counts a process's start;
+    // tests pass their own.
+    using Clock = std::function<double()>;
+
+    explicit Reader(Clock clock = {});
+    QList<ProcessInfo> read();
+
+private:
+    struct Row {
+        qint32 pid = 0;
+        quint64 folder = 0; // identity of the /proc folder: its inode
+        qint32 ppid = 0;
+        bool kernel = false;
+        bool foreign = false; // another user's: not listed, asked again at the recheck
+        bool details = false; // name, parent and executable are read
+        bool cgroupRead = false;
+        double started = 0;
+        double checked = 0;
+        quint64 footprint = 0;
+        quint64 reading = 0; // the last reading that saw it
+        QByteArray cgroup;
+        QString name;
+        QString executable;
+    };
+    void readDetails(int procFd, Row& row, double now);
+    bool readFootprint(int procFd, Row& row);
+    const QByteArray& cgroupOf(int procFd, Row& row);
+    const char* relative(qint32 pid, const char* file);
+
+    Clock m_clock;
+    quint64 m_reading = 0;
+    QHash<qint32, Row> m_rows;
+    char m_relative[32];
+};
 
 // The identity of every process of every user, by process id.
 QHash<qint32, ProcessIdentity> identities();

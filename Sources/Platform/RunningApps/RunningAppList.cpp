@@ -1,10 +1,8 @@
 #include "RunningAppList.h"
 
 #include "DesktopEntries.h"
-#include "ProcFiles.h"
 #include "Roots.h"
 
-#include <QFile>
 #include <QMutex>
 
 #include <csignal>
@@ -33,34 +31,6 @@ std::shared_ptr<RunningAppList>& installed()
     return provider;
 }
 
-// The executable of a process, read from its /proc entry; empty when unreadable.
-// Every process of the user is looked at on each listing, so the link is read into
-// a reused buffer rather than through QFileInfo.
-class ExecutableReader {
-public:
-    ExecutableReader()
-        : m_proc(QFile::encodeName(Roots::system(QStringLiteral("/proc"))))
-    {
-    }
-
-    QString operator()(qint32 pid)
-    {
-        m_link = m_proc + '/' + QByteArray::number(pid) + "/exe";
-        const ssize_t n = ::readlink(m_link.constData(), m_target, sizeof m_target);
-        if (n <= 0 || size_t(n) >= sizeof m_target)
-            return {};
-        // A fixture's link may be relative; the kernel's never are.
-        if (m_target[0] != '/')
-            return QFile::symLinkTarget(QFile::decodeName(m_link));
-        return QFile::decodeName(QByteArray(m_target, qsizetype(n)));
-    }
-
-private:
-    QByteArray m_proc;
-    QByteArray m_link;
-    char m_target[4096];
-};
-
 class SystemApps : public RunningAppList {
 public:
     QList<RunningApp> list() override { return listFrom(ProcessTable::read()); }
@@ -74,10 +44,9 @@ public:
         }
         const QHash<qint32, QString> windows = owners ? owners() : QHash<qint32, QString>();
         QList<RunningApp> apps;
-        ExecutableReader executableOf;
         for (const ProcessInfo& p : processes) {
             const bool ownsWindow = windows.contains(p.pid);
-            const QString executable = executableOf(p.pid);
+            const QString& executable = p.executable;
             const QString bundle = bundleOf(executable);
             if (p.responsible != p.pid && !ownsWindow && bundle.isEmpty())
                 continue;
@@ -86,8 +55,7 @@ public:
             app.policy = ownsWindow ? RunningApp::Policy::Regular : RunningApp::Policy::Prohibited;
             app.name = windows.value(p.pid);
             if (app.name.isEmpty())
-                app.name = QString::fromUtf8(
-                    ProcFiles::read(QStringLiteral("/proc/%1/comm").arg(p.pid), 64).value_or(QByteArray()).trimmed());
+                app.name = p.name;
             app.bundlePath = bundle.isEmpty() ? executable : bundle;
             app.icon = DesktopEntries::iconFor(windows.value(p.pid), executable);
             apps.append(app);

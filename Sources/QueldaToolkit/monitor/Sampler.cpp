@@ -7,6 +7,7 @@
 
 #include <QDateTime>
 #include <QDir>
+#include <QFile>
 #include <QHash>
 
 #include <algorithm>
@@ -55,22 +56,48 @@ std::optional<double> plausible(double value, double low, double high)
 
 Sampler::Sampler(Clock clock)
     : m_clock(clock ? std::move(clock) : Clock(wallClock))
+    , m_sensorFiles(std::make_unique<sk_sensor_files>())
 {
+}
+
+Sampler::~Sampler() = default;
+
+// Sensor chips and network interfaces come and go with drivers and devices, so
+// their folders are listed again only now and then; a file that could not be
+// read, or a clock set back, brings the next listing forward.
+void Sampler::learnIfDue(double now)
+{
+    if (m_learnedAt && !m_sensorFiles->stale && !m_countersStale && now >= *m_learnedAt
+        && now - *m_learnedAt < relearnSeconds)
+        return;
+    m_learnedAt = now;
+    sk_sensor_files_learn(m_sensorFiles.get());
+    m_counters.clear();
+    m_countersStale = false;
+    const QString base = QStringLiteral("/sys/class/net/");
+    for (const Interface& i : readInterfaces()) {
+        const QString dir = Roots::system(base + i.kernelName + QStringLiteral("/statistics/"));
+        m_counters.append(
+            {QFile::encodeName(dir + QStringLiteral("rx_bytes")), QFile::encodeName(dir + QStringLiteral("tx_bytes"))});
+    }
 }
 
 Sampler::Snapshot Sampler::snapshot(bool includeProcesses)
 {
     QMutexLocker locker(&m_lock);
+    const double now = m_clock();
+    learnIfDue(now);
     Snapshot s;
     s.cpu = cpuUsage();
     std::tie(s.memoryUsed, s.pressure) = readMemory();
-    std::tie(s.up, s.down) = network();
+    std::tie(s.up, s.down) = network(now);
 
-    s.temperature = plausible(sk_cpu_temperature(), 5, 130);
-    const double fans = sk_smc_value("FNum");
+    sk_sensor_files* sensors = m_sensorFiles.get();
+    s.temperature = plausible(sk_cpu_temperature_in(sensors), 5, 130);
+    const double fans = sk_smc_value_in(sensors, "FNum");
     if (std::isfinite(fans) && fans > 0) {
-        s.fanRPM = plausible(sk_smc_value("F0Ac"), 0, 1e6);
-        s.fanMaxRPM = plausible(sk_smc_value("F0Mx"), 0, 1e6);
+        s.fanRPM = plausible(sk_smc_value_in(sensors, "F0Ac"), 0, 1e6);
+        s.fanMaxRPM = plausible(sk_smc_value_in(sensors, "F0Mx"), 0, 1e6);
     }
 
     struct statvfs vfs {};
@@ -81,7 +108,7 @@ Sampler::Snapshot Sampler::snapshot(bool includeProcesses)
     }
 
     if (includeProcesses)
-        s.processes = readProcesses();
+        s.processes = m_processes.read();
     return s;
 }
 
@@ -190,16 +217,17 @@ QList<Sampler::Interface> Sampler::readInterfaces()
     return result;
 }
 
-std::pair<double, double> Sampler::network()
+std::pair<double, double> Sampler::network(double now)
 {
     quint64 up = 0, down = 0;
-    for (const Interface& i : readInterfaces()) {
-        if (!i.name.startsWith(QLatin1String("en")))
-            continue;
-        down += i.rx;
-        up += i.tx;
+    for (const Counters& c : m_counters) {
+        const auto rx = ProcFiles::numberAt(c.rx.constData());
+        const auto tx = ProcFiles::numberAt(c.tx.constData());
+        // A vanished interface counts nothing now and is forgotten at the next reading.
+        m_countersStale |= !rx || !tx;
+        down += rx.value_or(0);
+        up += tx.value_or(0);
     }
-    const double now = m_clock();
     std::pair<double, double> rates{0, 0};
     if (m_lastNet && m_lastNet->time < now && up >= m_lastNet->up && down >= m_lastNet->down) {
         const double dt = now - m_lastNet->time;

@@ -7,12 +7,17 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 #include <optional>
+
+struct sk_sensor_files;
 
 // Takes one consistent reading of the machine's live figures. Load and throughput
 // are deltas against the previous reading, so one sampler is kept for the life of
 // the monitor. All sources are read through the system root, so tests can point it
-// at a fake /proc and /sys tree.
+// at a fake /proc and /sys tree. Which sensor files and network interfaces exist is
+// learned and then trusted for `relearnSeconds` (or until one of them cannot be
+// read), so a reading opens only files that are there.
 class Sampler {
 public:
     using Process = ProcessInfo;
@@ -35,8 +40,10 @@ public:
     // Wall-clock seconds since 1970; tests inject their own.
     using Clock = std::function<double()>;
 
+    static constexpr double relearnSeconds = 60;
+
     explicit Sampler(Clock clock = {});
-    virtual ~Sampler() = default;
+    virtual ~Sampler();
 
     // One reading; any thread; one at a time.
     virtual Snapshot snapshot(bool includeProcesses);
@@ -63,10 +70,20 @@ public:
 
 private:
     double cpuUsage();
-    std::pair<double, double> network();
+    void learnIfDue(double now);
+    std::pair<double, double> network(double now);
 
     QMutex m_lock;
     Clock m_clock;
+    std::optional<double> m_learnedAt;
+    std::unique_ptr<sk_sensor_files> m_sensorFiles;
+    struct Counters {
+        QByteArray rx; // paths under the system root
+        QByteArray tx;
+    };
+    QList<Counters> m_counters;
+    bool m_countersStale = false;
+    ProcessTable::Reader m_processes;
     std::optional<Ticks> m_lastTicks;
     struct Net {
         quint64 up = 0;
