@@ -1,4 +1,5 @@
 #include "PrivacyMonitor.h"
+#include "CameraWatch.h"
 #include "Fixture.h"
 #include "PreferenceDomain.h"
 
@@ -7,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <unistd.h>
 
 namespace {
@@ -129,6 +131,75 @@ TEST(PrivacyMonitor, CameraIsAVideoDeviceHeldByThisUser)
     EXPECT_FALSE(PrivacyMonitor::cameraInUse()); // another user's process
     Fixture::symlink("/dev/video2", fx.inRoot("/proc/50/fd/9"));
     EXPECT_TRUE(PrivacyMonitor::cameraInUse());
+}
+
+// The processes' open files are looked through only after a video device was
+// opened, closed, added or removed; the user of a camera is still found then.
+TEST(CameraWatch, LooksOnlyAfterADeviceChanged)
+{
+    Fixture fx;
+    Fixture::write(fx.inRoot("/dev/video0"), "");
+    Fixture::write(fx.inRoot("/dev/tty0"), "");
+    Fixture::mkdir(fx.inRoot("/proc/50/fd"));
+    int looks = 0;
+    CameraWatch watch([&] {
+        ++looks;
+        return PrivacyMonitor::cameraInUse();
+    });
+    // A process of this user opens a node: its descriptor shows in /proc, and the node sees the open.
+    const auto open = [&](const char* node, int fd) {
+        Fixture::symlink(QStringLiteral("/dev/") + node, fx.inRoot(QStringLiteral("/proc/50/fd/%1").arg(fd)));
+        auto file = std::make_unique<QFile>(fx.inRoot(QStringLiteral("/dev/") + node));
+        EXPECT_TRUE(file->open(QIODevice::ReadOnly));
+        return file;
+    };
+    const auto close = [&](std::unique_ptr<QFile> file, int fd) {
+        QFile::remove(fx.inRoot(QStringLiteral("/proc/50/fd/%1").arg(fd)));
+        file.reset();
+    };
+
+    EXPECT_FALSE(watch.inUse());
+    EXPECT_FALSE(watch.inUse());
+    EXPECT_EQ(looks, 1) << "nothing happened, nothing looked at";
+
+    auto camera = open("video0", 7);
+    EXPECT_TRUE(watch.inUse());
+    EXPECT_TRUE(watch.inUse());
+    EXPECT_EQ(looks, 2);
+    close(std::move(camera), 7);
+    EXPECT_FALSE(watch.inUse());
+    EXPECT_EQ(looks, 3);
+
+    auto terminal = open("tty0", 3);
+    EXPECT_FALSE(watch.inUse());
+    EXPECT_EQ(looks, 3) << "other devices are not watched";
+    close(std::move(terminal), 3);
+
+    // A camera plugged in later is watched from then on.
+    Fixture::write(fx.inRoot("/dev/video2"), "");
+    EXPECT_FALSE(watch.inUse());
+    EXPECT_EQ(looks, 4);
+    camera = open("video2", 9);
+    EXPECT_TRUE(watch.inUse());
+    close(std::move(camera), 9);
+    EXPECT_FALSE(watch.inUse());
+    EXPECT_EQ(looks, 6);
+}
+
+// Without a folder of devices to watch, every check looks.
+TEST(CameraWatch, LooksEveryTimeWhenItCannotWatch)
+{
+    Fixture fx;
+    Fixture::mkdir(fx.inRoot("/proc/50/fd"));
+    Fixture::symlink("/dev/video0", fx.inRoot("/proc/50/fd/7"));
+    int looks = 0;
+    CameraWatch watch([&] {
+        ++looks;
+        return PrivacyMonitor::cameraInUse();
+    });
+    EXPECT_TRUE(watch.inUse());
+    EXPECT_TRUE(watch.inUse());
+    EXPECT_EQ(looks, 2);
 }
 
 TEST(PrivacyMonitor, NotifiesOnSwitchOnWhenAsked)

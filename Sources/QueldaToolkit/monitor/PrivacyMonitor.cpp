@@ -1,5 +1,6 @@
 #include "PrivacyMonitor.h"
 
+#include "CameraWatch.h"
 #include "DirWalker.h"
 #include "Localization.h"
 #include "MainThread.h"
@@ -32,6 +33,7 @@ PrivacyMonitor& PrivacyMonitor::shared()
 PrivacyMonitor::PrivacyMonitor(std::shared_ptr<RunningAppList> runningApps, QObject* parent)
     : QObject(parent)
     , m_runningApps(runningApps ? std::move(runningApps) : RunningAppList::system())
+    , m_camera(std::make_shared<CameraWatch>(&PrivacyMonitor::cameraInUse))
 {
 }
 
@@ -224,10 +226,10 @@ PrivacyMonitor::Microphone PrivacyMonitor::alsaCapture()
     return mic;
 }
 
-PrivacyMonitor::Reading PrivacyMonitor::read(RunningAppList& runningApps)
+PrivacyMonitor::Reading PrivacyMonitor::read(RunningAppList& runningApps, const std::function<bool()>& camera)
 {
     Reading r;
-    r.camera = cameraInUse();
+    r.camera = camera ? camera() : cameraInUse();
     const Microphone mic = microphoneInUse();
     r.mic = mic.inUse;
     if (!mic.pids.isEmpty()) {
@@ -252,8 +254,9 @@ void PrivacyMonitor::poll()
     m_reading = true;
     QPointer<PrivacyMonitor> self(this);
     auto apps = m_runningApps;
-    QThreadPool::globalInstance()->start([self, apps] {
-        Reading reading = read(*apps);
+    auto camera = m_camera;
+    QThreadPool::globalInstance()->start([self, apps, camera] {
+        Reading reading = read(*apps, [&camera] { return camera->inUse(); });
         MainThread::post(self, [reading = std::move(reading)](PrivacyMonitor* m) {
             m->m_reading = false;
             m->publish(reading);

@@ -2,6 +2,8 @@
 
 #include "RunningAppList.h"
 
+class CameraWatch;
+
 #include <QHash>
 #include <QList>
 #include <QObject>
@@ -18,7 +20,8 @@
 // therefore runs on the pool.
 //
 // Here a camera is in use when a process of this user holds a video device
-// (/dev/video*) open. The microphone is in use while a PulseAudio-compatible sound
+// (/dev/video*) open; the poll looks for one only after a device was opened or
+// closed (CameraWatch). The microphone is in use while a PulseAudio-compatible sound
 // server (PulseAudio, PipeWire) has a running recording stream from an input that
 // is not a playback monitor; each stream names its client. Where no server
 // answers, an ALSA capture stream that runs counts, its owner process naming the
@@ -41,13 +44,14 @@ public:
     void poll();
     static void requestNotificationPermission();
 
-    // One check of both devices with the names of the capturing applications; any thread.
+    // One check of both devices with the names of the capturing applications; any
+    // thread. The camera is asked of `camera`, by default cameraInUse().
     struct Reading {
         bool camera = false;
         bool mic = false;
         QStringList micApps;
     };
-    static Reading read(RunningAppList& runningApps);
+    static Reading read(RunningAppList& runningApps, const std::function<bool()>& camera = {});
     // Publishes a reading and notifies on a switch from off to on (main thread).
     void publish(const Reading& reading);
 
@@ -75,6 +79,7 @@ private:
     void notify(const QString& title, const QString& body);
 
     std::shared_ptr<RunningAppList> m_runningApps;
+    std::shared_ptr<CameraWatch> m_camera;
     bool m_cameraOn = false;
     bool m_micOn = false;
     QStringList m_micApps;
