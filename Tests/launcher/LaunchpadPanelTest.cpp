@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QMimeData>
 #include <QPushButton>
+#include <QVariantAnimation>
 #include <QWheelEvent>
 
 #include <gtest/gtest.h>
@@ -180,6 +181,47 @@ TEST(LaunchpadPanel, ToggleWaitsAfterACloseAndAQuickReopenStaysUp)
     emit p.w.lp->toggleRequested();
     p.runLater();
     EXPECT_FALSE(p.panel->isShown());
+}
+
+TEST(LaunchpadPanel, OpeningZoomsInFromEightPercentLargerAndClosingReverses)
+{
+    PanelWorld p;
+    p.panel->show();
+    LaunchpadView* view = p.panel->view();
+    // The first frame shows the content enlarged and transparent.
+    EXPECT_DOUBLE_EQ(view->contentScale(), 1.08);
+    EXPECT_DOUBLE_EQ(view->contentOpacity(), 0.0);
+
+    QApplication::processEvents();
+    QVariantAnimation* reveal = view->revealAnimation();
+    ASSERT_EQ(reveal->state(), QAbstractAnimation::Running);
+    EXPECT_EQ(reveal->duration(), 180);
+    // An ease-out is past half-way at half its time.
+    EXPECT_GT(reveal->easingCurve().valueForProgress(0.5), 0.6);
+    reveal->setCurrentTime(reveal->duration());
+    EXPECT_DOUBLE_EQ(view->contentScale(), 1.0);
+    EXPECT_DOUBLE_EQ(view->contentOpacity(), 1.0);
+
+    p.panel->close();
+    EXPECT_EQ(reveal->duration(), 120);
+    EXPECT_LT(reveal->easingCurve().valueForProgress(0.5), 0.4);
+    reveal->pause();
+    reveal->setCurrentTime(60);
+    EXPECT_GT(view->contentScale(), 1.0);
+    EXPECT_LT(view->contentScale(), 1.08);
+    // Shown again mid-way, it zooms back in from where it stood.
+    const double midway = view->contentOpacity();
+    p.panel->show();
+    QApplication::processEvents();
+    EXPECT_DOUBLE_EQ(reveal->startValue().toDouble(), midway);
+    reveal->setCurrentTime(reveal->duration());
+    EXPECT_DOUBLE_EQ(view->contentScale(), 1.0);
+    EXPECT_DOUBLE_EQ(view->contentOpacity(), 1.0);
+
+    p.panel->close();
+    reveal->setCurrentTime(reveal->duration());
+    EXPECT_DOUBLE_EQ(view->contentScale(), 1.08);
+    EXPECT_DOUBLE_EQ(view->contentOpacity(), 0.0);
 }
 
 TEST(LaunchGrid, GeometryFollowsTheWindowIconSizeAndCategoryRow)

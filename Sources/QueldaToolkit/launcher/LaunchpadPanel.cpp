@@ -10,7 +10,6 @@
 #include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QLineEdit>
-#include <QPropertyAnimation>
 #include <QScreen>
 #include <QTimer>
 #include <QWheelEvent>
@@ -28,15 +27,6 @@ Display* x11Display()
     auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance());
     auto* x11 = app ? app->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
     return x11 ? x11->display() : nullptr;
-}
-
-void fade(QWidget* window, double to, int ms, QEasingCurve curve)
-{
-    auto* animation = new QPropertyAnimation(window, "windowOpacity", window);
-    animation->setDuration(ms);
-    animation->setEndValue(to);
-    animation->setEasingCurve(curve);
-    animation->start(QAbstractAnimation::DeleteWhenStopped);
 }
 
 } // namespace
@@ -146,11 +136,8 @@ void LaunchpadPanel::show()
         m_window->windowHandle()->setScreen(screen);
     m_window->raise();
     m_window->activateWindow();
-    QTimer::singleShot(0, this, [this] {
-        if (m_window)
-            fade(m_window, 1.0, 180, QEasingCurve::OutCubic);
-        m_lp.setVisible(true);
-    });
+    // The content zooms and fades in once the window is up (LaunchpadView).
+    QTimer::singleShot(0, this, [this] { m_lp.setVisible(true); });
     m_monitor = true;
     m_resignObserver = true;
 }
@@ -164,7 +151,6 @@ void LaunchpadPanel::close()
     m_resignObserver = false;
     m_lp.dragging.reset();
     m_lp.setVisible(false);
-    fade(m_window, 0.0, 120, QEasingCurve::InCubic);
     m_later(130, [this] {
         if (m_window && !m_lp.visible())
             m_window->hide();

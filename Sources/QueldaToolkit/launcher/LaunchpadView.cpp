@@ -5,6 +5,7 @@
 #include "PreferenceDomain.h"
 #include "Symbols.h"
 
+#include <QGraphicsEffect>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -13,6 +14,9 @@
 #include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QVariantAnimation>
+
+#include <cmath>
 
 // One dot per page, the shown one brighter; a click on a dot turns to its page.
 class PageDots : public QWidget {
@@ -64,9 +68,62 @@ private:
     int m_count = 1;
 };
 
+// Draws the launcher's content scaled about its centre and faded. At rest (scale
+// 1, opacity 1) it is switched off, so hovering and page turns paint directly
+// rather than through an offscreen copy.
+class ZoomEffect : public QGraphicsEffect {
+public:
+    using QGraphicsEffect::QGraphicsEffect;
+
+    void set(double scale, double opacity)
+    {
+        m_scale = scale;
+        m_opacity = opacity;
+        setEnabled(scale != 1.0 || opacity != 1.0);
+        update();
+    }
+
+protected:
+    QRectF boundingRectFor(const QRectF& rect) const override
+    {
+        const QPointF c = rect.center();
+        return QRectF(c - QPointF(rect.width(), rect.height()) * m_scale / 2, rect.size() * m_scale);
+    }
+
+    void draw(QPainter* painter) override
+    {
+        QPoint offset;
+        const QPixmap content = sourcePixmap(Qt::LogicalCoordinates, &offset, QGraphicsEffect::NoPad);
+        if (content.isNull())
+            return;
+        const QPointF centre = QRectF(offset, content.deviceIndependentSize()).center();
+        painter->save();
+        painter->setOpacity(m_opacity);
+        painter->setRenderHint(QPainter::SmoothPixmapTransform);
+        painter->translate(centre);
+        painter->scale(m_scale, m_scale);
+        painter->translate(-centre);
+        painter->drawPixmap(offset, content);
+        painter->restore();
+    }
+
+private:
+    double m_scale = 1;
+    double m_opacity = 1;
+};
+
 namespace {
 
 constexpr int maxChips = 14;
+constexpr double closedScale = 1.08;
+
+// The platform's ease-out and ease-in timing curves.
+QEasingCurve bezier(QPointF c1, QPointF c2)
+{
+    QEasingCurve curve(QEasingCurve::BezierSpline);
+    curve.addCubicBezierSegment(c1, c2, QPointF(1, 1));
+    return curve;
+}
 
 double iconSize(const Launchpad& lp)
 {
@@ -99,11 +156,15 @@ LaunchpadView::LaunchpadView(Launchpad& lp, LaunchActions actions, QWidget* pare
     , m_actions(actions)
 {
     setObjectName(QStringLiteral("launchpadView"));
-    auto* column = new QVBoxLayout(this);
+    m_column = new QWidget(this);
+    auto* whole = new QVBoxLayout(this);
+    whole->setContentsMargins(0, 0, 0, 0);
+    whole->addWidget(m_column);
+    auto* column = new QVBoxLayout(m_column);
     column->setContentsMargins(0, 48, 0, 70);
     column->setSpacing(0);
 
-    auto* field = new QFrame(this);
+    auto* field = new QFrame(m_column);
     field->setObjectName(QStringLiteral("launchSearch"));
     field->setFixedWidth(280);
     field->setStyleSheet(QStringLiteral("#launchSearch { background: rgba(255,255,255,36); border: 1px solid "
@@ -129,19 +190,19 @@ LaunchpadView::LaunchpadView(Launchpad& lp, LaunchActions actions, QWidget* pare
     row->addWidget(m_clear);
     column->addWidget(field, 0, Qt::AlignHCenter);
 
-    m_chipSpace = new QWidget(this);
+    m_chipSpace = new QWidget(m_column);
     m_chipSpace->setFixedHeight(16);
     column->addWidget(m_chipSpace);
-    m_chips = new QWidget(this);
+    m_chips = new QWidget(m_column);
     m_chipRow = new QHBoxLayout(m_chips);
     m_chipRow->setContentsMargins(0, 0, 0, 0);
     m_chipRow->setSpacing(6);
     column->addWidget(m_chips, 0, Qt::AlignHCenter);
     column->addSpacing(24);
 
-    m_grid = new LaunchGrid(lp, actions, this);
+    m_grid = new LaunchGrid(lp, actions, m_column);
     column->addWidget(m_grid, 1);
-    m_empty = new QLabel(this);
+    m_empty = new QLabel(m_column);
     m_empty->setObjectName(QStringLiteral("launchEmpty"));
     m_empty->setAlignment(Qt::AlignCenter);
     QFont emptyFont = font();
@@ -149,7 +210,7 @@ LaunchpadView::LaunchpadView(Launchpad& lp, LaunchActions actions, QWidget* pare
     m_empty->setFont(emptyFont);
     m_empty->setStyleSheet(QStringLiteral("color: rgba(255,255,255,179);"));
     column->addWidget(m_empty, 1);
-    m_dots = new PageDots(lp, this);
+    m_dots = new PageDots(lp, m_column);
     column->addWidget(m_dots);
 
     connect(m_search, &QLineEdit::textEdited, &m_lp, &Launchpad::setQuery);
@@ -157,10 +218,22 @@ LaunchpadView::LaunchpadView(Launchpad& lp, LaunchActions actions, QWidget* pare
     connect(m_grid, &LaunchGrid::backgroundClicked, this, [this] { m_actions.close(); });
     for (auto signal : {&Launchpad::appsChanged, &Launchpad::queryChanged, &Launchpad::categoryChanged})
         connect(&m_lp, signal, this, &LaunchpadView::refresh);
+    m_zoom = new ZoomEffect(m_column);
+    m_column->setGraphicsEffect(m_zoom);
+    m_revealAnimation = new QVariantAnimation(this);
+    connect(m_revealAnimation, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) { setReveal(v.toDouble()); });
     connect(&m_lp, &Launchpad::visibleChanged, this, [this] {
-        if (m_lp.visible())
+        const bool open = m_lp.visible();
+        m_revealAnimation->stop();
+        m_revealAnimation->setStartValue(m_reveal);
+        m_revealAnimation->setEndValue(open ? 1.0 : 0.0);
+        m_revealAnimation->setDuration(open ? 180 : 120);
+        m_revealAnimation->setEasingCurve(open ? bezier({0, 0}, {0.58, 1}) : bezier({0.42, 0}, {1, 1}));
+        m_revealAnimation->start();
+        if (open)
             m_search->setFocus(Qt::OtherFocusReason);
     });
+    setReveal(m_lp.visible() ? 1 : 0);
     // The settings page writes the same keys; an open launcher follows at once.
     connect(&m_lp.defaults(), &PreferenceDomain::changed, this, &LaunchpadView::relayout, Qt::QueuedConnection);
     refresh();
@@ -172,12 +245,34 @@ void LaunchpadView::setTranslucent(bool translucent)
     update();
 }
 
+double LaunchpadView::contentScale() const
+{
+    return closedScale - (closedScale - 1) * m_reveal;
+}
+
+double LaunchpadView::contentOpacity() const
+{
+    return m_reveal;
+}
+
+void LaunchpadView::setReveal(double reveal)
+{
+    m_reveal = reveal;
+    m_zoom->set(contentScale(), contentOpacity());
+    if (m_translucent)
+        update();
+}
+
 void LaunchpadView::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
-    // Over a compositor the backdrop is the blurred desktop darkened; without one
-    // nothing shows through, so the dark fill stands alone.
-    p.fillRect(rect(), m_translucent ? QColor(0, 0, 0, 71) : QColor(28, 28, 32));
+    // Over a compositor the backdrop is the blurred desktop darkened, and it fades
+    // with the content; without one nothing shows through, so the dark fill stands
+    // alone at full strength.
+    if (m_translucent)
+        p.fillRect(rect(), QColor(0, 0, 0, int(std::lround(71 * m_reveal))));
+    else
+        p.fillRect(rect(), QColor(28, 28, 32));
 }
 
 void LaunchpadView::mousePressEvent(QMouseEvent* event)

@@ -9,12 +9,16 @@ class QHBoxLayout;
 class QLabel;
 class QLineEdit;
 class QToolButton;
+class QVariantAnimation;
 class PageDots;
+class ZoomEffect;
 
 // The launcher window's content: dark backdrop, search field, category chips, the
 // paged grid or its empty text, and the page dots. It works out the grid geometry
 // from its size and the icon-size and category settings, and hands the column
-// count and page capacity to the model.
+// count and page capacity to the model. It opens and closes with the model's
+// `visible`: the content zooms in from 108 % and fades in over 0.18 s (ease-out),
+// and reverses over 0.12 s (ease-in).
 class LaunchpadView : public QWidget {
     Q_OBJECT
 public:
@@ -25,6 +29,12 @@ public:
     // Whether the window blends with what lies below (a compositor runs).
     void setTranslucent(bool translucent);
 
+    // How far the opening has come: the content's scale (1.08 closed, 1 open) and
+    // its opacity (0 closed, 1 open), and the animation that moves them.
+    double contentScale() const;
+    double contentOpacity() const;
+    QVariantAnimation* revealAnimation() const { return m_revealAnimation; }
+
 protected:
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
@@ -34,9 +44,14 @@ private:
     void relayout();
     void refresh();
     void rebuildChips();
+    void setReveal(double reveal);
 
     Launchpad& m_lp;
     LaunchActions m_actions;
+    QWidget* m_column = nullptr;
+    ZoomEffect* m_zoom = nullptr;
+    QVariantAnimation* m_revealAnimation = nullptr;
+    double m_reveal = 0;
     QLineEdit* m_search = nullptr;
     QToolButton* m_clear = nullptr;
     QWidget* m_chips = nullptr;
