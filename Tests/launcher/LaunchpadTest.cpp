@@ -1,12 +1,11 @@
+#include "IcnsFile.h"
 #include "LaunchFixtures.h"
 
 #include "PreferenceDomain.h"
 
-#include <QBuffer>
 #include <QFile>
 #include <QImage>
 #include <QSignalSpy>
-#include <QtEndian>
 
 #include <gtest/gtest.h>
 
@@ -60,6 +59,27 @@ TEST(LaunchpadModel, ListsEachInstalledApplicationOnceFromTheFirstRoot)
     EXPECT_EQ(w.names(w.lp->apps()), (QStringList{"Beta", "Broken", "Calculator", "NoInfo"}));
     w.lp->reload();
     EXPECT_EQ(w.names(w.lp->apps()), (QStringList{"Alpha Copy", "Beta", "Broken", "Calculator", "NoInfo"}));
+}
+
+TEST(LaunchpadModel, ReloadReadsAnInfoPlistAgainOnlyOnceItChanged)
+{
+    LaunchWorld w;
+    makeApp(w.app("Alpha"), appInfo("com.example.alpha", "music"));
+    makeApp(w.app("Beta"), appInfo("com.example.beta", "video"));
+    w.lp->reload();
+    EXPECT_EQ(w.lp->apps().at(0).category, "音乐");
+
+    // Rewritten: a new category, and now the same identifier as Beta, which drops Beta.
+    makeApp(w.app("Alpha"), appInfo("com.example.beta", "weather"), false);
+    w.lp->reload();
+    ASSERT_EQ(w.names(w.lp->apps()), QStringList{"Alpha"});
+    EXPECT_EQ(w.lp->apps().at(0).category, "天气");
+
+    // Removed: the bundle stays listed, without identifier, in the catch-all.
+    QFile::remove(w.app("Alpha") + "/Contents/Info.plist");
+    w.lp->reload();
+    EXPECT_EQ(w.names(w.lp->apps()), (QStringList{"Alpha", "Beta"}));
+    EXPECT_EQ(w.lp->apps().at(0).category, "其他");
 }
 
 TEST(LaunchpadModel, CategoryFollowsTheSlug)
@@ -326,25 +346,16 @@ TEST(LaunchpadModel, RunningSetComesFromTheRunningApplications)
 
 namespace {
 
-// An ICNS file holding one PNG per (type, side, colour).
+// An ICNS file holding one plain square per (type, side, colour).
 QByteArray icns(const QList<std::tuple<const char*, int, QColor>>& images)
 {
-    QByteArray body;
+    QList<std::pair<QByteArray, QImage>> squares;
     for (const auto& [type, side, colour] : images) {
         QImage image(side, side, QImage::Format_ARGB32);
         image.fill(colour);
-        QByteArray png;
-        QBuffer buffer(&png);
-        buffer.open(QIODevice::WriteOnly);
-        image.save(&buffer, "PNG");
-        body += QByteArray(type, 4);
-        char len[4];
-        qToBigEndian<quint32>(quint32(png.size() + 8), len);
-        body += QByteArray(len, 4) + png;
+        squares.append({QByteArray(type), image});
     }
-    char total[4];
-    qToBigEndian<quint32>(quint32(body.size() + 8), total);
-    return QByteArray("icns", 4) + QByteArray(total, 4) + body;
+    return icnsFile(squares);
 }
 
 } // namespace

@@ -1,6 +1,8 @@
 #include "Launchpad.h"
 
 #include "FS.h"
+#include "FileInfo.h"
+#include "FolderList.h"
 #include "Localization.h"
 #include "Plist.h"
 #include "PreferenceDomain.h"
@@ -10,7 +12,6 @@
 #include "SpotlightStore.h"
 
 #include <QCollator>
-#include <QDir>
 #include <QFileInfo>
 #include <QIcon>
 #include <QImageReader>
@@ -27,6 +28,7 @@
 #include <cmath>
 #include <limits>
 #include <memory>
+#include <unordered_set>
 
 namespace {
 
@@ -99,9 +101,13 @@ std::optional<QString> toLatin(const QString& s)
     return QString(reinterpret_cast<const QChar*>(u.getBuffer()), u.length());
 }
 
+// A folder's names without the hidden ones, in name order so a scan is the same
+// from one run to the next.
 QStringList entries(const QString& folder)
 {
-    return QDir(folder).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+    QStringList names = FolderList::names(folder, false);
+    std::sort(names.begin(), names.end());
+    return names;
 }
 
 // The image nearest to the launcher's size from the top: the smallest of at least
@@ -329,30 +335,48 @@ QStringList Launchpad::scanApps()
                                Roots::system(QStringLiteral("/System/Applications")),
                                Roots::inHome(QStringLiteral("Applications"))};
     QStringList found;
-    QSet<QString> seen;
+    // Two paths that lead to one bundle (a link beside its target) are one
+    // application: the identity of what a path resolves to decides.
+    std::unordered_set<FileIdentity, FileIdentityHash> seen;
     const auto take = [&](const QString& candidate) {
-        const QString resolved = QFileInfo(candidate).canonicalFilePath();
-        const QString identity = resolved.isEmpty() ? candidate : resolved;
-        if (seen.contains(identity))
+        const FileInfo target = FileInfo::read(candidate, true);
+        if (target.ok && !seen.insert({target.device, target.inode}).second)
             return;
-        seen.insert(identity);
         found.append(candidate);
     };
     for (const QString& root : roots) {
         for (const QString& item : entries(root)) {
             const QString path = root + u'/' + item;
-            if (QFileInfo(item).suffix() == QLatin1String("app")) {
+            if (FolderList::extension(item) == QLatin1String("app")) {
                 take(path);
                 continue;
             }
             if (!FS::isPlainDir(path))
                 continue;
             for (const QString& inner : entries(path))
-                if (QFileInfo(inner).suffix() == QLatin1String("app"))
+                if (FolderList::extension(inner) == QLatin1String("app"))
                     take(path + u'/' + inner);
         }
     }
     return found;
+}
+
+Launchpad::BundleFacts Launchpad::facts(const QString& bundle)
+{
+    // What a reload needs of an Info.plist is kept until the file changes, so a
+    // reload over an unchanged system reads no property list.
+    const QString file = bundle + QStringLiteral("/Contents/Info.plist");
+    const FileInfo stat = FileInfo::read(file, true);
+    if (!stat.ok)
+        return {{}, category(QVariantMap())};
+    const auto it = m_facts.constFind(bundle);
+    if (it != m_facts.constEnd() && it->device == stat.device && it->inode == stat.inode && it->size == stat.size
+        && it->modified == stat.modified)
+        return it->facts;
+    const QVariantMap info = readInfo(bundle);
+    const BundleFacts facts{text(info, "CFBundleIdentifier"), category(info)};
+    m_facts.insert(bundle, {stat.device, stat.inode, stat.size, stat.modified, facts});
+    return facts;
 }
 
 void Launchpad::reload()
@@ -361,21 +385,21 @@ void Launchpad::reload()
     const QSet<QString> hidden(hiddenList.begin(), hiddenList.end());
     QSet<QString> identifiers;
     QList<LaunchApp> list;
+    const QString launcherId = identifier();
     for (const QString& path : scanApps()) {
         if (hidden.contains(path))
             continue;
-        const QVariantMap info = readInfo(path);
-        if (const auto id = text(info, "CFBundleIdentifier")) {
-            if (*id == identifier() || identifiers.contains(*id))
+        const BundleFacts bundle = facts(path);
+        if (const auto& id = bundle.identifier) {
+            if (*id == launcherId || identifiers.contains(*id))
                 continue;
             identifiers.insert(*id);
         }
-        const QString fileName = QFileInfo(path).fileName();
-        QString name = fileName;
+        QString name = FolderList::fileName(path);
         if (name.endsWith(QLatin1String(".app")))
             name.chop(4);
-        const QString file = QFileInfo(path).completeBaseName();
-        list.append({path, name, category(info), keysFor(path, name, file)});
+        const QString file = FolderList::baseName(path);
+        list.append({path, name, bundle.category, keysFor(path, name, file)});
     }
 
     const QCollator& collator = nameCollator();

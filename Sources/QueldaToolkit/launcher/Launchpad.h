@@ -11,6 +11,7 @@
 #include <QSet>
 #include <QStringList>
 
+#include <cstdint>
 #include <functional>
 #include <optional>
 
@@ -128,6 +129,19 @@ signals:
     void closeRequested();
 
 private:
+    // What the list needs of a bundle's Info.plist.
+    struct BundleFacts {
+        std::optional<QString> identifier;
+        QString category;
+    };
+    struct CachedFacts {
+        std::uint64_t device = 0;
+        std::uint64_t inode = 0;
+        qint64 size = 0;
+        std::optional<QDateTime> modified;
+        BundleFacts facts;
+    };
+    BundleFacts facts(const QString& bundle);
     QStringList keysFor(const QString& path, const QString& name, const QString& file);
     QStringList storedList(const QString& key) const;
     void switchToCustom();
@@ -145,6 +159,7 @@ private:
     bool m_hotKeyFailed = false;
     QHash<QString, QImage> m_icons;
     QHash<QString, QStringList> m_keys;
+    QHash<QString, CachedFacts> m_facts;
     std::optional<HotKeys::Ref> m_hotKey;
     QLocalServer* m_server = nullptr;
 };
