@@ -66,7 +66,7 @@ QImage drawIcon(int side, int n)
 QString appName(int n)
 {
     if (n % 3 == 2)
-        return QString::fromUtf8(chineseWords[n % count(chineseWords)]) + QString::number(n);
+        return QString::fromUtf8(chineseWords[(n / 3) % count(chineseWords)]) + QString::number(n);
     return QStringLiteral("%1 %2 %3").arg(latinWords[n % count(latinWords)], latinWords[(n / 7) % count(latinWords)]).arg(n);
 }
 
