@@ -30,13 +30,16 @@
 
 namespace {
 
-const char* const latinWords[] = {"Photo", "Studio", "Code", "Notes", "Mail", "Music", "Video", "Maps", "Chat", "Cloud",
-                                  "Paint", "Book", "Clock", "Disk", "Terminal", "Weather", "Money", "Player", "Writer", "Sketch"};
-const char* const chineseWords[] = {"微信", "网易云音乐", "腾讯会议", "钉钉", "飞书", "百度网盘", "爱奇艺", "优酷", "高德地图",
-                                    "有道词典", "印象笔记", "搜狗输入法", "迅雷", "哔哩哔哩", "知乎", "淘宝", "支付宝", "计算器"};
-const char* const categories[] = {"productivity", "business", "developer-tools", "utilities", "graphics-design", "photography",
-                                  "video", "music", "entertainment", "social-networking", "education", "finance", "games",
-                                  "action-games", "medical", "weather", "some-new-slug"};
+const char* const latinWords[] = {"Photo",    "Studio",  "Code",  "Notes",  "Mail",   "Music", "Video",
+                                  "Maps",     "Chat",    "Cloud", "Paint",  "Book",   "Clock", "Disk",
+                                  "Terminal", "Weather", "Money", "Player", "Writer", "Sketch"};
+const char* const chineseWords[] = {"微信",   "网易云音乐", "腾讯会议", "钉钉",     "飞书",     "百度网盘",
+                                    "爱奇艺", "优酷",       "高德地图", "有道词典", "印象笔记", "搜狗输入法",
+                                    "迅雷",   "哔哩哔哩",   "知乎",     "淘宝",     "支付宝",   "计算器"};
+const char* const categories[] = {
+    "productivity", "business",     "developer-tools", "utilities",         "graphics-design", "photography",
+    "video",        "music",        "entertainment",   "social-networking", "education",       "finance",
+    "games",        "action-games", "medical",         "weather",           "some-new-slug"};
 
 template <typename T, std::size_t N>
 constexpr int count(const T (&)[N])
@@ -67,7 +70,9 @@ QString appName(int n)
 {
     if (n % 3 == 2)
         return QString::fromUtf8(chineseWords[(n / 3) % count(chineseWords)]) + QString::number(n);
-    return QStringLiteral("%1 %2 %3").arg(latinWords[n % count(latinWords)], latinWords[(n / 7) % count(latinWords)]).arg(n);
+    return QStringLiteral("%1 %2 %3")
+        .arg(latinWords[n % count(latinWords)], latinWords[(n / 7) % count(latinWords)])
+        .arg(n);
 }
 
 bool write(const QString& path, const QByteArray& bytes)
@@ -87,10 +92,11 @@ int generate(const QString& dir, int apps)
         const QString bundle = dir + folder + name + QStringLiteral(".app");
         QVariantList documents;
         for (int d = 0; d < 4; ++d)
-            documents.append(QVariantMap{{QStringLiteral("CFBundleTypeName"), QStringLiteral("Document %1").arg(d)},
-                                         {QStringLiteral("CFBundleTypeRole"), QStringLiteral("Editor")},
-                                         {QStringLiteral("LSItemContentTypes"),
-                                          QVariantList{QStringLiteral("com.bench.doc%1").arg(d), QStringLiteral("public.data")}}});
+            documents.append(
+                QVariantMap{{QStringLiteral("CFBundleTypeName"), QStringLiteral("Document %1").arg(d)},
+                            {QStringLiteral("CFBundleTypeRole"), QStringLiteral("Editor")},
+                            {QStringLiteral("LSItemContentTypes"),
+                             QVariantList{QStringLiteral("com.bench.doc%1").arg(d), QStringLiteral("public.data")}}});
         const QVariantMap info{
             {QStringLiteral("CFBundleIdentifier"), QStringLiteral("com.bench.app%1").arg(n)},
             {QStringLiteral("CFBundleExecutable"), QStringLiteral("main")},
@@ -107,8 +113,11 @@ int generate(const QString& dir, int apps)
                               n % 2 ? Plist::Format::Xml : Plist::Format::Binary)
             || !write(bundle + QStringLiteral("/Contents/MacOS/main"), "#!/bin/sh\n")
             || !write(bundle + QStringLiteral("/Contents/Resources/AppIcon.icns"),
-                      icnsFile({{"icp4", drawIcon(16, n)}, {"icp5", drawIcon(32, n)}, {"ic07", drawIcon(128, n)},
-                                {"ic08", drawIcon(256, n)}, {"ic09", drawIcon(512, n)}}))) {
+                      icnsFile({{"icp4", drawIcon(16, n)},
+                                {"icp5", drawIcon(32, n)},
+                                {"ic07", drawIcon(128, n)},
+                                {"ic08", drawIcon(256, n)},
+                                {"ic09", drawIcon(512, n)}}))) {
             std::fprintf(stderr, "cannot write %s\n", qPrintable(bundle));
             return 1;
         }
@@ -117,8 +126,8 @@ int generate(const QString& dir, int apps)
         const QString icon = dir + QStringLiteral("/icons/app%1.png").arg(n);
         QDir().mkpath(dir + QStringLiteral("/icons"));
         drawIcon(128, n).save(icon);
-        const QByteArray entry = "[Desktop Entry]\nType=Application\nName=" + name.toUtf8() + "\nExec=/bin/true\nIcon="
-                                 + icon.toUtf8() + "\nCategories=Utility;\n";
+        const QByteArray entry = "[Desktop Entry]\nType=Application\nName=" + name.toUtf8()
+            + "\nExec=/bin/true\nIcon=" + icon.toUtf8() + "\nCategories=Utility;\n";
         if (!write(dir + QStringLiteral("/xdg/applications/app%1.desktop").arg(n), entry))
             return 1;
     }
@@ -138,7 +147,11 @@ double ms(qint64 ns)
 // the time the event loop comes back to the posted call.
 class FrameWatch : public QObject {
 public:
-    FrameWatch(QWidget* grid, Display* display) : m_display(display) { grid->installEventFilter(this); }
+    FrameWatch(QWidget* grid, Display* display)
+        : m_display(display)
+    {
+        grid->installEventFilter(this);
+    }
 
     // When show() returned, in the last opening; nanoseconds.
     qint64 shown = 0;
@@ -211,7 +224,8 @@ std::optional<qint64> rofiOpening(const QString& dir)
 
     QElapsedTimer timer;
     timer.start();
-    rofi.start(QStringLiteral("rofi"), {QStringLiteral("-show"), QStringLiteral("drun"), QStringLiteral("-show-icons")});
+    rofi.start(QStringLiteral("rofi"),
+               {QStringLiteral("-show"), QStringLiteral("drun"), QStringLiteral("-show-icons")});
     std::optional<qint64> mapped;
     while (!mapped && timer.elapsed() < 10000) {
         pollfd fd{ConnectionNumber(watch), POLLIN, 0};

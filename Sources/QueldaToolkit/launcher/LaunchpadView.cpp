@@ -221,7 +221,8 @@ LaunchpadView::LaunchpadView(Launchpad& lp, LaunchActions actions, QWidget* pare
     m_zoom = new ZoomEffect(m_column);
     m_column->setGraphicsEffect(m_zoom);
     m_revealAnimation = new QVariantAnimation(this);
-    connect(m_revealAnimation, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) { setReveal(v.toDouble()); });
+    connect(m_revealAnimation, &QVariantAnimation::valueChanged, this,
+            [this](const QVariant& v) { setReveal(v.toDouble()); });
     connect(&m_lp, &Launchpad::visibleChanged, this, [this] {
         const bool open = m_lp.visible();
         m_revealAnimation->stop();
