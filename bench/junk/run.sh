@@ -25,7 +25,8 @@ python3 - "$caches" "$folders" "$files" <<'PY'
 import os, sys
 root, folders, total = sys.argv[1], int(sys.argv[2]), int(sys.argv[3])
 # Cache folders differ in size like real ones: a few large, many small, each
-# nested a few levels deep.
+# nested a few levels deep. One file in eight holds up to 4 KB and the rest are
+# empty, so 200,000 files take about 100 MB of disk.
 weights = [1 + (i * 37) % 23 for i in range(folders)]
 scale = total / sum(weights)
 counts = [int(w * scale) for w in weights]
@@ -37,7 +38,8 @@ for i, count in enumerate(counts):
         d = os.path.join(root, name, f"d{j // 200}", f"e{(j // 20) % 10}")
         os.makedirs(d, exist_ok=True)
         with open(os.path.join(d, f"f{j}"), "wb") as f:
-            f.write(b"x" * ((n * 7919) % 6000 + 1))
+            if n % 8 == 0:
+                f.write(b"x" * ((n * 7919) % 4000 + 1))
         n += 1
 PY
 sync

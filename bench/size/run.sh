@@ -22,8 +22,9 @@ echo "Generating $files files in $tree ..."
 python3 - "$tree" "$files" <<'PY'
 import os, sys
 root, total = sys.argv[1], int(sys.argv[2])
-# 250 files a folder, three levels of folders; one file in four holds up to 8 KB,
-# so a million files take about 1.3 GB of disk.
+# 250 files a folder, three levels of folders; one file in 32 holds up to 4 KB and
+# the rest are empty, so a million files take about 200 MB of disk: the walk's cost
+# is in the entries, not in their sizes.
 per_dir = 250
 for i in range(0, total, per_dir):
     d = os.path.join(root, f"a{i // 25000}", f"b{(i // 2500) % 10}", f"c{i // per_dir}")
@@ -31,8 +32,8 @@ for i in range(0, total, per_dir):
     for j in range(min(per_dir, total - i)):
         n = i + j
         with open(os.path.join(d, f"f{n}.dat"), "wb") as f:
-            if n % 4 == 0:
-                f.write(b"x" * ((n * 7919) % 8000 + 1))
+            if n % 32 == 0:
+                f.write(b"x" * ((n * 7919) % 4000 + 1))
 PY
 sync
 
