@@ -1,6 +1,7 @@
 #include "PrivacyMonitor.h"
 #include "CameraWatch.h"
 #include "Fixture.h"
+#include "MicrophoneWatch.h"
 #include "PreferenceDomain.h"
 
 #include <QFile>
@@ -259,4 +260,37 @@ TEST(PrivacyMonitor, PollReadsOnThePoolAndPublishesOnTheMainThread)
     ASSERT_TRUE(changed.wait(5000));
     EXPECT_TRUE(m.micOn());
     EXPECT_EQ(m.micApps(), QStringList{"Recorder"});
+}
+
+// A sound server that refused is asked again only after a while, ALSA answering
+// meanwhile; one that answers is asked at every check, once when nothing records.
+TEST(MicrophoneWatch, AsksARefusingServerAgainOnlyAfterAWhile)
+{
+    Fixture fx;
+    const QString runs = fx.base() + "/runs";
+    const auto server = [&](bool answers) {
+        fx.fakeTool("/usr/bin/pactl",
+                    "echo \"$4\" >> '" + runs.toLocal8Bit() + "'\n"
+                        + (answers ? QByteArray("echo '[]'") : QByteArray("exit 1")));
+    };
+    const auto asked = [&] {
+        QFile f(runs);
+        return f.open(QIODevice::ReadOnly) ? f.readAll().count('\n') : 0;
+    };
+    capture(fx, 0, "RUNNING", 41);
+    double now = 100;
+    MicrophoneWatch watch([&] { return now; });
+
+    server(false);
+    EXPECT_TRUE(watch.inUse().inUse); // ALSA tells
+    now += 2;
+    EXPECT_TRUE(watch.inUse().inUse);
+    EXPECT_EQ(asked(), 1);
+
+    server(true);
+    now += MicrophoneWatch::retrySeconds;
+    EXPECT_FALSE(watch.inUse().inUse) << "the server answers: nothing records";
+    now += 2;
+    EXPECT_FALSE(watch.inUse().inUse);
+    EXPECT_EQ(asked(), 3);
 }

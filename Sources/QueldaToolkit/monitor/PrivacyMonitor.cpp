@@ -4,6 +4,7 @@
 #include "DirWalker.h"
 #include "Localization.h"
 #include "MainThread.h"
+#include "MicrophoneWatch.h"
 #include "Notifier.h"
 #include "PreferenceDomain.h"
 #include "ProcFiles.h"
@@ -34,6 +35,7 @@ PrivacyMonitor::PrivacyMonitor(std::shared_ptr<RunningAppList> runningApps, QObj
     : QObject(parent)
     , m_runningApps(runningApps ? std::move(runningApps) : RunningAppList::system())
     , m_camera(std::make_shared<CameraWatch>(&PrivacyMonitor::cameraInUse))
+    , m_microphone(std::make_shared<MicrophoneWatch>())
 {
 }
 
@@ -177,10 +179,22 @@ std::optional<PrivacyMonitor::Microphone> PrivacyMonitor::fromSoundServer(const 
     return mic;
 }
 
+std::optional<PrivacyMonitor::Microphone> PrivacyMonitor::soundServerMicrophone()
+{
+    // Most of the time nothing records: the streams alone tell, and a server that
+    // does not answer the first question is not asked the second.
+    const QByteArray outputs = pactlList(QStringLiteral("source-outputs"));
+    const auto streams = jsonArray(outputs);
+    if (!streams)
+        return std::nullopt;
+    if (streams->isEmpty())
+        return Microphone{};
+    return fromSoundServer(pactlList(QStringLiteral("sources")), outputs);
+}
+
 PrivacyMonitor::Microphone PrivacyMonitor::microphoneInUse()
 {
-    if (auto server =
-            fromSoundServer(pactlList(QStringLiteral("sources")), pactlList(QStringLiteral("source-outputs"))))
+    if (auto server = soundServerMicrophone())
         return *server;
     return alsaCapture();
 }
@@ -226,11 +240,12 @@ PrivacyMonitor::Microphone PrivacyMonitor::alsaCapture()
     return mic;
 }
 
-PrivacyMonitor::Reading PrivacyMonitor::read(RunningAppList& runningApps, const std::function<bool()>& camera)
+PrivacyMonitor::Reading PrivacyMonitor::read(RunningAppList& runningApps, const std::function<bool()>& camera,
+                                             const std::function<Microphone()>& microphone)
 {
     Reading r;
     r.camera = camera ? camera() : cameraInUse();
-    const Microphone mic = microphoneInUse();
+    const Microphone mic = microphone ? microphone() : microphoneInUse();
     r.mic = mic.inUse;
     if (!mic.pids.isEmpty()) {
         QHash<qint32, QString> byPid;
@@ -255,8 +270,10 @@ void PrivacyMonitor::poll()
     QPointer<PrivacyMonitor> self(this);
     auto apps = m_runningApps;
     auto camera = m_camera;
-    QThreadPool::globalInstance()->start([self, apps, camera] {
-        Reading reading = read(*apps, [&camera] { return camera->inUse(); });
+    auto microphone = m_microphone;
+    QThreadPool::globalInstance()->start([self, apps, camera, microphone] {
+        Reading reading = read(
+            *apps, [&camera] { return camera->inUse(); }, [&microphone] { return microphone->inUse(); });
         MainThread::post(self, [reading = std::move(reading)](PrivacyMonitor* m) {
             m->m_reading = false;
             m->publish(reading);

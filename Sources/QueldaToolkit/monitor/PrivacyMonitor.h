@@ -3,6 +3,7 @@
 #include "RunningAppList.h"
 
 class CameraWatch;
+class MicrophoneWatch;
 
 #include <QHash>
 #include <QList>
@@ -25,7 +26,8 @@ class CameraWatch;
 // server (PulseAudio, PipeWire) has a running recording stream from an input that
 // is not a playback monitor; each stream names its client. Where no server
 // answers, an ALSA capture stream that runs counts, its owner process naming the
-// client. Absent sources read as "not in use".
+// client; the poll asks a server that refused again only now and then
+// (MicrophoneWatch). Absent sources read as "not in use".
 class PrivacyMonitor : public QObject {
     Q_OBJECT
     Q_PROPERTY(bool cameraOn READ cameraOn NOTIFY changed)
@@ -44,18 +46,6 @@ public:
     void poll();
     static void requestNotificationPermission();
 
-    // One check of both devices with the names of the capturing applications; any
-    // thread. The camera is asked of `camera`, by default cameraInUse().
-    struct Reading {
-        bool camera = false;
-        bool mic = false;
-        QStringList micApps;
-    };
-    static Reading read(RunningAppList& runningApps, const std::function<bool()>& camera = {});
-    // Publishes a reading and notifies on a switch from off to on (main thread).
-    void publish(const Reading& reading);
-
-    static bool cameraInUse();
     struct Microphone {
         bool inUse = false;
         QList<qint32> pids;
@@ -63,7 +53,28 @@ public:
         // not applications the desktop lists.
         QHash<qint32, QString> clientNames;
     };
+
+    // One check of both devices with the names of the capturing applications; any
+    // thread. The camera is asked of `camera`, by default cameraInUse(), and the
+    // microphone of `microphone`, by default microphoneInUse().
+    struct Reading {
+        bool camera = false;
+        bool mic = false;
+        QStringList micApps;
+    };
+    static Reading read(RunningAppList& runningApps, const std::function<bool()>& camera = {},
+                        const std::function<Microphone()>& microphone = {});
+    // Publishes a reading and notifies on a switch from off to on (main thread).
+    void publish(const Reading& reading);
+
+    static bool cameraInUse();
+    // The sound server's answer, else ALSA's.
     static Microphone microphoneInUse();
+    // The recording streams of the sound server; absent when none answers. The
+    // sources are listed only when some stream records, to tell monitors apart.
+    static std::optional<Microphone> soundServerMicrophone();
+    // ALSA capture streams that run, each owner process capturing.
+    static Microphone alsaCapture();
     // The recording streams in a sound server's listings of its sources and source
     // outputs (pactl's JSON); absent when either is not such a listing.
     static std::optional<Microphone> fromSoundServer(const QByteArray& sources, const QByteArray& outputs);
@@ -75,11 +86,11 @@ signals:
     void changed();
 
 private:
-    static Microphone alsaCapture();
     void notify(const QString& title, const QString& body);
 
     std::shared_ptr<RunningAppList> m_runningApps;
     std::shared_ptr<CameraWatch> m_camera;
+    std::shared_ptr<MicrophoneWatch> m_microphone;
     bool m_cameraOn = false;
     bool m_micOn = false;
     QStringList m_micApps;

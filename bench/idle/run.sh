@@ -1,0 +1,71 @@
+#!/usr/bin/env bash
+# Processor time of the application left alone on its home page: started under
+# Xvfb with a fresh home (onboarding done) and private temporary folders, warmed
+# up, then its processor time over SECONDS, its own and that of the tools it ran,
+# as a share of one CPU; on every CPU it may use, then pinned to two
+# (taskset -c 0,1). Goal: at most 0.3 % of one CPU.
+# Usage: bench/idle/run.sh [SECONDS] [BUILD_DIR]
+set -euo pipefail
+seconds=${1:-60}
+here=$(cd "$(dirname "$0")" && pwd)
+build=${2:-$here/../../build/bench}
+source "$here/../common.sh"
+bench_build QueldaToolkit "$build"
+app="$build/Sources/QueldaToolkit/QueldaToolkit"
+warmup=15
+ticks=$(getconf CLK_TCK)
+
+work=$(mktemp -d /tmp/quelda-idle-bench.XXXXXX)
+pids=()
+cleanup() {
+  for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
+  wait 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+# Processor ticks of a process: its own (user + system) and its waited-for children's.
+own() { awk '{ print $14 + $15 }' "/proc/$1/stat"; }
+children() { awk '{ print $16 + $17 }' "/proc/$1/stat"; }
+rss() { awk '/^VmRSS/ { print $2 }' "/proc/$1/status"; }
+
+# One run; the words before it (taskset and its CPUs) start the X server and the application.
+measure() {
+  local run=$work/run$((++runs))
+  mkdir -p "$run/home/Library/Preferences" "$run/tmp" "$run/xdg"
+  chmod 700 "$run/xdg"
+  python3 - "$run/home/Library/Preferences/com.quelda.toolkit.plist" <<'PY'
+import plistlib, sys
+with open(sys.argv[1], "wb") as f:
+    plistlib.dump({"onboarded": True}, f)
+PY
+  exec 3<> "$run/display"
+  "$@" Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp >/dev/null 2>&1 &
+  pids+=($!)
+  local display=""
+  for _ in $(seq 50); do display=$(head -n1 "$run/display" 2>/dev/null || true); [ -n "$display" ] && break; sleep 0.1; done
+  [ -n "$display" ] || { echo "Xvfb did not start"; exit 1; }
+  HOME=$run/home TMPDIR=$run/tmp XDG_RUNTIME_DIR=$run/xdg DISPLAY=:$display QT_QPA_PLATFORM=xcb "$@" "$app" >/dev/null 2>&1 &
+  local pid=$!
+  pids+=($pid)
+  sleep "$warmup"
+  local own0 children0 rss0 own1 children1 rss1
+  own0=$(own "$pid"); children0=$(children "$pid"); rss0=$(rss "$pid")
+  sleep "$seconds"
+  own1=$(own "$pid"); children1=$(children "$pid"); rss1=$(rss "$pid")
+  kill "$pid"
+  python3 - "$own0" "$own1" "$children0" "$children1" "$rss0" "$rss1" "$seconds" "$ticks" <<'PY'
+import sys
+o0, o1, c0, c1, r0, r1, seconds, ticks = map(float, sys.argv[1:])
+share = lambda t: (t / ticks) / seconds * 100
+print(f"{share(o1 - o0):.3f} % of one CPU (tools it ran: {share(c1 - c0):.3f} %), "
+      f"RSS {r0 / 1024:.1f} → {r1 / 1024:.1f} MB over {seconds:.0f} s")
+PY
+}
+
+runs=0
+bench_heading "all CPUs ($(nproc))"
+measure
+bench_heading "two CPUs (taskset -c 0,1)"
+measure taskset -c 0,1
+echo "goal: at most 0.3 % of one CPU"
