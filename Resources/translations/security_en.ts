@@ -44,5 +44,71 @@
     <message><source>临时文件已被改动，hosts 未保存</source><translation>The temporary file was changed; hosts was not saved</translation></message>
     <message><source>VPN 隧道</source><translation>VPN Tunnel</translation></message>
     <message><source>自动代理（PAC）  {0}</source><translation>Automatic proxy (PAC)  {0}</translation></message>
+    <message><source>防火墙</source><translation>Firewall</translation></message>
+    <message><source>已开启，阻止未经允许的传入连接。</source><translation>On; incoming connections you haven't allowed are blocked.</translation></message>
+    <message><source>未开启。在公共 Wi‑Fi 下建议开启。</source><translation>Off. Turning it on is recommended on public Wi‑Fi.</translation></message>
+    <message><source>FileVault 磁盘加密</source><translation>FileVault Disk Encryption</translation></message>
+    <message><source>已开启，电脑丢失时数据无法被读取。</source><translation>On; your data can't be read if the computer is lost.</translation></message>
+    <message><source>未开启。笔记本电脑强烈建议开启。</source><translation>Off. Strongly recommended for laptops.</translation></message>
+    <message><source>系统完整性保护（SIP）</source><translation>System Integrity Protection (SIP)</translation></message>
+    <message><source>已开启，系统文件受保护。</source><translation>On; system files are protected.</translation></message>
+    <message><source>已关闭。除非你明确知道原因，否则应在恢复模式中重新开启。</source><translation>Off. Unless you know exactly why, turn it back on in Recovery mode.</translation></message>
+    <message><source>只允许可信来源的应用（门禁）</source><translation>Only Apps from Trusted Sources (Gatekeeper)</translation></message>
+    <message><source>已开启。</source><translation>On.</translation></message>
+    <message><source>已关闭，任何来源的应用都能直接运行。</source><translation>Off; apps from any source can run directly.</translation></message>
+    <message><source>自动安装安全更新</source><translation>Install Security Updates Automatically</translation></message>
+    <message><source>未开启，可能错过重要的安全修复。</source><translation>Off; you may miss important security fixes.</translation></message>
+    <message><source>客人用户</source><translation>Guest User</translation></message>
+    <message><source>已关闭。</source><translation>Off.</translation></message>
+    <message><source>已开启，任何人都能不用密码登录这台电脑。</source><translation>On; anyone can log in to this computer without a password.</translation></message>
+    <message><source>自动登录</source><translation>Automatic Login</translation></message>
+    <message><source>已关闭，开机需要输入密码。</source><translation>Off; a password is needed at startup.</translation></message>
+    <message><source>已开启（{0}），开机不用密码直接进入桌面。</source><translation>On ({0}); the computer starts straight to the desktop without a password.</translation></message>
+    <message><source>屏幕录制</source><translation>Screen Recording</translation></message>
+    <message><source>辅助功能（可控制电脑）</source><translation>Accessibility (can control the computer)</translation></message>
+    <message><source>完全磁盘访问</source><translation>Full Disk Access</translation></message>
+    <message><source>输入监控（可读取键盘输入）</source><translation>Input Monitoring (can read keyboard input)</translation></message>
+    <message><source>自动化（控制其他应用）</source><translation>Automation (controls other apps)</translation></message>
+    <message><source>照片</source><translation>Photos</translation></message>
+    <message><source>通讯录</source><translation>Contacts</translation></message>
+    <message><source>日历</source><translation>Calendars</translation></message>
+    <message><source>提醒事项</source><translation>Reminders</translation></message>
+    <message><source>蓝牙</source><translation>Bluetooth</translation></message>
+    <message><source>桌面文件夹</source><translation>Desktop Folder</translation></message>
+    <message><source>文稿文件夹</source><translation>Documents Folder</translation></message>
+    <message><source>下载文件夹</source><translation>Downloads Folder</translation></message>
+    <message><source>{0}（未安装，权限记录残留）</source><translation>{0} (not installed; leftover permission record)</translation></message>
+    <message><source>{0}（程序已不存在，权限记录残留）</source><translation>{0} (program no longer exists; leftover permission record)</translation></message>
+    <message><source>需要“完全磁盘访问权限”才能读取系统的权限记录。</source><translation>Reading the system's permission records needs “Full Disk Access”.</translation></message>
+    <message><source>Chrome 远程桌面</source><translation>Chrome Remote Desktop</translation></message>
+    <message><source>向日葵</source><translation>Sunlogin</translation></message>
+    <message><source>网易 UU 远程</source><translation>NetEase UU Remote</translation></message>
+    <message><source>可以让别人远程查看或控制这台电脑。如果不是你自己安装的，请卸载。</source><translation>Lets someone else view or control this computer remotely. If you didn't install it yourself, uninstall it.</translation></message>
+    <message><source>屏幕共享（系统）</source><translation>Screen Sharing (system)</translation></message>
+    <message><source>已开启：局域网内知道账户密码的人可以查看和控制这台电脑。</source><translation>On: anyone on the local network who knows an account password can view and control this computer.</translation></message>
+    <message><source>远程登录 SSH（系统）</source><translation>Remote Login over SSH (system)</translation></message>
+    <message><source>已开启：可以通过 SSH 命令行登录这台电脑。</source><translation>On: anyone with an account can log in to this computer from an SSH command line.</translation></message>
+    <message><source>远程管理（系统）</source><translation>Remote Management (system)</translation></message>
+    <message><source>已开启：Apple Remote Desktop 可以管理这台电脑。</source><translation>On: Apple Remote Desktop can manage this computer.</translation></message>
+    <message><source>已清除 {0} 个，还有 {1} 个没清掉{2}</source><translation>Cleared {0}; {1} could not be cleared{2}</translation></message>
+    <message><source>已清除 {0} 个已卸载应用的权限记录</source><translation>Cleared the permission records of {0} uninstalled apps</translation></message>
+    <message><source>看看哪些应用拿到了敏感权限、电脑上有没有远程控制软件，以及系统安全设置是否到位。</source><translation>See which apps hold sensitive permissions, whether remote-control software is on this computer, and whether the system's security settings are in place.</translation></message>
+    <message><source>重新检查</source><translation>Check Again</translation></message>
+    <message><source>安全体检</source><translation>Security Checkup</translation></message>
+    <message><source>{0}/{1} 项通过</source><translation>{0}/{1} passed</translation></message>
+    <message><source>去设置</source><translation>Open Settings</translation></message>
+    <message><source>远程控制软件</source><translation>Remote-Control Software</translation></message>
+    <message><source>共享设置</source><translation>Sharing Settings</translation></message>
+    <message><source>没有发现远程控制软件，系统的屏幕共享和远程登录也都是关闭的。</source><translation>No remote-control software found, and the system's Screen Sharing and Remote Login are both off.</translation></message>
+    <message><source>运行中</source><translation>Running</translation></message>
+    <message><source>应用权限</source><translation>App Permissions</translation></message>
+    <message><source>清理残留记录（{0} 个应用）</source><translation>Clean Up Leftover Records ({0} apps)</translation></message>
+    <message><source>{0} 个应用</source><translation>{0} apps</translation></message>
+    <message><source>管理</source><translation>Manage</translation></message>
+    <message><source>权限只能在系统设置里撤销；本应用只负责列出来，方便你检查。</source><translation>Permissions can only be revoked in System Settings; this app only lists them so you can check.</translation></message>
+    <message><source>标着“程序已不存在”的是按文件路径记录的命令行程序，系统不支持自动清除，请点对应分类的“管理”，在列表里把它关掉。鼠标悬停可以看到完整路径。</source><translation>Items marked “program no longer exists” are command-line programs recorded by file path. The system can't clear them automatically: click “Manage” for their category and switch them off in the list. Hover over one to see its full path.</translation></message>
+    <message><source>清理残留的权限记录？</source><translation>Clean Up Leftover Permission Records?</translation></message>
+    <message><source>这 {0} 个应用已经卸载，它们的权限记录没有用了。清理后如果再装回来，系统会重新询问权限。其中屏幕录制、辅助功能等系统级记录需要输入管理员密码。</source><translation>These {0} apps have been uninstalled, so their permission records are of no use. If you install one again afterwards, the system will ask for its permissions again. System-level records such as Screen Recording and Accessibility need an administrator password.</translation></message>
+    <message><source>清理</source><translation>Clean Up</translation></message>
 </context>
 </TS>

@@ -1,7 +1,8 @@
 #include "AppSort.h"
 
+#include "NameOrder.h"
+
 #include <QCollator>
-#include <QLocale>
 
 #include <algorithm>
 #include <limits>
@@ -21,15 +22,7 @@ QList<CleanItem> sorted(QList<CleanItem> items, int order)
         break;
     }
     case byName: {
-        // The file manager's order: case-insensitive, digits by their numeric value.
-        // The plain "C" locale compares code points and ignores numeric runs; such a
-        // process sorts names as an English-speaking user would.
-        QLocale locale;
-        if (locale.language() == QLocale::C)
-            locale = QLocale(QLocale::English, QLocale::UnitedStates);
-        QCollator collator(locale);
-        collator.setNumericMode(true);
-        collator.setCaseSensitivity(Qt::CaseInsensitive);
+        const QCollator collator = NameOrder::collator();
         std::stable_sort(items.begin(), items.end(), [&](const CleanItem& a, const CleanItem& b) {
             return collator.compare(a.title, b.title) < 0;
         });

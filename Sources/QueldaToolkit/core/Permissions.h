@@ -57,9 +57,12 @@ signals:
     // An entry was added or its status changed.
     void statusChanged();
 
+public:
+    // Opens the privacy pane of the system settings with this anchor ("Privacy_AllFiles").
+    static void open(const QString& anchor);
+
 private:
     void set(Kind kind, Status status);
-    void open(const QString& anchor);
     // Checks the notification service in the background; `then` runs on the main
     // thread with the answer.
     void checkNotifications(std::function<void(bool)> then);

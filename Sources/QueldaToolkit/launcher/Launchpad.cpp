@@ -1,9 +1,11 @@
 #include "Launchpad.h"
 
+#include "BundleIcon.h"
 #include "FS.h"
 #include "FileInfo.h"
 #include "FolderList.h"
 #include "Localization.h"
+#include "NameOrder.h"
 #include "Plist.h"
 #include "PreferenceDomain.h"
 #include "Published.h"
@@ -39,7 +41,6 @@ const QString hiddenKey = QStringLiteral("launchpadHidden");
 
 // An Info.plist is a few kilobytes; anything far larger is not one.
 constexpr qint64 maxInfoBytes = 1024 * 1024;
-constexpr qint64 maxIconBytes = 16 * 1024 * 1024;
 constexpr int iconSide = 128;
 
 QVariantMap readInfo(const QString& bundle)
@@ -63,19 +64,9 @@ bool isFileName(const QString& name)
         && !name.contains(QChar(0));
 }
 
-// The file manager's order of names: case-insensitive, digits by value, in the
-// interface language (an English-speaking user's when the process has none).
 const QCollator& nameCollator()
 {
-    static const QCollator collator = [] {
-        QLocale locale;
-        if (locale.language() == QLocale::C)
-            locale = QLocale(QLocale::English, QLocale::UnitedStates);
-        QCollator c(locale);
-        c.setNumericMode(true);
-        c.setCaseSensitivity(Qt::CaseInsensitive);
-        return c;
-    }();
+    static const QCollator collator = NameOrder::collator();
     return collator;
 }
 
@@ -108,32 +99,6 @@ QStringList entries(const QString& folder)
     QStringList names = FolderList::names(folder, false);
     std::sort(names.begin(), names.end());
     return names;
-}
-
-// The image nearest to the launcher's size from the top: the smallest of at least
-// 128 px, else the largest there is. The reader learns an image's size only by
-// decoding it, so the walk stops at an exact fit and never passes 32 images.
-QImage pickIcon(const QString& file)
-{
-    const QFileInfo fi(file);
-    if (!fi.isFile() || fi.size() > maxIconBytes)
-        return {};
-    QImageReader reader(file, "icns");
-    QImage best;
-    const int count = std::clamp(reader.imageCount(), 1, 32);
-    for (int i = 0; i < count; ++i) {
-        if (i > 0 && !reader.jumpToImage(i))
-            break;
-        QImage image = reader.read();
-        if (image.isNull() || image.width() > 1024 || image.height() > 1024)
-            continue;
-        const int w = image.width(), have = best.width();
-        if (best.isNull() || (have < iconSide ? w > have : w >= iconSide && w < have))
-            best = std::move(image);
-        if (have == iconSide || best.width() == iconSide)
-            break;
-    }
-    return best;
 }
 
 QImage genericIcon()
@@ -454,15 +419,9 @@ QImage Launchpad::icon(const LaunchApp& app) const
 
 QImage Launchpad::bundleIcon(const QString& bundle)
 {
-    const QVariantMap info = readInfo(bundle);
-    if (auto name = text(info, "CFBundleIconFile"); name && isFileName(*name)) {
-        if (QFileInfo(*name).suffix().isEmpty())
-            *name += QStringLiteral(".icns");
-        const QImage image = pickIcon(bundle + QStringLiteral("/Contents/Resources/") + *name);
-        if (!image.isNull())
-            return image.scaled(iconSide, iconSide, Qt::KeepAspectRatio, Qt::SmoothTransformation);
-    }
-    return genericIcon();
+    const QImage image = BundleIcon::image(bundle, iconSide);
+    return image.isNull() ? genericIcon()
+                          : image.scaled(iconSide, iconSide, Qt::KeepAspectRatio, Qt::SmoothTransformation);
 }
 
 bool Launchpad::openBundle(const QString& bundle)

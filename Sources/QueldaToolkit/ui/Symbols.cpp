@@ -16,6 +16,10 @@ const QHash<QString, QString>& table()
             {"house", "user-home-symbolic"},
             // Review lists, banners and the feedback page.
             {"checkmark.shield", "security-high-symbolic"},
+            {"checkmark.shield.fill", "security-high-symbolic"},
+            {"exclamationmark.shield.fill", "security-low-symbolic"},
+            {"display.2", "video-display-symbolic"},
+            {"terminal", "utilities-terminal-symbolic"},
             {"checkmark.seal", "emblem-ok-symbolic"},
             {"checkmark.circle", "emblem-ok-symbolic"},
             {"doc.text.magnifyingglass", "edit-find-symbolic"},
