@@ -281,7 +281,10 @@ void SecurityView::redrawGrants()
         v->setContentsMargins(0, 4, 0, 4);
         v->setSpacing(6);
         auto* heading = new QHBoxLayout;
-        heading->addWidget(plain(service.label, Style::Text::body, false, QFont::Medium));
+        // A label is short: on one line, the count beside it.
+        QLabel* label = plain(service.label, Style::Text::body, false, QFont::Medium);
+        label->setWordWrap(false);
+        heading->addWidget(label);
         heading->addWidget(Style::label(L("{0} 个应用", apps.size()), Style::Text::caption, nullptr, true));
         heading->addStretch(1);
         QPushButton* manage = linkButton(L("管理"));
