@@ -110,5 +110,43 @@
     <message><source>清理残留的权限记录？</source><translation>Clean Up Leftover Permission Records?</translation></message>
     <message><source>这 {0} 个应用已经卸载，它们的权限记录没有用了。清理后如果再装回来，系统会重新询问权限。其中屏幕录制、辅助功能等系统级记录需要输入管理员密码。</source><translation>These {0} apps have been uninstalled, so their permission records are of no use. If you install one again afterwards, the system will ask for its permissions again. System-level records such as Screen Recording and Accessibility need an administrator password.</translation></message>
     <message><source>清理</source><translation>Clean Up</translation></message>
+    <message><source>启动项与后台</source><translation>Startup Items and Background</translation></message>
+    <message><source>开机或登录时自动运行的程序。“停用”只是不再自动运行，文件保留、随时可恢复；“删除”会把配置文件移到废纸篓。标黄的项目请重点检查。</source><translation>Programs that run automatically at startup or login. “Disable” only stops them from starting automatically; the file stays and can be restored at any time. “Delete” moves the configuration file to the Trash. Check the items marked in yellow closely.</translation></message>
+    <message><source>登录时打开的应用</source><translation>Apps Opened at Login</translation></message>
+    <message><source>读取</source><translation>Read</translation></message>
+    <message><source>在系统设置中管理</source><translation>Manage in System Settings</translation></message>
+    <message><source>点“读取”列出登录时打开的应用（系统会询问是否允许控制“系统事件”）。新式的后台项目只能在系统设置里管理。</source><translation>Click “Read” to list the apps opened at login (the system asks whether this app may control “System Events”). Newer background items can only be managed in System Settings.</translation></message>
+    <message><source>移除</source><translation>Remove</translation></message>
+    <message><source>你的启动项</source><translation>Your Launch Agents</translation></message>
+    <message><source>~/Library/LaunchAgents，只在你登录时运行</source><translation>~/Library/LaunchAgents, run only when you log in</translation></message>
+    <message><source>全局启动项</source><translation>Global Launch Agents</translation></message>
+    <message><source>/Library/LaunchAgents，所有用户登录时都会运行；删除需要管理员密码</source><translation>/Library/LaunchAgents, run when any user logs in; deleting needs an administrator password</translation></message>
+    <message><source>系统后台服务</source><translation>System Daemons</translation></message>
+    <message><source>/Library/LaunchDaemons，开机即以管理员身份运行；停用、删除需要管理员密码</source><translation>/Library/LaunchDaemons, run as administrator from startup; disabling or deleting needs an administrator password</translation></message>
+    <message><source>{0} 项</source><translation>{0} items</translation></message>
+    <message><source>已停用</source><translation>Disabled</translation></message>
+    <message><source>属于 {0}</source><translation>Belongs to {0}</translation></message>
+    <message><source>签名：{0}</source><translation>Signed by: {0}</translation></message>
+    <message><source>启用</source><translation>Enable</translation></message>
+    <message><source>停用</source><translation>Disable</translation></message>
+    <message><source>在访达中显示</source><translation>Show in File Manager</translation></message>
+    <message><source>删除…</source><translation>Delete…</translation></message>
+    <message><source>删除这个启动项？</source><translation>Delete this startup item?</translation></message>
+    <message><source>“{0}”的配置文件会被移到废纸篓，它不再自动运行。如果它属于你还在用的应用，那个应用的部分功能（如自动更新、后台同步）可能失效。</source><translation>The configuration file of “{0}” will be moved to the Trash and it will no longer run automatically. If it belongs to an app you still use, some of that app's features (such as automatic updates or background sync) may stop working.</translation></message>
+    <message><source>移到废纸篓</source><translation>Move to Trash</translation></message>
+    <message><source>取消</source><translation>Cancel</translation></message>
+    <message><source>系统扩展</source><translation>System Extensions</translation></message>
+    <message><source>网络扩展（VPN、代理）、驱动等系统级组件。它们只能在“系统设置 → 通用 → 登录项与扩展”里关闭或移除，直接删文件无效。</source><translation>System-level components such as network extensions (VPN, proxies) and drivers. They can only be turned off or removed in “System Settings → General → Login Items &amp; Extensions”; deleting their files has no effect.</translation></message>
+    <message><source>没有已启用的系统扩展</source><translation>No enabled system extensions</translation></message>
+    <message><source>所属应用已经卸载，但这个扩展还在运行。到“系统设置 → 通用 → 登录项与扩展”里关闭它；如果那里不能删除，重新安装该应用后用访达把应用拖进废纸篓，系统会连同扩展一起移除。</source><translation>The app it belongs to has been uninstalled, but this extension is still running. Turn it off in “System Settings → General → Login Items &amp; Extensions”; if it cannot be removed there, reinstall the app and drag it to the Trash in the file manager, and the system removes the extension with it.</translation></message>
+    <message><source>没有指定要运行的程序</source><translation>No program is specified</translation></message>
+    <message><source>程序文件不存在（多半是应用卸载后的残留）</source><translation>The program file does not exist (most likely left over from an uninstalled app)</translation></message>
+    <message><source>程序放在临时或隐藏目录里</source><translation>The program is in a temporary or hidden folder</translation></message>
+    <message><source>用了 Apple 的名字，但不在系统目录里</source><translation>Uses an Apple name but is not in a system folder</translation></message>
+    <message><source>没有有效的代码签名</source><translation>No valid code signature</translation></message>
+    <message><source>只有临时签名，无法确认开发者</source><translation>Only an ad hoc signature; the developer cannot be confirmed</translation></message>
+    <message><source>需要允许本应用控制“系统事件”：系统设置 → 隐私与安全性 → 自动化</source><translation>This app needs permission to control “System Events”: System Settings → Privacy &amp; Security → Automation</translation></message>
+    <message><source>“{0}”是符号链接，没有移动</source><translation>“{0}” is a symbolic link and was not moved</translation></message>
+    <message><source>废纸篓里已有“{0}”，没有移动</source><translation>“{0}” is already in the Trash; nothing was moved</translation></message>
 </context>
 </TS>

@@ -2,6 +2,7 @@
 
 #include "Admin.h"
 #include "AdminTrash.h"
+#include "AutostartItems.h"
 #include "SystemAppearance.h"
 #include "Trash.h"
 
@@ -87,7 +88,7 @@ QString unescape(const QString& literal)
     return out;
 }
 
-std::optional<Error> execute(const QString& source)
+std::optional<Error> execute(const QString& source, QVariant* result)
 {
     static const QString shellPrefix = QStringLiteral("do shell script \"");
     static const QString shellSuffix = QStringLiteral(" with administrator privileges");
@@ -131,6 +132,27 @@ std::optional<Error> execute(const QString& source)
         QStringLiteral("tell application \"System Events\" to tell appearance preferences to set dark mode to ");
     if (source == darkModePrefix + QLatin1String("true") || source == darkModePrefix + QLatin1String("false")) {
         SystemAppearance::setDark(source.endsWith(QLatin1String("true")));
+        return std::nullopt;
+    }
+
+    static const QString systemEvents = QStringLiteral("tell application \"System Events\" to ");
+    if (source == systemEvents + QLatin1String("get {name, path} of every login item")) {
+        QVariantList names, paths;
+        for (const AutostartItems::Item& item : AutostartItems::read()) {
+            names.append(item.name);
+            paths.append(item.path);
+        }
+        if (result)
+            *result = QVariantList{names, paths};
+        return std::nullopt;
+    }
+    static const QString deleteItem = systemEvents + QLatin1String("delete login item \"");
+    if (source.startsWith(deleteItem)) {
+        QString name;
+        if (readLiteral(source, deleteItem.size(), &name) != source.size())
+            return Error{syntaxError, QStringLiteral("Syntax error.")};
+        if (!AutostartItems::remove(name))
+            return Error{-1728, QStringLiteral("Can’t get login item \"%1\".").arg(name)};
         return std::nullopt;
     }
     return Error{syntaxError, QStringLiteral("Syntax error.")};

@@ -2,15 +2,18 @@
 
 #include <QString>
 #include <QStringList>
+#include <QVariant>
 
 #include <optional>
 
 // Runs the kinds of script the application composes: "do shell script … with
 // administrator privileges" (through the administrator runner), a Finder "delete"
 // of a list of POSIX files (moved to the Trash, with one administrator prompt for
-// the items the user may not move: AdminTrash), and System Events' "set dark mode
-// to true|false" of the appearance preferences (SystemAppearance). Any other source
-// is a compile error, which is a failure.
+// the items the user may not move: AdminTrash), System Events' "set dark mode
+// to true|false" of the appearance preferences (SystemAppearance), and System
+// Events' login items (AutostartItems): "get {name, path} of every login item"
+// and "delete login item "<name>"". Any other source is a compile error, which
+// is a failure.
 namespace AppleScript {
 
 struct Error {
@@ -18,8 +21,9 @@ struct Error {
     QString message;
 };
 
-// Absent on success.
-std::optional<Error> execute(const QString& source);
+// Absent on success. A script that gives a value hands it to `result`: a list is a
+// QVariantList, a text a QString.
+std::optional<Error> execute(const QString& source, QVariant* result = nullptr);
 
 // The string-literal escaping of AppleScript: backslashes doubled first, then quotes escaped.
 QString escape(const QString& text);

@@ -59,80 +59,27 @@ QStringList folders()
     return list;
 }
 
-// The program an Exec line starts: its first word that is neither "env" nor a
-// variable assignment, quotes removed, as a file name.
-QString programOf(const QString& exec)
-{
-    QStringList words;
-    QString word;
-    bool quoted = false;
-    for (QChar c : exec) {
-        if (c == u'"') {
-            quoted = !quoted;
-        } else if (c.isSpace() && !quoted) {
-            if (!word.isEmpty())
-                words.append(std::exchange(word, QString()));
-        } else {
-            word.append(c);
-        }
-    }
-    if (!word.isEmpty())
-        words.append(word);
-    for (const QString& w : words) {
-        if (w == u"env" || w.contains(u'='))
-            continue;
-        return QFileInfo(w).fileName();
-    }
-    return {};
-}
-
 // The keys of the [Desktop Entry] group; other groups (actions) name other things.
 Record parse(const QString& path, const QString& id)
 {
     Record record;
     record.id = id;
-    QFile file(path);
-    if (file.size() > maxEntrySize || !file.open(QIODevice::ReadOnly))
+    const auto group = readGroup(path);
+    if (!group)
         return record;
-    const QByteArray text = file.read(maxEntrySize);
     const bool english = Language::english();
     const QByteArrayList localized =
         english ? QByteArrayList{"Name[en_US]", "Name[en]"} : QByteArrayList{"Name[zh_CN]", "Name[zh]"};
-    QString names[2];
-    bool inMain = false;
-    for (const QByteArray& raw : text.split('\n')) {
-        const QByteArray line = raw.trimmed();
-        if (line.startsWith('[')) {
-            inMain = line == "[Desktop Entry]";
-            continue;
-        }
-        if (!inMain || line.startsWith('#'))
-            continue;
-        const qsizetype eq = line.indexOf('=');
-        if (eq <= 0)
-            continue;
-        const QByteArray key = line.left(eq).trimmed();
-        const QString value = QString::fromUtf8(line.mid(eq + 1)).trimmed();
-        if (key == "Name") {
-            record.named = true;
-            record.name = value;
-        } else if (const qsizetype at = localized.indexOf(key); at >= 0) {
-            names[at] = value;
-        } else if (key == "Type") {
-            record.application = value == u"Application";
-        } else if (key == "Icon") {
-            record.icon = value;
-        } else if (key == "StartupWMClass") {
-            record.windowClass = value;
-        } else if (key == "Exec") {
-            record.program = programOf(value);
-        } else if (key == "Hidden") {
-            record.hidden = value == u"true";
-        }
-    }
-    for (const QString& name : names) {
-        if (!name.isEmpty()) {
-            record.name = name;
+    record.named = group->contains("Name");
+    record.name = group->value("Name");
+    record.application = group->value("Type") == u"Application";
+    record.icon = group->value("Icon");
+    record.windowClass = group->value("StartupWMClass");
+    record.program = QFileInfo(execProgram(group->value("Exec"))).fileName();
+    record.hidden = group->value("Hidden") == u"true";
+    for (const QByteArray& key : localized) {
+        if (!group->value(key).isEmpty()) {
+            record.name = group->value(key);
             break;
         }
     }
@@ -239,6 +186,86 @@ QString iconFor(const QString& windowClass, const QString& executable)
     }
     const QString program = QFileInfo(executable).fileName();
     return program.isEmpty() ? QString() : index.iconByProgram.value(program);
+}
+
+QString unescapeValue(const QString& value)
+{
+    QString out;
+    out.reserve(value.size());
+    for (qsizetype i = 0; i < value.size(); ++i) {
+        if (value[i] != u'\\' || i + 1 == value.size()) {
+            out += value[i];
+            continue;
+        }
+        const QChar c = value[++i];
+        switch (c.unicode()) {
+        case 's': out += u' '; break;
+        case 'n': out += u'\n'; break;
+        case 't': out += u'\t'; break;
+        case 'r': out += u'\r'; break;
+        default: out += c; break;
+        }
+    }
+    return out;
+}
+
+std::optional<QHash<QByteArray, QString>> readGroup(const QString& path)
+{
+    QFile file(path);
+    if (!QFileInfo(path).isFile() || file.size() > maxEntrySize || !file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    const QByteArray text = file.read(maxEntrySize);
+    QHash<QByteArray, QString> group;
+    bool inMain = false;
+    for (const QByteArray& raw : text.split('\n')) {
+        const QByteArray line = raw.trimmed();
+        if (line.startsWith('[')) {
+            inMain = line == "[Desktop Entry]";
+            continue;
+        }
+        if (!inMain || line.startsWith('#'))
+            continue;
+        const qsizetype eq = line.indexOf('=');
+        if (eq <= 0)
+            continue;
+        const QByteArray key = line.left(eq).trimmed();
+        // The first line of a key counts, as the desktop reads it.
+        if (!group.contains(key))
+            group.insert(key, unescapeValue(QString::fromUtf8(line.mid(eq + 1)).trimmed()));
+    }
+    return group;
+}
+
+QString execProgram(const QString& exec)
+{
+    QStringList words;
+    QString word;
+    bool quoted = false;
+    bool started = false;
+    for (qsizetype i = 0; i < exec.size(); ++i) {
+        const QChar c = exec[i];
+        if (quoted && c == u'\\' && i + 1 < exec.size()) {
+            word.append(exec[++i]);
+        } else if (c == u'"') {
+            quoted = !quoted;
+            started = true;
+        } else if (c.isSpace() && !quoted) {
+            if (started)
+                words.append(std::exchange(word, QString()));
+            started = false;
+        } else {
+            word.append(c);
+            started = true;
+        }
+    }
+    if (started)
+        words.append(word);
+    for (const QString& w : words) {
+        if (w == u"env" || w.contains(u'='))
+            continue;
+        return w;
+    }
+    return {};
 }
 
 } // namespace DesktopEntries

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QByteArray>
+#include <QHash>
 #include <QString>
 
 #include <optional>
@@ -32,5 +34,14 @@ std::optional<Entry> forWindowClass(const QString& windowClass, const QString& i
 // id equals `windowClass`, ignoring case, else when the program its Exec line
 // starts has the file name of `executable`.
 QString iconFor(const QString& windowClass, const QString& executable);
+
+// The keys of one file's [Desktop Entry] group with their values unescaped (\s, \n,
+// \t, \r, \\); absent when the file is not a regular file of a readable size.
+std::optional<QHash<QByteArray, QString>> readGroup(const QString& path);
+QString unescapeValue(const QString& value);
+
+// The program an Exec value starts: its first word that is neither "env" nor a
+// variable assignment, with the quoting of the Exec rules removed.
+QString execProgram(const QString& exec);
 
 } // namespace DesktopEntries

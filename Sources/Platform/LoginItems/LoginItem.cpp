@@ -38,13 +38,17 @@ std::optional<bool> boolKey(const QByteArray& text, const QByteArray& key)
 
 } // namespace
 
-QString entryPath()
+QString autostartFolder()
 {
     QString config = qEnvironmentVariable("XDG_CONFIG_HOME");
     if (!QDir::isAbsolutePath(config))
         config = Roots::home() + QStringLiteral("/.config");
-    return config + QStringLiteral("/autostart/") + QString::fromLatin1(Defaults::bundleIdentifier)
-        + QStringLiteral(".desktop");
+    return config + QStringLiteral("/autostart");
+}
+
+QString entryPath()
+{
+    return autostartFolder() + u'/' + QString::fromLatin1(Defaults::bundleIdentifier) + QStringLiteral(".desktop");
 }
 
 QString execQuoted(const QString& program)

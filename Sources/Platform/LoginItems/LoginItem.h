@@ -16,6 +16,8 @@ enum class Status {
     NotFound,         // the program's own path is unknown
 };
 
+// The user's autostart folder: $XDG_CONFIG_HOME/autostart (~/.config when unset).
+QString autostartFolder();
 QString entryPath();
 Status status();
 

@@ -128,6 +128,7 @@ QHash<QString, Entry>& table()
                      }});
         // Our emulations of macOS tools that administrator scripts run as well: one
         // program serves both, in the folder of administrator commands.
+        rows.insert(QStringLiteral("/bin/launchctl"), program(Admin::commandsFolder() + QStringLiteral("/launchctl")));
         rows.insert(QString::fromLatin1(lsregisterPath),
                     program(Admin::commandsFolder() + QStringLiteral("/lsregister")));
         rows.insert(QStringLiteral("/usr/bin/tccutil"), program(Admin::commandsFolder() + QStringLiteral("/tccutil")));

@@ -358,14 +358,27 @@ void Slot::release()
         unlinkat(m_info, (m_name.toLocal8Bit() + ".trashinfo").constData(), 0);
 }
 
-int reserve(const QString& rawPath, Slot* slot)
+namespace {
+
+// A name taken for the item in an open Trash folder; the folder's parts are kept open.
+struct Taken {
+    int files = -1;
+    int info = -1;
+    QString filesPath;
+    QString name;
+    dev_t device = 0;
+    ino_t inode = 0;
+};
+
+// The Trash for the item: its volume's, or always the home Trash.
+int take(const QString& rawPath, bool home, Taken* taken)
 {
     const QString path = withoutTrailingSlashes(rawPath);
     struct stat st {};
     if (lstat(path.toLocal8Bit().constData(), &st) != 0)
         return errno;
     Folder folder;
-    if (int err = openTrashFor(path, st.st_dev, &folder))
+    if (int err = home ? openHomeTrash(&folder) : openTrashFor(path, st.st_dev, &folder))
         return err;
     const QString files = QFileInfo(folder.path + QStringLiteral("/files")).canonicalFilePath();
     if (files.isEmpty())
@@ -373,13 +386,24 @@ int reserve(const QString& rawPath, Slot* slot)
     QString name;
     if (int err = takeName(folder, path, S_ISDIR(st.st_mode), &name))
         return err;
+    *taken = {folder.files.take(), folder.info.take(), files, name, st.st_dev, st.st_ino};
+    return 0;
+}
+
+} // namespace
+
+int reserve(const QString& path, Slot* slot, bool homeTrash)
+{
+    Taken t;
+    if (int err = take(path, homeTrash, &t))
+        return err;
     Slot taken;
-    taken.m_files = folder.files.take();
-    taken.m_info = folder.info.take();
-    taken.m_filesPath = files;
-    taken.m_name = name;
-    taken.m_device = st.st_dev;
-    taken.m_inode = st.st_ino;
+    taken.m_files = t.files;
+    taken.m_info = t.info;
+    taken.m_filesPath = t.filesPath;
+    taken.m_name = t.name;
+    taken.m_device = t.device;
+    taken.m_inode = t.inode;
     *slot = std::move(taken);
     return 0;
 }

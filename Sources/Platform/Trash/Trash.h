@@ -67,7 +67,7 @@ public:
     void release();
 
 private:
-    friend int reserve(const QString& path, Slot* slot);
+    friend int reserve(const QString& path, Slot* slot, bool homeTrash);
     int m_files = -1;
     int m_info = -1;
     QString m_filesPath;
@@ -77,7 +77,9 @@ private:
 };
 
 // Takes a name for path in the Trash of its volume, as moveToTrash would, without
-// moving the item. Returns 0 or the errno of the step that failed.
-int reserve(const QString& path, Slot* slot);
+// moving the item; with homeTrash, in the home Trash wherever the item lies (an
+// administrator's move crosses volumes where a rename cannot). Returns 0 or the
+// errno of the step that failed.
+int reserve(const QString& path, Slot* slot, bool homeTrash = false);
 
 } // namespace Trash

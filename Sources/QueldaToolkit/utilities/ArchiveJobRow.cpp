@@ -2,6 +2,7 @@
 
 #include "FileIcon.h"
 #include "Localization.h"
+#include "MiddleElidedLabel.h"
 #include "Style.h"
 #include "Symbols.h"
 
@@ -12,40 +13,6 @@
 #include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
-
-namespace {
-
-// A one-line label that shortens its text in the middle, so both the start of a
-// long name and its extension stay visible.
-class MiddleElidedLabel : public QLabel {
-public:
-    explicit MiddleElidedLabel(QWidget* parent)
-        : QLabel(parent)
-    {
-        setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    }
-    void setFullText(const QString& text)
-    {
-        m_full = text;
-        setToolTip(text);
-        fit();
-    }
-    QString fullText() const { return m_full; }
-    QSize sizeHint() const override { return {fontMetrics().horizontalAdvance(m_full), QLabel::sizeHint().height()}; }
-
-protected:
-    void resizeEvent(QResizeEvent* event) override
-    {
-        QLabel::resizeEvent(event);
-        fit();
-    }
-
-private:
-    void fit() { setText(fontMetrics().elidedText(m_full, Qt::ElideMiddle, qMax(0, width()))); }
-    QString m_full;
-};
-
-} // namespace
 
 ArchiveJobRow::ArchiveJobRow(const Extractor::Job& job, QWidget* parent)
     : QWidget(parent)

@@ -4,8 +4,10 @@
 #include "Process.h"
 
 #include <QFile>
+#include <QRegularExpression>
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 namespace {
 
@@ -91,4 +93,47 @@ TEST(Launchctl, KeepAliveRestartsADaemonThatEnds)
     ASSERT_EQ(launchctl({"bootstrap", "system", plist}).exitStatus, 0);
     EXPECT_TRUE(waitFor([&] { return text(fx.inRoot("/starts")) == "started\nstarted\nstarted\n"; }));
     EXPECT_EQ(launchctl({"bootout", "system/com.example.flaky"}).exitStatus, 0);
+}
+
+TEST(Launchctl, UserDomainKeepsItsStateInTheHomeAndHonoursTheDisabledMark)
+{
+    Fixture fx;
+    const QString gui = "gui/" + QString::number(getuid());
+    const QString target = gui + "/com.example.agent";
+    const QString script = fx.fakeTool("/agent.sh", "trap 'exit 0' TERM\nwhile :; do sleep 0.05; done\n");
+    const QString plist = fx.inHome("Library/LaunchAgents/agent.plist");
+    Fixture::writePlist(plist, QVariantMap{{"Label", "com.example.agent"}, {"Program", script}}, false);
+
+    EXPECT_EQ(launchctl({"disable", target}).exitStatus, 0);
+    EXPECT_TRUE(QString::fromUtf8(launchctl({"print-disabled", gui}).out).contains("\t\"com.example.agent\" => disabled\n"));
+    EXPECT_EQ(launchctl({"bootstrap", gui, plist}).exitStatus, 5) << "a disabled service is not loaded";
+    EXPECT_EQ(launchctl({"enable", target}).exitStatus, 0);
+    EXPECT_TRUE(QString::fromUtf8(launchctl({"print-disabled", gui}).out).contains("\t\"com.example.agent\" => enabled\n"));
+    EXPECT_TRUE(QFile::exists(fx.inHome(".local/state/QueldaToolkit/launchd/disabled.plist")));
+    EXPECT_FALSE(QString::fromUtf8(launchctl({"print-disabled", "system"}).out).contains("com.example.agent"));
+
+    ASSERT_EQ(launchctl({"bootstrap", gui, plist}).exitStatus, 0);
+    QString listed;
+    EXPECT_TRUE(waitFor([&] {
+        listed = QString::fromUtf8(launchctl({"list"}).out);
+        return QRegularExpression("^PID\tStatus\tLabel\n[0-9]+\t0\tcom.example.agent\n$").match(listed).hasMatch();
+    })) << listed.toStdString();
+    EXPECT_TRUE(QString::fromUtf8(launchctl({"print", target}).out).contains("state = running"));
+
+    EXPECT_EQ(launchctl({"bootout", gui, plist}).exitStatus, 0);
+    EXPECT_EQ(launchctl({"list"}).out, "PID\tStatus\tLabel\n");
+    EXPECT_EQ(launchctl({"print", target}).exitStatus, 113);
+    EXPECT_EQ(launchctl({"bootout", target}).exitStatus, 3);
+}
+
+TEST(Launchctl, SystemDomainMarksAreRootsAndTargetsAreChecked)
+{
+    Fixture fx;
+    EXPECT_EQ(launchctl({"disable", "system/com.example.daemon"}).exitStatus, 0);
+    EXPECT_EQ(launchctl({"print-disabled", "system"}).out, "disabled services = {\n\t\"com.example.daemon\" => disabled\n}\n");
+    EXPECT_TRUE(QFile::exists(fx.inRoot("/var/lib/QueldaToolkit/launchd/disabled.plist")));
+    EXPECT_EQ(launchctl({"bootstrap", "system", daemonPlist(fx, "com.example.daemon")}).exitStatus, 5);
+    for (const QStringList& bad : {QStringList{"disable", "gui/x/com.a"}, QStringList{"enable", "system/../x"},
+                                   QStringList{"print-disabled", "user/0"}, QStringList{"bootstrap", "gui/", "x"}})
+        EXPECT_EQ(launchctl(bad).exitStatus, 22) << bad.join(' ').toStdString();
 }

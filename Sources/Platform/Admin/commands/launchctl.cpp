@@ -1,13 +1,22 @@
-// launchctl as the administrator scripts use it, for system daemons:
-//   launchctl bootstrap system <plist>   loads a daemon's property list and starts it
-//   launchctl bootout system/<label>     stops it (SIGTERM, then waits) and unloads it
-//   launchctl print system/<label>       says whether it is loaded and its process
-// Where systemd runs the machine (and no test system root is set) the daemon
+// launchctl for the two launchd domains the application uses: "system" (daemons,
+// changed by administrator scripts) and "gui/<uid>" (a user's agents, changed with
+// that user's rights):
+//   launchctl bootstrap <domain> <plist>          loads a job's property list and starts it
+//   launchctl bootout <domain>/<label>            stops it (SIGTERM, then waits) and unloads it
+//   launchctl bootout <domain> <plist>            the same for the job of a property list
+//   launchctl print <domain>/<label>              says whether it is loaded and running
+//   launchctl enable|disable <domain>/<label>     clears or sets the label's disabled mark,
+//                                                 which keeps bootstrap from loading it
+//   launchctl print-disabled <domain>             the marks: "label" => disabled|enabled
+//   launchctl list                                the caller's loaded agents: PID, status, label
+// Where systemd runs the machine (and no test system root is set) a system daemon
 // becomes a systemd unit, so it starts again at boot. Elsewhere this program
-// supervises it itself: a detached process (its own session, standard streams on
+// supervises a job itself: a detached process (its own session, standard streams on
 // /dev/null, so the caller that reads our output to its end returns at once) that
-// restarts the daemon while KeepAlive holds. Its state is one file per label under
-// <system root>/var/lib/QueldaToolkit/launchd, where a user can see it.
+// restarts the job while KeepAlive holds. The system domain's state is one file per
+// label (and the disabled marks) under <system root>/var/lib/QueldaToolkit/launchd,
+// root's to change; a user domain's lies in that user's home, under
+// ~/.local/state/QueldaToolkit/launchd, where the user can change it.
 
 #include "Plist.h"
 #include "Roots.h"
@@ -16,12 +25,16 @@
 #include <QFile>
 #include <QRegularExpression>
 #include <QStringList>
+#include <QVariantMap>
+
+#include <algorithm>
 
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <ctime>
 #include <fcntl.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -32,6 +45,14 @@ struct Daemon {
     QString label;
     QStringList arguments;
     bool keepAlive = false;
+};
+
+// A launchd domain: its name as launchctl writes it and the folder of its state.
+struct Domain {
+    QString name; // "system" or "gui/<uid>"
+    QString stateDir;
+    bool system = false;
+    uid_t user = 0;
 };
 
 int fail(const char* what, int code, const char* reason)
@@ -46,9 +67,66 @@ bool validLabel(const QString& label)
     return allowed.match(label).hasMatch();
 }
 
-QString stateFile(const QString& label)
+// The home folder of a user: the caller's own from $HOME (so a test's home is
+// honoured), anyone else's from the user database.
+QString homeOf(uid_t user)
 {
-    return Roots::system(QStringLiteral("/var/lib/QueldaToolkit/launchd/")) + label + QStringLiteral(".pid");
+    if (user == getuid())
+        return Roots::home();
+    const struct passwd* pw = getpwuid(user);
+    return pw && pw->pw_dir ? QFile::decodeName(pw->pw_dir) : QString();
+}
+
+// "system" or "gui/<uid>" of a user that exists.
+std::optional<Domain> domainNamed(const QString& name)
+{
+    if (name == QLatin1String("system"))
+        return Domain{name, Roots::system(QStringLiteral("/var/lib/QueldaToolkit/launchd/")), true, 0};
+    static const QRegularExpression gui(QStringLiteral("^gui/([0-9]{1,10})$"));
+    const auto m = gui.match(name);
+    bool ok = false;
+    const qulonglong id = m.hasMatch() ? m.captured(1).toULongLong(&ok) : 0;
+    if (!ok || id > 0xfffffffeULL)
+        return std::nullopt;
+    const QString home = homeOf(uid_t(id));
+    if (home.isEmpty())
+        return std::nullopt;
+    return Domain{name, home + QStringLiteral("/.local/state/QueldaToolkit/launchd/"), false, uid_t(id)};
+}
+
+// "<domain>/<label>" split into its domain and a label we accept.
+std::optional<std::pair<Domain, QString>> serviceTarget(const QString& target)
+{
+    const qsizetype slash = target.lastIndexOf(u'/');
+    if (slash <= 0)
+        return std::nullopt;
+    const auto domain = domainNamed(target.left(slash));
+    const QString label = target.mid(slash + 1);
+    if (!domain || !validLabel(label))
+        return std::nullopt;
+    return std::pair{*domain, label};
+}
+
+QString stateFile(const Domain& domain, const QString& label)
+{
+    return domain.stateDir + label + QStringLiteral(".pid");
+}
+
+QString disabledFile(const Domain& domain)
+{
+    return domain.stateDir + QStringLiteral("disabled.plist");
+}
+
+// The disabled marks: label → true (disabled) or false (enabled again).
+QVariantMap disabledMarks(const Domain& domain)
+{
+    return Plist::readDictionary(disabledFile(domain)).value_or(QVariantMap());
+}
+
+bool isDisabled(const Domain& domain, const QString& label)
+{
+    const QVariant mark = disabledMarks(domain).value(label);
+    return mark.typeId() == QMetaType::Bool && mark.toBool();
 }
 
 QString unitFile(const QString& label)
@@ -56,16 +134,18 @@ QString unitFile(const QString& label)
     return QStringLiteral("/etc/systemd/system/") + label + QStringLiteral(".service");
 }
 
-bool underSystemd()
+bool underSystemd(const Domain& domain)
 {
+    if (!domain.system)
+        return false;
     return Roots::systemRoot().isEmpty() && geteuid() == 0 && QFileInfo::exists(QStringLiteral("/run/systemd/system"));
 }
 
 // The supervisor of a label, when one is running: the pid in its state file,
 // still a live launchctl process (a reused pid of another program is not ours).
-pid_t supervisor(const QString& label)
+pid_t supervisor(const Domain& domain, const QString& label)
 {
-    QFile f(stateFile(label));
+    QFile f(stateFile(domain, label));
     if (!f.open(QIODevice::ReadOnly))
         return 0;
     bool ok = false;
@@ -92,13 +172,21 @@ std::optional<Daemon> readDaemon(const QString& path)
     d.label = plist->value(QStringLiteral("Label")).toString();
     if (plist->value(QStringLiteral("Label")).typeId() != QMetaType::QString || !validLabel(d.label))
         return std::nullopt;
+    const QVariant program = plist->value(QStringLiteral("Program"));
     const QVariant args = plist->value(QStringLiteral("ProgramArguments"));
-    if (args.typeId() != QMetaType::QVariantList)
+    if (args.typeId() != QMetaType::QVariantList && program.typeId() != QMetaType::QString)
         return std::nullopt;
     for (const QVariant& a : args.toList()) {
         if (a.typeId() != QMetaType::QString)
             return std::nullopt;
         d.arguments.append(a.toString());
+    }
+    // Program names the file to run; the arguments keep their own first word.
+    if (program.typeId() == QMetaType::QString) {
+        if (d.arguments.isEmpty())
+            d.arguments.append(program.toString());
+        else
+            d.arguments[0] = program.toString();
     }
     if (d.arguments.isEmpty() || !d.arguments.first().startsWith(u'/'))
         return std::nullopt;
@@ -219,12 +307,18 @@ long restartPause(time_t ranSeconds)
     }
 }
 
-int bootstrap(const QString& plistPath)
+int bootstrap(const Domain& domain, const QString& plistPath)
 {
     const auto daemon = readDaemon(plistPath);
     if (!daemon)
         return fail("Bootstrap", 5, "Input/output error");
-    if (underSystemd()) {
+    // A user's jobs run as that user, never as whoever else asks.
+    if (!domain.system && domain.user != geteuid())
+        return fail("Bootstrap", 1, "Operation not permitted");
+    // A disabled service is not loaded: that is what the mark is for.
+    if (isDisabled(domain, daemon->label))
+        return fail("Bootstrap", 5, "Input/output error");
+    if (underSystemd(domain)) {
         QString exec;
         for (const QString& a : daemon->arguments)
             exec += (exec.isEmpty() ? QString() : QStringLiteral(" ")) + unitWord(a);
@@ -245,8 +339,8 @@ int bootstrap(const QString& plistPath)
             ? 0
             : fail("Bootstrap", 5, "Input/output error");
     }
-    const QString state = stateFile(daemon->label);
-    if (supervisor(daemon->label) != 0)
+    const QString state = stateFile(domain, daemon->label);
+    if (supervisor(domain, daemon->label) != 0)
         return fail("Bootstrap", 5, "Input/output error");
     if (!QDir().mkpath(QFileInfo(state).path()))
         return fail("Bootstrap", 5, "Input/output error");
@@ -298,48 +392,126 @@ int bootstrap(const QString& plistPath)
     return ok ? 0 : fail("Bootstrap", 5, "Input/output error");
 }
 
-std::optional<QString> systemLabel(const QString& target)
+int bootout(const Domain& domain, const QString& label)
 {
-    static const QString prefix = QStringLiteral("system/");
-    if (!target.startsWith(prefix) || !validLabel(target.mid(prefix.size())))
-        return std::nullopt;
-    return target.mid(prefix.size());
-}
-
-int bootout(const QString& label)
-{
-    if (underSystemd() && QFileInfo::exists(unitFile(label))) {
+    if (underSystemd(domain) && QFileInfo::exists(unitFile(label))) {
         systemctl({QStringLiteral("disable"), QStringLiteral("--now"), label + QStringLiteral(".service")});
         QFile::remove(unitFile(label));
         systemctl({QStringLiteral("daemon-reload")});
         return 0;
     }
-    const pid_t pid = supervisor(label);
+    const pid_t pid = supervisor(domain, label);
     if (pid == 0) {
-        QFile::remove(stateFile(label));
+        QFile::remove(stateFile(domain, label));
         return fail("Boot-out", 3, "No such process");
     }
     kill(pid, SIGTERM);
-    // The supervisor removes its state once the daemon has ended.
-    for (int i = 0; i < 3000 && supervisor(label) == pid; ++i)
+    // The supervisor removes its state once the job has ended.
+    for (int i = 0; i < 3000 && supervisor(domain, label) == pid; ++i)
         usleep(10000);
-    return supervisor(label) == pid ? fail("Boot-out", 60, "Operation timed out") : 0;
+    return supervisor(domain, label) == pid ? fail("Boot-out", 60, "Operation timed out") : 0;
 }
 
-int print(const QString& label)
+// The running program of a supervisor: its child, when it has one now.
+pid_t childOf(pid_t parent)
 {
-    if (underSystemd() && QFileInfo::exists(unitFile(label)))
-        return systemctl({QStringLiteral("status"), QStringLiteral("--no-pager"), label + QStringLiteral(".service")})
-                == 0
-            ? 0
-            : 113;
-    const pid_t pid = supervisor(label);
+    const QStringList entries = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    for (const QString& entry : entries) {
+        bool ok = false;
+        const int pid = entry.toInt(&ok);
+        if (!ok)
+            continue;
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+        if (!stat.open(QIODevice::ReadOnly))
+            continue;
+        const QByteArray line = stat.read(512);
+        const qsizetype close = line.lastIndexOf(')');
+        if (close < 0)
+            continue;
+        // After the name: the state, then the parent's pid.
+        const QList<QByteArray> fields = line.mid(close + 2).split(' ');
+        if (fields.size() > 1 && fields[0] != "Z" && fields[1].toInt() == int(parent))
+            return pid_t(pid);
+    }
+    return 0;
+}
+
+int print(const Domain& domain, const QString& label)
+{
+    const QByteArray target = (domain.name + u'/' + label).toLocal8Bit();
+    if (underSystemd(domain) && QFileInfo::exists(unitFile(label))) {
+        const bool active =
+            systemctl({QStringLiteral("is-active"), QStringLiteral("--quiet"), label + QStringLiteral(".service")})
+            == 0;
+        std::printf("%s = {\n\tstate = %s\n}\n", target.constData(), active ? "running" : "not running");
+        return 0;
+    }
+    const pid_t pid = supervisor(domain, label);
     if (pid == 0) {
-        std::fprintf(stderr, "Could not find service \"%s\" in domain for system\n", label.toLocal8Bit().constData());
+        std::fprintf(stderr, "Could not find service \"%s\" in domain for %s\n", label.toLocal8Bit().constData(),
+                     domain.system ? "system" : "user gui");
         return 113;
     }
-    std::printf("system/%s = {\n\tstate = running\n\tsupervisor = %d\n}\n", label.toLocal8Bit().constData(), int(pid));
+    const pid_t child = childOf(pid);
+    if (child != 0)
+        std::printf("%s = {\n\tstate = running\n\tpid = %d\n\tsupervisor = %d\n}\n", target.constData(), int(child),
+                    int(pid));
+    else
+        std::printf("%s = {\n\tstate = not running\n\tsupervisor = %d\n}\n", target.constData(), int(pid));
     return 0;
+}
+
+int setDisabled(const Domain& domain, const QString& label, bool disabled)
+{
+    QVariantMap marks = disabledMarks(domain);
+    marks.insert(label, disabled);
+    return Plist::writeFile(disabledFile(domain), marks, Plist::Format::Xml)
+        ? 0
+        : fail(disabled ? "Disable" : "Enable", 1, "Operation not permitted");
+}
+
+int printDisabled(const Domain& domain)
+{
+    const QVariantMap marks = disabledMarks(domain);
+    std::printf("disabled services = {\n");
+    for (auto it = marks.cbegin(); it != marks.cend(); ++it) {
+        if (it.value().typeId() == QMetaType::Bool && validLabel(it.key()))
+            std::printf("\t\"%s\" => %s\n", it.key().toLocal8Bit().constData(),
+                        it.value().toBool() ? "disabled" : "enabled");
+    }
+    std::printf("}\n");
+    return 0;
+}
+
+// The caller's loaded agents, as launchctl list prints them: the pid of a running
+// job or "-", the last exit status, the label.
+int list()
+{
+    const auto domain = domainNamed(QStringLiteral("gui/") + QString::number(getuid()));
+    std::printf("PID\tStatus\tLabel\n");
+    if (!domain)
+        return 0;
+    QStringList labels;
+    for (const QString& name : QDir(domain->stateDir).entryList({QStringLiteral("*.pid")}, QDir::Files, QDir::Name)) {
+        const QString label = name.chopped(4);
+        if (validLabel(label) && supervisor(*domain, label) != 0)
+            labels.append(label);
+    }
+    for (const QString& label : std::as_const(labels)) {
+        const pid_t child = childOf(supervisor(*domain, label));
+        const QByteArray pid = child != 0 ? QByteArray::number(child) : QByteArray("-");
+        std::printf("%s\t0\t%s\n", pid.constData(), label.toLocal8Bit().constData());
+    }
+    return 0;
+}
+
+int usage()
+{
+    std::fprintf(stderr,
+                 "Usage: launchctl bootstrap <domain> <plist> | bootout <domain>/<label> | bootout <domain> <plist>\n"
+                 "       | print <domain>/<label> | enable|disable <domain>/<label> | print-disabled <domain> | list\n"
+                 "where <domain> is system or gui/<uid>\n");
+    return 64;
 }
 
 } // namespace
@@ -349,14 +521,38 @@ int main(int argc, char** argv)
     QStringList args;
     for (int i = 1; i < argc; ++i)
         args.append(QString::fromLocal8Bit(argv[i]));
-    if (args.size() == 3 && args[0] == QLatin1String("bootstrap") && args[1] == QLatin1String("system"))
-        return bootstrap(args[2]);
-    if (args.size() == 2 && (args[0] == QLatin1String("bootout") || args[0] == QLatin1String("print"))) {
-        const auto label = systemLabel(args[1]);
-        if (!label)
-            return fail(args[0] == QLatin1String("print") ? "Print" : "Boot-out", 22, "Invalid argument");
-        return args[0] == QLatin1String("print") ? print(*label) : bootout(*label);
+    const QString verb = args.value(0);
+    if (args.size() == 1 && verb == QLatin1String("list"))
+        return list();
+    if (args.size() == 3 && (verb == QLatin1String("bootstrap") || verb == QLatin1String("bootout"))) {
+        const auto domain = domainNamed(args[1]);
+        if (!domain)
+            return fail(verb == QLatin1String("bootstrap") ? "Bootstrap" : "Boot-out", 22, "Invalid argument");
+        if (verb == QLatin1String("bootstrap"))
+            return bootstrap(*domain, args[2]);
+        // Only the label matters for stopping a job.
+        const auto plist = Plist::readDictionary(args[2]);
+        const QVariant label = plist ? plist->value(QStringLiteral("Label")) : QVariant();
+        if (label.typeId() != QMetaType::QString || !validLabel(label.toString()))
+            return fail("Boot-out", 5, "Input/output error");
+        return bootout(*domain, label.toString());
     }
-    std::fprintf(stderr, "Usage: launchctl bootstrap system <plist> | bootout system/<label> | print system/<label>\n");
-    return 64;
+    if (args.size() == 2 && verb == QLatin1String("print-disabled")) {
+        const auto domain = domainNamed(args[1]);
+        return domain ? printDisabled(*domain) : fail("Print", 22, "Invalid argument");
+    }
+    static const QStringList onTargets{QStringLiteral("bootout"), QStringLiteral("print"), QStringLiteral("enable"),
+                                       QStringLiteral("disable")};
+    if (args.size() == 2 && onTargets.contains(verb)) {
+        const auto target = serviceTarget(args[1]);
+        if (!target)
+            return fail("Could not parse service target", 22, "Invalid argument");
+        const auto& [domain, label] = *target;
+        if (verb == QLatin1String("bootout"))
+            return bootout(domain, label);
+        if (verb == QLatin1String("print"))
+            return print(domain, label);
+        return setDisabled(domain, label, verb == QLatin1String("disable"));
+    }
+    return usage();
 }

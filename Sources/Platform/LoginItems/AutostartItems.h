@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+
+// The login items of System Events on this desktop: the XDG autostart entries the
+// session starts for this user. The user's own folder (LoginItem::autostartFolder)
+// holds entries that replace the system's entries of the same file name in
+// "/etc/xdg/autostart"; an entry with Hidden=true, or one switched off with
+// X-GNOME-Autostart-enabled=false, is not started and not listed.
+namespace AutostartItems {
+
+struct Item {
+    QString name;   // Name of the entry
+    QString path;   // the program its Exec line starts
+    QString file;   // the entry file that is in effect
+    bool operator==(const Item&) const = default;
+};
+
+// The system's folder of autostart entries on this machine.
+QString systemFolder();
+
+// The entries in effect, in file-name order.
+QList<Item> read();
+
+// Deletes the first listed item whose name is exactly `name`: the user's entry is
+// removed, or, when the system has an entry of that file name (which removing the
+// user's would bring back), the user's entry is written with Hidden=true. False when
+// no item has the name or the change cannot be written.
+bool remove(const QString& name);
+
+} // namespace AutostartItems

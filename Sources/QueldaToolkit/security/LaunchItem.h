@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+// One launchd job property list found by the startup scan. Its identity is the path
+// of its property list, so two files with the same label are two items.
+struct LaunchItem {
+    // Which launch folder the file was found in, and so which launchd domain serves it.
+    enum class Scope { user, global, system };
+
+    QString plist;                    // the property-list file on this machine
+    QString label;
+    std::optional<QString> program;   // as written in the property list
+    Scope scope = Scope::user;
+    bool running = false;
+    bool disabled = false;
+    std::optional<QString> signer;    // subject of the program's signing certificate
+    std::optional<QString> ownerApp;  // the application bundle the job belongs to
+    QStringList warnings;
+
+    bool operator==(const LaunchItem&) const = default;
+
+    static QString rawValue(Scope scope);
+};
+
+// One enabled system extension; its identity is its bundle identifier.
+struct SystemExtensionInfo {
+    QString bundleID;
+    QString name;
+    QString state;
+    std::optional<QString> hostApp;   // the application that contains it
+
+    bool operator==(const SystemExtensionInfo&) const = default;
+};
+
+// A login item as System Events lists it.
+struct LoginItemEntry {
+    QString name;
+    QString path;
+
+    bool operator==(const LoginItemEntry&) const = default;
+};

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QLabel>
+
+// A one-line label that shortens its text in the middle, so both the start of a
+// long name or path and its end stay visible; the whole text is its tooltip. The
+// text is plain, never markup.
+class MiddleElidedLabel : public QLabel {
+    Q_OBJECT
+public:
+    explicit MiddleElidedLabel(QWidget* parent = nullptr);
+    void setFullText(const QString& text);
+    QString fullText() const { return m_full; }
+    QSize sizeHint() const override;
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void fit();
+    QString m_full;
+};

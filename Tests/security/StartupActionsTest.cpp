@@ -1,0 +1,254 @@
+#include "AdminRecorder.h"
+#include "Fixture.h"
+#include "Process.h"
+#include "StartupManager.h"
+#include "Trash.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+namespace {
+
+QString uid()
+{
+    return QString::number(StartupManager::uid());
+}
+
+LaunchItem job(const QString& plist, const QString& label, LaunchItem::Scope scope)
+{
+    LaunchItem i;
+    i.plist = plist;
+    i.label = label;
+    i.scope = scope;
+    return i;
+}
+
+// The model's actions end with a reload; the test ends only after it.
+void settle(StartupManager& m)
+{
+    EXPECT_TRUE(waitFor([&] { return !m.loading(); }, 20000));
+}
+
+// The script run in a shell whose commands print each argument they get in brackets.
+QStringList commandsOf(const QString& script)
+{
+    const QString stubs = "for c in launchctl mv chown test; do eval \"$c() { printf '%s' $c; printf '[%s]' \\\"\\$@\\\"; echo; }\"; done; ";
+    const Process::Result r = Process::run("/bin/sh", {"-c", stubs + script});
+    return QString::fromUtf8(r.out).split('\n', Qt::SkipEmptyParts);
+}
+
+QByteArray text(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+} // namespace
+
+TEST(StartupActions, UserItemsStopBeforeDisablingAndEnableBeforeLoading)
+{
+    Fixture fx;
+    fx.fakeTool("/bin/launchctl", "case $1 in bootout|disable|enable|bootstrap) echo \"$*\" >> \"$QUELDA_SYSTEM_ROOT/calls\";; esac");
+    const QString plist = fx.inHome("Library/LaunchAgents/com.user.a.plist");
+    Fixture::writePlist(plist, QVariantMap{{"Label", "com.user.a"}, {"Program", "/bin/true"}});
+    StartupManager m;
+    for (LaunchItem::Scope scope : {LaunchItem::Scope::user, LaunchItem::Scope::global}) {
+        QFile::remove(fx.inRoot("/calls"));
+        const LaunchItem item = job(plist, "com.user.a", scope);
+        m.setDisabled(item, true);
+        m.setDisabled(item, false);
+        EXPECT_EQ(text(fx.inRoot("/calls")), ("bootout gui/" + uid() + " " + plist + "\ndisable gui/" + uid() + "/com.user.a\n"
+                                              "enable gui/" + uid() + "/com.user.a\nbootstrap gui/" + uid() + " " + plist + "\n")
+                                                 .toUtf8());
+        EXPECT_EQ(m.error(), std::nullopt);
+        settle(m);
+    }
+    EXPECT_TRUE(QFile::exists(plist)) << "disabling keeps the file";
+}
+
+TEST(StartupActions, ValuesReachTheCommandsAsOneWord)
+{
+    const QString odd = "/Library/LaunchDaemons/it's a ;$HOME `x`.plist";
+    const QString trashed = "/home/u/.local/share/Trash/files/it's a ;$HOME `x`.plist";
+    const LaunchItem global = job(odd, "it's ;$HOME", LaunchItem::Scope::global);
+    EXPECT_EQ(commandsOf(StartupManager::removeScript(global, trashed)),
+              (QStringList{"test[!][-L][" + odd + "]", "launchctl[bootout][gui/" + uid() + "/it's ;$HOME]",
+                           "mv[-n][-T][" + odd + "][" + trashed + "]", "test[!][-e][" + odd + "]",
+                           "chown[-h][" + uid() + "][" + trashed + "]"}))
+        << "a machine-wide agent is stopped in the user's own domain";
+    const LaunchItem daemon = job(odd, "it's ;$HOME", LaunchItem::Scope::system);
+    EXPECT_EQ(commandsOf(StartupManager::setDisabledScript(daemon, true)),
+              (QStringList{"launchctl[bootout][system/it's ;$HOME]", "launchctl[disable][system/it's ;$HOME]"}));
+    EXPECT_EQ(commandsOf(StartupManager::setDisabledScript(daemon, false)),
+              (QStringList{"launchctl[enable][system/it's ;$HOME]", "launchctl[bootstrap][system][" + odd + "]"}));
+}
+
+TEST(StartupActions, MachineWideRemovalMovesIntoTheTrashBesideWhatIsThere)
+{
+    Fixture fx;
+    RecorderScope admin;
+    ASSERT_EQ(Trash::makeHomeTrash(), 0);
+    const QString files = Trash::homeTrash() + "/files/";
+    Fixture::write(files + "it's a ;$x.plist", "older");
+    Fixture::write(Trash::homeTrash() + "/info/it's a ;$x.plist.trashinfo", "[Trash Info]\n");
+    const QString plist = fx.inRoot("/Library/LaunchDaemons/it's a ;$x.plist");
+    Fixture::writePlist(plist, QVariantMap{{"Label", "com.sys.odd"}, {"Program", "/bin/true"}});
+
+    StartupManager m;
+    m.remove(job(plist, "com.sys.odd", LaunchItem::Scope::system));
+    EXPECT_EQ(m.error(), std::nullopt);
+    EXPECT_TRUE(m.loading());
+    EXPECT_FALSE(QFile::exists(plist));
+    EXPECT_EQ(text(files + "it's a ;$x.plist"), "older");
+    EXPECT_TRUE(text(files + "it's a ;$x 2.plist").contains("com.sys.odd"));
+    EXPECT_TRUE(text(Trash::homeTrash() + "/info/it's a ;$x 2.plist.trashinfo").contains("Path="));
+    struct stat st {};
+    ASSERT_EQ(lstat(QFile::encodeName(files + "it's a ;$x 2.plist").constData(), &st), 0);
+    EXPECT_EQ(st.st_uid, StartupManager::uid());
+    settle(m);
+}
+
+TEST(StartupActions, APropertyListThatIsALinkIsRefused)
+{
+    Fixture fx;
+    RecorderScope admin;
+    const QString secret = Fixture::write(fx.inRoot("/etc/secret"), "root only");
+    const QString link = fx.inRoot("/Library/LaunchAgents/com.planted.plist");
+    Fixture::mkdir(fx.inRoot("/Library/LaunchAgents"));
+    Fixture::symlink(secret, link);
+
+    StartupManager m;
+    m.remove(job(link, "com.planted", LaunchItem::Scope::global));
+    ASSERT_TRUE(m.error().has_value());
+    EXPECT_TRUE(m.error()->contains("符号链接")) << m.error()->toStdString();
+    EXPECT_TRUE(QFileInfo(link).isSymLink());
+    EXPECT_TRUE(QDir(Trash::homeTrash() + "/info").isEmpty()) << "the name taken in the Trash is given back";
+    EXPECT_TRUE(QDir(Trash::homeTrash() + "/files").isEmpty());
+    settle(m);
+}
+
+TEST(StartupActions, CancelledPromptAndTheEnableThatAlwaysSucceeds)
+{
+    Fixture fx;
+    RecorderScope admin;
+    const QString plist = fx.inRoot("/Library/LaunchDaemons/com.sys.a.plist");
+    Fixture::writePlist(plist, QVariantMap{{"Label", "com.sys.a"}});
+    const LaunchItem daemon = job(plist, "com.sys.a", LaunchItem::Scope::system);
+    StartupManager m;
+
+    admin.runner->cancel = true;
+    m.remove(daemon);
+    EXPECT_EQ(m.error(), "已取消");
+    EXPECT_TRUE(m.loading()) << "the list is reloaded";
+    EXPECT_TRUE(QFile::exists(plist));
+    EXPECT_TRUE(QDir(Trash::homeTrash() + "/info").isEmpty());
+
+    // A job without a program cannot be loaded, yet enabling reports no failure.
+    admin.runner->cancel = false;
+    m.setDisabled(daemon, true);
+    EXPECT_EQ(m.error(), std::nullopt);
+    settle(m);
+    ASSERT_EQ(m.items().size(), 1);
+    EXPECT_TRUE(m.items().first().disabled);
+    m.setDisabled(daemon, false);
+    EXPECT_EQ(m.error(), std::nullopt);
+    settle(m);
+    EXPECT_FALSE(m.items().first().disabled);
+    EXPECT_EQ(admin.runner->scripts.size(), 3);
+}
+
+TEST(StartupActions, UserItemGoesToTheTrash)
+{
+    Fixture fx;
+    const QString plist = fx.inHome("Library/LaunchAgents/com.user.gone.plist");
+    Fixture::writePlist(plist, QVariantMap{{"Label", "com.user.gone"}, {"Program", "/bin/true"}});
+    StartupManager m;
+    m.remove(job(plist, "com.user.gone", LaunchItem::Scope::user));
+    EXPECT_EQ(m.error(), std::nullopt);
+    EXPECT_TRUE(QFile::exists(Trash::homeTrash() + "/files/com.user.gone.plist"));
+    settle(m);
+    EXPECT_TRUE(m.items().isEmpty());
+
+    m.remove(job(plist, "com.user.gone", LaunchItem::Scope::user));
+    ASSERT_TRUE(m.error().has_value()) << "a file that is gone cannot be moved";
+    EXPECT_TRUE(m.error()->startsWith("~/Library/LaunchAgents/com.user.gone.plist：")) << m.error()->toStdString();
+    settle(m);
+}
+
+TEST(StartupLoginItems, ReadsAutostartEntriesAndDeletesByExactName)
+{
+    Fixture fx;
+    const QByteArray savedConfig = qgetenv("XDG_CONFIG_HOME");
+    qputenv("XDG_CONFIG_HOME", fx.inHome(".config").toUtf8());
+    const QString mine = fx.inHome(".config/autostart/");
+    const QString system = fx.inRoot("/etc/xdg/autostart/");
+    Fixture::write(mine + "a.desktop", "[Desktop Entry]\nType=Application\nName=Quote \"x\" \\\\ back\n"
+                                       "Exec=\"/opt/my app/run\" --flag\n");
+    Fixture::write(mine + "b.desktop", "[Desktop Entry]\nHidden=true\n");
+    Fixture::write(system + "b.desktop", "[Desktop Entry]\nName=Hidden one\nExec=/usr/bin/b\n");
+    Fixture::write(system + "c.desktop", "[Desktop Entry]\nName=System C\nExec=/usr/bin/c\n");
+    Fixture::write(mine + "c.desktop", "[Desktop Entry]\nName=Mine C\nExec=env A=1 /usr/bin/c2 %u\n");
+    Fixture::write(system + "s.desktop", "[Desktop Entry]\nName=System Thing\nExec=/usr/bin/sys\n");
+    Fixture::write(system + "off.desktop", "[Desktop Entry]\nName=Off\nExec=/usr/bin/off\nX-GNOME-Autostart-enabled=false\n");
+
+    StartupManager m;
+    m.loadLoginItems();
+    EXPECT_EQ(m.error(), std::nullopt);
+    EXPECT_EQ(m.loginItems(), (QList<LoginItemEntry>{{"Quote \"x\" \\ back", "/opt/my app/run"}, {"Mine C", "/usr/bin/c2"},
+                                                      {"System Thing", "/usr/bin/sys"}}));
+
+    m.removeLoginItem("Quote \"x\" \\ back");
+    EXPECT_FALSE(QFile::exists(mine + "a.desktop")) << "an entry of the user alone is removed";
+    m.removeLoginItem("System");
+    m.removeLoginItem("System Thing");
+    EXPECT_TRUE(QFile::exists(system + "s.desktop"));
+    EXPECT_TRUE(text(mine + "s.desktop").contains("Hidden=true")) << "a system entry is hidden for this user";
+    EXPECT_EQ(m.loginItems(), (QList<LoginItemEntry>{{"Mine C", "/usr/bin/c2"}}));
+    if (savedConfig.isNull())
+        qunsetenv("XDG_CONFIG_HOME");
+    else
+        qputenv("XDG_CONFIG_HOME", savedConfig);
+}
+
+TEST(StartupLoginItems, ScriptTextsAndTheShapeOfTheAnswer)
+{
+    EXPECT_EQ(StartupManager::loginItemsSource(), "tell application \"System Events\" to get {name, path} of every login item");
+    EXPECT_EQ(StartupManager::deleteLoginItemSource("a\"b\\c"), "tell application \"System Events\" to delete login item \"a\\\"b\\\\c\"");
+
+    const QVariantList names{"One", 7, "Three"};
+    EXPECT_EQ(StartupManager::parseLoginItems(QVariantList{names, QVariantList{"/one"}}),
+              (QList<LoginItemEntry>{{"One", "/one"}, {"Three", ""}}))
+        << "a shorter path list gives empty paths; a name that is not text is skipped";
+    EXPECT_EQ(StartupManager::parseLoginItems(QVariantList{QVariantList{}, QVariantList{}}), QList<LoginItemEntry>{});
+    for (const QVariant& other : {QVariant(), QVariant("text"), QVariant(QVariantList{names}), QVariant(QVariantList{names, "x"})})
+        EXPECT_EQ(StartupManager::parseLoginItems(other), std::nullopt);
+}
+
+TEST(StartupLoad, OnlyTheNewestOfOverlappingLoadsPublishes)
+{
+    Fixture fx;
+    // The first load to ask launchd is held up, and reads the folder only after
+    // the second load has published.
+    Fixture::write(fx.inRoot("/slow"), "");
+    fx.fakeTool("/bin/launchctl", "if [ \"$1\" = list ] && rm \"$QUELDA_SYSTEM_ROOT/slow\" 2>/dev/null; then\n"
+                                  "  while [ ! -e \"$QUELDA_SYSTEM_ROOT/go\" ]; do sleep 0.02; done\nfi\n");
+    const QString agents = fx.inHome("Library/LaunchAgents/");
+    Fixture::writePlist(agents + "a.plist", QVariantMap{{"Label", "com.a"}});
+    StartupManager m;
+    m.load();
+    ASSERT_TRUE(waitFor([&] { return !QFile::exists(fx.inRoot("/slow")); }));
+    m.load();
+    ASSERT_TRUE(waitFor([&] { return !m.loading(); }, 20000));
+    ASSERT_EQ(m.items().size(), 1);
+
+    Fixture::writePlist(agents + "b.plist", QVariantMap{{"Label", "com.b"}});
+    Fixture::write(fx.inRoot("/go"), "");
+    // The held-up load ends with two items, which it must not publish.
+    waitFor([] { return false; }, 1500);
+    EXPECT_EQ(m.items().size(), 1);
+    EXPECT_FALSE(m.loading());
+}

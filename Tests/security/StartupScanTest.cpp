@@ -1,0 +1,228 @@
+#include "CodeSigning.h"
+#include "Fixture.h"
+#include "Plist.h"
+#include "StartupManager.h"
+
+#include <QFile>
+#include <QRandomGenerator>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const QString noProgram = "没有指定要运行的程序";
+const QString missing = "程序文件不存在（多半是应用卸载后的残留）";
+const QString hidden = "程序放在临时或隐藏目录里";
+const QString apple = "用了 Apple 的名字，但不在系统目录里";
+const QString unsignedProgram = "没有有效的代码签名";
+const QString adHoc = "只有临时签名，无法确认开发者";
+
+LaunchItem item(const QString& label, std::optional<QString> program)
+{
+    LaunchItem i;
+    i.label = label;
+    i.program = std::move(program);
+    return i;
+}
+
+// A launch-job property list with a label and a program, XML or binary.
+void job(const QString& path, const QVariantMap& keys, bool binary = false)
+{
+    Fixture::writePlist(path, keys, binary);
+}
+
+} // namespace
+
+TEST(StartupInspect, WarningsAndSignerFollowTheChecksInOrder)
+{
+    Fixture fx;
+    for (const char* p : {"/Users/Shared/agent", "/tmpfoo/agent", "/opt/tmp/agent", "/usr/bin/adhoc", "/usr/bin/signed",
+                          "/usr/bin/plain", "/tmp/.cache/agent", "/usr/bin/broken"})
+        Fixture::write(fx.inRoot(p), "#!/bin/sh\n");
+    Fixture::write(fx.inHome(".hidden/agent"), "#!/bin/sh\n");
+    Fixture::symlink(fx.inRoot("/gone"), fx.inRoot("/usr/bin/dangling"));
+    ASSERT_TRUE(CodeSigning::record("/usr/bin/adhoc", CodeSigning::Kind::AdHoc));
+    ASSERT_TRUE(CodeSigning::record("/usr/bin/signed", CodeSigning::Kind::Certificate, "Developer ID Application: Example (AB12)"));
+    ASSERT_TRUE(CodeSigning::record("/usr/bin/broken", CodeSigning::Kind::Invalid));
+
+    struct Case {
+        QString label;
+        std::optional<QString> program;
+        QStringList warnings;
+        std::optional<QString> signer;
+    };
+    const QList<Case> cases = {
+        {"com.apple.x", std::nullopt, {noProgram}, {}},
+        {"com.apple.x", "/tmp/nothing-here", {missing}, {}},
+        {"a.b", "/Users/Shared/agent", {hidden, unsignedProgram}, {}},
+        {"a.b", fx.inHome(".hidden/agent"), {hidden, unsignedProgram}, {}},
+        {"a.b", "/tmpfoo/agent", {unsignedProgram}, {}},
+        {"a.b", "/opt/tmp/agent", {unsignedProgram}, {}},
+        {"com.apple.agent", "/usr/bin/plain", {apple, unsignedProgram}, {}},
+        {"com.Apple.agent", "/usr/bin/plain", {unsignedProgram}, {}},
+        {"a.b", "/usr/bin/adhoc", {adHoc}, {}},
+        {"a.b", "/usr/bin/broken", {unsignedProgram}, {}},
+        {"a.b", "/usr/bin/signed", {}, "Developer ID Application: Example (AB12)"},
+        // A link to nothing exists, but gives no code to check.
+        {"com.apple.d", "/usr/bin/dangling", {apple}, {}},
+        {"com.apple.agent", "/tmp/.cache/agent", {hidden, apple, unsignedProgram}, {}},
+    };
+    for (const Case& c : cases) {
+        LaunchItem i = item(c.label, c.program);
+        StartupManager::inspect(i);
+        EXPECT_EQ(i.warnings, c.warnings) << c.program.value_or("none").toStdString();
+        EXPECT_EQ(i.signer, c.signer) << c.program.value_or("none").toStdString();
+    }
+}
+
+TEST(StartupScan, ReadsTheThreeFoldersWithLaunchdStateOwnersAndOrder)
+{
+    Fixture fx;
+    // launchd as captured: a header, running and stopped jobs, lines of other shapes.
+    fx.fakeTool("/bin/launchctl",
+                "case \"$1 $2\" in\n"
+                "'list ') printf 'PID\\tStatus\\tLabel\\n'\n"
+                "  printf '312\\t0\\tcom.user.running\\n-\\t0\\tcom.user.stopped\\n77\\tcom.user.twofields\\n'\n"
+                "  printf '9\\t0\\tcom.user.four\\textra\\n' ;;\n"
+                "'print-disabled gui/'*) printf 'disabled services = {\\n\\t\"com.user.stopped\" => disabled\\n"
+                "\\t\"com.user.running\" => enabled\\n\\t\"com.global.agent\" => true\\n\\t\"com.user.four\" => false\\n}\\n' ;;\n"
+                "'print-disabled system') printf '\\t\"com.sys.off\" => disabled\\n' ;;\n"
+                "'print system/com.sys.on') printf 'system/com.sys.on = {\\n\\tstate = running\\n}\\n' ;;\n"
+                "'print system/'*) printf 'system/x = {\\n\\tstate = not running\\n}\\n' ;;\n"
+                "esac\n");
+    Fixture::write(fx.inRoot("/usr/bin/tool"), "x");
+    Fixture::write(fx.inRoot("/Applications/Foo.app/Contents/MacOS/foo"), "x");
+    Fixture::writePlist(fx.inRoot("/Applications/Bar.app/Contents/Info.plist"), QVariantMap{{"CFBundleIdentifier", "COM.Bar.App"}});
+    for (const char* signedProgram : {"/usr/bin/tool", "/Applications/Foo.app/Contents/MacOS/foo"})
+        ASSERT_TRUE(CodeSigning::record(signedProgram, CodeSigning::Kind::Certificate, "Developer ID Application: Example"));
+    const QString agents = fx.inHome("Library/LaunchAgents/");
+    job(agents + "com.user.running.plist", {{"Label", "com.user.running"}, {"Program", "/usr/bin/tool"}});
+    job(agents + "com.user.stopped.plist", {{"Label", "com.user.stopped"}, {"ProgramArguments", QVariantList{"/usr/bin/tool", "-x"}}}, true);
+    job(agents + "nolabel.plist", {{"ProgramArguments", QVariantList{"/usr/bin/tool"}}});
+    job(agents + "numberlabel.plist", {{"Label", 42}, {"Program", 7}, {"ProgramArguments", QVariantList{"/usr/bin/tool"}}});
+    job(agents + "empty.plist", {{"Label", "com.user.empty"}, {"ProgramArguments", QVariantList{}}});
+    job(agents + "upper.PLIST", {{"Label", "com.user.upper"}});
+    job(agents + "old.plist.bak", {{"Label", "com.user.bak"}});
+    Fixture::write(agents + "corrupt.plist", QByteArray("bplist00\xff\xff\xff", 11));
+    job(agents + "com.user.four.plist", {{"Label", "com.user.four"}, {"Program", "/usr/bin/tool"}});
+    const QString global = fx.inRoot("/Library/LaunchAgents/");
+    job(global + "com.global.agent.plist", {{"Label", "com.global.agent"}, {"Program", "/Applications/Foo.app/Contents/MacOS/foo"}});
+    job(global + "com.bar.app.helper.x.plist", {{"Label", "com.bar.app.helper.x"}, {"Program", "/usr/bin/tool"}});
+    job(global + "upper.plist", {{"Label", "Zed.upper"}, {"Program", "/Applications/Foo.APP/Contents/MacOS/foo"}});
+    const QString daemons = fx.inRoot("/Library/LaunchDaemons/");
+    job(daemons + "on.plist", {{"Label", "com.sys.on"}, {"Program", "/usr/bin/tool"}});
+    job(daemons + "off.plist", {{"Label", "com.sys.off"}, {"Program", "/usr/bin/tool"}});
+    job(daemons + "running-in-list.plist", {{"Label", "com.user.running"}, {"Program", "/usr/bin/tool"}});
+
+    const QList<LaunchItem> items = StartupManager::scan();
+    QStringList order;
+    for (const LaunchItem& i : items)
+        order << i.label + "/" + LaunchItem::rawValue(i.scope) + (i.running ? "/running" : "") + (i.disabled ? "/disabled" : "");
+    EXPECT_EQ(order, (QStringList{
+                         // Warnings first: the one without program, the missing Foo.APP program.
+                         "Zed.upper/global", "com.user.empty/user",
+                         "com.bar.app.helper.x/global", "com.global.agent/global/disabled", "com.sys.off/system/disabled",
+                         "com.sys.on/system/running", "com.user.four/user", "com.user.running/user/running",
+                         // The daemon of the same label asks launchd about itself, not the list.
+                         "com.user.running/system", "com.user.stopped/user/disabled", "nolabel/user", "numberlabel/user"}));
+
+    const auto find = [&](const QString& label) {
+        for (const LaunchItem& i : items)
+            if (i.label == label)
+                return i;
+        return LaunchItem();
+    };
+    EXPECT_EQ(find("com.user.stopped").program, "/usr/bin/tool");
+    EXPECT_EQ(find("numberlabel").program, "/usr/bin/tool") << "a Program that is not text falls back to the arguments";
+    EXPECT_EQ(find("com.user.empty").program, std::nullopt);
+    EXPECT_EQ(find("com.global.agent").ownerApp, fx.inRoot("/Applications/Foo.app")) << "by the bundle holding the program";
+    EXPECT_EQ(find("com.bar.app.helper.x").ownerApp, fx.inRoot("/Applications/Bar.app")) << "by label, case folded";
+    EXPECT_EQ(find("Zed.upper").ownerApp, std::nullopt) << "Foo.APP is not a bundle step, and no application is \"zed.upper\"";
+    EXPECT_EQ(find("Zed.upper").warnings, QStringList{missing});
+    EXPECT_EQ(find("nolabel").plist, agents + "nolabel.plist");
+}
+
+TEST(StartupScan, OwnerByLabelTriesLongestPrefixesButNeverOneComponent)
+{
+    const QHash<QString, QString> index{{"com", "/Applications/Com.app"}, {"com.example", "/Applications/Example.app"},
+                                        {"org.sample.tool", "/Applications/Tool.app"}};
+    const struct {
+        QString label;
+        std::optional<QString> owner;
+    } cases[] = {
+        {"com.example.agent.helper", "/Applications/Example.app"},
+        {"ORG.Sample.Tool.agent", "/Applications/Tool.app"},
+        {"com.other.agent", std::nullopt},
+        {"com", std::nullopt},
+        {"org..sample..tool", "/Applications/Tool.app"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(StartupManager::ownerApp(item(c.label, std::nullopt), index), c.owner) << c.label.toStdString();
+}
+
+TEST(StartupScan, DisabledLabelsReadEveryMarker)
+{
+    const QString output = "disabled services = {\n"
+                           "\t\"a.disabled\" => disabled\n\t\"a.enabled\" => enabled\n"
+                           "\t\"b.true\" => true\n\t\"b.false\" => false\n"
+                           "\tno quotes => disabled\n\t\"unclosed => disabled\n}\n";
+    EXPECT_EQ(StartupManager::disabledLabels(output), (QSet<QString>{"a.disabled", "b.true"}));
+    EXPECT_TRUE(StartupManager::disabledLabels("").isEmpty());
+}
+
+TEST(StartupScan, DamagedPropertyListsAreSkipped)
+{
+    Fixture fx;
+    const QString agents = fx.inHome("Library/LaunchAgents/");
+    const QByteArray good = Plist::serialize(QVariantMap{{"Label", "com.good"}, {"ProgramArguments", QVariantList{"/bin/true", "a", "b"}}});
+    job(agents + "com.good.plist", {{"Label", "com.good"}, {"Program", "/bin/true"}}, true);
+    Fixture::write(agents + "truncated.plist", good.left(good.size() / 2));
+    QRandomGenerator random(21);
+    for (int n = 0; n < 40; ++n) {
+        QByteArray bytes = good;
+        for (int k = 0; k < 4; ++k)
+            bytes[random.bounded(int(bytes.size()))] = char(random.bounded(256));
+        Fixture::write(agents + QString("m%1.plist").arg(n), bytes);
+    }
+    const QList<LaunchItem> items = StartupManager::scan();
+    EXPECT_TRUE(std::any_of(items.cbegin(), items.cend(), [&](const LaunchItem& i) { return i.plist == agents + "com.good.plist"; }));
+    EXPECT_FALSE(std::any_of(items.cbegin(), items.cend(), [&](const LaunchItem& i) { return i.plist == agents + "truncated.plist"; }));
+}
+
+TEST(StartupExtensions, RowsFollowTheColumnRulesAndFindTheirHost)
+{
+    Fixture fx;
+    fx.fakeTool("/usr/bin/systemextensionsctl",
+                "printf '2 extension(s)\\n--- com.apple.system_extension.network_extension\\n'\n"
+                "printf 'enabled\\tactive\\tteamID\\tbundleID (version)\\tname\\t[state]\\n'\n"
+                "printf '*\\t*\\tAB12\\tcom.vpn.client.tunnel (1.2/3)\\tVPN Tunnel\\t[activated enabled]\\n'\n"
+                "printf '*\\t*\\tCD34\\tio.proxy.app.helper.ext (2)\\tProxy\\t[activated enabled]\\n'\n"
+                "printf '*\\t*\\tEF56\\tnet.gone.ext (1)\\tGone\\t[activated enabled]\\n'\n"
+                "printf '\\t*\\tGH78\\tnet.empty.mark (1)\\tEmpty mark\\t[activated enabled]\\n'\n"
+                "printf '*\\t*\\tIJ90\\tnet.nostate (1)\\tNo state\\tactivated\\n'\n"
+                "printf '*\\t*\\tsingle (1)\\tSingle\\t[terminated waiting]\\n'\n"
+                "printf '*\\t*\\tKL12\\tsingle (1)\\tSingle\\t[terminated waiting]\\n'\n");
+    QStringList asked;
+    const auto lookup = [&](const QString& id) -> std::optional<QString> {
+        asked << id;
+        if (id == "com.vpn.client")
+            return QString("/Applications/VPN.app");
+        if (id == "io.proxy.app")
+            return QString("/Applications/Proxy.app");
+        return std::nullopt;
+    };
+    const QList<SystemExtensionInfo> rows = StartupManager::scanExtensions(lookup);
+    EXPECT_EQ(rows, (QList<SystemExtensionInfo>{
+                        {"com.vpn.client.tunnel", "VPN Tunnel", "activated enabled", "/Applications/VPN.app"},
+                        {"io.proxy.app.helper.ext", "Proxy", "activated enabled", "/Applications/Proxy.app"},
+                        {"net.gone.ext", "Gone", "activated enabled", std::nullopt},
+                        {"single", "Single", "terminated waiting", std::nullopt},
+                    }));
+    EXPECT_EQ(asked, (QStringList{"com.vpn.client", "io.proxy.app.helper", "io.proxy.app", "net.gone", "net"}));
+}
+
+TEST(StartupExtensions, MissingToolGivesAnEmptyList)
+{
+    Fixture fx;
+    EXPECT_TRUE(StartupManager::scanExtensions([](const QString&) { return std::nullopt; }).isEmpty());
+}

@@ -1,0 +1,187 @@
+#include "CodeSigning.h"
+#include "Fixture.h"
+#include "MiddleElidedLabel.h"
+#include "SettingsPanes.h"
+#include "StartupManager.h"
+#include "StartupView.h"
+#include "Trash.h"
+
+#include <QFile>
+#include <QLabel>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// Three user agents (one running and disabled, one without program, one owned by
+// an application), no global agent or daemon, and one extension whose application is gone.
+struct World {
+    Fixture fx;
+    QString agents = fx.inHome("Library/LaunchAgents/");
+    World()
+    {
+        fx.fakeTool("/bin/launchctl", "case \"$1 $2\" in\n"
+                                      "'list ') printf 'PID\\tStatus\\tLabel\\n42\\t0\\tcom.both.agent\\n' ;;\n"
+                                      "'print-disabled gui/'*) printf '\\t\"com.both.agent\" => disabled\\n' ;;\n"
+                                      "esac\n");
+        fx.fakeTool("/usr/bin/systemextensionsctl",
+                    "printf 'enabled\\tactive\\tteamID\\tbundleID (version)\\tname\\t[state]\\n'\n"
+                    "printf '*\\t*\\tAB12\\tnet.gone.vpn.ext (1)\\tGone VPN\\t[activated enabled]\\n'\n");
+        Fixture::write(fx.inRoot("/usr/bin/tool"), "x");
+        Fixture::write(fx.inRoot("/Applications/Foo.app/Contents/MacOS/foo"), "x");
+        for (const char* p : {"/usr/bin/tool", "/Applications/Foo.app/Contents/MacOS/foo"})
+            CodeSigning::record(p, CodeSigning::Kind::Certificate, "Developer ID Application: Example");
+        Fixture::writePlist(agents + "both.plist", QVariantMap{{"Label", "com.both.agent"}, {"Program", "/usr/bin/tool"}});
+        Fixture::writePlist(agents + "none.plist", QVariantMap{{"Label", "com.none.agent"}});
+        Fixture::writePlist(agents + "foo.plist",
+                            QVariantMap{{"Label", "com.foo.agent"}, {"Program", "/Applications/Foo.app/Contents/MacOS/foo"}});
+    }
+};
+
+QWidget* rowOf(const QWidget& view, const QString& plist)
+{
+    for (QWidget* w : view.findChildren<QWidget*>("launchItemRow"))
+        if (w->property("plist").toString() == plist)
+            return w;
+    return nullptr;
+}
+
+QStringList texts(const QWidget* w)
+{
+    QStringList out;
+    for (QLabel* l : w->findChildren<QLabel*>())
+        if (!l->isHidden() && !l->text().isEmpty())
+            out << (qobject_cast<MiddleElidedLabel*>(l) ? static_cast<MiddleElidedLabel*>(l)->fullText() : l->text());
+    return out;
+}
+
+QStringList menuOf(const QWidget* row)
+{
+    QStringList out;
+    for (QAction* a : row->findChild<QToolButton*>("itemMenu")->menu()->actions())
+        out << (a->isSeparator() ? "—" : a->text());
+    return out;
+}
+
+QString count(const StartupView& view, const char* section)
+{
+    return view.findChild<QWidget*>(section)->findChild<QLabel*>("count")->text();
+}
+
+bool loaded(StartupManager& m)
+{
+    return waitFor([&] { return !m.loading() && !m.items().isEmpty(); }, 20000);
+}
+
+} // namespace
+
+TEST(StartupView, ShowsItemsWithBadgesOwnersWarningsAndCounts)
+{
+    World w;
+    StartupManager m([](const QString&) { return std::nullopt; });
+    StartupView view(m);
+    view.show();
+    EXPECT_TRUE(m.loading()) << "a first visit with no items loads";
+    ASSERT_TRUE(loaded(m));
+
+    const QWidget* both = rowOf(view, w.agents + "both.plist");
+    ASSERT_NE(both, nullptr);
+    EXPECT_TRUE(texts(both).contains("运行中"));
+    EXPECT_TRUE(texts(both).contains("已停用"));
+    EXPECT_TRUE(texts(both).contains("签名：Developer ID Application: Example"));
+    EXPECT_NE(both->findChild<QLabel*>("gearIcon"), nullptr);
+    EXPECT_EQ(menuOf(both), (QStringList{"启用", "在访达中显示", "—", "删除…"}));
+
+    const QWidget* none = rowOf(view, w.agents + "none.plist");
+    ASSERT_NE(none, nullptr);
+    EXPECT_TRUE(texts(none).contains("—"));
+    EXPECT_TRUE(texts(none).contains("没有指定要运行的程序"));
+    EXPECT_EQ(menuOf(none).first(), "停用");
+
+    const QWidget* foo = rowOf(view, w.agents + "foo.plist");
+    ASSERT_NE(foo, nullptr);
+    EXPECT_TRUE(texts(foo).contains("属于 Foo"));
+    EXPECT_NE(foo->findChild<QLabel*>("ownerIcon"), nullptr);
+
+    EXPECT_EQ(count(view, "userSection"), "3 项");
+    EXPECT_EQ(count(view, "globalSection"), "0 项");
+    EXPECT_EQ(count(view, "systemSection"), "0 项");
+    const QWidget* extension = view.findChild<QWidget*>("extensionRow");
+    ASSERT_NE(extension, nullptr);
+    EXPECT_TRUE(texts(extension).contains("Gone VPN"));
+    EXPECT_TRUE(texts(extension).join("").contains("所属应用已经卸载"));
+
+    // Coming back shows the last result without a rescan.
+    StartupView again(m);
+    again.show();
+    EXPECT_FALSE(m.loading());
+    SettingsPanes::clear();
+    for (QPushButton* b : again.findChildren<QPushButton*>())
+        if (b->text() == "在系统设置中管理")
+            b->click();
+    EXPECT_EQ(SettingsPanes::opened(), (QStringList(2, StartupView::settingsURL)));
+}
+
+TEST(StartupView, RemovalAsksFirstAndTheMenuFlipsTheState)
+{
+    World w;
+    StartupManager m([](const QString&) { return std::nullopt; });
+    StartupView view(m);
+    view.show();
+    ASSERT_TRUE(loaded(m));
+    const LaunchItem foo = [&] {
+        for (const LaunchItem& i : m.items())
+            if (i.label == "com.foo.agent")
+                return i;
+        return LaunchItem();
+    }();
+
+    view.askToRemove(foo);
+    ASSERT_NE(view.removeAlert(), nullptr);
+    EXPECT_EQ(view.removeAlert()->text(), "删除这个启动项？");
+    EXPECT_TRUE(view.removeAlert()->informativeText().contains("com.foo.agent"));
+    view.removeAlert()->findChild<QPushButton*>("cancelButton")->click();
+    EXPECT_EQ(view.pendingRemove(), std::nullopt);
+    EXPECT_TRUE(QFile::exists(w.agents + "foo.plist"));
+
+    view.askToRemove(foo);
+    EXPECT_EQ(view.pendingRemove(), foo);
+    view.removeAlert()->findChild<QPushButton*>("confirmButton")->click();
+    EXPECT_EQ(view.pendingRemove(), std::nullopt);
+    EXPECT_TRUE(QFile::exists(Trash::homeTrash() + "/files/foo.plist"));
+    ASSERT_TRUE(loaded(m));
+    EXPECT_EQ(rowOf(view, w.agents + "foo.plist"), nullptr) << "gone after the reload";
+
+    // "停用" on an agent runs launchctl, then the reload shows the new state.
+    QWidget* none = rowOf(view, w.agents + "none.plist");
+    ASSERT_NE(none, nullptr);
+    none->findChild<QToolButton*>("itemMenu")->menu()->actions().first()->trigger();
+    EXPECT_TRUE(m.loading());
+    ASSERT_TRUE(loaded(m));
+}
+
+TEST(StartupView, ErrorsShowUnderTheHeaderAndLoginItemsStartWithTheHint)
+{
+    World w;
+    StartupManager m([](const QString&) { return std::nullopt; });
+    StartupView view(m);
+    view.show();
+    ASSERT_TRUE(loaded(m));
+    EXPECT_TRUE(view.findChild<QLabel*>("errorText")->isHidden());
+    bool hint = false;
+    for (QLabel* l : view.findChildren<QLabel*>())
+        hint = hint || l->text().startsWith("点“读取”列出登录时打开的应用");
+    EXPECT_TRUE(hint);
+
+    LaunchItem gone;
+    gone.plist = w.agents + "missing.plist";
+    gone.label = "com.missing";
+    m.remove(gone);
+    EXPECT_FALSE(view.findChild<QLabel*>("errorText")->isHidden());
+    EXPECT_TRUE(view.findChild<QLabel*>("errorText")->text().startsWith("~/Library/LaunchAgents/missing.plist："));
+    ASSERT_TRUE(loaded(m));
+}
