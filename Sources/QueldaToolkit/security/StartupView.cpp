@@ -8,18 +8,17 @@
 #include "PageHeader.h"
 #include "ScrollPage.h"
 #include "SettingsPanes.h"
+#include "Spinner.h"
 #include "StartupManager.h"
 #include "Style.h"
 #include "Symbols.h"
 #include "TintedBox.h"
 
 #include <QFileInfo>
-#include <QFontDatabase>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
 #include <QMessageBox>
-#include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QToolButton>
@@ -106,13 +105,6 @@ QWidget* warningRow(const QString& text)
     return w;
 }
 
-QFont monospaced(Style::Text style)
-{
-    QFont f = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-    f.setPixelSize(Style::font(style).pixelSize());
-    return f;
-}
-
 void clear(QVBoxLayout* layout)
 {
     while (QLayoutItem* item = layout->takeAt(0)) {
@@ -176,12 +168,8 @@ StartupView::StartupView(StartupManager& model, QWidget* parent) : QWidget(paren
         m_sections[i] = new Card(L(sectionTexts[i].title), m_counts[i]);
         m_sections[i]->setObjectName(LaunchItem::rawValue(sectionTexts[i].scope) + QStringLiteral("Section"));
         m_sections[i]->addContent(plain(L(sectionTexts[i].subtitle), Style::Text::caption, true));
-        auto* busy = new QProgressBar;
-        busy->setRange(0, 0);
-        busy->setTextVisible(false);
-        busy->setFixedSize(80, 6);
-        m_busy[i] = busy;
-        m_sections[i]->addContent(busy);
+        m_busy[i] = new Spinner;
+        m_sections[i]->addContent(m_busy[i]);
         m_sectionRows[i] = new QVBoxLayout;
         m_sectionRows[i]->setSpacing(0);
         m_sections[i]->contentLayout()->addLayout(m_sectionRows[i]);
@@ -296,7 +284,7 @@ QWidget* StartupView::row(const LaunchItem& item)
         column->addWidget(plain(L("属于 {0}", QFileInfo(*item.ownerApp).completeBaseName()), Style::Text::caption));
     auto* program = new MiddleElidedLabel;
     program->setObjectName(QStringLiteral("programLine"));
-    program->setFont(monospaced(Style::Text::caption));
+    program->setFont(Style::monospaced(Style::Text::caption));
     Style::setTextColor(program, Style::secondary(palette()));
     program->setFullText(item.program.value_or(QStringLiteral("—")));
     column->addWidget(program);
@@ -308,9 +296,11 @@ QWidget* StartupView::row(const LaunchItem& item)
 
     auto* more = new QToolButton;
     more->setObjectName(QStringLiteral("itemMenu"));
-    more->setIcon(Symbols::icon(QStringLiteral("ellipsis.circle")));
+    more->setIcon(QIcon(Symbols::pixmap(QStringLiteral("ellipsis.circle"), 18, Style::secondary(palette()), devicePixelRatioF())));
     more->setAutoRaise(true);
     more->setPopupMode(QToolButton::InstantPopup);
+    // The symbol itself says "more"; the arrow of a menu button would be a second sign.
+    more->setStyleSheet(QStringLiteral("QToolButton::menu-indicator { image: none; width: 0; }"));
     more->setFixedWidth(30);
     auto* menu = new QMenu(more);
     menu->addAction(item.disabled ? L("启用") : L("停用"), this, [this, item] { m.setDisabled(item, !item.disabled); });
@@ -382,7 +372,7 @@ QWidget* StartupView::extensionRow(const SystemExtensionInfo& extension)
     column->setSpacing(2);
     column->addWidget(plain(extension.name, Style::Text::body, false, QFont::Medium));
     QLabel* id = plain(extension.bundleID, Style::Text::caption, true);
-    id->setFont(monospaced(Style::Text::caption));
+    id->setFont(Style::monospaced(Style::Text::caption));
     column->addWidget(id);
     if (extension.hostApp)
         column->addWidget(plain(L("属于 {0}", QFileInfo(*extension.hostApp).completeBaseName()), Style::Text::caption));

@@ -87,6 +87,8 @@ const QHash<QString, QString>& table()
             {"checkmark", "object-select-symbolic"},
             {"arrow.clockwise", "view-refresh-symbolic"},
             {"exclamationmark.triangle", "dialog-warning-symbolic"},
+            {"ellipsis.circle", "view-more-horizontal-symbolic"},
+            {"puzzlepiece.extension", "application-x-addon-symbolic"},
             {"exclamationmark.triangle.fill", "dialog-warning-symbolic"},
             {"play.fill", "media-playback-start-symbolic"},
             {"pause.fill", "media-playback-pause-symbolic"},
