@@ -36,7 +36,8 @@ void settle(StartupManager& m)
 // The script run in a shell whose commands print each argument they get in brackets.
 QStringList commandsOf(const QString& script)
 {
-    const QString stubs = "for c in launchctl mv chown test; do eval \"$c() { printf '%s' $c; printf '[%s]' \\\"\\$@\\\"; echo; }\"; done; ";
+    const QString stubs =
+        "for c in launchctl mv chown test; do eval \"$c() { printf '%s' $c; printf '[%s]' \\\"\\$@\\\"; echo; }\"; done; ";
     const Process::Result r = Process::run("/bin/sh", {"-c", stubs + script});
     return QString::fromUtf8(r.out).split('\n', Qt::SkipEmptyParts);
 }
@@ -52,7 +53,8 @@ QByteArray text(const QString& path)
 TEST(StartupActions, UserItemsStopBeforeDisablingAndEnableBeforeLoading)
 {
     Fixture fx;
-    fx.fakeTool("/bin/launchctl", "case $1 in bootout|disable|enable|bootstrap) echo \"$*\" >> \"$QUELDA_SYSTEM_ROOT/calls\";; esac");
+    fx.fakeTool("/bin/launchctl",
+                "case $1 in bootout|disable|enable|bootstrap) echo \"$*\" >> \"$QUELDA_SYSTEM_ROOT/calls\";; esac");
     const QString plist = fx.inHome("Library/LaunchAgents/com.user.a.plist");
     Fixture::writePlist(plist, QVariantMap{{"Label", "com.user.a"}, {"Program", "/bin/true"}});
     StartupManager m;
@@ -61,9 +63,12 @@ TEST(StartupActions, UserItemsStopBeforeDisablingAndEnableBeforeLoading)
         const LaunchItem item = job(plist, "com.user.a", scope);
         m.setDisabled(item, true);
         m.setDisabled(item, false);
-        EXPECT_EQ(text(fx.inRoot("/calls")), ("bootout gui/" + uid() + " " + plist + "\ndisable gui/" + uid() + "/com.user.a\n"
-                                              "enable gui/" + uid() + "/com.user.a\nbootstrap gui/" + uid() + " " + plist + "\n")
-                                                 .toUtf8());
+        EXPECT_EQ(text(fx.inRoot("/calls")),
+                  ("bootout gui/" + uid() + " " + plist + "\ndisable gui/" + uid()
+                   + "/com.user.a\n"
+                     "enable gui/"
+                   + uid() + "/com.user.a\nbootstrap gui/" + uid() + " " + plist + "\n")
+                      .toUtf8());
         EXPECT_EQ(m.error(), std::nullopt);
         settle(m);
     }
@@ -186,20 +191,24 @@ TEST(StartupLoginItems, ReadsAutostartEntriesAndDeletesByExactName)
     qputenv("XDG_CONFIG_HOME", fx.inHome(".config").toUtf8());
     const QString mine = fx.inHome(".config/autostart/");
     const QString system = fx.inRoot("/etc/xdg/autostart/");
-    Fixture::write(mine + "a.desktop", "[Desktop Entry]\nType=Application\nName=Quote \"x\" \\\\ back\n"
-                                       "Exec=\"/opt/my app/run\" --flag\n");
+    Fixture::write(mine + "a.desktop",
+                   "[Desktop Entry]\nType=Application\nName=Quote \"x\" \\\\ back\n"
+                   "Exec=\"/opt/my app/run\" --flag\n");
     Fixture::write(mine + "b.desktop", "[Desktop Entry]\nHidden=true\n");
     Fixture::write(system + "b.desktop", "[Desktop Entry]\nName=Hidden one\nExec=/usr/bin/b\n");
     Fixture::write(system + "c.desktop", "[Desktop Entry]\nName=System C\nExec=/usr/bin/c\n");
     Fixture::write(mine + "c.desktop", "[Desktop Entry]\nName=Mine C\nExec=env A=1 /usr/bin/c2 %u\n");
     Fixture::write(system + "s.desktop", "[Desktop Entry]\nName=System Thing\nExec=/usr/bin/sys\n");
-    Fixture::write(system + "off.desktop", "[Desktop Entry]\nName=Off\nExec=/usr/bin/off\nX-GNOME-Autostart-enabled=false\n");
+    Fixture::write(system + "off.desktop",
+                   "[Desktop Entry]\nName=Off\nExec=/usr/bin/off\nX-GNOME-Autostart-enabled=false\n");
 
     StartupManager m;
     m.loadLoginItems();
     EXPECT_EQ(m.error(), std::nullopt);
-    EXPECT_EQ(m.loginItems(), (QList<LoginItemEntry>{{"Quote \"x\" \\ back", "/opt/my app/run"}, {"Mine C", "/usr/bin/c2"},
-                                                      {"System Thing", "/usr/bin/sys"}}));
+    EXPECT_EQ(m.loginItems(),
+              (QList<LoginItemEntry>{{"Quote \"x\" \\ back", "/opt/my app/run"},
+                                     {"Mine C", "/usr/bin/c2"},
+                                     {"System Thing", "/usr/bin/sys"}}));
 
     m.removeLoginItem("Quote \"x\" \\ back");
     EXPECT_FALSE(QFile::exists(mine + "a.desktop")) << "an entry of the user alone is removed";
@@ -216,15 +225,18 @@ TEST(StartupLoginItems, ReadsAutostartEntriesAndDeletesByExactName)
 
 TEST(StartupLoginItems, ScriptTextsAndTheShapeOfTheAnswer)
 {
-    EXPECT_EQ(StartupManager::loginItemsSource(), "tell application \"System Events\" to get {name, path} of every login item");
-    EXPECT_EQ(StartupManager::deleteLoginItemSource("a\"b\\c"), "tell application \"System Events\" to delete login item \"a\\\"b\\\\c\"");
+    EXPECT_EQ(StartupManager::loginItemsSource(),
+              "tell application \"System Events\" to get {name, path} of every login item");
+    EXPECT_EQ(StartupManager::deleteLoginItemSource("a\"b\\c"),
+              "tell application \"System Events\" to delete login item \"a\\\"b\\\\c\"");
 
     const QVariantList names{"One", 7, "Three"};
     EXPECT_EQ(StartupManager::parseLoginItems(QVariantList{names, QVariantList{"/one"}}),
               (QList<LoginItemEntry>{{"One", "/one"}, {"Three", ""}}))
         << "a shorter path list gives empty paths; a name that is not text is skipped";
     EXPECT_EQ(StartupManager::parseLoginItems(QVariantList{QVariantList{}, QVariantList{}}), QList<LoginItemEntry>{});
-    for (const QVariant& other : {QVariant(), QVariant("text"), QVariant(QVariantList{names}), QVariant(QVariantList{names, "x"})})
+    for (const QVariant& other :
+         {QVariant(), QVariant("text"), QVariant(QVariantList{names}), QVariant(QVariantList{names, "x"})})
         EXPECT_EQ(StartupManager::parseLoginItems(other), std::nullopt);
 }
 
@@ -234,8 +246,9 @@ TEST(StartupLoad, OnlyTheNewestOfOverlappingLoadsPublishes)
     // The first load to ask launchd is held up, and reads the folder only after
     // the second load has published.
     Fixture::write(fx.inRoot("/slow"), "");
-    fx.fakeTool("/bin/launchctl", "if [ \"$1\" = list ] && rm \"$QUELDA_SYSTEM_ROOT/slow\" 2>/dev/null; then\n"
-                                  "  while [ ! -e \"$QUELDA_SYSTEM_ROOT/go\" ]; do sleep 0.02; done\nfi\n");
+    fx.fakeTool("/bin/launchctl",
+                "if [ \"$1\" = list ] && rm \"$QUELDA_SYSTEM_ROOT/slow\" 2>/dev/null; then\n"
+                "  while [ ! -e \"$QUELDA_SYSTEM_ROOT/go\" ]; do sleep 0.02; done\nfi\n");
     const QString agents = fx.inHome("Library/LaunchAgents/");
     Fixture::writePlist(agents + "a.plist", QVariantMap{{"Label", "com.a"}});
     StartupManager m;

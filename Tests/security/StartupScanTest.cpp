@@ -42,7 +42,8 @@ TEST(StartupInspect, WarningsAndSignerFollowTheChecksInOrder)
     Fixture::write(fx.inHome(".hidden/agent"), "#!/bin/sh\n");
     Fixture::symlink(fx.inRoot("/gone"), fx.inRoot("/usr/bin/dangling"));
     ASSERT_TRUE(CodeSigning::record("/usr/bin/adhoc", CodeSigning::Kind::AdHoc));
-    ASSERT_TRUE(CodeSigning::record("/usr/bin/signed", CodeSigning::Kind::Certificate, "Developer ID Application: Example (AB12)"));
+    ASSERT_TRUE(CodeSigning::record("/usr/bin/signed", CodeSigning::Kind::Certificate,
+                                    "Developer ID Application: Example (AB12)"));
     ASSERT_TRUE(CodeSigning::record("/usr/bin/broken", CodeSigning::Kind::Invalid));
 
     struct Case {
@@ -79,34 +80,40 @@ TEST(StartupScan, ReadsTheThreeFoldersWithLaunchdStateOwnersAndOrder)
 {
     Fixture fx;
     // launchd as captured: a header, running and stopped jobs, lines of other shapes.
-    fx.fakeTool("/bin/launchctl",
-                "case \"$1 $2\" in\n"
-                "'list ') printf 'PID\\tStatus\\tLabel\\n'\n"
-                "  printf '312\\t0\\tcom.user.running\\n-\\t0\\tcom.user.stopped\\n77\\tcom.user.twofields\\n'\n"
-                "  printf '9\\t0\\tcom.user.four\\textra\\n' ;;\n"
-                "'print-disabled gui/'*) printf 'disabled services = {\\n\\t\"com.user.stopped\" => disabled\\n"
-                "\\t\"com.user.running\" => enabled\\n\\t\"com.global.agent\" => true\\n\\t\"com.user.four\" => false\\n}\\n' ;;\n"
-                "'print-disabled system') printf '\\t\"com.sys.off\" => disabled\\n' ;;\n"
-                "'print system/com.sys.on') printf 'system/com.sys.on = {\\n\\tstate = running\\n}\\n' ;;\n"
-                "'print system/'*) printf 'system/x = {\\n\\tstate = not running\\n}\\n' ;;\n"
-                "esac\n");
+    fx.fakeTool(
+        "/bin/launchctl",
+        "case \"$1 $2\" in\n"
+        "'list ') printf 'PID\\tStatus\\tLabel\\n'\n"
+        "  printf '312\\t0\\tcom.user.running\\n-\\t0\\tcom.user.stopped\\n77\\tcom.user.twofields\\n'\n"
+        "  printf '9\\t0\\tcom.user.four\\textra\\n' ;;\n"
+        "'print-disabled gui/'*) printf 'disabled services = {\\n\\t\"com.user.stopped\" => disabled\\n"
+        "\\t\"com.user.running\" => enabled\\n\\t\"com.global.agent\" => true\\n\\t\"com.user.four\" => false\\n}\\n' ;;\n"
+        "'print-disabled system') printf '\\t\"com.sys.off\" => disabled\\n' ;;\n"
+        "'print system/com.sys.on') printf 'system/com.sys.on = {\\n\\tstate = running\\n}\\n' ;;\n"
+        "'print system/'*) printf 'system/x = {\\n\\tstate = not running\\n}\\n' ;;\n"
+        "esac\n");
     Fixture::write(fx.inRoot("/usr/bin/tool"), "x");
     Fixture::write(fx.inRoot("/Applications/Foo.app/Contents/MacOS/foo"), "x");
-    Fixture::writePlist(fx.inRoot("/Applications/Bar.app/Contents/Info.plist"), QVariantMap{{"CFBundleIdentifier", "COM.Bar.App"}});
+    Fixture::writePlist(fx.inRoot("/Applications/Bar.app/Contents/Info.plist"),
+                        QVariantMap{{"CFBundleIdentifier", "COM.Bar.App"}});
     for (const char* signedProgram : {"/usr/bin/tool", "/Applications/Foo.app/Contents/MacOS/foo"})
-        ASSERT_TRUE(CodeSigning::record(signedProgram, CodeSigning::Kind::Certificate, "Developer ID Application: Example"));
+        ASSERT_TRUE(
+            CodeSigning::record(signedProgram, CodeSigning::Kind::Certificate, "Developer ID Application: Example"));
     const QString agents = fx.inHome("Library/LaunchAgents/");
     job(agents + "com.user.running.plist", {{"Label", "com.user.running"}, {"Program", "/usr/bin/tool"}});
-    job(agents + "com.user.stopped.plist", {{"Label", "com.user.stopped"}, {"ProgramArguments", QVariantList{"/usr/bin/tool", "-x"}}}, true);
+    job(agents + "com.user.stopped.plist",
+        {{"Label", "com.user.stopped"}, {"ProgramArguments", QVariantList{"/usr/bin/tool", "-x"}}}, true);
     job(agents + "nolabel.plist", {{"ProgramArguments", QVariantList{"/usr/bin/tool"}}});
-    job(agents + "numberlabel.plist", {{"Label", 42}, {"Program", 7}, {"ProgramArguments", QVariantList{"/usr/bin/tool"}}});
+    job(agents + "numberlabel.plist",
+        {{"Label", 42}, {"Program", 7}, {"ProgramArguments", QVariantList{"/usr/bin/tool"}}});
     job(agents + "empty.plist", {{"Label", "com.user.empty"}, {"ProgramArguments", QVariantList{}}});
     job(agents + "upper.PLIST", {{"Label", "com.user.upper"}});
     job(agents + "old.plist.bak", {{"Label", "com.user.bak"}});
     Fixture::write(agents + "corrupt.plist", QByteArray("bplist00\xff\xff\xff", 11));
     job(agents + "com.user.four.plist", {{"Label", "com.user.four"}, {"Program", "/usr/bin/tool"}});
     const QString global = fx.inRoot("/Library/LaunchAgents/");
-    job(global + "com.global.agent.plist", {{"Label", "com.global.agent"}, {"Program", "/Applications/Foo.app/Contents/MacOS/foo"}});
+    job(global + "com.global.agent.plist",
+        {{"Label", "com.global.agent"}, {"Program", "/Applications/Foo.app/Contents/MacOS/foo"}});
     job(global + "com.bar.app.helper.x.plist", {{"Label", "com.bar.app.helper.x"}, {"Program", "/usr/bin/tool"}});
     job(global + "upper.plist", {{"Label", "Zed.upper"}, {"Program", "/Applications/Foo.APP/Contents/MacOS/foo"}});
     const QString daemons = fx.inRoot("/Library/LaunchDaemons/");
@@ -117,14 +124,16 @@ TEST(StartupScan, ReadsTheThreeFoldersWithLaunchdStateOwnersAndOrder)
     const QList<LaunchItem> items = StartupManager::scan();
     QStringList order;
     for (const LaunchItem& i : items)
-        order << i.label + "/" + LaunchItem::rawValue(i.scope) + (i.running ? "/running" : "") + (i.disabled ? "/disabled" : "");
-    EXPECT_EQ(order, (QStringList{
-                         // Warnings first: the one without program, the missing Foo.APP program.
-                         "Zed.upper/global", "com.user.empty/user",
-                         "com.bar.app.helper.x/global", "com.global.agent/global/disabled", "com.sys.off/system/disabled",
-                         "com.sys.on/system/running", "com.user.four/user", "com.user.running/user/running",
-                         // The daemon of the same label asks launchd about itself, not the list.
-                         "com.user.running/system", "com.user.stopped/user/disabled", "nolabel/user", "numberlabel/user"}));
+        order << i.label + "/" + LaunchItem::rawValue(i.scope) + (i.running ? "/running" : "")
+                + (i.disabled ? "/disabled" : "");
+    EXPECT_EQ(
+        order,
+        (QStringList{// Warnings first: the one without program, the missing Foo.APP program.
+                     "Zed.upper/global", "com.user.empty/user", "com.bar.app.helper.x/global",
+                     "com.global.agent/global/disabled", "com.sys.off/system/disabled", "com.sys.on/system/running",
+                     "com.user.four/user", "com.user.running/user/running",
+                     // The daemon of the same label asks launchd about itself, not the list.
+                     "com.user.running/system", "com.user.stopped/user/disabled", "nolabel/user", "numberlabel/user"}));
 
     const auto find = [&](const QString& label) {
         for (const LaunchItem& i : items)
@@ -135,16 +144,19 @@ TEST(StartupScan, ReadsTheThreeFoldersWithLaunchdStateOwnersAndOrder)
     EXPECT_EQ(find("com.user.stopped").program, "/usr/bin/tool");
     EXPECT_EQ(find("numberlabel").program, "/usr/bin/tool") << "a Program that is not text falls back to the arguments";
     EXPECT_EQ(find("com.user.empty").program, std::nullopt);
-    EXPECT_EQ(find("com.global.agent").ownerApp, fx.inRoot("/Applications/Foo.app")) << "by the bundle holding the program";
+    EXPECT_EQ(find("com.global.agent").ownerApp, fx.inRoot("/Applications/Foo.app"))
+        << "by the bundle holding the program";
     EXPECT_EQ(find("com.bar.app.helper.x").ownerApp, fx.inRoot("/Applications/Bar.app")) << "by label, case folded";
-    EXPECT_EQ(find("Zed.upper").ownerApp, std::nullopt) << "Foo.APP is not a bundle step, and no application is \"zed.upper\"";
+    EXPECT_EQ(find("Zed.upper").ownerApp, std::nullopt)
+        << "Foo.APP is not a bundle step, and no application is \"zed.upper\"";
     EXPECT_EQ(find("Zed.upper").warnings, QStringList{missing});
     EXPECT_EQ(find("nolabel").plist, agents + "nolabel.plist");
 }
 
 TEST(StartupScan, OwnerByLabelTriesLongestPrefixesButNeverOneComponent)
 {
-    const QHash<QString, QString> index{{"com", "/Applications/Com.app"}, {"com.example", "/Applications/Example.app"},
+    const QHash<QString, QString> index{{"com", "/Applications/Com.app"},
+                                        {"com.example", "/Applications/Example.app"},
                                         {"org.sample.tool", "/Applications/Tool.app"}};
     const struct {
         QString label;
@@ -174,7 +186,8 @@ TEST(StartupScan, DamagedPropertyListsAreSkipped)
 {
     Fixture fx;
     const QString agents = fx.inHome("Library/LaunchAgents/");
-    const QByteArray good = Plist::serialize(QVariantMap{{"Label", "com.good"}, {"ProgramArguments", QVariantList{"/bin/true", "a", "b"}}});
+    const QByteArray good =
+        Plist::serialize(QVariantMap{{"Label", "com.good"}, {"ProgramArguments", QVariantList{"/bin/true", "a", "b"}}});
     job(agents + "com.good.plist", {{"Label", "com.good"}, {"Program", "/bin/true"}}, true);
     Fixture::write(agents + "truncated.plist", good.left(good.size() / 2));
     QRandomGenerator random(21);
@@ -185,8 +198,10 @@ TEST(StartupScan, DamagedPropertyListsAreSkipped)
         Fixture::write(agents + QString("m%1.plist").arg(n), bytes);
     }
     const QList<LaunchItem> items = StartupManager::scan();
-    EXPECT_TRUE(std::any_of(items.cbegin(), items.cend(), [&](const LaunchItem& i) { return i.plist == agents + "com.good.plist"; }));
-    EXPECT_FALSE(std::any_of(items.cbegin(), items.cend(), [&](const LaunchItem& i) { return i.plist == agents + "truncated.plist"; }));
+    EXPECT_TRUE(std::any_of(items.cbegin(), items.cend(),
+                            [&](const LaunchItem& i) { return i.plist == agents + "com.good.plist"; }));
+    EXPECT_FALSE(std::any_of(items.cbegin(), items.cend(),
+                             [&](const LaunchItem& i) { return i.plist == agents + "truncated.plist"; }));
 }
 
 TEST(StartupExtensions, RowsFollowTheColumnRulesAndFindTheirHost)
@@ -212,12 +227,13 @@ TEST(StartupExtensions, RowsFollowTheColumnRulesAndFindTheirHost)
         return std::nullopt;
     };
     const QList<SystemExtensionInfo> rows = StartupManager::scanExtensions(lookup);
-    EXPECT_EQ(rows, (QList<SystemExtensionInfo>{
-                        {"com.vpn.client.tunnel", "VPN Tunnel", "activated enabled", "/Applications/VPN.app"},
-                        {"io.proxy.app.helper.ext", "Proxy", "activated enabled", "/Applications/Proxy.app"},
-                        {"net.gone.ext", "Gone", "activated enabled", std::nullopt},
-                        {"single", "Single", "terminated waiting", std::nullopt},
-                    }));
+    EXPECT_EQ(rows,
+              (QList<SystemExtensionInfo>{
+                  {"com.vpn.client.tunnel", "VPN Tunnel", "activated enabled", "/Applications/VPN.app"},
+                  {"io.proxy.app.helper.ext", "Proxy", "activated enabled", "/Applications/Proxy.app"},
+                  {"net.gone.ext", "Gone", "activated enabled", std::nullopt},
+                  {"single", "Single", "terminated waiting", std::nullopt},
+              }));
     EXPECT_EQ(asked, (QStringList{"com.vpn.client", "io.proxy.app.helper", "io.proxy.app", "net.gone", "net"}));
 }
 

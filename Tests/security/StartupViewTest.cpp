@@ -1,9 +1,9 @@
+#include "StartupView.h"
 #include "CodeSigning.h"
 #include "Fixture.h"
 #include "MiddleElidedLabel.h"
 #include "SettingsPanes.h"
 #include "StartupManager.h"
-#include "StartupView.h"
 #include "Trash.h"
 
 #include <QFile>
@@ -24,10 +24,11 @@ struct World {
     QString agents = fx.inHome("Library/LaunchAgents/");
     World()
     {
-        fx.fakeTool("/bin/launchctl", "case \"$1 $2\" in\n"
-                                      "'list ') printf 'PID\\tStatus\\tLabel\\n42\\t0\\tcom.both.agent\\n' ;;\n"
-                                      "'print-disabled gui/'*) printf '\\t\"com.both.agent\" => disabled\\n' ;;\n"
-                                      "esac\n");
+        fx.fakeTool("/bin/launchctl",
+                    "case \"$1 $2\" in\n"
+                    "'list ') printf 'PID\\tStatus\\tLabel\\n42\\t0\\tcom.both.agent\\n' ;;\n"
+                    "'print-disabled gui/'*) printf '\\t\"com.both.agent\" => disabled\\n' ;;\n"
+                    "esac\n");
         fx.fakeTool("/usr/bin/systemextensionsctl",
                     "printf 'enabled\\tactive\\tteamID\\tbundleID (version)\\tname\\t[state]\\n'\n"
                     "printf '*\\t*\\tAB12\\tnet.gone.vpn.ext (1)\\tGone VPN\\t[activated enabled]\\n'\n");
@@ -35,10 +36,12 @@ struct World {
         Fixture::write(fx.inRoot("/Applications/Foo.app/Contents/MacOS/foo"), "x");
         for (const char* p : {"/usr/bin/tool", "/Applications/Foo.app/Contents/MacOS/foo"})
             CodeSigning::record(p, CodeSigning::Kind::Certificate, "Developer ID Application: Example");
-        Fixture::writePlist(agents + "both.plist", QVariantMap{{"Label", "com.both.agent"}, {"Program", "/usr/bin/tool"}});
+        Fixture::writePlist(agents + "both.plist",
+                            QVariantMap{{"Label", "com.both.agent"}, {"Program", "/usr/bin/tool"}});
         Fixture::writePlist(agents + "none.plist", QVariantMap{{"Label", "com.none.agent"}});
-        Fixture::writePlist(agents + "foo.plist",
-                            QVariantMap{{"Label", "com.foo.agent"}, {"Program", "/Applications/Foo.app/Contents/MacOS/foo"}});
+        Fixture::writePlist(
+            agents + "foo.plist",
+            QVariantMap{{"Label", "com.foo.agent"}, {"Program", "/Applications/Foo.app/Contents/MacOS/foo"}});
     }
 };
 

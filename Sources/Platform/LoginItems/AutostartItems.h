@@ -11,9 +11,9 @@
 namespace AutostartItems {
 
 struct Item {
-    QString name;   // Name of the entry
-    QString path;   // the program its Exec line starts
-    QString file;   // the entry file that is in effect
+    QString name; // Name of the entry
+    QString path; // the program its Exec line starts
+    QString file; // the entry file that is in effect
     bool operator==(const Item&) const = default;
 };
 

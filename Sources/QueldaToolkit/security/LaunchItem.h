@@ -11,14 +11,14 @@ struct LaunchItem {
     // Which launch folder the file was found in, and so which launchd domain serves it.
     enum class Scope { user, global, system };
 
-    QString plist;                    // the property-list file on this machine
+    QString plist; // the property-list file on this machine
     QString label;
-    std::optional<QString> program;   // as written in the property list
+    std::optional<QString> program; // as written in the property list
     Scope scope = Scope::user;
     bool running = false;
     bool disabled = false;
-    std::optional<QString> signer;    // subject of the program's signing certificate
-    std::optional<QString> ownerApp;  // the application bundle the job belongs to
+    std::optional<QString> signer;   // subject of the program's signing certificate
+    std::optional<QString> ownerApp; // the application bundle the job belongs to
     QStringList warnings;
 
     bool operator==(const LaunchItem&) const = default;
@@ -31,7 +31,7 @@ struct SystemExtensionInfo {
     QString bundleID;
     QString name;
     QString state;
-    std::optional<QString> hostApp;   // the application that contains it
+    std::optional<QString> hostApp; // the application that contains it
 
     bool operator==(const SystemExtensionInfo&) const = default;
 };

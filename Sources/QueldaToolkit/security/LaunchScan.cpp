@@ -64,7 +64,8 @@ std::optional<QString> programOf(const QVariantMap& plist)
     if (args.typeId() != QMetaType::QVariantList)
         return std::nullopt;
     const QVariantList list = args.toList();
-    if (list.isEmpty() || std::any_of(list.cbegin(), list.cend(), [](const QVariant& a) { return a.typeId() != QMetaType::QString; }))
+    if (list.isEmpty()
+        || std::any_of(list.cbegin(), list.cend(), [](const QVariant& a) { return a.typeId() != QMetaType::QString; }))
         return std::nullopt;
     return list.first().toString();
 }
@@ -72,8 +73,8 @@ std::optional<QString> programOf(const QVariantMap& plist)
 // A launch folder's jobs, before launchd's state and the inspection are added.
 void readFolder(const QString& folder, LaunchItem::Scope scope, QList<LaunchItem>* items)
 {
-    const QStringList names = QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
-                                                     QDir::Name);
+    const QStringList names =
+        QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
     for (const QString& name : names) {
         const qsizetype dot = name.lastIndexOf(u'.');
         if (dot <= 0 || name.mid(dot + 1) != u"plist")
@@ -156,9 +157,10 @@ void StartupManager::inspect(LaunchItem& item)
         item.warnings.append(L("程序文件不存在（多半是应用卸载后的残留）"));
         return;
     }
-    static const QStringList temporary{QStringLiteral("/tmp/"), QStringLiteral("/private/tmp/"), QStringLiteral("/var/tmp/"),
-                                       QStringLiteral("/Users/Shared/")};
-    const bool placed = std::any_of(temporary.cbegin(), temporary.cend(), [&](const QString& t) { return program.startsWith(t); });
+    static const QStringList temporary{QStringLiteral("/tmp/"), QStringLiteral("/private/tmp/"),
+                                       QStringLiteral("/var/tmp/"), QStringLiteral("/Users/Shared/")};
+    const bool placed =
+        std::any_of(temporary.cbegin(), temporary.cend(), [&](const QString& t) { return program.startsWith(t); });
     if (placed || program.contains(QStringLiteral("/.")))
         item.warnings.append(L("程序放在临时或隐藏目录里"));
     if (item.label.startsWith(QStringLiteral("com.apple.")))
@@ -184,7 +186,8 @@ QList<LaunchItem> StartupManager::scan()
     const QString gui = domain(LaunchItem::Scope::user);
     const QSet<QString> running = runningLabels(FS::run(launchctl, {QStringLiteral("list")}));
     const QSet<QString> userDisabled = disabledLabels(FS::run(launchctl, {QStringLiteral("print-disabled"), gui}));
-    const QSet<QString> systemDisabled = disabledLabels(FS::run(launchctl, {QStringLiteral("print-disabled"), QStringLiteral("system")}));
+    const QSet<QString> systemDisabled =
+        disabledLabels(FS::run(launchctl, {QStringLiteral("print-disabled"), QStringLiteral("system")}));
     const QHash<QString, QString> index = installedAppsByBundleID();
 
     QList<LaunchItem> items;

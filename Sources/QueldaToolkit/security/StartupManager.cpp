@@ -30,7 +30,11 @@ StartupManager& StartupManager::shared()
     return *instance;
 }
 
-StartupManager::StartupManager(AppLookup lookup, QObject* parent) : QObject(parent), m_lookup(std::move(lookup)) {}
+StartupManager::StartupManager(AppLookup lookup, QObject* parent)
+    : QObject(parent)
+    , m_lookup(std::move(lookup))
+{
+}
 
 quint32 StartupManager::uid()
 {
@@ -69,13 +73,14 @@ void StartupManager::load()
     QThreadPool::globalInstance()->start([self = QPointer<StartupManager>(this), lookup = m_lookup, generation] {
         QList<LaunchItem> items = scan();
         QList<SystemExtensionInfo> extensions = scanExtensions(lookup);
-        MainThread::post(self, [items = std::move(items), extensions = std::move(extensions), generation](StartupManager* m) {
-            if (generation != m->m_generation)
-                return;
-            publish(m, m->m_items, items, &StartupManager::itemsChanged);
-            publish(m, m->m_extensions, extensions, &StartupManager::extensionsChanged);
-            m->setLoading(false);
-        });
+        MainThread::post(self,
+                         [items = std::move(items), extensions = std::move(extensions), generation](StartupManager* m) {
+                             if (generation != m->m_generation)
+                                 return;
+                             publish(m, m->m_items, items, &StartupManager::itemsChanged);
+                             publish(m, m->m_extensions, extensions, &StartupManager::extensionsChanged);
+                             m->setLoading(false);
+                         });
     });
 }
 
@@ -83,12 +88,13 @@ QString StartupManager::setDisabledScript(const LaunchItem& item, bool disabled)
 {
     const QString target = q(serviceTarget(item));
     if (disabled)
-        return QStringLiteral("{ launchctl bootout ") + target + QStringLiteral(" 2>/dev/null || true; } && launchctl disable ")
-            + target;
+        return QStringLiteral("{ launchctl bootout ") + target
+            + QStringLiteral(" 2>/dev/null || true; } && launchctl disable ") + target;
     // As written for launchd: the outcome is that of the last step, which always
     // succeeds; a job that is already loaded also fails to bootstrap.
-    return QStringLiteral("{ launchctl enable ") + target + QStringLiteral(" || true; } && { launchctl bootstrap system ")
-        + q(item.plist) + QStringLiteral(" 2>/dev/null || true; }");
+    return QStringLiteral("{ launchctl enable ") + target
+        + QStringLiteral(" || true; } && { launchctl bootstrap system ") + q(item.plist)
+        + QStringLiteral(" 2>/dev/null || true; }");
 }
 
 QString StartupManager::removeScript(const LaunchItem& item, const QString& trashed)

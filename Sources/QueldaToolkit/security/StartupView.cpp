@@ -35,7 +35,8 @@ struct SectionText {
 const SectionText sectionTexts[3] = {
     {"你的启动项", "~/Library/LaunchAgents，只在你登录时运行", LaunchItem::Scope::user},
     {"全局启动项", "/Library/LaunchAgents，所有用户登录时都会运行；删除需要管理员密码", LaunchItem::Scope::global},
-    {"系统后台服务", "/Library/LaunchDaemons，开机即以管理员身份运行；停用、删除需要管理员密码", LaunchItem::Scope::system},
+    {"系统后台服务", "/Library/LaunchDaemons，开机即以管理员身份运行；停用、删除需要管理员密码",
+     LaunchItem::Scope::system},
 };
 
 // Labels, paths, signers and names come from files other software wrote: shown as
@@ -123,21 +124,26 @@ QPushButton* button(const QString& text)
 QWidget* settingsButton()
 {
     QPushButton* b = button(L("在系统设置中管理"));
-    QObject::connect(b, &QPushButton::clicked, b, [] { SettingsPanes::open(QString::fromLatin1(StartupView::settingsURL)); });
+    QObject::connect(b, &QPushButton::clicked, b,
+                     [] { SettingsPanes::open(QString::fromLatin1(StartupView::settingsURL)); });
     return b;
 }
 
 } // namespace
 
-StartupView::StartupView(StartupManager& model, QWidget* parent) : QWidget(parent), m(model)
+StartupView::StartupView(StartupManager& model, QWidget* parent)
+    : QWidget(parent)
+    , m(model)
 {
     ScrollPage page = ScrollPage::install(this, 20, 14);
     page.area->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
 
     auto* header = new QHBoxLayout;
-    header->addWidget(new PageHeader(
-        L("启动项与后台"),
-        L("开机或登录时自动运行的程序。“停用”只是不再自动运行，文件保留、随时可恢复；“删除”会把配置文件移到废纸篓。标黄的项目请重点检查。")), 1);
+    header->addWidget(
+        new PageHeader(
+            L("启动项与后台"),
+            L("开机或登录时自动运行的程序。“停用”只是不再自动运行，文件保留、随时可恢复；“删除”会把配置文件移到废纸篓。标黄的项目请重点检查。")),
+        1);
     QPushButton* refresh = button(L("刷新"));
     refresh->setObjectName(QStringLiteral("refreshButton"));
     refresh->setIcon(Symbols::icon(QStringLiteral("arrow.clockwise")));
@@ -178,8 +184,9 @@ StartupView::StartupView(StartupManager& model, QWidget* parent) : QWidget(paren
 
     auto* extensions = new Card(L("系统扩展"), settingsButton());
     extensions->setObjectName(QStringLiteral("extensionsSection"));
-    extensions->addContent(wrapped(L("网络扩展（VPN、代理）、驱动等系统级组件。它们只能在“系统设置 → 通用 → 登录项与扩展”里关闭或移除，直接删文件无效。"),
-                                   Style::Text::caption, true));
+    extensions->addContent(wrapped(
+        L("网络扩展（VPN、代理）、驱动等系统级组件。它们只能在“系统设置 → 通用 → 登录项与扩展”里关闭或移除，直接删文件无效。"),
+        Style::Text::caption, true));
     m_extensionRows = new QVBoxLayout;
     m_extensionRows->setSpacing(0);
     extensions->contentLayout()->addLayout(m_extensionRows);
@@ -216,8 +223,9 @@ void StartupView::rebuildLoginItems()
 {
     clear(m_loginRows);
     if (m.loginItems().isEmpty()) {
-        m_loginRows->addWidget(wrapped(L("点“读取”列出登录时打开的应用（系统会询问是否允许控制“系统事件”）。新式的后台项目只能在系统设置里管理。"),
-                                       Style::Text::callout, true));
+        m_loginRows->addWidget(wrapped(
+            L("点“读取”列出登录时打开的应用（系统会询问是否允许控制“系统事件”）。新式的后台项目只能在系统设置里管理。"),
+            Style::Text::callout, true));
         return;
     }
     for (const LoginItemEntry& item : m.loginItems()) {
@@ -263,9 +271,10 @@ QWidget* StartupView::row(const LaunchItem& item)
     auto* h = new QHBoxLayout(w);
     h->setContentsMargins(0, 4, 0, 4);
     h->setSpacing(10);
-    QLabel* icon = item.ownerApp
-        ? iconLabel(pathIcon(*item.ownerApp), 24)
-        : iconLabel(QIcon(Symbols::pixmap(QStringLiteral("gearshape"), 24, Style::secondary(palette()), devicePixelRatioF())), 24);
+    QLabel* icon = item.ownerApp ? iconLabel(pathIcon(*item.ownerApp), 24)
+                                 : iconLabel(QIcon(Symbols::pixmap(QStringLiteral("gearshape"), 24,
+                                                                   Style::secondary(palette()), devicePixelRatioF())),
+                                             24);
     icon->setObjectName(item.ownerApp ? QStringLiteral("ownerIcon") : QStringLiteral("gearIcon"));
     h->addWidget(icon, 0, Qt::AlignTop);
 
@@ -296,7 +305,8 @@ QWidget* StartupView::row(const LaunchItem& item)
 
     auto* more = new QToolButton;
     more->setObjectName(QStringLiteral("itemMenu"));
-    more->setIcon(QIcon(Symbols::pixmap(QStringLiteral("ellipsis.circle"), 18, Style::secondary(palette()), devicePixelRatioF())));
+    more->setIcon(QIcon(
+        Symbols::pixmap(QStringLiteral("ellipsis.circle"), 18, Style::secondary(palette()), devicePixelRatioF())));
     more->setAutoRaise(true);
     more->setPopupMode(QToolButton::InstantPopup);
     // The symbol itself says "more"; the arrow of a menu button would be a second sign.
@@ -364,9 +374,10 @@ QWidget* StartupView::extensionRow(const SystemExtensionInfo& extension)
     h->setContentsMargins(0, 4, 0, 4);
     h->setSpacing(10);
     const QColor orange = Style::tint(Style::Tint::orange);
-    h->addWidget(extension.hostApp
-                     ? iconLabel(pathIcon(*extension.hostApp), 24)
-                     : iconLabel(QIcon(Symbols::pixmap(QStringLiteral("puzzlepiece.extension"), 24, orange, devicePixelRatioF())), 24),
+    h->addWidget(extension.hostApp ? iconLabel(pathIcon(*extension.hostApp), 24)
+                                   : iconLabel(QIcon(Symbols::pixmap(QStringLiteral("puzzlepiece.extension"), 24,
+                                                                     orange, devicePixelRatioF())),
+                                               24),
                  0, Qt::AlignTop);
     auto* column = new QVBoxLayout;
     column->setSpacing(2);
@@ -377,7 +388,8 @@ QWidget* StartupView::extensionRow(const SystemExtensionInfo& extension)
     if (extension.hostApp)
         column->addWidget(plain(L("属于 {0}", QFileInfo(*extension.hostApp).completeBaseName()), Style::Text::caption));
     else
-        column->addWidget(warningRow(L("所属应用已经卸载，但这个扩展还在运行。到“系统设置 → 通用 → 登录项与扩展”里关闭它；如果那里不能删除，重新安装该应用后用访达把应用拖进废纸篓，系统会连同扩展一起移除。")));
+        column->addWidget(warningRow(L(
+            "所属应用已经卸载，但这个扩展还在运行。到“系统设置 → 通用 → 登录项与扩展”里关闭它；如果那里不能删除，重新安装该应用后用访达把应用拖进废纸篓，系统会连同扩展一起移除。")));
     h->addLayout(column, 1);
     h->addWidget(plain(extension.state, Style::Text::caption, true), 0, Qt::AlignTop);
     return w;

@@ -105,10 +105,12 @@ TEST(Launchctl, UserDomainKeepsItsStateInTheHomeAndHonoursTheDisabledMark)
     Fixture::writePlist(plist, QVariantMap{{"Label", "com.example.agent"}, {"Program", script}}, false);
 
     EXPECT_EQ(launchctl({"disable", target}).exitStatus, 0);
-    EXPECT_TRUE(QString::fromUtf8(launchctl({"print-disabled", gui}).out).contains("\t\"com.example.agent\" => disabled\n"));
+    EXPECT_TRUE(
+        QString::fromUtf8(launchctl({"print-disabled", gui}).out).contains("\t\"com.example.agent\" => disabled\n"));
     EXPECT_EQ(launchctl({"bootstrap", gui, plist}).exitStatus, 5) << "a disabled service is not loaded";
     EXPECT_EQ(launchctl({"enable", target}).exitStatus, 0);
-    EXPECT_TRUE(QString::fromUtf8(launchctl({"print-disabled", gui}).out).contains("\t\"com.example.agent\" => enabled\n"));
+    EXPECT_TRUE(
+        QString::fromUtf8(launchctl({"print-disabled", gui}).out).contains("\t\"com.example.agent\" => enabled\n"));
     EXPECT_TRUE(QFile::exists(fx.inHome(".local/state/QueldaToolkit/launchd/disabled.plist")));
     EXPECT_FALSE(QString::fromUtf8(launchctl({"print-disabled", "system"}).out).contains("com.example.agent"));
 
@@ -130,7 +132,8 @@ TEST(Launchctl, SystemDomainMarksAreRootsAndTargetsAreChecked)
 {
     Fixture fx;
     EXPECT_EQ(launchctl({"disable", "system/com.example.daemon"}).exitStatus, 0);
-    EXPECT_EQ(launchctl({"print-disabled", "system"}).out, "disabled services = {\n\t\"com.example.daemon\" => disabled\n}\n");
+    EXPECT_EQ(launchctl({"print-disabled", "system"}).out,
+              "disabled services = {\n\t\"com.example.daemon\" => disabled\n}\n");
     EXPECT_TRUE(QFile::exists(fx.inRoot("/var/lib/QueldaToolkit/launchd/disabled.plist")));
     EXPECT_EQ(launchctl({"bootstrap", "system", daemonPlist(fx, "com.example.daemon")}).exitStatus, 5);
     for (const QStringList& bad : {QStringList{"disable", "gui/x/com.a"}, QStringList{"enable", "system/../x"},
