@@ -1,4 +1,5 @@
 #include "AdminRecorder.h"
+#include "FakeLaunchServices.h"
 #include "Fixture.h"
 #include "Process.h"
 #include "StartupManager.h"
@@ -264,4 +265,20 @@ TEST(StartupLoad, OnlyTheNewestOfOverlappingLoadsPublishes)
     waitFor([] { return false; }, 1500);
     EXPECT_EQ(m.items().size(), 1);
     EXPECT_FALSE(m.loading());
+}
+
+TEST(StartupLoad, ExtensionsFindTheirApplicationInTheApplicationDatabase)
+{
+    Fixture fx;
+    FakeLaunchServices apps;
+    apps.add("com.VPN.client", "/Applications/VPN.app");
+    fx.fakeTool("/usr/bin/systemextensionsctl",
+                "printf '*\\t*\\tAB12\\tcom.vpn.client.tunnel (1.2)\\tVPN Tunnel\\t[activated enabled]\\n'\n"
+                "printf '*\\t*\\tAB12\\tnet.gone.ext (1)\\tGone\\t[activated enabled]\\n'\n");
+    StartupManager m;
+    m.load();
+    ASSERT_TRUE(waitFor([&] { return !m.loading(); }, 20000));
+    ASSERT_EQ(m.extensions().size(), 2);
+    EXPECT_EQ(m.extensions()[0].hostApp, "/Applications/VPN.app");
+    EXPECT_EQ(m.extensions()[1].hostApp, std::nullopt);
 }

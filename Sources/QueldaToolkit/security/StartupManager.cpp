@@ -3,6 +3,7 @@
 #include "Admin.h"
 #include "AppleScript.h"
 #include "FS.h"
+#include "LaunchServices.h"
 #include "Localization.h"
 #include "MainThread.h"
 #include "Published.h"
@@ -32,7 +33,7 @@ StartupManager& StartupManager::shared()
 
 StartupManager::StartupManager(AppLookup lookup, QObject* parent)
     : QObject(parent)
-    , m_lookup(std::move(lookup))
+    , m_lookup(lookup ? std::move(lookup) : AppLookup(LaunchServices::urlForApplication))
 {
 }
 

@@ -19,8 +19,8 @@
 class StartupManager : public QObject {
     Q_OBJECT
 public:
-    // The application with a bundle identifier (the workspace's lookup); absent when
-    // none is installed.
+    // The application with a bundle identifier; absent when none is installed. The
+    // model asks the application database unless it is given another lookup.
     using AppLookup = std::function<std::optional<QString>(const QString& bundleID)>;
 
     static StartupManager& shared();
