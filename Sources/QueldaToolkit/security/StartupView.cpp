@@ -1,5 +1,6 @@
 #include "StartupView.h"
 
+#include "BundleIcon.h"
 #include "Card.h"
 #include "FileActions.h"
 #include "FileIcon.h"
@@ -64,12 +65,14 @@ QLabel* iconLabel(const QIcon& icon, int side)
     return l;
 }
 
-// The workspace's picture of an application bundle or a file.
+// The workspace's picture of an application bundle (its own icon, else the generic
+// one) or of a file.
 QIcon pathIcon(const QString& path)
 {
-    if (QFileInfo(path).suffix() == u"app")
-        return Symbols::appIcon(QString());
-    return FileIcon::of(path);
+    if (QFileInfo(path).suffix() != u"app")
+        return FileIcon::of(path);
+    const QImage image = BundleIcon::image(path, 48);
+    return image.isNull() ? Symbols::appIcon(QString()) : QIcon(QPixmap::fromImage(image));
 }
 
 QWidget* badge(const QString& text, const QColor& color)
