@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <memory>
 #include <unistd.h>
 
@@ -262,35 +263,188 @@ TEST(PrivacyMonitor, PollReadsOnThePoolAndPublishesOnTheMainThread)
     EXPECT_EQ(m.micApps(), QStringList{"Recorder"});
 }
 
-// A sound server that refused is asked again only after a while, ALSA answering
-// meanwhile; one that answers is asked at every check, once when nothing records.
-TEST(MicrophoneWatch, AsksARefusingServerAgainOnlyAfterAWhile)
+namespace {
+
+// pactl in the fixture for the watch: each run is noted in `runs` ("subscribe" or
+// the listing asked for); the listings come from files the test rewrites, and the
+// listener reports what the test appends to `events`, noting its process id in
+// `listener` first. `subscribe` replaces how the listener behaves.
+struct CountedServer {
+    const Fixture& fx;
+    QString runs = fx.base() + "/runs";
+    QString events = fx.base() + "/events";
+    QString listener = fx.base() + "/listener";
+
+    explicit CountedServer(const Fixture& fx)
+        : fx(fx)
+    {
+        Fixture::write(events, "");
+        answer(true);
+        set("[]");
+    }
+    void answer(bool answers, const QByteArray& subscribe = {}) const
+    {
+        const QByteArray base = fx.base().toLocal8Bit();
+        fx.fakeTool("/usr/bin/pactl",
+                    "if [ \"$1\" = subscribe ]; then echo subscribe >> '" + runs.toLocal8Bit() + "'\n"
+                        + (subscribe.isEmpty() ? "echo $$ > '" + listener.toLocal8Bit() + "'\nexec tail -n +1 -f '"
+                                   + events.toLocal8Bit() + "'"
+                                               : subscribe)
+                        + "\nfi\necho \"$4\" >> '" + runs.toLocal8Bit() + "'\n"
+                        + (answers ? "cat '" + base + "'/\"$4.json\"" : QByteArray("exit 1")));
+    }
+    void set(const QByteArray& outputs) const
+    {
+        Fixture::write(fx.base() + "/sources.json", twoSources);
+        Fixture::write(fx.base() + "/source-outputs.json", outputs);
+    }
+    void report(const QByteArray& lines) const
+    {
+        QFile f(events);
+        ASSERT_TRUE(f.open(QIODevice::Append));
+        f.write(lines);
+    }
+    QByteArrayList asked() const
+    {
+        QFile f(runs);
+        return f.open(QIODevice::ReadOnly) ? f.readAll().split('\n').mid(0, -1) : QByteArrayList{};
+    }
+    qsizetype count(const QByteArray& what) const { return asked().count(what); }
+    // Waits for a listener to have started (once more than `before`).
+    bool listenerStarted(qsizetype before) const
+    {
+        return waitFor([&] { return count("subscribe") > before && QFile::exists(listener); });
+    }
+    pid_t listenerPid() const
+    {
+        QFile f(listener);
+        return f.open(QIODevice::ReadOnly) ? pid_t(f.readAll().trimmed().toInt()) : 0;
+    }
+};
+
+const QByteArray recording = "[" + stream(1, false, "\"41\"", "rec") + "]";
+
+} // namespace
+
+TEST(MicrophoneWatch, EventLinesThatConcernTheInputs)
+{
+    const struct {
+        QByteArray line;
+        bool change;
+    } cases[] = {
+        {"Event 'new' on source-output #12", true},
+        {"Event 'remove' on source-output #0", true},
+        {"Event 'change' on source #4294967295", true},
+        {"Event 'change' on sink #1", false},
+        {"Event 'new' on sink-input #3", false},
+        {"Event 'remove' on client #2", false},
+        {"Event 'change' on card #0", false},
+        {"Event 'change' on server #4294967295", false},
+        {"Event 'new' on source-outputs #1", false},
+        {"Event 'new' on source-output #", false},
+        {"Event 'new' on source-output #1x", false},
+        {"Event 'new' on source-output #12345678901", false},
+        {"Event 'new' on source-output 12", false},
+        {"event 'new' on source #1", false},
+        {"Ereignis 'neu' auf source #1", false},
+        {"Event '' on source #1", false},
+        {"Connection failure: Connection terminated", false},
+        {"", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(MicrophoneWatch::reportsInputChange(c.line), c.change) << c.line.constData();
+}
+
+// While the server answers, the listener's reports decide when it is asked again:
+// once more right after the listener started, then only after an event on an input
+// or a recording stream.
+TEST(MicrophoneWatch, AsksAnAnsweringServerOnlyAfterItReportedAChange)
 {
     Fixture fx;
-    const QString runs = fx.base() + "/runs";
-    const auto server = [&](bool answers) {
-        fx.fakeTool("/usr/bin/pactl",
-                    "echo \"$4\" >> '" + runs.toLocal8Bit() + "'\n"
-                        + (answers ? QByteArray("echo '[]'") : QByteArray("exit 1")));
-    };
-    const auto asked = [&] {
-        QFile f(runs);
-        return f.open(QIODevice::ReadOnly) ? f.readAll().count('\n') : 0;
-    };
+    CountedServer server(fx);
+    double now = 100;
+    auto watch = std::make_unique<MicrophoneWatch>([&] { return now; });
+
+    EXPECT_FALSE(watch->inUse().inUse);
+    ASSERT_TRUE(server.listenerStarted(0));
+    now += 2;
+    EXPECT_FALSE(watch->inUse().inUse); // asked once more: the listener may have subscribed late
+    EXPECT_EQ(server.count("source-outputs"), 2);
+
+    // A stream that starts without being reported is not seen, and nothing is asked.
+    server.set(recording);
+    for (int i = 0; i < 3; ++i) {
+        now += 2;
+        EXPECT_FALSE(watch->inUse().inUse);
+    }
+    EXPECT_EQ(server.count("source-outputs"), 2);
+
+    // Other devices' events, noise and an overlong line change nothing; the stream's
+    // own event brings one question, with the listing of the sources as it records.
+    server.report("Event 'change' on sink #1\ngarbage\n" + QByteArray(100000, 'x') + "Event 'new' on source #1\n"
+                  + "Event 'new' on source-output #3\n");
+    ASSERT_TRUE(waitFor([&] {
+        now += 2;
+        return watch->inUse().inUse;
+    }));
+    EXPECT_EQ(server.count("source-outputs"), 3);
+    EXPECT_EQ(server.count("sources"), 1);
+    EXPECT_EQ(watch->inUse().pids, QList<qint32>{41});
+    EXPECT_EQ(server.count("subscribe"), 1);
+
+    // The listener ends with the watch: no tool is left running.
+    const pid_t listener = server.listenerPid();
+    ASSERT_GT(listener, 0);
+    EXPECT_TRUE(watch->listening());
+    watch.reset();
+    EXPECT_NE(::kill(listener, 0), 0);
+}
+
+// A server that goes away ends the listener: ALSA answers and the server is asked
+// again only after a while, when a new listener starts. A listener that cannot run
+// is started again no sooner than that either, every check asking the server meanwhile.
+TEST(MicrophoneWatch, FallsBackWithoutRespawningInALoop)
+{
+    Fixture fx;
+    CountedServer server(fx);
     capture(fx, 0, "RUNNING", 41);
     double now = 100;
     MicrophoneWatch watch([&] { return now; });
+    EXPECT_FALSE(watch.inUse().inUse);
+    ASSERT_TRUE(server.listenerStarted(0));
 
-    server(false);
+    server.answer(false);
+    ::kill(server.listenerPid(), SIGKILL);
+    ASSERT_TRUE(waitFor([&] { return !watch.listening(); }));
+    now += 2;
     EXPECT_TRUE(watch.inUse().inUse); // ALSA tells
     now += 2;
     EXPECT_TRUE(watch.inUse().inUse);
-    EXPECT_EQ(asked(), 1);
+    EXPECT_EQ(server.count("source-outputs"), 2);
 
-    server(true);
+    server.answer(true);
     now += MicrophoneWatch::retrySeconds;
+    QFile::remove(server.listener);
     EXPECT_FALSE(watch.inUse().inUse) << "the server answers: nothing records";
-    now += 2;
-    EXPECT_FALSE(watch.inUse().inUse);
-    EXPECT_EQ(asked(), 3);
+    ASSERT_TRUE(server.listenerStarted(1));
+    watch.stop();
+    EXPECT_FALSE(watch.listening());
+
+    // A tool that cannot listen.
+    Fixture other;
+    CountedServer plain(other);
+    plain.answer(true, "exit 1");
+    MicrophoneWatch once([&] { return now; });
+    EXPECT_FALSE(once.inUse().inUse);
+    ASSERT_TRUE(waitFor([&] { return plain.count("subscribe") == 1 && !once.listening(); }));
+    plain.set(recording);
+    for (int i = 0; i < 5; ++i) {
+        now += 2;
+        EXPECT_TRUE(once.inUse().inUse) << i;
+    }
+    EXPECT_EQ(plain.count("source-outputs"), 6);
+    EXPECT_EQ(plain.count("subscribe"), 1);
+    now += MicrophoneWatch::retrySeconds;
+    EXPECT_TRUE(once.inUse().inUse);
+    EXPECT_TRUE(waitFor([&] { return plain.count("subscribe") == 2; }));
 }

@@ -183,9 +183,9 @@ Result run(const QString& program, const QStringList& args, const Options& optio
     if (inWrite.fd >= 0)
         fcntl(inWrite.fd, F_SETFL, O_NONBLOCK);
     while (outRead.fd >= 0 || errRead.fd >= 0 || inWrite.fd >= 0) {
-        pollfd fds[3];
+        pollfd fds[4];
         int n = 0;
-        int outIdx = -1, errIdx = -1, inIdx = -1;
+        int outIdx = -1, errIdx = -1, inIdx = -1, stopIdx = -1;
         if (outRead.fd >= 0) {
             outIdx = n;
             fds[n++] = {outRead.fd, POLLIN, 0};
@@ -197,6 +197,10 @@ Result run(const QString& program, const QStringList& args, const Options& optio
         if (inWrite.fd >= 0) {
             inIdx = n;
             fds[n++] = {inWrite.fd, POLLOUT, 0};
+        }
+        if (options.stopFd >= 0) {
+            stopIdx = n;
+            fds[n++] = {options.stopFd, POLLIN, 0};
         }
         int wait = -1;
         if (deadline > 0) {
@@ -218,11 +222,21 @@ Result run(const QString& program, const QStringList& args, const Options& optio
         }
         if (ready == 0)
             continue;
+        if (stopIdx >= 0 && fds[stopIdx].revents) {
+            ::kill(pid, SIGKILL);
+            result.stopped = true;
+            break;
+        }
         auto drain = [&](int idx, Fd& fd, QByteArray& sink) {
             if (idx >= 0 && (fds[idx].revents & (POLLIN | POLLHUP | POLLERR)) && !readInto(fd.fd, sink))
                 fd.reset();
         };
         drain(outIdx, outRead, result.out);
+        if (options.onOut && !result.out.isEmpty()) {
+            options.onOut(result.out);
+            // Emptied but not released, so the next piece reuses the room.
+            result.out.resize(0);
+        }
         const qsizetype errBefore = result.err.size();
         drain(errIdx, errRead, result.err);
         if (options.onErr && result.err.size() > errBefore)

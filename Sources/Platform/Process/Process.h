@@ -16,6 +16,7 @@ struct Result {
     bool started = false;  // false when the program could not be started at all
     int startError = 0;    // the errno of a failed start
     bool timedOut = false; // the child outlived Options::timeLimitMs and was killed
+    bool stopped = false;  // Options::stopFd became readable and the child was killed
     int exitStatus = -1;   // exit code, or 128 + signal number when killed by a signal
     QByteArray out;
     QByteArray err;
@@ -35,6 +36,14 @@ struct Options {
     // When not negative, standard output goes straight to this descriptor (a file the
     // caller opened) instead of into Result::out.
     int outFd = -1;
+    // When set, standard output is handed over piece by piece as it arrives, on the
+    // calling thread, and not gathered in Result::out: a child that reports events
+    // until it is stopped would otherwise fill memory.
+    std::function<void(QByteArrayView)> onOut;
+    // When not negative, a descriptor that turns readable when the caller wants the
+    // child gone (an eventfd, a pipe's reading end): the child is killed and run()
+    // returns. The descriptor is the caller's; it is only polled.
+    int stopFd = -1;
 };
 
 Result run(const QString& program, const QStringList& args, const Options& options = {});

@@ -24,6 +24,8 @@ void registerMonitor(DiskAnalyzer& disk)
     PageRegistry::add(Page::disk, [&disk] { return new DiskView(disk); });
 
     AppLifecycle::addStartupStep(AppLifecycle::Phase::systemMonitor, [] { SystemMonitor::shared().start(); });
+    // The sound server's listener is a child process, which must not outlive us.
+    AppLifecycle::addTerminationStep([] { PrivacyMonitor::shared().stop(); });
 
     HomeFigureSources::add({
         [](HomeFigures& f) {

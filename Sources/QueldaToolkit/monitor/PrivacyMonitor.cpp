@@ -281,6 +281,11 @@ void PrivacyMonitor::poll()
     });
 }
 
+void PrivacyMonitor::stop()
+{
+    m_microphone->stop();
+}
+
 void PrivacyMonitor::publish(const Reading& r)
 {
     PreferenceDomain& defaults = Defaults::standard();

@@ -26,7 +26,8 @@ class MicrophoneWatch;
 // server (PulseAudio, PipeWire) has a running recording stream from an input that
 // is not a playback monitor; each stream names its client. Where no server
 // answers, an ALSA capture stream that runs counts, its owner process naming the
-// client; the poll asks a server that refused again only now and then
+// client. While a server answers it is asked again only after it reported a change
+// of its inputs or recording streams, and one that refused only now and then
 // (MicrophoneWatch). Absent sources read as "not in use".
 class PrivacyMonitor : public QObject {
     Q_OBJECT
@@ -44,6 +45,9 @@ public:
     // Starts one check of both devices on the pool and publishes it on the main
     // thread; while a check is still running, a further poll is skipped.
     void poll();
+    // Ends what listens to the sound server in the background (the application
+    // quits); any thread.
+    void stop();
     static void requestNotificationPermission();
 
     struct Microphone {

@@ -5,6 +5,9 @@
 #include <QFileInfo>
 
 #include <cerrno>
+#include <csignal>
+#include <sys/eventfd.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -72,4 +75,38 @@ TEST(Process, ReplacedEnvironmentStreamedErrorsAndOutputToAFile)
     EXPECT_EQ(w.exitStatus, 0);
     EXPECT_TRUE(w.out.isEmpty());
     EXPECT_EQ(QFileInfo(target.fileName()).size(), 1000000);
+}
+
+// A child that reports until it is told to stop: its output is handed over as it
+// comes and never gathered, and the stop descriptor ends it.
+TEST(Process, StreamedOutputAndAStopDescriptor)
+{
+    const int stop = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    ASSERT_GE(stop, 0);
+    Process::Options o;
+    o.stopFd = stop;
+    QByteArray seen;
+    o.onOut = [&](QByteArrayView piece) {
+        seen.append(piece);
+        if (seen.endsWith("two\n")) {
+            const quint64 one = 1;
+            ASSERT_EQ(::write(stop, &one, sizeof one), ssize_t(sizeof one));
+        }
+    };
+    const auto r = Process::run("/bin/sh", {"-c", "head -c 200000 /dev/zero; echo one; echo two; exec sleep 60"}, o);
+    ::close(stop);
+    EXPECT_TRUE(r.stopped);
+    EXPECT_EQ(r.exitStatus, 128 + SIGKILL);
+    EXPECT_TRUE(r.out.isEmpty());
+    EXPECT_EQ(seen.size(), 200000 + 8);
+    EXPECT_TRUE(seen.endsWith("one\ntwo\n"));
+
+    // A child that ends by itself is not reported stopped.
+    o.stopFd = -1;
+    o.onOut = [&](QByteArrayView piece) { seen.append(piece); };
+    seen.clear();
+    const auto done = Process::run("/bin/echo", {"done"}, o);
+    EXPECT_FALSE(done.stopped);
+    EXPECT_EQ(done.exitStatus, 0);
+    EXPECT_EQ(seen, QByteArray("done\n"));
 }
