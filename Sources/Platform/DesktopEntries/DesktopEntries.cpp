@@ -15,12 +15,6 @@
 
 namespace DesktopEntries {
 
-namespace {
-
-// Real entries are a few kilobytes; anything far larger is not read.
-constexpr qint64 maxEntrySize = 256 * 1024;
-constexpr int maxEntries = 20000;
-
 // What one file says, kept whole so that each lookup applies its own rules.
 struct Record {
     QString id;
@@ -41,6 +35,12 @@ struct Index {
     QHash<QString, QString> iconById;       // lower-case id → icon
     QHash<QString, QString> iconByProgram;  // Exec program's file name → icon
 };
+
+namespace {
+
+// Real entries are a few kilobytes; anything far larger is not read.
+constexpr qint64 maxEntrySize = 256 * 1024;
+constexpr int maxEntries = 20000;
 
 QStringList folders()
 {
@@ -86,9 +86,10 @@ Record parse(const QString& path, const QString& id)
     return record;
 }
 
-Index build(const QStringList& dirs)
+std::shared_ptr<const Index> build(const QStringList& dirs)
 {
-    Index index;
+    auto built = std::make_shared<Index>();
+    Index& index = *built;
     for (const QString& dir : dirs) {
         for (const QString& sub : QStringList{QString()} + QDir(dir).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
             const QString path = sub.isEmpty() ? dir : dir + u'/' + sub;
@@ -122,22 +123,21 @@ Index build(const QStringList& dirs)
         if (!r.program.isEmpty() && !index.iconByProgram.contains(r.program))
             index.iconByProgram.insert(r.program, r.icon);
     }
-    return index;
+    return built;
 }
 
 QMutex mutex;
 
 // The current index, rebuilt when the folders or their change times moved on.
-// Called with `mutex` held.
-const Index& current()
+std::shared_ptr<const Index> current()
 {
-    static Index index;
+    QMutexLocker locker(&mutex);
+    static std::shared_ptr<const Index> index;
     static QStringList builtFor;
     static QList<qint64> stamps;
-    static bool built = false;
     const QStringList dirs = folders();
-    // Asked once per listed application on every monitor cycle, so the folders'
-    // change times come straight from stat, never through local-time conversion.
+    // Asked on every monitor cycle, so the folders' change times come straight
+    // from stat, never through local-time conversion.
     QList<qint64> now;
     for (const QString& dir : dirs) {
         struct stat st {};
@@ -145,11 +145,10 @@ const Index& current()
                        ? qint64(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec
                        : -1);
     }
-    if (!built || dirs != builtFor || now != stamps) {
+    if (!index || dirs != builtFor || now != stamps) {
         index = build(dirs);
         builtFor = dirs;
         stamps = now;
-        built = true;
     }
     return index;
 }
@@ -158,8 +157,8 @@ const Index& current()
 
 std::optional<Entry> forWindowClass(const QString& windowClass, const QString& instance)
 {
-    QMutexLocker locker(&mutex);
-    const Index& index = current();
+    const std::shared_ptr<const Index> shared = current();
+    const Index& index = *shared;
     for (const auto* map : {&index.namedByClass, &index.namedById}) {
         for (const QString& name : {windowClass, instance}) {
             if (name.isEmpty())
@@ -175,8 +174,19 @@ std::optional<Entry> forWindowClass(const QString& windowClass, const QString& i
 
 QString iconFor(const QString& windowClass, const QString& executable)
 {
-    QMutexLocker locker(&mutex);
-    const Index& index = current();
+    return icons().iconFor(windowClass, executable);
+}
+
+Icons icons()
+{
+    Icons icons;
+    icons.m_index = current();
+    return icons;
+}
+
+QString Icons::iconFor(const QString& windowClass, const QString& executable) const
+{
+    const Index& index = *m_index;
     const QString cls = windowClass.toLower();
     if (!cls.isEmpty()) {
         if (const auto it = index.iconByClass.constFind(cls); it != index.iconByClass.cend())

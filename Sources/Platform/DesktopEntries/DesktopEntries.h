@@ -4,6 +4,7 @@
 #include <QHash>
 #include <QString>
 
+#include <memory>
 #include <optional>
 
 // The desktop's application entries: the XDG ".desktop" files of
@@ -34,6 +35,20 @@ std::optional<Entry> forWindowClass(const QString& windowClass, const QString& i
 // id equals `windowClass`, ignoring case, else when the program its Exec line
 // starts has the file name of `executable`.
 QString iconFor(const QString& windowClass, const QString& executable);
+
+struct Index;
+// The index as it is now, for a run of lookups (every application of a listing):
+// the folders are looked at once when it is taken, not at every lookup.
+class Icons {
+public:
+    // As DesktopEntries::iconFor.
+    QString iconFor(const QString& windowClass, const QString& executable) const;
+
+private:
+    friend Icons icons();
+    std::shared_ptr<const Index> m_index;
+};
+Icons icons();
 
 // The keys of one file's [Desktop Entry] group with their values unescaped (\s, \n,
 // \t, \r, \\); absent when the file is not a regular file of a readable size.

@@ -43,6 +43,7 @@ public:
             owners = windowOwners();
         }
         const QHash<qint32, QString> windows = owners ? owners() : QHash<qint32, QString>();
+        const DesktopEntries::Icons icons = DesktopEntries::icons();
         QList<RunningApp> apps;
         for (const ProcessInfo& p : processes) {
             const bool ownsWindow = windows.contains(p.pid);
@@ -57,7 +58,7 @@ public:
             if (app.name.isEmpty())
                 app.name = p.name;
             app.bundlePath = bundle.isEmpty() ? executable : bundle;
-            app.icon = DesktopEntries::iconFor(windows.value(p.pid), executable);
+            app.icon = icons.iconFor(windows.value(p.pid), executable);
             apps.append(app);
         }
         return apps;
