@@ -314,3 +314,28 @@ TEST(Sampler, ProcessDetailsAreReadAgainWhenTheyMayHaveChanged)
     ASSERT_EQ(table.size(), 2);
     EXPECT_EQ(table[1].responsible, 601);
 }
+
+// The program's one reader serves every fixture: under another system root it reads
+// afresh, even a process whose folder (and so its inode) came along.
+TEST(Sampler, TheSharedReaderStartsAfreshUnderAnotherRoot)
+{
+    const auto write = [](const Fixture& fx, const char* name) {
+        const QString dir = fx.inRoot("/proc/400");
+        Fixture::write(dir + "/statm", "10 5 1 1 0 1 0\n");
+        Fixture::write(dir + "/stat", QByteArray("400 (") + name + ") S 1 400 400 0 -1 4194304 0\n");
+    };
+    const auto names = [] {
+        QStringList got;
+        for (const ProcessInfo& p : ProcessTable::Reader::shared().read())
+            got.append(p.name);
+        return got;
+    };
+    Fixture first;
+    write(first, "first");
+    EXPECT_EQ(names(), QStringList{"first"});
+    Fixture second;
+    ASSERT_TRUE(QDir().mkpath(second.inRoot("/proc")));
+    ASSERT_TRUE(QDir().rename(first.inRoot("/proc/400"), second.inRoot("/proc/400")));
+    write(second, "second");
+    EXPECT_EQ(names(), QStringList{"second"});
+}

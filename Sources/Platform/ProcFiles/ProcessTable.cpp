@@ -186,12 +186,23 @@ const QByteArray& Reader::cgroupOf(int procFd, Row& row)
     return row.cgroup;
 }
 
+Reader& Reader::shared()
+{
+    static Reader* reader = new Reader();
+    return *reader;
+}
+
 QList<ProcessInfo> Reader::read()
 {
+    QMutexLocker locker(&m_lock);
     const uid_t me = ::getuid();
     const double now = m_clock();
     ++m_reading;
     const QString proc = Roots::system(QStringLiteral("/proc"));
+    if (proc != m_proc) {
+        m_rows.clear();
+        m_proc = proc;
+    }
     DirWalker::walk(
         proc,
         [&](const DirWalker::Entry& e) {

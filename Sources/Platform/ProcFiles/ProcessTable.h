@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QHash>
 #include <QList>
+#include <QMutex>
 #include <QString>
 
 #include <functional>
@@ -47,7 +48,7 @@ QList<ProcessInfo> read();
 // every `recheckSeconds`, and at once when its parent has gone; only its memory is
 // read on every reading, and a kernel thread's not at all (it has none).
 // A process is told apart from a later one of the same id by the inode of its /proc
-// folder, which the listing gives without a stat.
+// folder, which the listing gives without a stat. Any thread: readings take turns.
 class Reader {
 public:
     static constexpr double youngSeconds = 10;
@@ -58,6 +59,12 @@ public:
 
     explicit Reader(Clock clock = {});
     QList<ProcessInfo> read();
+
+    // The program's one reader for the callers that read the table every few
+    // seconds (the live monitor, the processes page), so what a process keeps for
+    // its life is read once for all of them. It starts afresh when the system root
+    // moved (a test's fixture).
+    static Reader& shared();
 
 private:
     struct Row {
@@ -81,7 +88,9 @@ private:
     const QByteArray& cgroupOf(int procFd, Row& row);
     const char* relative(qint32 pid, const char* file);
 
+    QMutex m_lock;
     Clock m_clock;
+    QString m_proc; // the /proc folder the rows were read from
     quint64 m_reading = 0;
     QHash<qint32, Row> m_rows;
     char m_relative[32];

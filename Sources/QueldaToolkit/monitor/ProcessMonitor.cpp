@@ -154,7 +154,7 @@ void ProcessMonitor::startTraffic()
         QHash<qint32, qint32> responsible;
         QList<RunningApp> apps;
         if (!rows.isEmpty()) {
-            const QList<ProcessInfo> table = ProcessTable::read();
+            const QList<ProcessInfo> table = ProcessTable::Reader::shared().read();
             for (const ProcessInfo& p : table)
                 responsible.insert(p.pid, p.responsible);
             apps = provider->listFrom(table);

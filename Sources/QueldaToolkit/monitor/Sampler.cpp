@@ -108,7 +108,7 @@ Sampler::Snapshot Sampler::snapshot(bool includeProcesses)
     }
 
     if (includeProcesses)
-        s.processes = m_processes.read();
+        s.processes = ProcessTable::Reader::shared().read();
     return s;
 }
 

@@ -83,7 +83,6 @@ private:
     };
     QList<Counters> m_counters;
     bool m_countersStale = false;
-    ProcessTable::Reader m_processes;
     std::optional<Ticks> m_lastTicks;
     struct Net {
         quint64 up = 0;
