@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMimeData>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QVariantAnimation>
 #include <QWheelEvent>
@@ -61,6 +62,32 @@ struct PanelWorld {
 void deliver(QObject* target, QEvent* event)
 {
     target->event(event);
+}
+
+// The cell of an application as the grid paints it now, if it is on screen.
+std::optional<LaunchGrid::Drawn> drawnCell(const LaunchGrid* grid, const QString& path)
+{
+    for (const LaunchGrid::Drawn& cell : grid->drawn())
+        if (cell.app.path == path)
+            return cell;
+    return std::nullopt;
+}
+
+// An animation held still at a moment of its run, so a test reads what that frame shows.
+void holdAt(QVariantAnimation* animation, int ms)
+{
+    animation->pause();
+    animation->setCurrentTime(ms);
+}
+
+// Both animations of this kind ease out: quick at first, over half-way at half time.
+void expectEaseOut(const QVariantAnimation* animation, int duration)
+{
+    EXPECT_EQ(animation->duration(), duration);
+    const QEasingCurve& curve = animation->easingCurve();
+    EXPECT_DOUBLE_EQ(curve.valueForProgress(0), 0.0);
+    EXPECT_DOUBLE_EQ(curve.valueForProgress(1), 1.0);
+    EXPECT_GT(curve.valueForProgress(0.5), 0.6);
 }
 
 } // namespace
@@ -312,4 +339,126 @@ TEST(LaunchGrid, DropOnItselfStoresTheOrderAndClearsTheMark)
     // Closing the window mid-drag clears the mark.
     p.panel->close();
     EXPECT_FALSE(p.w.lp->dragging);
+}
+
+TEST(LaunchGrid, HoveredIconGrowsAndEasesBack)
+{
+    PanelWorld p(5);
+    p.panel->show();
+    LaunchpadView* view = p.panel->view();
+    view->resize(1440, 900);
+    LaunchGrid* grid = view->grid();
+    QVariantAnimation* hover = grid->hoverAnimation();
+    const QString first = p.w.app("App 001"), second = p.w.app("App 002");
+    const auto scale = [&](const QString& path) { return drawnCell(grid, path).value().iconScale; };
+    const auto moveTo = [&](int index) {
+        const QPointF at = grid->cellRect(index).center();
+        QMouseEvent move(QEvent::MouseMove, at, grid->mapToGlobal(at), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(grid, &move);
+    };
+
+    moveTo(1);
+    ASSERT_EQ(hover->state(), QAbstractAnimation::Running);
+    expectEaseOut(hover, 120);
+    EXPECT_DOUBLE_EQ(scale(first), 1.0); // the first frame starts from rest
+    holdAt(hover, 60);
+    const double halfway = scale(first);
+    EXPECT_GT(halfway, 1.03);
+    EXPECT_LT(halfway, 1.06);
+
+    // The pointer moves on mid-way: the first icon shrinks back from where it stood.
+    moveTo(2);
+    EXPECT_DOUBLE_EQ(scale(first), halfway);
+    EXPECT_DOUBLE_EQ(scale(second), 1.0);
+    holdAt(hover, 60);
+    EXPECT_LT(scale(first), halfway);
+    EXPECT_GT(scale(second), 1.0);
+    hover->setCurrentTime(120);
+    EXPECT_DOUBLE_EQ(scale(first), 1.0);
+    EXPECT_DOUBLE_EQ(scale(second), 1.06);
+
+    // Leaving the grid lets the last one go too; the others never moved.
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(grid, &leave);
+    hover->setCurrentTime(120);
+    for (const LaunchGrid::Drawn& cell : grid->drawn())
+        EXPECT_DOUBLE_EQ(cell.iconScale, 1.0) << cell.app.name.toStdString();
+}
+
+TEST(LaunchGrid, ChipPressEasesTheMarkAndTheCellsIntoTheCategory)
+{
+    PanelWorld p(0);
+    const struct {
+        const char* name;
+        const char* slug;
+    } apps[] = {{"A Game", "games"}, {"B Tool", "utilities"}, {"C Game", "action-games"}, {"D Tool", "utilities"}};
+    for (const auto& app : apps)
+        makeApp(p.w.app(app.name), appInfo(QStringLiteral("id.") + app.name, app.slug));
+    p.w.lp->reload();
+    p.panel->show();
+    LaunchpadView* view = p.panel->view();
+    view->resize(1440, 900);
+    QApplication::processEvents();
+    LaunchGrid* grid = view->grid();
+    const QString games = QStringLiteral("游戏");
+    QPushButton* chip = nullptr;
+    for (QPushButton* b : view->findChildren<QPushButton*>())
+        if (b->text() == games)
+            chip = b;
+    ASSERT_TRUE(chip);
+    const QString a = p.w.app("A Game"), b = p.w.app("B Tool"), c = p.w.app("C Game");
+    const QRectF cBefore = grid->cellRect(2);
+    EXPECT_DOUBLE_EQ(view->chipMark(std::nullopt), 1.0);
+
+    chip->click();
+    // The category changes at once; what it changes on screen follows the animation.
+    EXPECT_EQ(p.w.lp->category(), games);
+    EXPECT_EQ(p.w.names(p.w.lp->visibleApps()), (QStringList{"A Game", "C Game"}));
+    QVariantAnimation* marks = view->chipAnimation();
+    QVariantAnimation* cells = grid->changeAnimation();
+    ASSERT_EQ(marks->state(), QAbstractAnimation::Running);
+    ASSERT_EQ(cells->state(), QAbstractAnimation::Running);
+    expectEaseOut(marks, 150);
+    expectEaseOut(cells, 150);
+
+    // How far C has come from its old place toward its new one.
+    const auto cWay = [&] {
+        return (drawnCell(grid, c)->cell.left() - cBefore.left()) / (grid->cellRect(1).left() - cBefore.left());
+    };
+    const auto at = [&](int ms) {
+        holdAt(marks, ms);
+        holdAt(cells, ms);
+        // A is first in both lists and never moves.
+        EXPECT_EQ(drawnCell(grid, a)->cell, grid->cellRect(0)) << ms;
+        EXPECT_EQ(drawnCell(grid, a)->opacity, 1.0) << ms;
+    };
+
+    at(0); // the first frame is the one before the press
+    EXPECT_DOUBLE_EQ(view->chipMark(std::nullopt), 1.0);
+    EXPECT_DOUBLE_EQ(view->chipMark(games), 0.0);
+    EXPECT_DOUBLE_EQ(cWay(), 0.0);
+    EXPECT_DOUBLE_EQ(drawnCell(grid, b)->opacity, 1.0);
+
+    at(75); // half the time is more than half the way
+    EXPECT_GT(view->chipMark(games), 0.5);
+    EXPECT_NEAR(view->chipMark(std::nullopt) + view->chipMark(games), 1.0, 1e-9);
+    EXPECT_GT(cWay(), 0.5);
+    EXPECT_LT(cWay(), 1.0);
+    EXPECT_GT(drawnCell(grid, b)->opacity, 0.0);
+    EXPECT_LT(drawnCell(grid, b)->opacity, 0.5);
+
+    at(150); // the end: only the category's cells, in their places
+    EXPECT_DOUBLE_EQ(view->chipMark(std::nullopt), 0.0);
+    EXPECT_DOUBLE_EQ(view->chipMark(games), 1.0);
+    QStringList drawn;
+    for (const LaunchGrid::Drawn& cell : grid->drawn())
+        drawn.append(cell.app.name);
+    EXPECT_EQ(drawn, (QStringList{"A Game", "C Game"}));
+    EXPECT_EQ(drawnCell(grid, c)->cell, grid->cellRect(1));
+
+    // A choice made elsewhere (Escape clears the category) moves the mark at once.
+    p.w.lp->setCategory(std::nullopt);
+    EXPECT_NE(marks->state(), QAbstractAnimation::Running);
+    EXPECT_DOUBLE_EQ(view->chipMark(std::nullopt), 1.0);
+    EXPECT_DOUBLE_EQ(view->chipMark(games), 0.0);
 }

@@ -40,6 +40,25 @@ LaunchGrid::LaunchGrid(Launchpad& lp, LaunchActions actions, QWidget* parent)
         m_offset = v.toDouble();
         update();
     });
+    m_hover = new Easing::Levels(120, this);
+    connect(m_hover, &Easing::Levels::changed, this, [this] {
+        // Only the cells whose icons are growing or shrinking are painted again.
+        const QList<QString> marked = m_hover->marked();
+        for (const Drawn& cell : drawn())
+            if (marked.contains(cell.app.path))
+                update(cell.cell.toAlignedRect());
+    });
+    m_change = new QVariantAnimation(this);
+    m_change->setStartValue(0.0);
+    m_change->setEndValue(1.0);
+    connect(m_change, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) {
+        m_changeProgress = v.toDouble();
+        update();
+    });
+    connect(m_change, &QVariantAnimation::finished, this, [this] {
+        m_before.clear();
+        update();
+    });
     for (auto signal : {&Launchpad::appsChanged, &Launchpad::queryChanged, &Launchpad::categoryChanged,
                         &Launchpad::selectionChanged, &Launchpad::runningChanged})
         connect(&m_lp, signal, this, &LaunchGrid::refresh);
@@ -59,9 +78,37 @@ void LaunchGrid::setGeometryOf(const LaunchGeometry& geometry, double iconSize)
 void LaunchGrid::refresh()
 {
     m_shown = m_lp.visibleApps();
-    if (m_slide->state() != QAbstractAnimation::Running)
+    // Inside an animated change the strip keeps its place, so the cells that go
+    // fade out where they were seen; the page turn that follows slides it.
+    if (!m_changing && m_slide->state() != QAbstractAnimation::Running)
         m_offset = std::min(pageCount() - 1, m_lp.page());
+    setHover(m_hoverIndex);
     update();
+}
+
+void LaunchGrid::setHover(int index)
+{
+    m_hoverIndex = index;
+    m_hover->aim(index >= 0 && index < m_shown.size() ? std::optional(m_shown.at(index).path) : std::nullopt);
+}
+
+void LaunchGrid::animateChange(int duration, const QEasingCurve& curve, const std::function<void()>& change)
+{
+    QHash<QString, Before> before;
+    const double strip = m_offset * width();
+    for (const Drawn& cell : drawn())
+        before.insert(cell.app.path, {cell.app, cell.cell.topLeft() + QPointF(strip, 0)});
+    m_changing = true;
+    change();
+    m_changing = false;
+    if (m_slide->state() != QAbstractAnimation::Running && m_offset != std::min(pageCount() - 1, m_lp.page()))
+        slideTo(m_lp.page());
+    m_before = std::move(before);
+    m_changeProgress = 0;
+    m_change->stop();
+    m_change->setDuration(duration);
+    m_change->setEasingCurve(curve);
+    m_change->start();
 }
 
 int LaunchGrid::pageCount() const
@@ -79,15 +126,20 @@ void LaunchGrid::slideTo(int page)
     m_slide->start();
 }
 
-QRectF LaunchGrid::cellRect(int index) const
+QRectF LaunchGrid::stripRect(int index) const
 {
     const int per = std::max(1, m_geometry.perPage());
     const int page = index / per, at = index % per;
     const double gridWidth = m_geometry.cols * m_geometry.cell.width();
-    const double left = (page - m_offset) * width() + (width() - gridWidth) / 2;
+    const double left = page * width() + (width() - gridWidth) / 2;
     return QRectF(QPointF(left + (at % m_geometry.cols) * m_geometry.cell.width(),
                           (at / m_geometry.cols) * m_geometry.cell.height()),
                   m_geometry.cell);
+}
+
+QRectF LaunchGrid::cellRect(int index) const
+{
+    return stripRect(index).translated(-m_offset * width(), 0);
 }
 
 int LaunchGrid::cellAt(QPoint pos) const
@@ -116,9 +168,57 @@ QPixmap LaunchGrid::pixmap(const LaunchApp& app)
     return *it;
 }
 
-void LaunchGrid::paintEvent(QPaintEvent*)
+QList<LaunchGrid::Drawn> LaunchGrid::drawn() const
 {
+    QList<Drawn> cells;
     if (m_geometry.cols <= 0)
+        return cells;
+    const QRectF area(rect());
+    const QPointF shift(-m_offset * width(), 0);
+    const auto place = [&](const LaunchApp& app, QPointF at, double opacity, bool selected) {
+        const QRectF cell(at + shift, m_geometry.cell);
+        if (cell.intersects(area))
+            cells.append({app, cell, opacity * (m_lp.dragging == app.path ? 0.35 : 1.0),
+                          1 + 0.06 * m_hover->level(app.path), selected});
+    };
+    const int per = std::max(1, m_geometry.perPage());
+    const int first = std::max(0, int(std::floor(m_offset))) * per;
+    const int last = std::min<int>(m_shown.size(), (int(std::ceil(m_offset)) + 1) * per);
+    const double t = m_changeProgress;
+    if (!m_before.isEmpty()) {
+        // Cells that were on screen and are no longer among the pages shown fade
+        // out where they stood, or glide off toward their new page.
+        QHash<QString, int> now;
+        for (int i = 0; i < m_shown.size(); ++i)
+            now.insert(m_shown.at(i).path, i);
+        for (const Before& was : m_before) {
+            const int i = now.value(was.app.path, -1);
+            if (i < 0)
+                place(was.app, was.at, 1 - t, false);
+            else if (i < first || i >= last)
+                place(was.app, was.at + (stripRect(i).topLeft() - was.at) * t, 1, false);
+        }
+    }
+    for (int i = first; i < last; ++i) {
+        const LaunchApp& app = m_shown.at(i);
+        QPointF at = stripRect(i).topLeft();
+        double opacity = 1;
+        if (!m_before.isEmpty()) {
+            const auto was = m_before.constFind(app.path);
+            if (was == m_before.cend())
+                opacity = t;
+            else
+                at = was->at + (at - was->at) * t;
+        }
+        place(app, at, opacity, i == m_lp.selection());
+    }
+    return cells;
+}
+
+void LaunchGrid::paintEvent(QPaintEvent* event)
+{
+    const QList<Drawn> cells = drawn();
+    if (cells.isEmpty())
         return;
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
@@ -128,36 +228,38 @@ void LaunchGrid::paintEvent(QPaintEvent*)
     font.setWeight(QFont::Medium);
     p.setFont(font);
     const QFontMetrics metrics(font);
-    const int per = std::max(1, m_geometry.perPage());
-    const int first = std::max(0, int(std::floor(m_offset))) * per;
-    const int last = std::min<int>(m_shown.size(), (int(std::ceil(m_offset)) + 1) * per);
-    for (int i = first; i < last; ++i) {
-        const LaunchApp& app = m_shown.at(i);
-        const QRectF r = cellRect(i);
-        if (!r.intersects(QRectF(rect())))
-            continue;
-        p.setOpacity(m_lp.dragging == app.path ? 0.35 : 1.0);
-        if (i == m_lp.selection()) {
-            p.setPen(Qt::NoPen);
-            p.setBrush(QColor(255, 255, 255, 46));
-            p.drawRoundedRect(r, 14, 14);
-        }
-        const double side = m_iconSize * (i == m_hover ? 1.06 : 1.0);
-        const double blockHeight = m_iconSize + 5 + metrics.height() + 5 + 4;
-        const double top = r.top() + (r.height() - blockHeight) / 2;
-        const QRectF iconRect(r.center().x() - side / 2, top + (m_iconSize - side) / 2, side, side);
-        p.drawPixmap(iconRect, pixmap(app), QRectF());
-        const QString name = metrics.elidedText(app.name, Qt::ElideMiddle, int(r.width() - 12));
-        const QRectF textRect(r.left() + 6, top + m_iconSize + 5, r.width() - 12, metrics.height());
-        p.setPen(QColor(0, 0, 0, 128));
-        p.drawText(textRect.translated(0, 1), Qt::AlignHCenter | Qt::AlignVCenter, name);
-        p.setPen(Qt::white);
-        p.drawText(textRect, Qt::AlignHCenter | Qt::AlignVCenter, name);
-        if (m_lp.running().contains(app.path)) {
-            p.setPen(Qt::NoPen);
-            p.setBrush(QColor(255, 255, 255, 204));
-            p.drawEllipse(QRectF(r.center().x() - 2, textRect.bottom() + 5, 4, 4));
-        }
+    const QRectF dirty(event->rect());
+    for (const Drawn& cell : cells)
+        if (cell.cell.intersects(dirty))
+            paintCell(p, cell, metrics);
+}
+
+void LaunchGrid::paintCell(QPainter& p, const Drawn& cell, const QFontMetrics& metrics)
+{
+    const QRectF& r = cell.cell;
+    p.setOpacity(cell.opacity);
+    if (cell.selected) {
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor(255, 255, 255, 46));
+        p.drawRoundedRect(r, 14, 14);
+    }
+    // The cached pixmap is made at the hovered size, so a growing icon is the
+    // same pixmap drawn into a larger rectangle, never scaled anew per frame.
+    const double side = m_iconSize * cell.iconScale;
+    const double blockHeight = m_iconSize + 5 + metrics.height() + 5 + 4;
+    const double top = r.top() + (r.height() - blockHeight) / 2;
+    const QRectF iconRect(r.center().x() - side / 2, top + (m_iconSize - side) / 2, side, side);
+    p.drawPixmap(iconRect, pixmap(cell.app), QRectF());
+    const QString name = metrics.elidedText(cell.app.name, Qt::ElideMiddle, int(r.width() - 12));
+    const QRectF textRect(r.left() + 6, top + m_iconSize + 5, r.width() - 12, metrics.height());
+    p.setPen(QColor(0, 0, 0, 128));
+    p.drawText(textRect.translated(0, 1), Qt::AlignHCenter | Qt::AlignVCenter, name);
+    p.setPen(Qt::white);
+    p.drawText(textRect, Qt::AlignHCenter | Qt::AlignVCenter, name);
+    if (m_lp.running().contains(cell.app.path)) {
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor(255, 255, 255, 204));
+        p.drawEllipse(QRectF(r.center().x() - 2, textRect.bottom() + 5, 4, 4));
     }
 }
 
@@ -179,11 +281,7 @@ void LaunchGrid::mouseMoveEvent(QMouseEvent* event)
         startDrag(index);
         return;
     }
-    const int hover = cellAt(pos);
-    if (hover != m_hover) {
-        m_hover = hover;
-        update();
-    }
+    setHover(cellAt(pos));
 }
 
 void LaunchGrid::mouseReleaseEvent(QMouseEvent* event)
@@ -199,8 +297,7 @@ void LaunchGrid::mouseReleaseEvent(QMouseEvent* event)
 
 void LaunchGrid::leaveEvent(QEvent*)
 {
-    m_hover = -1;
-    update();
+    setHover(-1);
 }
 
 void LaunchGrid::startDrag(int index)

@@ -112,17 +112,67 @@ private:
     double m_opacity = 1;
 };
 
+// A category chip: its title on a capsule, both brighter the more it is chosen.
+// The level passes between 0 and 1 as the choice moves from one chip to another.
+class CategoryChip : public QPushButton {
+public:
+    CategoryChip(const QString& title, std::optional<QString> category, QWidget* parent)
+        : QPushButton(title, parent)
+        , m_category(std::move(category))
+    {
+        setFlat(true);
+        setCursor(Qt::PointingHandCursor);
+        QFont f = font();
+        f.setPointSizeF(12.5 * 72 / logicalDpiY());
+        f.setWeight(QFont::Medium);
+        setFont(f);
+    }
+    const std::optional<QString>& category() const { return m_category; }
+    double level() const { return m_level; }
+    void setLevel(double level)
+    {
+        if (level != m_level) {
+            m_level = level;
+            update();
+        }
+    }
+    QSize sizeHint() const override
+    {
+        const QFontMetrics metrics(font());
+        return QSize(metrics.horizontalAdvance(text()) + 22, metrics.height() + 10);
+    }
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor::fromRgbF(1, 1, 1, float(0.07 + (0.24 - 0.07) * m_level)));
+        const QRectF r(rect());
+        p.drawRoundedRect(r, r.height() / 2, r.height() / 2);
+        p.setPen(QColor::fromRgbF(1, 1, 1, float(0.75 + (1 - 0.75) * m_level)));
+        p.drawText(r, Qt::AlignCenter, text());
+    }
+
+private:
+    std::optional<QString> m_category;
+    double m_level = 0;
+};
+
 namespace {
 
 constexpr int maxChips = 14;
 constexpr double closedScale = 1.08;
+// How long a chip's press animates what it changes.
+constexpr int chipPressDuration = 150;
 
-// The platform's ease-out and ease-in timing curves.
-QEasingCurve bezier(QPointF c1, QPointF c2)
+// The chips' marks are keyed by category; "全部" stands for none, and no
+// category has an empty title.
+QString chipKey(const std::optional<QString>& category)
 {
-    QEasingCurve curve(QEasingCurve::BezierSpline);
-    curve.addCubicBezierSegment(c1, c2, QPointF(1, 1));
-    return curve;
+    return category.value_or(QString());
 }
 
 double iconSize(const Launchpad& lp)
@@ -133,19 +183,6 @@ double iconSize(const Launchpad& lp)
 bool showCategories(const Launchpad& lp)
 {
     return lp.defaults().object(QStringLiteral("launchpadCategories")).value_or(true).toBool();
-}
-
-QPushButton* chip(const QString& title, bool selected, QWidget* parent)
-{
-    auto* button = new QPushButton(title, parent);
-    button->setFlat(true);
-    button->setCursor(Qt::PointingHandCursor);
-    button->setStyleSheet(QStringLiteral("QPushButton { color: rgba(255,255,255,%1); background: rgba(255,255,255,%2);"
-                                         " border: none; border-radius: 12px; padding: 5px 11px; font-size: 12.5px;"
-                                         " font-weight: 500; }")
-                              .arg(selected ? 255 : 191)
-                              .arg(selected ? 61 : 18));
-    return button;
 }
 
 } // namespace
@@ -229,12 +266,17 @@ LaunchpadView::LaunchpadView(Launchpad& lp, LaunchActions actions, QWidget* pare
         m_revealAnimation->setStartValue(m_reveal);
         m_revealAnimation->setEndValue(open ? 1.0 : 0.0);
         m_revealAnimation->setDuration(open ? 180 : 120);
-        m_revealAnimation->setEasingCurve(open ? bezier({0, 0}, {0.58, 1}) : bezier({0.42, 0}, {1, 1}));
+        m_revealAnimation->setEasingCurve(open ? Easing::easeOut() : Easing::easeIn());
         m_revealAnimation->start();
         if (open)
             m_search->setFocus(Qt::OtherFocusReason);
     });
     setReveal(m_lp.visible() ? 1 : 0);
+    m_chipMarks = new Easing::Levels(chipPressDuration, this);
+    connect(m_chipMarks, &Easing::Levels::changed, this, [this] {
+        for (CategoryChip* chip : m_chips->findChildren<CategoryChip*>(Qt::FindDirectChildrenOnly))
+            chip->setLevel(m_chipMarks->level(chipKey(chip->category())));
+    });
     // The settings page writes the same keys; an open launcher follows at once.
     connect(&m_lp.defaults(), &PreferenceDomain::changed, this, &LaunchpadView::relayout, Qt::QueuedConnection);
     refresh();
@@ -254,6 +296,11 @@ double LaunchpadView::contentScale() const
 double LaunchpadView::contentOpacity() const
 {
     return m_reveal;
+}
+
+double LaunchpadView::chipMark(const std::optional<QString>& category) const
+{
+    return m_chipMarks->level(chipKey(category));
 }
 
 void LaunchpadView::setReveal(double reveal)
@@ -322,21 +369,35 @@ void LaunchpadView::refresh()
 
 void LaunchpadView::rebuildChips()
 {
+    // A chip's press may come back here through the model while the chip's own
+    // click is still being delivered, so chips are rebuilt only when the titles
+    // change; a new choice only moves the mark.
     const QStringList titles = m_lp.categories().mid(0, maxChips);
-    if (titles == m_chipTitles && m_lp.category() == m_chipCategory && !m_chipRow->isEmpty())
-        return;
-    m_chipTitles = titles;
-    m_chipCategory = m_lp.category();
-    while (QLayoutItem* item = m_chipRow->takeAt(0)) {
-        delete item->widget();
-        delete item;
+    if (titles != m_chipTitles || m_chipRow->isEmpty()) {
+        m_chipTitles = titles;
+        while (QLayoutItem* item = m_chipRow->takeAt(0)) {
+            delete item->widget();
+            delete item;
+        }
+        addChip(L("全部"), std::nullopt);
+        for (const QString& title : titles)
+            addChip(title, title);
     }
-    auto* all = chip(L("全部"), !m_lp.category(), m_chips);
-    connect(all, &QPushButton::clicked, &m_lp, [this] { m_lp.setCategory(std::nullopt); });
-    m_chipRow->addWidget(all);
-    for (const QString& title : titles) {
-        auto* button = chip(title, m_lp.category() == title, m_chips);
-        connect(button, &QPushButton::clicked, &m_lp, [this, title] { m_lp.setCategory(title); });
-        m_chipRow->addWidget(button);
-    }
+    m_chipMarks->aim(chipKey(m_lp.category()), false);
+}
+
+void LaunchpadView::addChip(const QString& title, const std::optional<QString>& category)
+{
+    auto* chip = new CategoryChip(title, category, m_chips);
+    chip->setLevel(m_chipMarks->level(chipKey(category)));
+    connect(chip, &QPushButton::clicked, this, [this, category] { pressChip(category); });
+    m_chipRow->addWidget(chip);
+}
+
+void LaunchpadView::pressChip(const std::optional<QString>& category)
+{
+    // Everything the choice changes eases out together: the mark passes to the
+    // pressed chip while the grid's cells move to their places, come and go.
+    m_chipMarks->aim(chipKey(category));
+    m_grid->animateChange(chipPressDuration, Easing::easeOut(), [&] { m_lp.setCategory(category); });
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Easing.h"
 #include "LaunchGrid.h"
 
 #include <QWidget>
@@ -18,7 +19,8 @@ class ZoomEffect;
 // from its size and the icon-size and category settings, and hands the column
 // count and page capacity to the model. It opens and closes with the model's
 // `visible`: the content zooms in from 108 % and fades in over 0.18 s (ease-out),
-// and reverses over 0.12 s (ease-in).
+// and reverses over 0.12 s (ease-in). A chip's press changes the category inside
+// an ease-out of 0.15 s: the mark passes to the chip and the grid's cells move.
 class LaunchpadView : public QWidget {
     Q_OBJECT
 public:
@@ -34,6 +36,10 @@ public:
     double contentScale() const;
     double contentOpacity() const;
     QVariantAnimation* revealAnimation() const { return m_revealAnimation; }
+    // How far each chip is marked as chosen (1 chosen, 0 not; "全部" under no
+    // category), and the animation that moves the mark when a chip is pressed.
+    double chipMark(const std::optional<QString>& category) const;
+    QVariantAnimation* chipAnimation() const { return m_chipMarks->animation(); }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -44,6 +50,8 @@ private:
     void relayout();
     void refresh();
     void rebuildChips();
+    void addChip(const QString& title, const std::optional<QString>& category);
+    void pressChip(const std::optional<QString>& category);
     void setReveal(double reveal);
 
     Launchpad& m_lp;
@@ -63,5 +71,5 @@ private:
     bool m_translucent = false;
     int m_perPage = -1;
     QStringList m_chipTitles;
-    std::optional<QString> m_chipCategory;
+    Easing::Levels* m_chipMarks = nullptr;
 };
