@@ -18,11 +18,11 @@ struct CleanItem {
     std::optional<QDateTime> date;
     std::optional<QString> group; // absent: the group with the empty title
     QStringList related;          // further paths removed with the item
-    bool preselected = false;
     std::optional<QString> blocked;     // present: can be neither selected nor removed
     std::optional<QString> adminReason; // present: removed through Finder as administrator
     std::optional<QString> impact;
     Risk risk = Risk::safe;
+    bool preselected = false; // beside the risk: a million items are 8 bytes smaller each
 
     const QString& id() const { return url; }
     QString groupTitle() const { return group.value_or(QString()); }

@@ -108,6 +108,8 @@ const EVP_MD* groupingMethod()
 // Read buffers outlive the threads that use them: a fresh 1 MiB buffer costs 256
 // page faults on first use, which on a busy or virtual machine is more than the
 // hashing of a small file. Each is taken by one thread at a time and given back.
+// Their pages are made only as reads reach them, so scanning small files keeps no
+// megabytes of untouched buffer in memory.
 class BufferPool {
 public:
     static unsigned char* take()
@@ -120,7 +122,7 @@ public:
                 return b;
             }
         }
-        void* p = mmap(nullptr, chunkBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
+        void* p = mmap(nullptr, chunkBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
         return p == MAP_FAILED ? nullptr : static_cast<unsigned char*>(p);
     }
     static void give(unsigned char* b)
@@ -755,27 +757,43 @@ QList<CleanItem> run(const QStringList& roots, qint64 minSize, const Reporter& r
     std::stable_sort(groups.begin(), groups.end(),
                      [&](const Group& a, const Group& b) { return reclaimable(a) > reclaimable(b); });
 
-    // Each copy's path and date go straight into its item; then the walk's findings
-    // can go before the rest of the items is filled in, which keeps the peak of a
-    // large scan down.
-    QList<CleanItem> items;
+    // The copies' paths and birth times are taken out of the walk's findings, which
+    // then go before the item list is made, and the list of paths goes before the
+    // texts are made: the large parts never exist together, which keeps the peak of
+    // a large scan down.
+    struct Copy {
+        QString url;
+        qint64 birthMs;
+    };
+    std::vector<Copy> copiesOf;
     qsizetype total = 0;
     for (const Group& g : groups)
         total += qsizetype(g.files.size());
-    items.reserve(total);
-    for (const Group& g : groups) {
-        for (uint32_t f : g.files) {
-            CleanItem item;
-            item.url = found->qpath(f);
-            if (creationDate)
-                item.date = *creationDate ? (*creationDate)(item.url) : std::nullopt;
-            else if (found->files[f].birthMs != noBirth)
-                item.date = QDateTime::fromMSecsSinceEpoch(found->files[f].birthMs, Qt::UTC);
-            items.append(std::move(item));
-        }
-    }
+    copiesOf.reserve(size_t(total));
+    for (const Group& g : groups)
+        for (uint32_t f : g.files)
+            copiesOf.push_back({found->qpath(f), found->files[f].birthMs});
     found.reset();
 
+    QList<CleanItem> items;
+    items.reserve(total);
+    for (Copy& copy : copiesOf) {
+        CleanItem& item = items.emplace_back();
+        item.url = std::move(copy.url);
+        if (creationDate)
+            item.date = *creationDate ? (*creationDate)(item.url) : std::nullopt;
+        else if (copy.birthMs != noBirth)
+            item.date = QDateTime::fromMSecsSinceEpoch(copy.birthMs, Qt::UTC);
+    }
+    std::vector<Copy>().swap(copiesOf);
+
+    // Texts are made at their exact size: a million of them would otherwise carry
+    // the spare room of a growing string.
+    const auto exact = [](QString text) {
+        text.squeeze();
+        return text;
+    };
+    const QString keptMark = L("【保留·最早】");
     int number = 0;
     auto next = items.begin();
     for (const Group& g : groups) {
@@ -791,12 +809,12 @@ QList<CleanItem> run(const QStringList& roots, qint64 minSize, const Reporter& r
         ++number;
         const qint64 freed = reclaimable(g);
         const QString& kept = copies.front().url;
-        const QString title = L("#{0}  {1} · {2} 份 · 可释放 {3}", number, kept.mid(kept.lastIndexOf(u'/') + 1),
-                                copies.size(), ByteCount::file(freed));
+        const QString title = exact(L("#{0}  {1} · {2} 份 · 可释放 {3}", number, kept.mid(kept.lastIndexOf(u'/') + 1),
+                                      copies.size(), ByteCount::file(freed)));
         for (size_t i = 0; i < copies.size(); ++i) {
             CleanItem& item = copies[i];
             item.title = item.url.mid(item.url.lastIndexOf(u'/') + 1);
-            item.detail = i == 0 ? L("【保留·最早】") + FS::tilde(item.url) : FS::tilde(item.url);
+            item.detail = i == 0 ? exact(keptMark + FS::tilde(item.url)) : FS::tilde(item.url);
             item.size = g.size;
             item.group = title;
             item.preselected = i != 0;
