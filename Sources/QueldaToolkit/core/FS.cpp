@@ -3,6 +3,7 @@
 #include "DirWalker.h"
 #include "FileInfo.h"
 #include "Localization.h"
+#include "ParallelWalk.h"
 #include "Roots.h"
 #include "Workers.h"
 
@@ -12,12 +13,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
-#include <condition_variable>
-#include <cstdint>
-#include <cstring>
 #include <fcntl.h>
-#include <memory>
-#include <mutex>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -31,116 +27,24 @@ QString home()
 
 namespace {
 
-// The sum over one tree, shared out among threads. Folders still to be listed wait
-// on one stack shared by the caller and the helpers it takes while more folders wait
-// than threads run and the budget has one free, so a tree whose weight sits in one
-// deep branch is shared out as well as a broad one; a helper leaves, giving its
-// thread back, as soon as nothing waits. A waiting folder is its parent and its
-// name: the parent stays open until the last of its sub-folders has been opened
-// relative to it, so no path is built or looked up again, and the walk keeps about
-// one folder open per level and thread.
-class TreeSum : public std::enable_shared_from_this<TreeSum> {
+// The allocated bytes below one folder, its folders listed in parallel. Each thread
+// keeps its own sum and adds it to the total as it leaves the walk.
+class Sizer {
 public:
-    // Takes over the root's descriptor.
-    TreeSum(int root, dev_t device)
-        : m_root(root)
-        , m_rootDevice(device)
+    struct NoTag {};
+
+    explicit Sizer(std::atomic<qint64>& total)
+        : m_total(total)
     {
-        m_waiting.push_back({nullptr, 0});
     }
+    Sizer(const Sizer&) = delete;
+    Sizer& operator=(const Sizer&) = delete;
+    ~Sizer() { m_total += m_sum; }
 
-    qint64 run()
+    // Adds the allocated bytes of the open folder's own files, links not counted.
+    void list(int fd, NoTag, ParallelWalk::Below<NoTag>& below)
     {
-        work(false);
-        std::unique_lock lock(m_mutex);
-        m_wake.wait(lock, [this] { return m_helpers == 0; });
-        return m_total;
-    }
-
-private:
-    // A listed folder whose sub-folders wait: their names, each ended by a zero byte,
-    // and how many of them are still to be opened.
-    struct Parent {
-        int fd;
-        dev_t device;
-        std::atomic<int> unopened;
-        std::string names;
-    };
-    struct Waiting {
-        Parent* parent; // null for the root
-        uint32_t name;  // where its name starts in parent->names
-    };
-
-    void work(bool helper)
-    {
-        // One buffer serves every folder this thread lists.
-        std::vector<char> buffer(DirWalker::listBufferSize);
-        qint64 sum = 0;
-        for (;;) {
-            Waiting next{};
-            {
-                std::unique_lock lock(m_mutex);
-                while (m_waiting.empty()) {
-                    if (helper || m_listing == 0) {
-                        m_total += sum;
-                        if (helper)
-                            --m_helpers;
-                        m_wake.notify_all();
-                        return;
-                    }
-                    m_wake.wait(lock);
-                }
-                next = m_waiting.back();
-                m_waiting.pop_back();
-                ++m_listing;
-            }
-            dev_t device = m_rootDevice;
-            const int fd = next.parent ? enter(next, &device) : m_root;
-            Parent* found = fd < 0 ? nullptr : list(fd, device, buffer, sum);
-            std::lock_guard lock(m_mutex);
-            --m_listing;
-            if (found)
-                for (uint32_t at = 0; at < found->names.size(); at += uint32_t(std::strlen(&found->names[at])) + 1)
-                    m_waiting.push_back({found, at});
-            // With the caller, every running helper takes one folder; a helper is
-            // taken for each folder waiting beyond that while the budget has one.
-            while (m_waiting.size() > size_t(m_helpers) + 1
-                   && Workers::startOne([self = shared_from_this()] { self->work(true); }))
-                ++m_helpers;
-            m_wake.notify_all();
-        }
-    }
-
-    // Opens a waiting sub-folder and closes its parent once no other sub-folder of
-    // it waits; -1 when the folder cannot be opened or is a kernel pseudo file system
-    // mounted there.
-    static int enter(const Waiting& folder, dev_t* device)
-    {
-        Parent* parent = folder.parent;
-        const int fd = openat(parent->fd, &parent->names[folder.name], O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-        const dev_t parentDevice = parent->device;
-        if (--parent->unopened == 0) {
-            close(parent->fd);
-            delete parent;
-        }
-        if (fd < 0)
-            return -1;
-        struct stat own {};
-        if (fstat(fd, &own) != 0 || (own.st_dev != parentDevice && DirWalker::isPseudoFileSystem(fd))) {
-            close(fd);
-            return -1;
-        }
-        *device = own.st_dev;
-        return fd;
-    }
-
-    // Adds the allocated bytes of the open folder's own files to `sum`, links not
-    // counted; returns the folder when it has sub-folders, else closes it.
-    static Parent* list(int fd, dev_t device, std::vector<char>& buffer, qint64& sum)
-    {
-        Parent* folder = nullptr;
-        int subfolders = 0;
-        DirWalker::list(fd, buffer, [&](const char* name, unsigned char type) {
+        DirWalker::list(fd, m_buffer, [&](const char* name, unsigned char type) {
             struct stat st {};
             if (type == DT_UNKNOWN) {
                 if (fstatat(fd, name, &st, AT_SYMLINK_NOFOLLOW) != 0)
@@ -149,30 +53,18 @@ private:
             } else if (type != DT_DIR && type != DT_LNK && fstatat(fd, name, &st, AT_SYMLINK_NOFOLLOW) != 0) {
                 return;
             }
-            if (type == DT_DIR) {
-                if (!folder)
-                    folder = new Parent{fd, device, {}, {}};
-                folder->names.append(name, std::strlen(name) + 1);
-                ++subfolders;
-            } else if (type != DT_LNK) {
-                sum += qint64(st.st_blocks) * 512;
-            }
+            if (type == DT_DIR)
+                below.add(name, {});
+            else if (type != DT_LNK)
+                m_sum += qint64(st.st_blocks) * 512;
         });
-        if (!folder)
-            close(fd);
-        else
-            folder->unopened = subfolders;
-        return folder;
     }
 
-    const int m_root;
-    const dev_t m_rootDevice;
-    std::mutex m_mutex;
-    std::condition_variable m_wake;
-    std::vector<Waiting> m_waiting;
-    int m_helpers = 0; // helpers started and not yet left
-    int m_listing = 0;
-    qint64 m_total = 0;
+private:
+    std::atomic<qint64>& m_total;
+    // One buffer serves every folder this thread lists.
+    std::vector<char> m_buffer = std::vector<char>(DirWalker::listBufferSize);
+    qint64 m_sum = 0;
 };
 
 } // namespace
@@ -194,7 +86,9 @@ qint64 size(const QString& path)
         close(root);
         return 0;
     }
-    return std::make_shared<TreeSum>(root, st.st_dev)->run();
+    std::atomic<qint64> total{0};
+    ParallelWalk::run(root, st.st_dev, Sizer::NoTag{}, [&total] { return Sizer(total); });
+    return total;
 }
 
 bool exists(const QString& path)
