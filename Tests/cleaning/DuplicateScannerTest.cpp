@@ -1,5 +1,6 @@
 #include "DuplicateScanner.h"
 #include "ByteCount.h"
+#include "DirWalker.h"
 #include "FS.h"
 #include "Fixture.h"
 
@@ -255,6 +256,51 @@ TEST(DuplicateScanner, ProjectMarkersAreReadFromTheFolderListing)
         c.make(r + "/dir");
         const QStringList groups = groupsOf(DuplicateScanner::scan({r}, 100, {}), r);
         EXPECT_EQ(groups.isEmpty(), c.project) << c.name << ": " << groups.join(" ").toStdString();
+    }
+}
+
+TEST(DuplicateScanner, FilesComeInDepthFirstOrderWhicheverThreadListsTheirFolder)
+{
+    // Folders are listed by several threads; the files must still come in the order
+    // of one depth-first walk (it decides which hard link is kept, the group order
+    // and the progress texts), roots in their order, a root inside another walked
+    // again. Files lie before, between and after sub-folders in each listing, and
+    // one deep branch holds more than the broad rest.
+    Fixture fx;
+    const QString r = fx.inHome("Scan");
+    for (int a = 0; a < 12; ++a) {
+        for (int b = 0; b < 6; ++b) {
+            const QString folder = QString("%1/a%2/b%3").arg(r).arg(a).arg(b);
+            for (int f = 0; f < 5; ++f)
+                Fixture::write(QString("%1/f%2").arg(folder).arg(f), "x");
+            Fixture::write(QString("%1/c/g%2").arg(folder).arg(b), "y");
+        }
+        Fixture::write(QString("%1/a%2/top%2").arg(r).arg(a), "z");
+    }
+    QString deep = r + "/a3/b1";
+    for (int level = 0; level < 40; ++level) {
+        deep += QString("/d%1").arg(level);
+        Fixture::write(deep + "/file", "w");
+        Fixture::write(deep + "/other", "w");
+    }
+    const auto depthFirst = [](const QString& root) {
+        std::vector<std::string> paths;
+        DirWalker::walk(root, [&](const DirWalker::Entry& e) {
+            if (e.isFile())
+                paths.emplace_back(e.path());
+            return DirWalker::Action::Continue;
+        });
+        return paths;
+    };
+    std::vector<std::string> expected = depthFirst(r);
+    const std::vector<std::string> second = depthFirst(r + "/a3");
+    expected.insert(expected.end(), second.begin(), second.end());
+    ASSERT_EQ(expected.size(), size_t(12 * 6 * 6 + 12 + 80 + 6 * 6 + 1 + 80));
+
+    for (int run = 0; run < 3; ++run) {
+        std::vector<std::string> walked;
+        DuplicateScanner::forEachConsidered({r, r + "/a3"}, 1, [&](std::string_view p) { walked.emplace_back(p); });
+        EXPECT_EQ(walked, expected) << "run " << run;
     }
 }
 

@@ -7,6 +7,7 @@
 #include "FileInfo.h"
 #include "InvalidScanner.h"
 #include "Localization.h"
+#include "ParallelWalk.h"
 #include "Workers.h"
 
 #include <QDir>
@@ -26,6 +27,7 @@
 #include <mutex>
 #include <numeric>
 #include <span>
+#include <thread>
 #include <string_view>
 #include <sys/mman.h>
 #include <sys/stat.h>
@@ -390,27 +392,39 @@ struct FileRec {
     std::uint64_t inode = 0;
     qint64 size = 0;
     qint64 birthMs = noBirth; // milliseconds since the epoch, as FileInfo reads them
-    std::uint64_t name = 0;   // in the name arena
-    uint32_t folder = 0;      // index of its folder's path
+    std::uint64_t name = 0;   // in the name arena of the walk thread that found it
+    uint32_t folder = 0;      // its folder's number
+    uint32_t entry = 0;       // its place in its folder's listing
     uint32_t bucket = 0;      // its size, numbered in the order sizes were first met
 };
 
-// The walk's findings: the files, their folders' paths (each ending in "/"), and the
-// number of files of each size.
-struct Found {
+// What one thread of the walk found: its files in the order it listed them, and
+// their names.
+struct Part {
     Blocks<FileRec> files;
     NameArena names;
+};
+
+// The walk's findings: the files in walk order, their folders' paths by number (each
+// ending in "/"), and the number of files of each size.
+struct Found {
+    std::vector<std::unique_ptr<Part>> parts;
+    std::vector<std::uint64_t> order; // each file as its part << 32 | its place there
     std::vector<std::string> folders;
     std::vector<qint64> bucketSizes;
     std::vector<uint32_t> bucketCounts;
 
-    std::string path(uint32_t f) const { return folders[files[f].folder] + names.at(files[f].name); }
+    size_t count() const { return order.size(); }
+    const FileRec& file(uint32_t f) const { return parts[order[f] >> 32]->files[order[f] & 0xffffffffu]; }
+    FileRec& file(uint32_t f) { return parts[order[f] >> 32]->files[order[f] & 0xffffffffu]; }
+    const char* name(uint32_t f) const { return parts[order[f] >> 32]->names.at(file(f).name); }
+    std::string path(uint32_t f) const { return folders[file(f).folder] + name(f); }
     QString qpath(uint32_t f) const
     {
         const std::string p = path(f);
         return QString::fromLocal8Bit(p.data(), qsizetype(p.size()));
     }
-    QString qname(uint32_t f) const { return QString::fromLocal8Bit(names.at(files[f].name)); }
+    QString qname(uint32_t f) const { return QString::fromLocal8Bit(name(f)); }
 };
 
 // Runs work(i) for i in [0, n) on the calling thread and on helpers from the
@@ -445,84 +459,261 @@ struct Group {
     std::vector<uint32_t> files;
 };
 
-// True when the listed folder holds one of the project markers (links followed,
-// so a link to nothing counts as nothing).
-bool holdsMarker(const DirWalker::Listing& listing, const std::vector<std::string>& markers)
-{
-    bool found = false;
-    listing.forEach([&](std::string_view name, unsigned char type) {
-        if (found || std::find(markers.begin(), markers.end(), name) == markers.end())
+constexpr uint32_t noFolder = std::numeric_limits<uint32_t>::max();
+
+// A folder waiting to be listed: its path (ending in "/"), its number, and where it
+// lies in its parent's listing.
+struct FolderTag {
+    std::string path;
+    uint32_t number = 0;
+    uint32_t parent = noFolder; // none for a root
+    uint32_t entry = 0;
+};
+
+// A folder as listed: where its files lie in the part of the thread that listed it.
+struct Listed {
+    FolderTag tag;
+    uint32_t part = 0;
+    uint32_t filesBegin = 0;
+    uint32_t filesEnd = 0;
+};
+
+// What the threads of one walk share.
+struct WalkState {
+    WalkState(qint64 least, Found& into, const Reporter& reporter)
+        : minSize(least)
+        , found(into)
+        , say(reporter)
+    {
+        for (const QString& marker : InvalidScanner::projectMarkers())
+            markers.push_back(marker.toLocal8Bit().toStdString());
+    }
+
+    const qint64 minSize;
+    const QStringList known = ExternalAppData::knownDirs();
+    std::vector<std::string> markers;
+    Found& found;
+    std::mutex mutex; // guards found.parts and listed
+    std::vector<Listed> listed;
+    std::atomic<uint32_t> folders{0};
+    std::atomic<size_t> files{0};
+
+    // Progress comes from the calling thread only, one text per file taken, as the
+    // calling thread gets to it.
+    void catchUp()
+    {
+        if (!say)
             return;
-        struct stat st {};
-        found = (type != DT_LNK && type != DT_UNKNOWN) || fstatat(listing.fd(), name.data(), &st, 0) == 0;
+        for (const size_t now = files.load(); said < now;)
+            say(Localization::fill(scannedText, {QString::number(++said)}));
+    }
+    const std::thread::id caller = std::this_thread::get_id();
+
+private:
+    const Reporter& say;
+    const QString scannedText = Localization::lookup(QStringLiteral("已扫描 {0} 个文件…"));
+    size_t said = 0;
+};
+
+// One walk thread: lists the folders it takes, keeps what it finds in a part of its
+// own, and hands the folders it listed over as it leaves.
+class Lister {
+public:
+    explicit Lister(WalkState& state)
+        : m_state(state)
+        , m_reports(std::this_thread::get_id() == state.caller)
+    {
+        std::lock_guard lock(state.mutex);
+        m_partNumber = uint32_t(state.found.parts.size());
+        state.found.parts.push_back(std::make_unique<Part>());
+        m_part = state.found.parts.back().get();
+    }
+    Lister(const Lister&) = delete;
+    Lister& operator=(const Lister&) = delete;
+    ~Lister()
+    {
+        std::lock_guard lock(m_state.mutex);
+        std::move(m_listed.begin(), m_listed.end(), std::back_inserter(m_state.listed));
+    }
+
+    // Every regular file of at least the least size in the folder, outside hidden
+    // items; its sub-folders but packages, skipped names and known application data.
+    // A folder below a root that holds a project marker is left whole.
+    void list(int fd, const FolderTag& tag, ParallelWalk::Below<FolderTag>& below)
+    {
+        m_names.clear();
+        m_entries.clear();
+        DirWalker::list(fd, m_buffer, [&](const char* name, unsigned char type) {
+            m_entries.push_back({uint32_t(m_names.size()), type});
+            m_names.append(name);
+            m_names.push_back(0);
+        });
+        if (tag.parent != noFolder && holdsMarker(fd))
+            return;
+        Listed listed{tag, m_partNumber, uint32_t(m_part->files.size()), 0};
+        for (uint32_t i = 0; i < m_entries.size(); ++i) {
+            const char* name = &m_names[m_entries[i].first];
+            if (name[0] == '.')
+                continue;
+            unsigned char type = m_entries[i].second;
+            if (type == DT_UNKNOWN) {
+                struct stat st {};
+                if (fstatat(fd, name, &st, AT_SYMLINK_NOFOLLOW) == 0)
+                    type = IFTODT(st.st_mode);
+            }
+            if (type == DT_DIR) {
+                std::string path = tag.path + name;
+                const QString qpath = QString::fromLocal8Bit(path.data(), qsizetype(path.size()));
+                if (FileInfo::hasPackageExtension(qpath) || ExternalAppData::shouldSkip(qpath, m_state.known))
+                    continue;
+                path.push_back('/');
+                below.add(name, {std::move(path), m_state.folders++, tag.number, i});
+            } else if (type == DT_REG) {
+                addFile(fd, name, tag.number, i);
+            }
+        }
+        listed.filesEnd = uint32_t(m_part->files.size());
+        m_listed.push_back(std::move(listed));
+        if (m_reports)
+            m_state.catchUp();
+    }
+
+private:
+    // True when the listed folder holds one of the project markers (links followed,
+    // so a link to nothing counts as nothing).
+    bool holdsMarker(int fd) const
+    {
+        for (const auto& [at, type] : m_entries) {
+            const char* name = &m_names[at];
+            if (std::find(m_state.markers.begin(), m_state.markers.end(), name) == m_state.markers.end())
+                continue;
+            struct stat st {};
+            if ((type != DT_LNK && type != DT_UNKNOWN) || fstatat(fd, name, &st, 0) == 0)
+                return true;
+        }
+        return false;
+    }
+
+    void addFile(int fd, const char* name, uint32_t folder, uint32_t entry)
+    {
+        // One call for all that later passes need: size, identity, birth time.
+        struct statx sx {};
+        if (statx(fd, name, AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT, STATX_TYPE | STATX_SIZE | STATX_INO | STATX_BTIME,
+                  &sx)
+                != 0
+            || !S_ISREG(sx.stx_mode) || qint64(sx.stx_size) < m_state.minSize)
+            return;
+        FileRec rec;
+        rec.device = makedev(sx.stx_dev_major, sx.stx_dev_minor);
+        rec.inode = sx.stx_ino;
+        rec.size = qint64(sx.stx_size);
+        if (sx.stx_mask & STATX_BTIME)
+            rec.birthMs = qint64(sx.stx_btime.tv_sec) * 1000 + sx.stx_btime.tv_nsec / 1000000;
+        rec.name = m_part->names.add(name);
+        rec.folder = folder;
+        rec.entry = entry;
+        m_part->files.push_back(rec);
+        ++m_state.files;
+        if (m_reports)
+            m_state.catchUp();
+    }
+
+    WalkState& m_state;
+    const bool m_reports;
+    Part* m_part = nullptr;
+    uint32_t m_partNumber = 0;
+    std::vector<char> m_buffer = std::vector<char>(DirWalker::listBufferSize);
+    std::string m_names;                                      // the folder's entry names
+    std::vector<std::pair<uint32_t, unsigned char>> m_entries; // each name's start, its type
+    std::vector<Listed> m_listed;
+};
+
+// Puts the files of one walked root into walk order, the order of a depth-first
+// walk: in each folder its entries in listing order, a sub-folder's files where the
+// sub-folder is listed.
+void putInWalkOrder(std::vector<Listed>& listed, uint32_t firstFolder, uint32_t endFolder, Found& found)
+{
+    if (listed.empty())
+        return;
+    // Each folder's sub-folders by their place in its listing.
+    std::sort(listed.begin(), listed.end(), [](const Listed& a, const Listed& b) {
+        return std::tie(a.tag.parent, a.tag.entry) < std::tie(b.tag.parent, b.tag.entry);
     });
-    return found;
+    // Where each folder's sub-folders start in `listed`, by folder number.
+    const size_t count = endFolder - firstFolder;
+    std::vector<uint32_t> childrenFrom(count + 1, 0);
+    for (const Listed& l : listed)
+        if (l.tag.parent != noFolder)
+            ++childrenFrom[l.tag.parent - firstFolder + 1];
+    for (size_t f = 0; f < count; ++f)
+        childrenFrom[f + 1] += childrenFrom[f];
+    // The root sorts last (it has no parent); the others lie grouped by parent in
+    // the order of the counts just summed.
+    struct Frame {
+        uint32_t folder; // place in `listed`
+        uint32_t file;
+        uint32_t child;
+    };
+    const auto enter = [&](uint32_t folder) {
+        return Frame{folder, listed[folder].filesBegin, childrenFrom[listed[folder].tag.number - firstFolder]};
+    };
+    std::vector<Frame> stack{enter(uint32_t(listed.size() - 1))};
+    while (!stack.empty()) {
+        Frame& top = stack.back();
+        const Listed& folder = listed[top.folder];
+        const Part& part = *found.parts[folder.part];
+        const uint32_t childrenEnd = childrenFrom[folder.tag.number - firstFolder + 1];
+        const uint32_t fileEntry = top.file < folder.filesEnd ? part.files[top.file].entry : noFolder;
+        const uint32_t childEntry = top.child < childrenEnd ? listed[top.child].tag.entry : noFolder;
+        if (fileEntry == noFolder && childEntry == noFolder) {
+            stack.pop_back();
+        } else if (fileEntry < childEntry) {
+            found.order.push_back(std::uint64_t(folder.part) << 32 | top.file++);
+        } else {
+            stack.push_back(enter(top.child++));
+        }
+    }
+    if (found.folders.size() < endFolder)
+        found.folders.resize(endFolder);
+    for (Listed& l : listed)
+        found.folders[l.tag.number] = std::move(l.tag.path);
 }
 
 // Stage 1: every regular file of at least minSize below the roots, outside hidden
 // items, packages, skipped names, known application data and projects below a root.
+// Each root's folders are listed in parallel; the files come out in the order of a
+// depth-first walk all the same, roots in their order.
 void walk(const QStringList& roots, qint64 minSize, const Reporter& say, Found& found)
 {
-    const QStringList known = ExternalAppData::knownDirs();
-    std::vector<std::string> markers;
-    for (const QString& marker : InvalidScanner::projectMarkers())
-        markers.push_back(marker.toLocal8Bit().toStdString());
-    const QString scannedText = Localization::lookup(QStringLiteral("已扫描 {0} 个文件…"));
-    std::unordered_map<qint64, uint32_t> bucketOf;
-    std::vector<uint32_t> folderAt; // the folder being listed at each depth
+    WalkState state(minSize, found, say);
     for (const QString& rawRoot : roots) {
-        const QString root = QDir::cleanPath(rawRoot);
-        const auto enter = [&](const DirWalker::Listing& listing) {
-            // A root is walked even when it is a project itself.
-            if (listing.depth() > 1 && holdsMarker(listing, markers))
-                return false;
-            std::string prefix(listing.path());
-            if (prefix.empty() || prefix.back() != '/')
-                prefix.push_back('/');
-            folderAt.resize(size_t(listing.depth() - 1));
-            folderAt.push_back(uint32_t(found.folders.size()));
-            found.folders.push_back(std::move(prefix));
-            return true;
-        };
-        DirWalker::walkListed(root.toLocal8Bit().toStdString(), enter, [&](const DirWalker::Entry& e) {
-            if (e.isHidden())
-                return DirWalker::Action::SkipChildren;
-            const unsigned char type = e.type();
-            if (type == DT_DIR) {
-                const QString path = e.qpath();
-                if (FileInfo::hasPackageExtension(path) || ExternalAppData::shouldSkip(path, known))
-                    return DirWalker::Action::SkipChildren;
-                return DirWalker::Action::Continue;
-            }
-            if (type != DT_REG)
-                return DirWalker::Action::Continue;
-            // One call for all that later passes need: size, identity, birth time.
-            struct statx sx {};
-            if (statx(e.parentFd(), e.name().data(), AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT,
-                      STATX_TYPE | STATX_SIZE | STATX_INO | STATX_BTIME, &sx)
-                    != 0
-                || !S_ISREG(sx.stx_mode) || qint64(sx.stx_size) < minSize)
-                return DirWalker::Action::Continue;
-            FileRec rec;
-            rec.device = makedev(sx.stx_dev_major, sx.stx_dev_minor);
-            rec.inode = sx.stx_ino;
-            rec.size = qint64(sx.stx_size);
-            if (sx.stx_mask & STATX_BTIME)
-                rec.birthMs = qint64(sx.stx_btime.tv_sec) * 1000 + sx.stx_btime.tv_nsec / 1000000;
-            rec.name = found.names.add(e.name());
-            rec.folder = folderAt[size_t(e.depth() - 1)];
-            auto [it, fresh] = bucketOf.try_emplace(rec.size, uint32_t(found.bucketSizes.size()));
-            if (fresh) {
-                found.bucketSizes.push_back(rec.size);
-                found.bucketCounts.push_back(0);
-            }
-            rec.bucket = it->second;
-            ++found.bucketCounts[it->second];
-            found.files.push_back(rec);
-            if (say)
-                say(Localization::fill(scannedText, {QString::number(found.files.size())}));
-            return DirWalker::Action::Continue;
-        });
+        std::string root = QDir::cleanPath(rawRoot).toLocal8Bit().toStdString();
+        while (root.size() > 1 && root.back() == '/')
+            root.pop_back();
+        const int fd = open(root.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (fd < 0)
+            continue;
+        struct stat st {};
+        if (root.back() != '/')
+            root.push_back('/');
+        const uint32_t first = state.folders++;
+        ParallelWalk::run(fd, fstat(fd, &st) == 0 ? st.st_dev : dev_t(-1), FolderTag{std::move(root), first},
+                          [&state] { return Lister(state); });
+        putInWalkOrder(state.listed, first, state.folders, found);
+        state.listed.clear();
+        state.catchUp();
+    }
+    // Sizes numbered in the order they are first met.
+    std::unordered_map<qint64, uint32_t> bucketOf;
+    for (size_t f = 0; f < found.count(); ++f) {
+        FileRec& rec = found.file(uint32_t(f));
+        auto [it, fresh] = bucketOf.try_emplace(rec.size, uint32_t(found.bucketSizes.size()));
+        if (fresh) {
+            found.bucketSizes.push_back(rec.size);
+            found.bucketCounts.push_back(0);
+        }
+        rec.bucket = it->second;
+        ++found.bucketCounts[it->second];
     }
 }
 
@@ -544,14 +735,14 @@ std::vector<uint32_t> candidates(const Found& found, std::vector<Run>& runs)
         start[b + 1] = start[b] + (found.bucketCounts[b] >= 2 ? found.bucketCounts[b] : 0);
     std::vector<uint32_t> list(start[buckets]);
     std::vector<size_t> fill(start.begin(), start.end() - 1);
-    for (size_t f = 0; f < found.files.size(); ++f) {
-        const uint32_t b = found.files[f].bucket;
+    for (size_t f = 0; f < found.count(); ++f) {
+        const uint32_t b = found.file(uint32_t(f)).bucket;
         if (found.bucketCounts[b] >= 2)
             list[fill[b]++] = uint32_t(f);
     }
     size_t out = 0;
     std::vector<std::pair<FileIdentity, uint32_t>> ids;
-    const auto identity = [&](uint32_t f) { return FileIdentity{found.files[f].device, found.files[f].inode}; };
+    const auto identity = [&](uint32_t f) { return FileIdentity{found.file(f).device, found.file(f).inode}; };
     for (size_t b = 0; b < buckets; ++b) {
         const size_t begin = out;
         ids.clear();
@@ -637,7 +828,7 @@ std::vector<Group> equalFiles(const Found& found, const Reporter& report)
     forEachParallel(
         shared.size(),
         [&](size_t i, Hasher& hasher) {
-            const qint64 size = found.files[shared[i]].size;
+            const qint64 size = found.file(shared[i]).size;
             startOk[i] =
                 hasher.quickStart(found.path(shared[i]).c_str(), startBytes, std::min(startBytes, size), starts[i]);
         },
@@ -669,7 +860,7 @@ std::vector<Group> equalFiles(const Found& found, const Reporter& report)
     std::vector<uint32_t> headClass(shared.size(), noClass);
     const auto classify = [&](const Set& set, Hasher& hasher, bool large) {
         const uint32_t first = members[set.begin];
-        const qint64 size = found.files[shared[first]].size;
+        const qint64 size = found.file(shared[first]).size;
         std::vector<std::string> paths;
         for (size_t m = set.begin; m < set.end; ++m)
             paths.push_back(found.path(shared[members[m]]));
@@ -772,7 +963,7 @@ QList<CleanItem> run(const QStringList& roots, qint64 minSize, const Reporter& r
     copiesOf.reserve(size_t(total));
     for (const Group& g : groups)
         for (uint32_t f : g.files)
-            copiesOf.push_back({found->qpath(f), found->files[f].birthMs});
+            copiesOf.push_back({found->qpath(f), found->file(f).birthMs});
     found.reset();
 
     QList<CleanItem> items;
@@ -830,7 +1021,7 @@ void forEachConsidered(const QStringList& roots, qint64 minSize, const std::func
 {
     Found found;
     walk(roots, minSize, {}, found);
-    for (size_t f = 0; f < found.files.size(); ++f)
+    for (size_t f = 0; f < found.count(); ++f)
         fn(found.path(uint32_t(f)));
 }
 
