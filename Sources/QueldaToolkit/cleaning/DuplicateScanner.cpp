@@ -13,6 +13,7 @@
 #include <QDir>
 #include <QThread>
 
+#include <openssl/crypto.h>
 #include <openssl/evp.h>
 
 #include <algorithm>
@@ -92,9 +93,20 @@ struct DigestHash {
     }
 };
 
+// OpenSSL frees its state at exit unless told not to, and that cleanup assumes every
+// thread that used it has ended. Pool threads that hashed may still be ending as the
+// program exits, each freeing its own share of that state: the two freed the same
+// memory now and then. The state is left to the system to reclaim instead. Asked
+// before the library's first use, which decides.
+bool openSslWithoutExitCleanup()
+{
+    static const bool ready = OPENSSL_init_crypto(OPENSSL_INIT_NO_ATEXIT, nullptr) == 1;
+    return ready;
+}
+
 const EVP_MD* sha256Method()
 {
-    static EVP_MD* md = EVP_MD_fetch(nullptr, "SHA256", nullptr);
+    static EVP_MD* md = openSslWithoutExitCleanup() ? EVP_MD_fetch(nullptr, "SHA256", nullptr) : nullptr;
     return md;
 }
 
@@ -103,7 +115,7 @@ const EVP_MD* sha256Method()
 // processor has no SHA instructions. Its first 32 bytes are kept.
 const EVP_MD* groupingMethod()
 {
-    static EVP_MD* md = EVP_MD_fetch(nullptr, "BLAKE2B-512", nullptr);
+    static EVP_MD* md = openSslWithoutExitCleanup() ? EVP_MD_fetch(nullptr, "BLAKE2B-512", nullptr) : nullptr;
     return md ? md : sha256Method();
 }
 
