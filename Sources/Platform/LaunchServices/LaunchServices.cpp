@@ -11,7 +11,11 @@
 #include <QMutex>
 #include <QSaveFile>
 
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace LaunchServices {
 
@@ -76,16 +80,43 @@ bool isBundlePath(const QString& path)
     return path.startsWith(u'/') && !path.contains(u'\n') && !path.contains(QChar(0)) && QFileInfo(path).isDir();
 }
 
-bool writeRegistrations(const QStringList& paths)
+bool writeRegistrations(const QString& file, const QStringList& paths)
 {
-    const QString file = registrationsFile();
-    QDir().mkpath(FolderList::parent(file));
     QSaveFile out(file);
     if (!out.open(QIODevice::WriteOnly))
         return false;
     for (const QString& p : paths)
         out.write(p.toUtf8() + '\n');
     return out.commit();
+}
+
+// Reads the list, lets `change` edit it (it returns whether it changed anything) and
+// writes it back, holding an exclusive lock on a file beside the list the whole
+// time: registrations made at once (scripts, the application) would otherwise each
+// write the list they read and lose the others'. The list is replaced by a rename,
+// so a reader never sees half of it; the lock file is never replaced, so every
+// writer locks the same file, and it is opened for reading only, so one that
+// another user (root in a script) created still serves. False when the list could
+// not be locked or written.
+bool updateRegistrations(const std::function<bool(QStringList&)>& change)
+{
+    const QString file = registrationsFile();
+    QDir().mkpath(FolderList::parent(file));
+    const int lock =
+        ::open(QFile::encodeName(file + QStringLiteral(".lock")).constData(), O_RDONLY | O_CREAT | O_CLOEXEC, 0644);
+    if (lock < 0)
+        return false;
+    int locked;
+    do
+        locked = ::flock(lock, LOCK_EX);
+    while (locked != 0 && errno == EINTR);
+    bool done = false;
+    if (locked == 0) {
+        QStringList paths = registeredBundles();
+        done = !change(paths) || writeRegistrations(file, paths);
+    }
+    ::close(lock); // and with it the lock
+    return done;
 }
 
 std::optional<QString> realLookup(const QString& bundleIdentifier)
@@ -163,10 +194,11 @@ bool registerBundle(const QString& path)
     const QString bundle = QDir::cleanPath(path);
     if (!isBundlePath(bundle))
         return false;
-    QStringList paths = registeredBundles();
-    paths.removeAll(bundle);
-    paths.append(bundle);
-    return writeRegistrations(paths);
+    return updateRegistrations([&bundle](QStringList& paths) {
+        paths.removeAll(bundle);
+        paths.append(bundle);
+        return true;
+    });
 }
 
 bool unregisterBundle(const QString& path)
@@ -174,10 +206,10 @@ bool unregisterBundle(const QString& path)
     const QString bundle = QDir::cleanPath(path);
     if (!bundle.startsWith(u'/'))
         return false;
-    QStringList paths = registeredBundles();
-    if (paths.removeAll(bundle) == 0)
+    // Forgetting what is not there writes nothing, so it needs no lock either.
+    if (!registeredBundles().contains(bundle))
         return true;
-    return writeRegistrations(paths);
+    return updateRegistrations([&bundle](QStringList& paths) { return paths.removeAll(bundle) > 0; });
 }
 
 int lsregister(const QStringList& args, QString* error)

@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QVariantMap>
 
 #include <gtest/gtest.h>
@@ -22,6 +23,21 @@ Process::Result lsregister(const QStringList& args)
     Process::Options options;
     options.captureErr = true;
     return Tools::run(QString::fromLatin1(Tools::lsregisterPath), args, options);
+}
+
+// Runs the registration tool once for each bundle, all at the same time; true when
+// every run succeeded.
+bool lsregisterAtOnce(const QString& flag, const QStringList& bundles)
+{
+    std::vector<std::unique_ptr<QProcess>> runs;
+    for (const QString& bundle : bundles) {
+        runs.push_back(std::make_unique<QProcess>());
+        runs.back()->start(Tools::executable(QString::fromLatin1(Tools::lsregisterPath)), {flag, bundle});
+    }
+    bool ok = true;
+    for (const auto& run : runs)
+        ok = run->waitForFinished(10000) && run->exitStatus() == QProcess::NormalExit && run->exitCode() == 0 && ok;
+    return ok;
 }
 
 } // namespace
@@ -79,6 +95,30 @@ TEST(LaunchServices, RegistrationToolAddsAndForgetsBundles)
         EXPECT_NE(r.exitStatus, 0) << refused.join(' ').toStdString();
         EXPECT_FALSE(r.err.isEmpty());
     }
+}
+
+// Every run reads the list, changes it and writes it back; runs at the same time
+// must not write over each other's changes.
+TEST(LaunchServices, RegistrationsMadeAtOnceAreAllKept)
+{
+    Fixture fx;
+    QStringList bundles;
+    for (int i = 0; i < 12; ++i)
+        bundles << app(fx.inHome(QString("Stubs/App %1.app").arg(i)), QString("com.example.app%1").arg(i));
+
+    ASSERT_TRUE(lsregisterAtOnce("-f", bundles));
+    QStringList registered = LaunchServices::registeredBundles();
+    registered.sort();
+    QStringList expected = bundles;
+    expected.sort();
+    EXPECT_EQ(registered, expected);
+
+    ASSERT_TRUE(lsregisterAtOnce("-u", bundles.mid(0, 6)));
+    registered = LaunchServices::registeredBundles();
+    registered.sort();
+    expected = bundles.mid(6);
+    expected.sort();
+    EXPECT_EQ(registered, expected);
 }
 
 TEST(LaunchServices, RegisteredBundleThatWasDeletedNoLongerResolves)
