@@ -1,7 +1,6 @@
 #include "TrashOpener.h"
-#include "FakeFileManager.h"
+#include "FileManagerBus.h"
 #include "Fixture.h"
-#include "PrivateBus.h"
 
 #include <QFileInfo>
 #include <QSignalSpy>
@@ -12,12 +11,11 @@
 
 TEST(TrashOpener, FileManagerShowsTheTrashElseItsFolderOpens)
 {
-    PrivateBus bus;
+    FileManagerBus bus;
     if (!bus.ok())
         GTEST_SKIP() << "no dbus-daemon here";
-    QDBusConnection app = bus.connect("app");
-    QDBusConnection desktop = bus.connect("desktop");
-    ASSERT_TRUE(app.isConnected() && desktop.isConnected());
+    ASSERT_TRUE(bus.connected());
+    QDBusConnection& app = bus.app;
 
     Fixture fx;
     QStringList opened;
@@ -35,8 +33,7 @@ TEST(TrashOpener, FileManagerShowsTheTrashElseItsFolderOpens)
 
     // A file manager: it shows the Trash itself, and nothing else opens.
     FakeFileManager manager;
-    ASSERT_TRUE(desktop.registerObject("/org/freedesktop/FileManager1", &manager, QDBusConnection::ExportAllSlots));
-    ASSERT_TRUE(desktop.registerService("org.freedesktop.FileManager1"));
+    ASSERT_TRUE(bus.serve(manager));
     opened.clear();
     QSignalSpy asked(&manager, &FakeFileManager::asked);
     TrashOpener::open(app, record);

@@ -1,6 +1,5 @@
 #include "FileActions.h"
-#include "FakeFileManager.h"
-#include "PrivateBus.h"
+#include "FileManagerBus.h"
 
 #include <QCoreApplication>
 #include <QDBusPendingCallWatcher>
@@ -23,15 +22,13 @@ int pendingWaits()
 // no wait is left behind in any case.
 TEST(FileActions, RevealFallsBackToTheFolderWithinTheTimeLimit)
 {
-    PrivateBus bus;
+    FileManagerBus bus;
     if (!bus.ok())
         GTEST_SKIP() << "no dbus-daemon here";
-    QDBusConnection app = bus.connect("app");
-    QDBusConnection desktop = bus.connect("desktop");
-    ASSERT_TRUE(app.isConnected() && desktop.isConnected());
+    ASSERT_TRUE(bus.connected());
     FakeFileManager manager;
-    ASSERT_TRUE(desktop.registerObject("/org/freedesktop/FileManager1", &manager, QDBusConnection::ExportAllSlots));
-    ASSERT_TRUE(desktop.registerService("org.freedesktop.FileManager1"));
+    ASSERT_TRUE(bus.serve(manager));
+    QDBusConnection& app = bus.app;
     QStringList opened;
     const auto record = [&](const QString& folder) { opened.append(folder); };
     const QString path = QStringLiteral("/home/me/Desktop/QueldaToolkit-diagnostics-2024-05-01T08-30-05.zip");
