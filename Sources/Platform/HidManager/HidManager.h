@@ -52,24 +52,5 @@ public:
 
     // A property value as an integer: only integer types count (not reals, Booleans
     // or texts).
-    static std::optional<qint64> integer(const std::optional<QVariant>& value)
-    {
-        if (!value)
-            return std::nullopt;
-        switch (value->typeId()) {
-        case QMetaType::Int:
-        case QMetaType::UInt:
-        case QMetaType::LongLong:
-        case QMetaType::Long:
-        case QMetaType::Short:
-        case QMetaType::UShort:
-        case QMetaType::ULong:
-        case QMetaType::ULongLong: {
-            bool ok = false;
-            const qint64 n = value->toLongLong(&ok);
-            return ok ? std::optional<qint64>(n) : std::nullopt;
-        }
-        default: return std::nullopt;
-        }
-    }
+    static std::optional<qint64> integer(const std::optional<QVariant>& value);
 };

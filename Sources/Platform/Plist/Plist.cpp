@@ -239,6 +239,26 @@ QByteArray serialize(const QVariant& value, Format format)
     return bytes;
 }
 
+bool isInteger(const QVariant& v)
+{
+    switch (v.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Long:
+    case QMetaType::ULong:
+    case QMetaType::Short:
+    case QMetaType::UShort: return true;
+    default: return false;
+    }
+}
+
+bool isNumber(const QVariant& v)
+{
+    return isInteger(v) || v.typeId() == QMetaType::Double || v.typeId() == QMetaType::Float;
+}
+
 bool writeFile(const QString& path, const QVariant& value, Format format)
 {
     QDir().mkpath(QFileInfo(path).absolutePath());

@@ -37,4 +37,10 @@ QByteArray serialize(const QVariant& value, Format format = Format::Binary);
 // Writes atomically (a temporary file renamed over the target), creating missing folders.
 bool writeFile(const QString& path, const QVariant& value, Format format = Format::Binary);
 
+// Whether a value is a number, whichever of Qt's types holds it: a tree read from a
+// file has qint64 and double, one built in code may have any. isInteger takes every
+// integer type, isNumber the floating-point ones too; neither takes bool or char.
+bool isInteger(const QVariant& v);
+bool isNumber(const QVariant& v);
+
 } // namespace Plist

@@ -21,22 +21,10 @@ std::map<QString, std::unique_ptr<PreferenceDomain>>& registry()
     return domains;
 }
 
+// Foundation reads a boolean as the number 0 or 1.
 bool isNumber(const QVariant& v)
 {
-    switch (v.typeId()) {
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Long:
-    case QMetaType::ULong:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-    case QMetaType::Double:
-    case QMetaType::Float:
-    case QMetaType::Bool: return true;
-    default: return false;
-    }
+    return Plist::isNumber(v) || v.typeId() == QMetaType::Bool;
 }
 
 // Foundation's reading of a text as a number: leading spaces, an optional sign,

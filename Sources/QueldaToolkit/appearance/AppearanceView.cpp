@@ -6,6 +6,7 @@
 #include "Localization.h"
 #include "PageHeader.h"
 #include "PhotoWallpaperPicker.h"
+#include "Plist.h"
 #include "PreferenceDomain.h"
 #include "ScrollPage.h"
 #include "SegmentedPicker.h"
@@ -75,16 +76,10 @@ QWidget* labelled(const QString& text, QWidget* control, QWidget* parent)
     return row;
 }
 
-bool isNumber(const QVariant& v)
-{
-    const int t = v.typeId();
-    return t == QMetaType::LongLong || t == QMetaType::Int || t == QMetaType::Double;
-}
-
 double dockReal(const char* k, double fallback)
 {
     const auto v = SystemLook::dockValue(key(k));
-    return v && isNumber(*v) ? v->toDouble() : fallback;
+    return v && Plist::isNumber(*v) ? v->toDouble() : fallback;
 }
 
 bool dockBool(const char* k, bool fallback)
@@ -541,7 +536,7 @@ QWidget* AppearanceView::dockCard()
     m_instant = new Switch(L("鼠标移过去立即弹出（去掉隐藏后的延迟和动画）"), card);
     m_instant->setObjectName(QStringLiteral("instant"));
     const auto delay = SystemLook::dockValue(QStringLiteral("autohide-delay"));
-    m_instant->setChecked(delay && isNumber(*delay) && delay->toDouble() == 0);
+    m_instant->setChecked(delay && Plist::isNumber(*delay) && delay->toDouble() == 0);
     m_instant->setEnabled(m_autohide->isChecked());
     connect(m_autohide, &Switch::toggled, this, [this](bool on) {
         m_instant->setEnabled(on);

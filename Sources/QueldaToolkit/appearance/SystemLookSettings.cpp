@@ -3,6 +3,7 @@
 #include "AppleScript.h"
 #include "DistributedNotifications.h"
 #include "Localization.h"
+#include "Plist.h"
 #include "PreferenceDomain.h"
 #include "Tools.h"
 
@@ -14,12 +15,6 @@ PreferenceDomain& domain(Scope scope)
 {
     return PreferenceDomain::named(
         QString::fromLatin1(scope == Scope::global ? PreferenceDomain::globalDomain : dockDomain));
-}
-
-bool isNumber(const QVariant& v)
-{
-    const int t = v.typeId();
-    return t == QMetaType::LongLong || t == QMetaType::Int || t == QMetaType::Double || t == QMetaType::ULongLong;
 }
 
 void store(PreferenceDomain& d, const QString& key, const QVariant& value)
@@ -47,7 +42,7 @@ Mode mode()
 std::optional<int> accent()
 {
     const auto v = domain(Scope::global).object(QStringLiteral("AppleAccentColor"));
-    if (!v || !isNumber(*v))
+    if (!v || !Plist::isNumber(*v))
         return std::nullopt;
     return int(v->toLongLong());
 }
@@ -55,7 +50,7 @@ std::optional<int> accent()
 int sidebarSize()
 {
     const auto v = domain(Scope::global).object(QStringLiteral("NSTableViewDefaultSizeMode"));
-    return v && isNumber(*v) ? int(v->toLongLong()) : 2;
+    return v && Plist::isNumber(*v) ? int(v->toLongLong()) : 2;
 }
 
 QString scrollBars()

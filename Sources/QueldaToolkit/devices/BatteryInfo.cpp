@@ -1,5 +1,6 @@
 #include "BatteryInfo.h"
 
+#include "Plist.h"
 #include "Roots.h"
 
 #include <QDir>
@@ -9,21 +10,9 @@
 
 namespace {
 
-bool isNumber(const QVariant& v)
-{
-    switch (v.typeId()) {
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Double: return true;
-    default: return false;
-    }
-}
-
 qint64 integer(const QVariant& v)
 {
-    if (v.typeId() == QMetaType::Double) {
+    if (v.typeId() == QMetaType::Double || v.typeId() == QMetaType::Float) {
         const double d = v.toDouble();
         return std::isfinite(d) ? qint64(std::clamp(d, -9e18, 9e18)) : 0;
     }
@@ -33,7 +22,7 @@ qint64 integer(const QVariant& v)
 int intOf(const QVariantMap& m, const char* key)
 {
     const QVariant v = m.value(QLatin1String(key));
-    return isNumber(v) ? int(std::clamp<qint64>(integer(v), INT_MIN, INT_MAX)) : 0;
+    return Plist::isNumber(v) ? int(std::clamp<qint64>(integer(v), INT_MIN, INT_MAX)) : 0;
 }
 
 bool flagOf(const QVariantMap& m, const char* key)
@@ -77,7 +66,7 @@ std::optional<BatteryInfo> BatteryInfo::fromRegistry(const QVariantMap& m)
     b.cycleCount = intOf(m, "CycleCount");
     b.designCapacity = intOf(m, "DesignCapacity");
     for (const char* key : {"AppleRawMaxCapacity", "NominalChargeCapacity", "MaxCapacity"}) {
-        if (isNumber(m.value(QLatin1String(key)))) {
+        if (Plist::isNumber(m.value(QLatin1String(key)))) {
             b.maxCapacity = intOf(m, key);
             break;
         }
@@ -86,9 +75,9 @@ std::optional<BatteryInfo> BatteryInfo::fromRegistry(const QVariantMap& m)
     b.voltage = double(intOf(m, "Voltage")) / 1000;
 
     QVariant current = m.value(QStringLiteral("InstantAmperage"));
-    if (!isNumber(current))
+    if (!Plist::isNumber(current))
         current = m.value(QStringLiteral("Amperage"));
-    if (isNumber(current)) {
+    if (Plist::isNumber(current)) {
         qint64 mA = integer(current);
         if (mA >= 32768)
             mA -= 65536;
@@ -98,16 +87,16 @@ std::optional<BatteryInfo> BatteryInfo::fromRegistry(const QVariantMap& m)
     const QVariant adapter = m.value(QStringLiteral("AdapterDetails"));
     if (adapter.typeId() == QMetaType::QVariantMap) {
         const QVariantMap details = adapter.toMap();
-        if (isNumber(details.value(QStringLiteral("Watts"))))
+        if (Plist::isNumber(details.value(QStringLiteral("Watts"))))
             b.adapterWatts = intOf(details, "Watts");
         if (details.value(QStringLiteral("Name")).typeId() == QMetaType::QString)
             b.adapterName = details.value(QStringLiteral("Name")).toString();
     }
 
     QVariant left = m.value(QStringLiteral("AvgTimeToEmpty"));
-    if (!isNumber(left))
+    if (!Plist::isNumber(left))
         left = m.value(QStringLiteral("TimeRemaining"));
-    if (isNumber(left)) {
+    if (Plist::isNumber(left)) {
         const qint64 minutes = integer(left);
         if (minutes >= 1 && minutes <= 65534)
             b.minutesLeft = int(minutes);

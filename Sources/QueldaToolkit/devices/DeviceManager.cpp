@@ -4,6 +4,7 @@
 #include "EmulatedHidEventSystem.h"
 #include "Localization.h"
 #include "MouseEventTap.h"
+#include "Plist.h"
 #include "PointerMirror.h"
 #include "PreferenceDomain.h"
 #include "UdevHidManager.h"
@@ -35,21 +36,6 @@ std::optional<qint64> fixedPoint(double scaling)
     if (!std::isfinite(value) || value <= -9223372036854775809.0 || value >= 9223372036854775808.0)
         return std::nullopt;
     return qint64(value);
-}
-
-bool isNumber(const QVariant& v)
-{
-    switch (v.typeId()) {
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Long:
-    case QMetaType::ULong:
-    case QMetaType::Double:
-    case QMetaType::Float: return true;
-    default: return false;
-    }
 }
 
 KeyMapping wantedMapping(const KeyboardProfile* profile)
@@ -173,7 +159,7 @@ double DeviceManager::systemScaling(const PreferenceDomain& own, const Preferenc
     auto value = own.object(key);
     if (!value)
         value = global.object(key);
-    if (value && isNumber(*value) && fixedPoint(value->toDouble()))
+    if (value && Plist::isNumber(*value) && fixedPoint(value->toDouble()))
         return value->toDouble();
     return defaultScaling;
 }

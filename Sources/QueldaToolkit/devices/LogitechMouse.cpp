@@ -1,5 +1,6 @@
 #include "LogitechMouse.h"
 
+#include "Plist.h"
 #include "PreferenceDomain.h"
 
 #include <algorithm>
@@ -289,23 +290,13 @@ std::optional<int> LogitechMouse::remembered(const QString& key) const
     const auto stored = m_defaults.object(key);
     if (!stored)
         return std::nullopt;
-    switch (stored->typeId()) {
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Long:
-    case QMetaType::ULong:
-    case QMetaType::Short:
-    case QMetaType::UShort: {
-        bool ok = false;
-        const qlonglong v = stored->toLongLong(&ok);
-        if (ok && v >= std::numeric_limits<int>::min() && v <= std::numeric_limits<int>::max())
-            return int(v);
+    if (!Plist::isInteger(*stored))
         return std::nullopt;
-    }
-    default: return std::nullopt;
-    }
+    bool ok = false;
+    const qlonglong v = stored->toLongLong(&ok);
+    if (ok && v >= std::numeric_limits<int>::min() && v <= std::numeric_limits<int>::max())
+        return int(v);
+    return std::nullopt;
 }
 
 Task<> LogitechMouse::restoreSaved()

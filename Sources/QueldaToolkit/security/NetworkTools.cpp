@@ -4,6 +4,7 @@
 #include "FS.h"
 #include "Localization.h"
 #include "MainThread.h"
+#include "Plist.h"
 #include "Published.h"
 #include "Roots.h"
 #include "Sampler.h"
@@ -68,34 +69,6 @@ QHash<QString, QString> bsdNames()
 QString shown(const QHash<QString, QString>& names, const QString& kernel)
 {
     return names.value(kernel, kernel);
-}
-
-bool isNumber(const QVariant& v)
-{
-    switch (v.typeId()) {
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Double:
-    case QMetaType::Float:
-    case QMetaType::Short:
-    case QMetaType::UShort: return true;
-    default: return false;
-    }
-}
-
-bool isInteger(const QVariant& v)
-{
-    switch (v.typeId()) {
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Short:
-    case QMetaType::UShort: return true;
-    default: return false;
-    }
 }
 
 QString readHostsText()
@@ -243,7 +216,7 @@ QStringList NetworkTools::readProxies() const
     const QVariantMap& d = *settings;
     const auto enabled = [&](const QString& key) {
         const QVariant v = d.value(key);
-        return isNumber(v) && v.toDouble() == 1;
+        return Plist::isNumber(v) && v.toDouble() == 1;
     };
     QStringList lines;
     for (const char* label : {"HTTP", "HTTPS", "SOCKS"}) {
@@ -253,7 +226,7 @@ QStringList NetworkTools::readProxies() const
             continue;
         const QVariant port = d.value(l + QStringLiteral("Port"));
         lines.append(l + QStringLiteral("  ") + host.toString() + u':'
-                     + QString::number(isInteger(port) ? port.toLongLong() : 0));
+                     + QString::number(Plist::isInteger(port) ? port.toLongLong() : 0));
     }
     const QVariant pac = d.value(QStringLiteral("ProxyAutoConfigURLString"));
     if (enabled(QStringLiteral("ProxyAutoConfigEnable")) && pac.typeId() == QMetaType::QString)

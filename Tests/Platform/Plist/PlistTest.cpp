@@ -336,3 +336,34 @@ TEST(Plist, ReadsRegularFilesOnly)
     Fixture::writePlist(dir + "/Real.plist", QVariantMap{{"k", 1}});
     EXPECT_EQ(Plist::readDictionary(dir + "/Real.plist").value_or(QVariantMap()).value("k").toInt(), 1);
 }
+
+// Numbers count whichever Qt type holds them (a value set in code may be any);
+// Booleans, characters and texts that look like numbers do not.
+TEST(Plist, NumbersInEveryIntegerAndRealType)
+{
+    const struct {
+        QVariant value;
+        bool integer;
+        bool number;
+    } cases[] = {
+        {QVariant(qint64(-5)), true, true},
+        {QVariant(quint64(5)), true, true},
+        {QVariant(int(5)), true, true},
+        {QVariant(uint(5)), true, true},
+        {QVariant::fromValue(long(5)), true, true},
+        {QVariant::fromValue(ulong(5)), true, true},
+        {QVariant::fromValue(short(5)), true, true},
+        {QVariant::fromValue(ushort(5)), true, true},
+        {QVariant(0.5), false, true},
+        {QVariant::fromValue(0.5f), false, true},
+        {QVariant(true), false, false},
+        {QVariant(QChar(u'5')), false, false},
+        {QVariant::fromValue(char('5')), false, false},
+        {QVariant(QStringLiteral("5")), false, false},
+        {QVariant(), false, false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(Plist::isInteger(c.value), c.integer) << c.value.typeName();
+        EXPECT_EQ(Plist::isNumber(c.value), c.number) << c.value.typeName();
+    }
+}
