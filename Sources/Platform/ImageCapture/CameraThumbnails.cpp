@@ -1,5 +1,7 @@
 #include "CameraThumbnails.h"
 
+#include "ImageSource.h"
+
 #include <QBuffer>
 #include <QImageReader>
 #include <QImageWriter>
@@ -15,17 +17,10 @@ constexpr qint64 maxSourcePixels = qint64(200) * 1000 * 1000;
 QImage read(QImageReader& reader, int maxPixels)
 {
     maxPixels = std::max(1, maxPixels);
-    reader.setAutoTransform(true);
     const QSize full = reader.size();
     if (!full.isValid() || qint64(full.width()) * full.height() > maxSourcePixels)
         return {};
-    // The orientation may swap the sides, so the box is square and the fit is exact either way.
-    if (full.width() > maxPixels || full.height() > maxPixels)
-        reader.setScaledSize(full.scaled(maxPixels, maxPixels, Qt::KeepAspectRatio));
-    QImage image = reader.read();
-    if (!image.isNull() && (image.width() > maxPixels || image.height() > maxPixels))
-        image = image.scaled(maxPixels, maxPixels, Qt::KeepAspectRatio, Qt::SmoothTransformation);
-    return image;
+    return ImageSource::thumbnail(reader, QSize(maxPixels, maxPixels));
 }
 
 } // namespace

@@ -122,6 +122,11 @@ QImage thumbnail(const QString& path, QSize box, Fit fit)
     if (isHeif(path))
         return decodeHeif(path, box, fit);
     QImageReader reader(path);
+    return thumbnail(reader, box, fit);
+}
+
+QImage thumbnail(QImageReader& reader, QSize box, Fit fit)
+{
     reader.setAutoTransform(true);
     QSize stored = reader.size();
     if (stored.isValid() && !sane(stored))

@@ -6,6 +6,8 @@
 
 #include <optional>
 
+class QImageReader;
+
 // Reading image files the way the system's image library does: the pixel size from
 // the file's header without decoding it, and a picture decoded upright (the EXIF
 // orientation applied) at a reduced size, scaled by the decoder itself where the
@@ -31,6 +33,9 @@ enum class Fit {
 // The picture upright, scaled to the box as `fit` says and never enlarged; a null
 // image when the file cannot be decoded.
 QImage thumbnail(const QString& path, QSize box, Fit fit = Fit::inside);
+// The same through Qt's image plugins alone, for a picture that is no file of its
+// own (bytes in memory) or whose format the caller names.
+QImage thumbnail(QImageReader& reader, QSize box, Fit fit = Fit::inside);
 
 // The size a picture of `size` gets in `box` under `fit`, never larger than `size`.
 QSize fitted(QSize size, QSize box, Fit fit);

@@ -1,5 +1,6 @@
 #include "Thumbnails.h"
 
+#include "ImageSource.h"
 #include "ThumbnailCache.h"
 #include "Tools.h"
 
@@ -32,19 +33,6 @@ QImage fit(QImage image, int pixels)
     return image;
 }
 
-// Decodes an image file at no more than `pixels` square; a null image when it is
-// not an image this system can read.
-QImage decodeImage(QImageReader& reader, int pixels)
-{
-    reader.setAutoTransform(true);
-    if (!reader.canRead())
-        return {};
-    const QSize full = reader.size();
-    if (full.isValid() && (full.width() > pixels || full.height() > pixels))
-        reader.setScaledSize(full.scaled(pixels, pixels, Qt::KeepAspectRatio));
-    return fit(reader.read(), pixels);
-}
-
 // A frame of a video, by the desktop's video thumbnailer, which decodes in a
 // process of its own what this one never has to parse.
 QImage videoFrame(const QString& path, int pixels)
@@ -62,7 +50,7 @@ QImage videoFrame(const QString& path, int pixels)
     if (!r.started || r.timedOut || r.exitStatus != 0)
         return {};
     QImageReader reader(frame, "png");
-    return decodeImage(reader, pixels);
+    return ImageSource::thumbnail(reader, QSize(pixels, pixels));
 }
 
 } // namespace
@@ -78,8 +66,10 @@ QImage make(const QString& path, int pixels)
     const auto before = modified(path);
     static const QMimeDatabase mimes;
     QString mimeType;
+    // A picture at no more than the size, through the image plugins; a null image
+    // when the file is no image this system reads.
     QImageReader reader(path);
-    QImage made = decodeImage(reader, size);
+    QImage made = ImageSource::thumbnail(reader, QSize(size, size));
     if (!made.isNull()) {
         mimeType = mimes.mimeTypeForFile(path, QMimeDatabase::MatchExtension).name();
     } else if (before) {

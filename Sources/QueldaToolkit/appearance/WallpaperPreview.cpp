@@ -1,5 +1,6 @@
 #include "WallpaperPreview.h"
 
+#include "ImageSource.h"
 #include "Localization.h"
 #include "MainThread.h"
 #include "Style.h"
@@ -7,7 +8,6 @@
 #include "WallpaperManager.h"
 
 #include <QDragEnterEvent>
-#include <QImageReader>
 #include <QMimeData>
 #include <QPainter>
 #include <QPainterPath>
@@ -18,18 +18,6 @@ namespace {
 
 constexpr QSize frame(200, 125);
 constexpr qreal radius = 8;
-
-// Decodes only as many pixels as the frame shows when cropped to fill it, so a 4K
-// picture costs a fraction of its full decode.
-QImage decodeToFill(const QString& path, QSize target)
-{
-    QImageReader reader(path);
-    reader.setAutoTransform(true);
-    const QSize size = reader.size();
-    if (size.isValid() && size.width() > target.width() && size.height() > target.height())
-        reader.setScaledSize(size.scaled(target, Qt::KeepAspectRatioByExpanding));
-    return reader.read();
-}
 
 bool acceptable(const QMimeData* data)
 {
@@ -67,7 +55,9 @@ void WallpaperPreview::reload()
     const QSize target = frame * devicePixelRatioF();
     QPointer<WallpaperPreview> self(this);
     QThreadPool::globalInstance()->start([self, generation, path = *path, target] {
-        QImage image = decodeToFill(path, target);
+        // Only as many pixels as the frame shows when the picture fills it, so a 4K
+        // picture costs a fraction of its full decode.
+        QImage image = ImageSource::thumbnail(path, target, ImageSource::Fit::fill);
         MainThread::post(self, [generation, image = std::move(image)](WallpaperPreview* p) {
             // A later change of the picture already asked for its own decode.
             if (generation != p->m_generation)

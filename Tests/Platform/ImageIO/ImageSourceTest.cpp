@@ -2,6 +2,8 @@
 #include "Fixture.h"
 #include "PhotoScenes.h"
 
+#include <QBuffer>
+#include <QImageReader>
 #include <QImageWriter>
 
 #include <gtest/gtest.h>
@@ -48,11 +50,18 @@ TEST(ImageSource, AppliesTheOrientationTag)
     const QImage upright = PhotoScenes::scene(2, QSize(800, 400));
     for (int orientation : {3, 6, 8}) {
         SCOPED_TRACE(orientation);
-        const QString file =
-            Fixture::write(fx.inHome(QString("o%1.jpg").arg(orientation)),
-                           PhotoScenes::jpeg(PhotoScenes::storedForOrientation(upright, orientation), 92, orientation));
+        const QByteArray bytes =
+            PhotoScenes::jpeg(PhotoScenes::storedForOrientation(upright, orientation), 92, orientation);
+        const QString file = Fixture::write(fx.inHome(QString("o%1.jpg").arg(orientation)), bytes);
         const QImage shown = ImageSource::thumbnail(file, QSize(400, 400));
         ASSERT_EQ(shown.size(), QSize(400, 200));
+        // The same picture from memory: a quarter turn swaps the sides of the box
+        // the decoder scales the stored pixels into.
+        QBuffer buffer;
+        buffer.setData(bytes);
+        buffer.open(QIODevice::ReadOnly);
+        QImageReader reader(&buffer);
+        EXPECT_EQ(ImageSource::thumbnail(reader, QSize(300, 100), ImageSource::Fit::fill).size(), QSize(300, 150));
         const QImage expected = upright.scaled(400, 200, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
         double diff = 0;
         for (int y = 0; y < 200; y += 10)
