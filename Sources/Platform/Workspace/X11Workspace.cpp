@@ -2,11 +2,11 @@
 
 #include "DesktopEntries.h"
 #include "Roots.h"
+#include "WindowActivation.h"
+#include "WindowHints.h"
 #include "X11Connection.h"
 
 #include <QFile>
-
-#include <algorithm>
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -19,12 +19,6 @@ namespace {
 // Toolkits may give the focus to a child of the top-level window that carries the
 // class; this many parents are looked at before giving up.
 constexpr int maxDepth = 16;
-
-// _NET_ACTIVE_WINDOW and _NET_WM_STATE requests from a pager or tool, which window
-// managers honour as the user's own.
-constexpr long toolSource = 2;
-constexpr long addState = 1;
-constexpr long allDesktops = 0xFFFFFFFF;
 
 QString processName(long pid)
 {
@@ -107,16 +101,7 @@ std::optional<Workspace::App> X11Workspace::frontmostApp()
 
 void X11Workspace::activate(quint64 window)
 {
-    Display* display = m_connection();
-    if (!display || !window)
-        return;
-    if (X11Connection::ewmhWindowManager(display)) {
-        X11Connection::sendClientMessage(display, window, "_NET_ACTIVE_WINDOW", {toolSource, CurrentTime, 0, 0, 0});
-        return;
-    }
-    X11Connection::ErrorTrap trap(display);
-    XRaiseWindow(display, window);
-    XSetInputFocus(display, window, RevertToParent, CurrentTime);
+    WindowActivation::activate(m_connection(), window);
 }
 
 bool X11Workspace::trusted()
@@ -145,21 +130,9 @@ void X11Workspace::postPaste()
 void X11Workspace::keepOnAllDesktops(quint64 window)
 {
     Display* display = m_connection();
-    if (!display || !window)
+    if (!display)
         return;
+    // A window that has gone is no reason to end the program.
     X11Connection::ErrorTrap trap(display);
-    // Before the window is mapped the window manager reads the property; afterwards
-    // only a request changes its state.
-    const long desktop = allDesktops;
-    XChangeProperty(display, window, XInternAtom(display, "_NET_WM_DESKTOP", False), XA_CARDINAL, 32, PropModeReplace,
-                    reinterpret_cast<const unsigned char*>(&desktop), 1);
-    const long sticky = long(XInternAtom(display, "_NET_WM_STATE_STICKY", False));
-    const auto states = X11Connection::property(display, window, "_NET_WM_STATE", XA_ATOM, 32);
-    if (std::find(states.begin(), states.end(), sticky) == states.end())
-        XChangeProperty(display, window, XInternAtom(display, "_NET_WM_STATE", False), XA_ATOM, 32, PropModeAppend,
-                        reinterpret_cast<const unsigned char*>(&sticky), 1);
-    if (!X11Connection::ewmhWindowManager(display))
-        return;
-    X11Connection::sendClientMessage(display, window, "_NET_WM_STATE", {addState, sticky, 0, toolSource, 0});
-    X11Connection::sendClientMessage(display, window, "_NET_WM_DESKTOP", {allDesktops, toolSource, 0, 0, 0});
+    WindowHints::stickToAllWorkspaces(display, window);
 }

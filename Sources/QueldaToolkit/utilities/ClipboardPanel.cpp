@@ -110,8 +110,6 @@ void ClipboardPanel::create()
     QObject::connect(m_list, &ClipboardList::picked, window, [this](const ClipItem& item) { pick(item); });
     QObject::connect(m_list, &ClipboardList::exitRequested, window, [this] { hide(); });
     m_window = window;
-    if (const quint64 id = x11Window(window))
-        m_workspace.keepOnAllDesktops(id);
 }
 
 bool ClipboardPanel::visible() const
@@ -131,9 +129,11 @@ void ClipboardPanel::toggle()
     // Without any screen the panel opens where it was last.
     if (const auto origin = place(m_pointer(), m_screens()))
         m_window->move(origin->toPoint());
-    m_window->show();
+    // Asked before every mapping: the window manager reads the request when the
+    // window appears and forgets it when the window is hidden.
     if (const quint64 id = x11Window(m_window))
         m_workspace.keepOnAllDesktops(id);
+    m_window->show();
     m_window->raise();
     m_window->activateWindow();
     m_list->searchField()->setFocus(Qt::OtherFocusReason);
