@@ -4,12 +4,12 @@
 #include "Deliver.h"
 #include "Process.h"
 #include "Roots.h"
+#include "SerialQueue.h"
 #include "UsbRegistry.h"
 #include "UsbWatch.h"
 
 #include <QCoreApplication>
 #include <QFile>
-#include <QMutex>
 #include <QPointer>
 #include <QSet>
 #include <QThreadPool>
@@ -18,7 +18,6 @@
 
 #include <gphoto2/gphoto2.h>
 
-#include <deque>
 #include <limits>
 
 namespace {
@@ -44,42 +43,6 @@ QThreadPool& devicePool()
     }();
     return pool;
 }
-
-// Runs one job after another on the device pool.
-class SerialQueue : public std::enable_shared_from_this<SerialQueue> {
-public:
-    void push(std::function<void()> job)
-    {
-        QMutexLocker lock(&m_mutex);
-        m_jobs.push_back(std::move(job));
-        if (m_running)
-            return;
-        m_running = true;
-        devicePool().start([self = shared_from_this()] { self->drain(); });
-    }
-
-private:
-    void drain()
-    {
-        for (;;) {
-            std::function<void()> job;
-            {
-                QMutexLocker lock(&m_mutex);
-                if (m_jobs.empty()) {
-                    m_running = false;
-                    return;
-                }
-                job = std::move(m_jobs.front());
-                m_jobs.pop_front();
-            }
-            job();
-        }
-    }
-
-    QMutex m_mutex;
-    std::deque<std::function<void()>> m_jobs;
-    bool m_running = false;
-};
 
 Process::Result tool(const QString& path, const QStringList& args)
 {
@@ -310,14 +273,14 @@ public:
         : m_backend(backend)
         , m_found(found)
         , m_session(std::make_shared<Session>(found.port))
-        , m_queue(std::make_shared<SerialQueue>())
+        , m_queue(&devicePool())
     {
     }
 
     ~Device() override
     {
         // The session closes on its own thread, after whatever is still queued.
-        m_queue->push([session = std::move(m_session)] { session->close(); });
+        m_queue.post([session = std::move(m_session)] { session->close(); });
     }
 
     std::optional<QString> name() const override { return m_found.deviceName ? m_found.deviceName : m_found.product; }
@@ -356,7 +319,7 @@ public:
     {
         std::weak_ptr<CameraDevice> weak = self();
         QPointer<GPhotoCameraBackend> backend = m_backend;
-        m_queue->push([session = m_session, weak, backend] {
+        m_queue.post([session = m_session, weak, backend] {
             const std::optional<QString> error = session->open();
             deliver(backend, [weak, error] {
                 auto me = std::static_pointer_cast<Device>(weak.lock());
@@ -373,7 +336,7 @@ public:
 
     void requestThumbnail(const CameraItem& item, int, ThumbnailDone done) override
     {
-        m_queue->push([session = m_session, key = item.key, done = std::move(done)] {
+        m_queue.post([session = m_session, key = item.key, done = std::move(done)] {
             QString error = QStringLiteral("no session");
             const auto data = session->isOpen() ? session->preview(key, &error) : std::nullopt;
             done(data, data ? std::nullopt : std::optional<QString>(error));
@@ -383,7 +346,7 @@ public:
     void requestDownload(const CameraItem& item, const QString& folder, DownloadDone done) override
     {
         const std::optional<QString> name = CameraFiles::downloadName(item.name.value_or(QString()));
-        m_queue->push([session = m_session, key = item.key, name, folder, done = std::move(done)] {
+        m_queue.post([session = m_session, key = item.key, name, folder, done = std::move(done)] {
             if (!name || !session->isOpen())
                 return done(std::nullopt, CameraFiles::describe(EINVAL));
             const CameraFiles::Saved saved =
@@ -402,7 +365,7 @@ public:
             keys.append(item.key);
         std::weak_ptr<CameraDevice> weak = self();
         QPointer<GPhotoCameraBackend> backend = m_backend;
-        m_queue->push([session = m_session, keys, weak, backend, done = std::move(done)] {
+        m_queue.post([session = m_session, keys, weak, backend, done = std::move(done)] {
             std::optional<QString> error;
             QSet<QString> deleted;
             for (const QString& key : keys) {
@@ -434,7 +397,7 @@ private:
         std::weak_ptr<CameraDevice> weak = self();
         QPointer<GPhotoCameraBackend> backend = m_backend;
         const bool trusted = m_found.trusted;
-        m_queue->push([session = m_session, weak, backend, trusted] {
+        m_queue.post([session = m_session, weak, backend, trusted] {
             QStringList pending{QStringLiteral("/")};
             QHash<QString, int> depth{{QStringLiteral("/"), 0}};
             int done = 0, count = 0;
@@ -475,7 +438,7 @@ private:
     QPointer<GPhotoCameraBackend> m_backend;
     Found m_found;
     std::shared_ptr<Session> m_session;
-    std::shared_ptr<SerialQueue> m_queue;
+    SerialQueue m_queue;
     bool m_open = false;
     int m_percent = 0;
     QList<CameraItem> m_items;
