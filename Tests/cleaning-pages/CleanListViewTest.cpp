@@ -113,8 +113,8 @@ TEST(CleanListView, FollowsTheScanFromPlaceholderThroughProgressToGroupedResults
     EXPECT_TRUE(button(&view, "scanButton")->isEnabled());
     auto* list = child<QTreeView>(&view, "list");
     EXPECT_EQ(child<QStackedWidget>(&view, "content")->currentWidget(), list);
-    EXPECT_EQ(topLevelTitles(list), (QStringList{"B", "A"}));
-    EXPECT_EQ(list->model()->rowCount(list->model()->index(0, 0)), 2);
+    // Each group's header row stands above its members.
+    EXPECT_EQ(topLevelTitles(list), (QStringList{"B", "b1", "b2", "A", "a1"}));
     EXPECT_EQ(text(&view, "totals"), "共 3 项 · 6 KB");
     EXPECT_EQ(button(&view, "selectAllButton")->text(), "全选");
     // Preselected and unblocked: only b1.

@@ -102,6 +102,8 @@ TEST(CleanGroups, GroupsInFirstSeenOrderAndSumsEveryMember)
     EXPECT_EQ(groups[0].name, "B");
     EXPECT_EQ(groups[0].rows, (QList<int>{0, 2}));
     EXPECT_EQ(groups[0].size, 5); // blocked members count
+    EXPECT_EQ(groups[0].selectable, 1);
+    EXPECT_EQ(groups[1].start, 2);
     EXPECT_EQ(groups[1].name, "A");
     EXPECT_FALSE(CleanGroups::isFlat(groups));
 
@@ -111,23 +113,4 @@ TEST(CleanGroups, GroupsInFirstSeenOrderAndSumsEveryMember)
     ASSERT_EQ(mixed.size(), 2);
     EXPECT_EQ(mixed[1].name, "");
     EXPECT_FALSE(CleanGroups::isFlat(mixed));
-}
-
-TEST(CleanGroups, GroupButtonTouchesOnlyUnblockedMembers)
-{
-    QList<CleanItem> items{item("/g1", 1, "G"), item("/g2", 1, "G"), item("/h1", 1, "H")};
-    items[1].blocked = QString("正在运行");
-    const CleanGroup g = CleanGroups::build(items)[0];
-
-    QSet<QString> sel = CleanGroups::toggled(g, items, {"/h1"});
-    EXPECT_EQ(sel, (QSet<QString>{"/g1", "/h1"}));
-    EXPECT_TRUE(CleanGroups::isFullySelected(g, items, sel));
-    sel = CleanGroups::toggled(g, items, sel);
-    EXPECT_EQ(sel, QSet<QString>{"/h1"});
-
-    // A group of blocked items only is never fully selected and its button adds nothing.
-    items[0].blocked = QString("正在运行");
-    const CleanGroup blocked = CleanGroups::build(items)[0];
-    EXPECT_FALSE(CleanGroups::isFullySelected(blocked, items, {}));
-    EXPECT_TRUE(CleanGroups::toggled(blocked, items, {}).isEmpty());
 }

@@ -145,3 +145,134 @@ TEST(ScanModel, SelectAllAndFullySelectedGroups)
     twins.setSelected({"/same"});
     EXPECT_EQ(twins.selectedSize(), 7);
 }
+
+TEST(ScanModel, GroupButtonTouchesOnlyUnblockedMembers)
+{
+    CleanItem blockedCopy = candidate("/g2", 1, "G");
+    blockedCopy.blocked = QString("正在运行");
+    ScanModel model(false);
+    model.setItems({candidate("/g1", 1, "G"), blockedCopy, candidate("/h1", 1, "H")});
+    model.setSelected({"/h1"});
+
+    model.toggleGroup(0);
+    EXPECT_EQ(model.selected(), (QSet<QString>{"/g1", "/h1"}));
+    EXPECT_TRUE(model.isGroupFullySelected(0));
+    model.toggleGroup(0);
+    EXPECT_EQ(model.selected(), QSet<QString>{"/h1"});
+
+    // A group of blocked items only is never fully selected and its button adds nothing.
+    CleanItem blocked = candidate("/b", 1, "B");
+    blocked.blocked = QString("正在运行");
+    model.setItems({blocked, blockedCopy, candidate("/h1", 1, "H")});
+    EXPECT_FALSE(model.isGroupFullySelected(0));
+    model.toggleGroup(0);
+    EXPECT_EQ(model.selected(), QSet<QString>{"/h1"});
+    // Nor does a single click select a blocked item.
+    model.setItemSelected(0, true);
+    EXPECT_EQ(model.selected(), QSet<QString>{"/h1"});
+}
+
+namespace {
+
+// What a model that counts everything afresh says about the same list and selection.
+struct Totals {
+    qint64 selectedSize;
+    int fullGroups;
+    QList<bool> groupsFull;
+    bool operator==(const Totals&) const = default;
+};
+
+Totals totalsOf(const ScanModel& model)
+{
+    Totals t{model.selectedSize(), model.fullySelectedGroups(), {}};
+    for (int g = 0; g < model.groups().size(); ++g)
+        t.groupsFull << model.isGroupFullySelected(g);
+    return t;
+}
+
+Totals recounted(const ScanModel& model)
+{
+    ScanModel fresh(model.protectGroups());
+    fresh.setItems(model.items());
+    fresh.setSelected(model.selected());
+    return totalsOf(fresh);
+}
+
+} // namespace
+
+TEST(ScanModel, TotalsFollowEveryKindOfSelectionChange)
+{
+    CleanItem blocked = candidate("/a/blocked", 100, "A");
+    blocked.blocked = QString("正在运行");
+    const QList<CleanItem> withBlocked{candidate("/a/1", 1, "A"),        blocked,
+                                       candidate("/a/2", 2, "A", false), candidate("/b/1", 10, "B"),
+                                       candidate("/b/2", 20, "B"),       candidate("/c", 1000)};
+    // Two items of one path are selected together, and both count.
+    const QList<CleanItem> twins{candidate("/t", 3, "T"), candidate("/u", 5, "T"), candidate("/t", 4, "U")};
+
+    for (bool protect : {false, true}) {
+        for (const QList<CleanItem>& items : {withBlocked, twins}) {
+            ScanModel model(protect);
+            model.setItems(items);
+            int changes = 0;
+            QObject::connect(&model, &ScanModel::selectedChanged, [&] { ++changes; });
+            const std::function<void()> steps[] = {
+                [&] { model.setItemSelected(0, true); },
+                [&] { model.setItemSelected(2, true); },
+                [&] { model.toggleGroup(0); },
+                [&] { model.toggleGroup(1); },
+                [&] { model.setItemSelected(0, false); },
+                [&] { model.selectAll(); },
+                [&] { model.toggleGroup(int(model.groups().size()) - 1); },
+                [&] {
+                    model.setSelected({"/a/blocked", "/b/1", "/t"});
+                },
+                [&] { model.setItems(QList<CleanItem>(items.begin() + 1, items.end())); },
+                [&] { model.setItemSelected(1, false); },
+                [&] { model.setSelected({}); },
+            };
+            int step = 0;
+            for (const auto& apply : steps) {
+                apply();
+                EXPECT_EQ(totalsOf(model), recounted(model)) << "protect " << protect << ", step " << step;
+                ++step;
+            }
+            EXPECT_GT(changes, 0);
+        }
+    }
+}
+
+TEST(ScanModel, AnUnchangedRescanPublishesNothingNewButASelectionMadeMeanwhileIsReplaced)
+{
+    const QList<CleanItem> items{candidate("/x/a", 10), candidate("/x/b", 7, {}, false)};
+    ScanModel model(false, [&](const ScanModel::Reporter&) { return items; });
+    model.scan();
+    ASSERT_TRUE(waitFor([&] { return model.scanned(); }));
+    int itemChanges = 0;
+    int selectionChanges = 0;
+    QObject::connect(&model, &ScanModel::itemsChanged, [&] { ++itemChanges; });
+    QObject::connect(&model, &ScanModel::selectedChanged, [&] { ++selectionChanges; });
+
+    model.scan();
+    ASSERT_TRUE(waitFor([&] { return !model.scanning(); }));
+    EXPECT_EQ(itemChanges, 0);
+    EXPECT_EQ(selectionChanges, 0);
+
+    // The user ticks an item while the same list is found again: the scan's first
+    // selection is what the list shows afterwards, as with any new result.
+    std::binary_semaphore release(0);
+    model.setScanner([&](const ScanModel::Reporter&) {
+        release.acquire();
+        return items;
+    });
+    model.scan();
+    model.setItemSelected(1, true);
+    EXPECT_EQ(model.selectedSize(), 17);
+    selectionChanges = 0;
+    release.release();
+    ASSERT_TRUE(waitFor([&] { return !model.scanning(); }));
+    EXPECT_EQ(itemChanges, 0);
+    EXPECT_EQ(selectionChanges, 1);
+    EXPECT_EQ(model.selected(), QSet<QString>{"/x/a"});
+    EXPECT_EQ(model.selectedSize(), 10);
+}

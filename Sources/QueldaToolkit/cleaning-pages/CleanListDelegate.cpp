@@ -56,7 +56,7 @@ QRect CleanListDelegate::groupButtonRect(const QModelIndex& index, const QRect& 
 {
     if (m_model.scanModel().protectGroups())
         return {};
-    const QString title = groupButtonTitle(m_model.isGroupFullySelected(index.row()));
+    const QString title = groupButtonTitle(m_model.isGroupFullySelected(m_model.groupOf(index)));
     const QFontMetrics fm(groupLinkFont());
     const int w = fm.horizontalAdvance(title) + 8;
     return QRect(rect.right() - hMargin - w + 1, rect.top() + (rect.height() - fm.height()) / 2, w, fm.height());
@@ -105,7 +105,8 @@ void CleanListDelegate::paintGroup(QPainter* painter, const QStyleOptionViewItem
                                    const QModelIndex& index) const
 {
     const QPalette& palette = m_view.palette();
-    const CleanGroup& group = m_model.groups()[index.row()];
+    const int g = m_model.groupOf(index);
+    const CleanGroup& group = m_model.groups()[g];
     const QRect rect = option.rect;
     painter->save();
     painter->fillRect(rect, Style::primary(palette, 0.04));
@@ -129,7 +130,7 @@ void CleanListDelegate::paintGroup(QPainter* painter, const QStyleOptionViewItem
         painter->setPen(palette.color(QPalette::Link));
         painter->setFont(groupLinkFont());
         painter->drawText(button, Qt::AlignCenter | Qt::TextSingleLine,
-                          groupButtonTitle(m_model.isGroupFullySelected(index.row())));
+                          groupButtonTitle(m_model.isGroupFullySelected(g)));
     }
     painter->restore();
 }
@@ -151,7 +152,7 @@ bool CleanListDelegate::editorEvent(QEvent* event, QAbstractItemModel*, const QS
         const QRect button = groupButtonRect(index, rect);
         if (!button.isNull() && button.contains(pos)) {
             if (event->type() == QEvent::MouseButtonRelease)
-                m_model.toggleGroup(index.row());
+                m_model.toggleGroup(m_model.groupOf(index));
             return true;
         }
         // Sections stay open: a double click on a header must not fold it.

@@ -4,10 +4,12 @@
 
 namespace {
 
-// An index's internal id names its parent: 0 for the root, a group, or an item.
-constexpr quintptr groupTag = quintptr(1) << (sizeof(quintptr) * 8 - 2);
-constexpr quintptr itemTag = quintptr(1) << (sizeof(quintptr) * 8 - 3);
-constexpr quintptr valueMask = itemTag - 1;
+// An index's internal id says what its row is: a group's header or an item at the
+// top level, or one of an item's related paths; the rest of the id is the group or
+// the item's row.
+constexpr quintptr headerTag = quintptr(1) << (sizeof(quintptr) * 8 - 2);
+constexpr quintptr relatedTag = quintptr(1) << (sizeof(quintptr) * 8 - 3);
+constexpr quintptr valueMask = relatedTag - 1;
 
 } // namespace
 
@@ -17,155 +19,137 @@ CleanListModel::CleanListModel(ScanModel& model, QObject* parent)
 {
     connect(&m_model, &ScanModel::itemsChanged, this, [this] {
         beginResetModel();
-        rebuild();
         endResetModel();
     });
-    connect(&m_model, &ScanModel::selectedChanged, this, [this] {
-        refreshGroupStates();
-        emit selectionRepaint();
-    });
-    rebuild();
+    connect(&m_model, &ScanModel::selectedChanged, this, &CleanListModel::selectionRepaint);
 }
 
-void CleanListModel::rebuild()
+const QList<CleanGroup>& CleanListModel::groups() const
 {
-    const QList<CleanItem>& items = m_model.items();
-    m_groups = CleanGroups::build(items);
-    m_flat = m_groups.isEmpty() || CleanGroups::isFlat(m_groups);
-    m_itemGroup.resize(items.size());
-    m_itemPos.resize(items.size());
-    m_rowOfPath.clear();
-    m_rowOfPath.reserve(items.size());
-    for (int g = 0; g < m_groups.size(); ++g) {
-        const QList<int>& rows = m_groups[g].rows;
-        for (int pos = 0; pos < rows.size(); ++pos) {
-            m_itemGroup[rows[pos]] = g;
-            m_itemPos[rows[pos]] = pos;
-        }
-    }
-    for (int row = 0; row < items.size(); ++row)
-        m_rowOfPath.insert(items[row].url, row);
-    refreshGroupStates();
+    return m_model.groups();
 }
 
-void CleanListModel::refreshGroupStates()
+bool CleanListModel::flat() const
 {
-    const QList<CleanItem>& items = m_model.items();
-    const QSet<QString>& selected = m_model.selected();
-    m_groupFull.resize(m_groups.size());
-    for (int g = 0; g < m_groups.size(); ++g)
-        m_groupFull[g] = CleanGroups::isFullySelected(m_groups[g], items, selected);
+    return m_model.groups().isEmpty() || CleanGroups::isFlat(m_model.groups());
+}
+
+bool CleanListModel::isGroupFullySelected(int group) const
+{
+    return m_model.isGroupFullySelected(group);
 }
 
 void CleanListModel::toggleGroup(int group)
 {
-    if (group < 0 || group >= m_groups.size())
-        return;
-    m_model.setSelected(CleanGroups::toggled(m_groups[group], m_model.items(), m_model.selected()));
+    m_model.toggleGroup(group);
+}
+
+int CleanListModel::headerRow(int group) const
+{
+    return m_model.groups()[group].start + group;
+}
+
+int CleanListModel::groupAtRow(int row) const
+{
+    // Header rows rise with their group, so the last header at or above the row
+    // names its group.
+    const QList<CleanGroup>& groups = m_model.groups();
+    int low = 0;
+    int high = int(groups.size()) - 1;
+    while (low < high) {
+        const int mid = (low + high + 1) / 2;
+        if (headerRow(mid) <= row)
+            low = mid;
+        else
+            high = mid - 1;
+    }
+    return low;
 }
 
 CleanListModel::Kind CleanListModel::kind(const QModelIndex& index) const
 {
     const quintptr id = index.internalId();
-    if (id & itemTag)
+    if (id & relatedTag)
         return Kind::related;
-    if (id & groupTag)
-        return Kind::item;
-    return m_flat ? Kind::item : Kind::group;
+    return (id & headerTag) ? Kind::group : Kind::item;
 }
 
 int CleanListModel::itemRow(const QModelIndex& index) const
 {
-    if (!index.isValid())
+    if (!index.isValid() || (index.internalId() & headerTag))
         return -1;
-    const quintptr id = index.internalId();
-    if (id & itemTag)
-        return int(id & valueMask);
-    if (id & groupTag) {
-        const int g = int(id & valueMask);
-        return m_groups[g].rows.value(index.row(), -1);
-    }
-    return m_flat ? index.row() : -1;
+    return int(index.internalId() & valueMask);
 }
 
 int CleanListModel::groupOf(const QModelIndex& index) const
 {
     if (!index.isValid())
         return -1;
-    if (m_flat)
+    if (flat())
         return 0;
     if (kind(index) == Kind::group)
-        return index.row();
-    const int row = itemRow(index);
-    return row < 0 ? -1 : m_itemGroup[row];
+        return int(index.internalId() & valueMask);
+    return m_model.groupOf(itemRow(index));
 }
 
 QModelIndex CleanListModel::indexOfItem(int row) const
 {
-    if (row < 0 || row >= m_itemGroup.size())
+    if (row < 0 || row >= m_model.items().size())
         return {};
-    if (m_flat)
-        return createIndex(row, 0, quintptr(0));
-    return createIndex(m_itemPos[row], 0, groupTag | quintptr(m_itemGroup[row]));
+    if (flat())
+        return createIndex(row, 0, quintptr(row));
+    const int group = m_model.groupOf(row);
+    return createIndex(headerRow(group) + 1 + m_model.placeInGroup(row), 0, quintptr(row));
 }
 
 QModelIndex CleanListModel::indexOfPath(const QString& path) const
 {
-    auto found = m_rowOfPath.constFind(path);
-    return found == m_rowOfPath.constEnd() ? QModelIndex() : indexOfItem(*found);
+    return indexOfItem(m_model.rowOfPath(path));
 }
 
 QModelIndex CleanListModel::indexOfGroup(int group) const
 {
-    if (m_flat || group < 0 || group >= m_groups.size())
+    if (flat() || group < 0 || group >= m_model.groups().size())
         return {};
-    return createIndex(group, 0, quintptr(0));
+    return createIndex(headerRow(group), 0, headerTag | quintptr(group));
 }
 
 QModelIndex CleanListModel::index(int row, int column, const QModelIndex& parent) const
 {
     if (column != 0 || row < 0 || row >= rowCount(parent))
         return {};
-    if (!parent.isValid())
-        return createIndex(row, 0, quintptr(0));
-    switch (kind(parent)) {
-    case Kind::group: return createIndex(row, 0, groupTag | quintptr(parent.row()));
-    case Kind::item: return createIndex(row, 0, itemTag | quintptr(itemRow(parent)));
-    case Kind::related: break;
-    }
-    return {};
+    if (parent.isValid())
+        return createIndex(row, 0, relatedTag | quintptr(itemRow(parent)));
+    if (flat())
+        return createIndex(row, 0, quintptr(row));
+    const int group = groupAtRow(row);
+    const int place = row - headerRow(group) - 1;
+    if (place < 0)
+        return createIndex(row, 0, headerTag | quintptr(group));
+    return createIndex(row, 0, quintptr(m_model.groups()[group].rows[place]));
 }
 
 QModelIndex CleanListModel::parent(const QModelIndex& child) const
 {
-    if (!child.isValid())
+    if (!child.isValid() || !(child.internalId() & relatedTag))
         return {};
-    const quintptr id = child.internalId();
-    if (id & itemTag)
-        return indexOfItem(int(id & valueMask));
-    if (id & groupTag)
-        return createIndex(int(id & valueMask), 0, quintptr(0));
-    return {};
+    return indexOfItem(int(child.internalId() & valueMask));
 }
 
 int CleanListModel::rowCount(const QModelIndex& parent) const
 {
     if (!parent.isValid()) {
-        if (m_model.items().isEmpty())
-            return 0;
-        return m_flat ? int(m_model.items().size()) : int(m_groups.size());
+        const int items = int(m_model.items().size());
+        return flat() ? items : items + int(m_model.groups().size());
     }
-    if (parent.column() != 0)
+    if (parent.column() != 0 || kind(parent) != Kind::item)
         return 0;
-    switch (kind(parent)) {
-    case Kind::group: return int(m_groups[parent.row()].rows.size());
-    case Kind::item: {
-        const int row = itemRow(parent);
-        return row < 0 ? 0 : int(m_model.items()[row].related.size());
-    }
-    case Kind::related: break;
-    }
-    return 0;
+    return int(m_model.items()[itemRow(parent)].related.size());
+}
+
+bool CleanListModel::hasChildren(const QModelIndex& parent) const
+{
+    return rowCount(parent) > 0;
 }
 
 int CleanListModel::columnCount(const QModelIndex&) const
@@ -181,17 +165,15 @@ QVariant CleanListModel::data(const QModelIndex& index, int role) const
     if (role == KindRole)
         return int(k);
     if (k == Kind::group) {
-        const CleanGroup& group = m_groups[index.row()];
+        const int group = int(index.internalId() & valueMask);
         switch (role) {
-        case Qt::DisplayRole: return group.name;
-        case GroupRole: return index.row();
-        case FullySelectedRole: return m_groupFull.value(index.row());
+        case Qt::DisplayRole: return m_model.groups()[group].name;
+        case GroupRole: return group;
+        case FullySelectedRole: return m_model.isGroupFullySelected(group);
         default: return {};
         }
     }
     const int row = itemRow(index);
-    if (row < 0)
-        return {};
     const CleanItem& item = m_model.items()[row];
     if (k == Kind::related) {
         if (role == Qt::DisplayRole || role == PathRole)
@@ -204,7 +186,7 @@ QVariant CleanListModel::data(const QModelIndex& index, int role) const
     case Qt::DisplayRole: return item.title;
     case PathRole: return item.url;
     case ItemRowRole: return row;
-    case GroupRole: return m_flat ? 0 : m_itemGroup[row];
+    case GroupRole: return groupOf(index);
     case Qt::CheckStateRole: return m_model.selected().contains(item.url) ? Qt::Checked : Qt::Unchecked;
     default: return {};
     }
@@ -212,23 +194,12 @@ QVariant CleanListModel::data(const QModelIndex& index, int role) const
 
 bool CleanListModel::setData(const QModelIndex& index, const QVariant& value, int role)
 {
-    if (role != Qt::CheckStateRole || kind(index) != Kind::item)
+    if (role != Qt::CheckStateRole || !index.isValid() || kind(index) != Kind::item)
         return false;
     const int row = itemRow(index);
-    if (row < 0)
+    if (m_model.items()[row].blocked)
         return false;
-    const CleanItem& item = m_model.items()[row];
-    if (item.blocked)
-        return false;
-    const bool on = value.toInt() == Qt::Checked;
-    if (on == m_model.selected().contains(item.url))
-        return true;
-    QSet<QString> selected = m_model.selected();
-    if (on)
-        selected.insert(item.url);
-    else
-        selected.remove(item.url);
-    m_model.setSelected(selected);
+    m_model.setItemSelected(row, value.toInt() == Qt::Checked);
     return true;
 }
 
@@ -237,10 +208,7 @@ Qt::ItemFlags CleanListModel::flags(const QModelIndex& index) const
     if (!index.isValid())
         return Qt::NoItemFlags;
     Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
-    if (kind(index) == Kind::item) {
-        const int row = itemRow(index);
-        if (row >= 0 && !m_model.items()[row].blocked)
-            f |= Qt::ItemIsUserCheckable;
-    }
+    if (kind(index) == Kind::item && !m_model.items()[itemRow(index)].blocked)
+        f |= Qt::ItemIsUserCheckable;
     return f;
 }

@@ -3,14 +3,16 @@
 #include "CleanGroups.h"
 
 #include <QAbstractItemModel>
-#include <QHash>
 
 class ScanModel;
 
-// The review list's rows over a ScanModel, as a tree: one top-level row per group
-// (or, for a single untitled group, the items themselves), the items below their
-// group, and each item's related paths below the item. Selection is read from and
-// written to the ScanModel; the view keeps none of it. Main thread only.
+// The review list's rows over a ScanModel: each group's header row followed by the
+// group's items (a single untitled group shows its items alone), and each item's
+// related paths as the item's children. The headers stand among the items rather
+// than above them, so the list is open by construction and a view never has to open
+// a section row by row. Everything it needs of the items (groups, places, the group
+// states) the ScanModel already keeps, so a new result costs this model no work per
+// row. Selection is read from and written to the ScanModel. Main thread only.
 class CleanListModel : public QAbstractItemModel {
     Q_OBJECT
 public:
@@ -26,8 +28,8 @@ public:
     explicit CleanListModel(ScanModel& model, QObject* parent = nullptr);
 
     ScanModel& scanModel() const { return m_model; }
-    const QList<CleanGroup>& groups() const { return m_groups; }
-    bool flat() const { return m_flat; }
+    const QList<CleanGroup>& groups() const;
+    bool flat() const;
 
     Kind kind(const QModelIndex& index) const;
     // The item behind an item row or a related row.
@@ -39,12 +41,13 @@ public:
 
     // Presses a group's select button.
     void toggleGroup(int group);
-    bool isGroupFullySelected(int group) const { return m_groupFull.value(group); }
+    bool isGroupFullySelected(int group) const;
 
     QModelIndex index(int row, int column, const QModelIndex& parent = {}) const override;
     QModelIndex parent(const QModelIndex& child) const override;
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
+    bool hasChildren(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
     bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
     Qt::ItemFlags flags(const QModelIndex& index) const override;
@@ -54,14 +57,9 @@ signals:
     void selectionRepaint();
 
 private:
-    void rebuild();
-    void refreshGroupStates();
+    // The group whose header is at or above that top-level row.
+    int groupAtRow(int row) const;
+    int headerRow(int group) const;
 
     ScanModel& m_model;
-    QList<CleanGroup> m_groups;
-    bool m_flat = true;
-    QList<int> m_itemGroup; // item row → group index
-    QList<int> m_itemPos;   // item row → position in its group
-    QHash<QString, int> m_rowOfPath;
-    QList<bool> m_groupFull;
 };

@@ -99,7 +99,6 @@ CleanListView::CleanListView(ScanModel& model, Options options, QWidget* parent)
     connect(&m_model, &ScanModel::progressChanged, this, &CleanListView::updateProgress);
     connect(&m_model, &ScanModel::messageChanged, this, &CleanListView::updateMessage);
     connect(&m_model, &ScanModel::failuresChanged, this, &CleanListView::showFailures);
-    connect(m_listModel, &QAbstractItemModel::modelReset, this, &CleanListView::itemsReset);
     connect(m_listModel, &CleanListModel::selectionRepaint, m_list->viewport(), qOverload<>(&QWidget::update));
     connect(m_thumb, &Thumb::ready, m_list->viewport(), qOverload<>(&QWidget::update));
     connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
@@ -107,7 +106,6 @@ CleanListView::CleanListView(ScanModel& model, Options options, QWidget* parent)
             refreshFullDiskAccess();
     });
 
-    itemsReset();
     updateState();
     updateProgress();
     updateMessage();
@@ -294,13 +292,6 @@ void CleanListView::startScan()
         m_options.onScan();
     else
         m_model.scan();
-}
-
-void CleanListView::itemsReset()
-{
-    // Sections are always open; only items fold their related paths.
-    if (!m_listModel->flat())
-        m_list->expandToDepth(0);
 }
 
 void CleanListView::updateState()

@@ -68,7 +68,6 @@ private:
     void updateFooter();
     void updateMessage();
     void showFailures();
-    void itemsReset();
     static void openFullDiskAccessSettings();
 
     ScanModel& m_model;

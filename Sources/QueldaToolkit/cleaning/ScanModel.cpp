@@ -23,7 +23,28 @@ bool sameItems(const QList<CleanItem>& a, const QList<CleanItem>& b)
     return std::equal(a.begin(), a.end(), b.begin(), b.end(), sameItem);
 }
 
+// Freeing a list of a million items takes longer than a frame, so what the main
+// thread no longer needs is freed on a worker. Small values go where they stand.
+template <typename T>
+void discard(qsizetype entries, T&& value)
+{
+    if (entries < 4096)
+        return;
+    auto* doomed = new std::decay_t<T>(std::forward<T>(value));
+    QThreadPool::globalInstance()->start([doomed] { delete doomed; });
+}
+
 } // namespace
+
+// A scan's result as the worker prepared it, with what it was compared against.
+struct ScanModel::Prepared {
+    Listing list;
+    Selection selection;
+    bool sameList = false;      // equal to the list of listVersion
+    bool sameSelection = false; // equal to the selection of selectionVersion
+    quint64 listVersion = 0;
+    quint64 selectionVersion = 0;
+};
 
 ScanModel::ScanModel(bool protectGroups, Scanner scanner, QObject* parent)
     : QObject(parent)
@@ -36,22 +57,154 @@ ScanModel::ScanModel(bool protectGroups, Scanner scanner, QObject* parent)
 
 ScanModel::~ScanModel() = default;
 
+ScanModel::Listing ScanModel::listOf(QList<CleanItem> items)
+{
+    Listing list;
+    list.groups = CleanGroups::build(items);
+    list.groupOf.resize(items.size());
+    list.placeInGroup.resize(items.size());
+    for (int g = 0; g < list.groups.size(); ++g) {
+        const QList<int>& rows = list.groups[g].rows;
+        for (int place = 0; place < rows.size(); ++place) {
+            list.groupOf[rows[place]] = g;
+            list.placeInGroup[rows[place]] = place;
+        }
+    }
+    list.rowOfPath.reserve(items.size());
+    for (int row = 0; row < items.size(); ++row) {
+        const CleanItem& item = items[row];
+        list.totalSize += item.size;
+        // With two items of one path, the path names the later one.
+        auto found = list.rowOfPath.find(item.url);
+        if (found == list.rowOfPath.end()) {
+            list.rowOfPath.insert(item.url, row);
+        } else {
+            *found = row;
+            list.uniquePaths = false;
+        }
+    }
+    list.items = std::move(items);
+    return list;
+}
+
+ScanModel::Selection ScanModel::countSelection(QSet<QString> paths, const Listing& list)
+{
+    Selection selection;
+    selection.tallies.resize(list.groups.size());
+    if (!paths.isEmpty()) {
+        for (int row = 0; row < list.items.size(); ++row) {
+            const CleanItem& item = list.items[row];
+            if (!paths.contains(item.url))
+                continue;
+            Selection::Tally& tally = selection.tallies[list.groupOf[row]];
+            selection.size += item.size;
+            ++tally.selected;
+            tally.selectedSelectable += item.blocked ? 0 : 1;
+        }
+        for (int g = 0; g < list.groups.size(); ++g)
+            selection.fullGroups += selection.tallies[g].selected == list.groups[g].rows.size() ? 1 : 0;
+    }
+    selection.paths = std::move(paths);
+    return selection;
+}
+
 void ScanModel::setItems(const QList<CleanItem>& items)
 {
-    if (sameItems(items, m_items))
+    if (sameItems(items, m_list.items))
         return;
-    m_items = items;
+    Listing list = listOf(items);
+    // The selected paths stay; their totals follow the new list.
+    m_selection = countSelection(m_selection.paths, list);
+    std::swap(m_list, list);
+    ++m_listVersion;
+    discard(list.items.size(), std::move(list));
     emit itemsChanged();
     emit selectionTotalsChanged();
 }
 
 void ScanModel::setSelected(const QSet<QString>& selected)
 {
-    if (selected == m_selected)
+    if (selected == m_selection.paths)
         return;
-    m_selected = selected;
+    Selection selection = countSelection(selected, m_list);
+    std::swap(m_selection, selection);
+    ++m_selectionVersion;
+    discard(selection.paths.size(), std::move(selection.paths));
     emit selectedChanged();
     emit selectionTotalsChanged();
+}
+
+bool ScanModel::isGroupFullySelected(int group) const
+{
+    if (group < 0 || group >= m_list.groups.size())
+        return false;
+    const int selectable = m_list.groups[group].selectable;
+    return selectable > 0 && m_selection.tallies[group].selectedSelectable == selectable;
+}
+
+bool ScanModel::flip(int row, bool on)
+{
+    const CleanItem& item = m_list.items[row];
+    if (m_selection.paths.contains(item.url) == on)
+        return false;
+    if (on)
+        m_selection.paths.insert(item.url);
+    else
+        m_selection.paths.remove(item.url);
+    const int g = m_list.groupOf[row];
+    const qsizetype members = m_list.groups[g].rows.size();
+    Selection::Tally& tally = m_selection.tallies[g];
+    const int step = on ? 1 : -1;
+    const bool wasFull = tally.selected == members;
+    m_selection.size += step * item.size;
+    tally.selected += step;
+    tally.selectedSelectable += item.blocked ? 0 : step;
+    m_selection.fullGroups += (tally.selected == members ? 1 : 0) - (wasFull ? 1 : 0);
+    return true;
+}
+
+void ScanModel::selectRows(const QList<int>& rows, bool on)
+{
+    if (!m_list.uniquePaths) {
+        // Items that share a path are selected together: count the whole list again.
+        QSet<QString> paths = m_selection.paths;
+        for (int row : rows) {
+            if (on)
+                paths.insert(m_list.items[row].url);
+            else
+                paths.remove(m_list.items[row].url);
+        }
+        setSelected(paths);
+        return;
+    }
+    bool changed = false;
+    for (int row : rows)
+        changed = flip(row, on) || changed;
+    if (!changed)
+        return;
+    ++m_selectionVersion;
+    emit selectedChanged();
+    emit selectionTotalsChanged();
+}
+
+void ScanModel::setItemSelected(int row, bool on)
+{
+    if (row < 0 || row >= m_list.items.size() || (on && m_list.items[row].blocked))
+        return;
+    selectRows({row}, on);
+}
+
+void ScanModel::toggleGroup(int group)
+{
+    if (group < 0 || group >= m_list.groups.size())
+        return;
+    const bool full = isGroupFullySelected(group);
+    QList<int> rows;
+    for (int row : m_list.groups[group].rows) {
+        if (!m_list.items[row].blocked)
+            rows.append(row);
+    }
+    selectRows(rows, !full);
 }
 
 void ScanModel::setScanning(bool value)
@@ -102,46 +255,10 @@ void ScanModel::setFailures(const QStringList& value)
     emit failuresChanged();
 }
 
-qint64 ScanModel::totalSize() const
-{
-    qint64 total = 0;
-    for (const CleanItem& item : m_items)
-        total += item.size;
-    return total;
-}
-
-qint64 ScanModel::selectedSize() const
-{
-    qint64 total = 0;
-    for (const CleanItem& item : m_items) {
-        if (m_selected.contains(item.url))
-            total += item.size;
-    }
-    return total;
-}
-
-int ScanModel::fullySelectedGroups() const
-{
-    if (!m_protectGroups)
-        return 0;
-    QHash<QString, bool> allSelected;
-    for (const CleanItem& item : m_items) {
-        auto it = allSelected.find(item.groupTitle());
-        if (it == allSelected.end())
-            it = allSelected.insert(item.groupTitle(), true);
-        if (!m_selected.contains(item.url))
-            *it = false;
-    }
-    int count = 0;
-    for (bool full : std::as_const(allSelected))
-        count += full ? 1 : 0;
-    return count;
-}
-
 void ScanModel::selectAll()
 {
     QSet<QString> paths;
-    for (const CleanItem& item : m_items) {
+    for (const CleanItem& item : m_list.items) {
         if (!item.blocked && (!m_protectGroups || item.preselected))
             paths.insert(item.url);
     }
@@ -159,7 +276,14 @@ void ScanModel::scan()
     const Scanner scanner = m_scanner;
     const Clock clock = m_clock;
     const QPointer<ScanModel> self(this);
-    QThreadPool::globalInstance()->start([self, scanner, clock] {
+    // What the result is compared with, so an unchanged list or selection is not
+    // published again.
+    Prepared before;
+    before.list.items = m_list.items;
+    before.selection.paths = m_selection.paths;
+    before.listVersion = m_listVersion;
+    before.selectionVersion = m_selectionVersion;
+    QThreadPool::globalInstance()->start([self, scanner, clock, before]() mutable {
         // The throttle is local to this scan and only touched by the scanner's
         // thread, one report at a time.
         std::optional<std::chrono::steady_clock::time_point> last;
@@ -171,19 +295,45 @@ void ScanModel::scan()
             MainThread::post(self, [text](ScanModel* m) { m->setProgress(text); });
         };
         QList<CleanItem> result = scanner ? scanner(report) : QList<CleanItem>();
-        MainThread::post(self, [result = std::move(result)](ScanModel* m) { m->publishScan(result); });
+
+        Prepared prepared;
+        prepared.listVersion = before.listVersion;
+        prepared.selectionVersion = before.selectionVersion;
+        prepared.sameList = sameItems(result, before.list.items);
+        QSet<QString> first;
+        for (const CleanItem& item : std::as_const(result)) {
+            if (item.preselected && !item.blocked)
+                first.insert(item.url);
+        }
+        prepared.sameSelection = first == before.selection.paths;
+        before = Prepared();
+        prepared.list = listOf(std::move(result));
+        prepared.selection = countSelection(std::move(first), prepared.list);
+        MainThread::post(self, [prepared = std::move(prepared)](ScanModel* m) { m->publishScan(prepared); });
     });
 }
 
-void ScanModel::publishScan(const QList<CleanItem>& result)
+void ScanModel::publishScan(const Prepared& result)
 {
-    QSet<QString> first;
-    for (const CleanItem& item : result) {
-        if (item.preselected && !item.blocked)
-            first.insert(item.url);
+    // The containers are shared with the result, so taking them over copies no item.
+    const bool listChanged = !result.sameList || result.listVersion != m_listVersion;
+    const bool selectionChanged = !result.sameSelection || result.selectionVersion != m_selectionVersion;
+    if (listChanged) {
+        Listing old = std::exchange(m_list, result.list);
+        ++m_listVersion;
+        discard(old.items.size(), std::move(old));
     }
-    setItems(result);
-    setSelected(first);
+    if (listChanged || selectionChanged) {
+        Selection old = std::exchange(m_selection, result.selection);
+        m_selectionVersion += selectionChanged ? 1 : 0;
+        discard(old.paths.size(), std::move(old.paths));
+    }
+    if (listChanged)
+        emit itemsChanged();
+    if (selectionChanged)
+        emit selectedChanged();
+    if (listChanged || selectionChanged)
+        emit selectionTotalsChanged();
     setScanning(false);
     setScanned(true);
     setProgress(QString());
@@ -196,8 +346,8 @@ void ScanModel::trashSelected()
     if (m_working)
         return;
     QList<CleanItem> targets;
-    for (const CleanItem& item : m_items) {
-        if (m_selected.contains(item.url) && !item.blocked)
+    for (const CleanItem& item : m_list.items) {
+        if (m_selection.paths.contains(item.url) && !item.blocked)
             targets.append(item);
     }
     if (targets.isEmpty())
@@ -215,12 +365,12 @@ void ScanModel::trashSelected()
 void ScanModel::publishTrash(const TrashRun::Outcome& outcome)
 {
     QList<CleanItem> kept;
-    kept.reserve(m_items.size());
-    for (const CleanItem& item : std::as_const(m_items)) {
+    kept.reserve(m_list.items.size());
+    for (const CleanItem& item : std::as_const(m_list.items)) {
         if (!outcome.removed.contains(item.url))
             kept.append(item);
     }
-    QSet<QString> selection = m_selected;
+    QSet<QString> selection = m_selection.paths;
     for (const QString& path : outcome.removed)
         selection.remove(path);
 

@@ -1,8 +1,10 @@
 #pragma once
 
+#include "CleanGroups.h"
 #include "CleanItem.h"
 #include "TrashRun.h"
 
+#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QSet>
@@ -17,6 +19,11 @@
 // with a throttled progress line, publishes the items found with a first selection,
 // keeps the user's selection as a set of paths, computes the totals, and moves the
 // selection to the Trash. Every property is read and written on the main thread.
+//
+// A result may hold a million items, so everything derived from it (groups, the
+// row of each path, the first selection and every total) is worked out on the
+// scanner's thread and adopted whole on the main thread, and the totals follow
+// each change of the selection instead of being summed again.
 class ScanModel : public QObject {
     Q_OBJECT
     Q_PROPERTY(QList<CleanItem> items READ items WRITE setItems NOTIFY itemsChanged)
@@ -46,9 +53,9 @@ public:
     explicit ScanModel(bool protectGroups, Scanner scanner = {}, QObject* parent = nullptr);
     ~ScanModel() override;
 
-    const QList<CleanItem>& items() const { return m_items; }
+    const QList<CleanItem>& items() const { return m_list.items; }
     void setItems(const QList<CleanItem>& items);
-    const QSet<QString>& selected() const { return m_selected; }
+    const QSet<QString>& selected() const { return m_selection.paths; }
     void setSelected(const QSet<QString>& selected);
     bool scanning() const { return m_scanning; }
     bool working() const { return m_working; }
@@ -67,10 +74,26 @@ public:
     void setFinderTrash(TrashRun::FinderTrash finder) { m_finderTrash = std::move(finder); }
 
     // Sum of the sizes of all items, and of the selected ones.
-    qint64 totalSize() const;
-    qint64 selectedSize() const;
+    qint64 totalSize() const { return m_list.totalSize; }
+    qint64 selectedSize() const { return m_selection.size; }
     // Groups whose every item is selected; 0 without group protection.
-    int fullySelectedGroups() const;
+    int fullySelectedGroups() const { return m_protectGroups ? m_selection.fullGroups : 0; }
+
+    // The items grouped by their group title (CleanGroups::build) and each item's group.
+    const QList<CleanGroup>& groups() const { return m_list.groups; }
+    int groupOf(int row) const { return m_list.groupOf[row]; }
+    // The item's place among the members of its group.
+    int placeInGroup(int row) const { return m_list.placeInGroup[row]; }
+    // The row of the item with that path, or -1.
+    int rowOfPath(const QString& path) const { return m_list.rowOfPath.value(path, -1); }
+    // Whether the group has selectable members and every one of them is selected.
+    bool isGroupFullySelected(int group) const;
+
+    // Selects or deselects one item; a blocked item is never selected.
+    void setItemSelected(int row, bool on);
+    // Presses a group's button: deselects its selectable members when all of them
+    // are selected, else selects them all. Blocked members are never touched.
+    void toggleGroup(int group);
 
 public slots:
     // Starts a scan unless one is running.
@@ -100,15 +123,48 @@ private:
     void setProgress(const QString& value);
     void setMessage(const std::optional<QString>& value);
     void setFailures(const QStringList& value);
-    void publishScan(const QList<CleanItem>& result);
+    // The item list with what the pages read of it.
+    struct Listing {
+        QList<CleanItem> items;
+        QList<CleanGroup> groups;
+        QList<int> groupOf;      // item row → group
+        QList<int> placeInGroup; // item row → place among the group's members
+        QHash<QString, int> rowOfPath;
+        qint64 totalSize = 0;
+        bool uniquePaths = true; // no two items share a path
+    };
+    // The selected paths with their totals; counted per item row.
+    struct Selection {
+        struct Tally {
+            int selected = 0;           // members whose path is selected
+            int selectedSelectable = 0; // of those, the ones not blocked
+        };
+        QSet<QString> paths;
+        qint64 size = 0;
+        QList<Tally> tallies; // one per group
+        int fullGroups = 0;   // groups whose every member is selected
+    };
+    struct Prepared;
+
+    static Listing listOf(QList<CleanItem> items);
+    static Selection countSelection(QSet<QString> paths, const Listing& list);
+    // Flips one item's path without telling anyone; false when it was already so.
+    bool flip(int row, bool on);
+    // Selects or deselects the items of those rows, telling once.
+    void selectRows(const QList<int>& rows, bool on);
+    void publishScan(const Prepared& result);
     void publishTrash(const TrashRun::Outcome& outcome);
 
     const bool m_protectGroups;
     Scanner m_scanner;
     Clock m_clock;
     TrashRun::FinderTrash m_finderTrash;
-    QList<CleanItem> m_items;
-    QSet<QString> m_selected;
+    Listing m_list;
+    Selection m_selection;
+    // Counted up on every change, so a result worked out against an older state
+    // is recognised as such.
+    quint64 m_listVersion = 0;
+    quint64 m_selectionVersion = 0;
     bool m_scanning = false;
     bool m_working = false;
     bool m_scanned = false;

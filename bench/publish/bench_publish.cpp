@@ -1,0 +1,128 @@
+// Publishes a scan result of N items to a review list and prints the longest time
+// the main thread went without returning to its event loop, from the moment the
+// scanner returns until the list has settled, with and without the page on screen.
+// Usage: bench_publish [ITEMS] [SHAPE: copies|flat|sections] [REPEATS]
+#include "CleanListModel.h"
+#include "CleanListView.h"
+#include "ScanModel.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QTimer>
+
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+namespace {
+
+// Copies come in groups of two and three, as duplicates do; a flat list has no
+// group titles (large files, screenshots); sections hold thousands each (junk).
+QList<CleanItem> makeItems(int count, const QString& shape)
+{
+    QList<CleanItem> items;
+    items.reserve(count);
+    for (int i = 0; i < count; ++i) {
+        CleanItem item;
+        item.url =
+            QStringLiteral("/home/user/Documents/project%1/folder%2/file%3.dat").arg(i / 5000).arg(i / 100).arg(i);
+        item.title = item.url.section(u'/', -1);
+        item.size = 4096 + i % 1000;
+        if (shape == QLatin1String("copies")) {
+            const int group = i * 2 / 5; // 2, 3, 2, 3, …
+            item.group = QStringLiteral("copy%1.dat").arg(group);
+            item.preselected = i % 5 != 0 && i % 5 != 2;
+        } else if (shape == QLatin1String("sections")) {
+            item.group = QStringLiteral("Section %1").arg(i / 20000);
+            item.preselected = true;
+        } else {
+            item.preselected = i % 2 == 0;
+        }
+        items.append(std::move(item));
+    }
+    return items;
+}
+
+struct Figures {
+    double longestGapMs = 0;
+    double publishMs = 0; // from the scanner's return until the model holds the result
+};
+
+Figures publishOnce(const QList<CleanItem>& items, bool shown)
+{
+    ScanModel model(true);
+    CleanListView::Options options;
+    options.title = QStringLiteral("重复文件");
+    options.actionTitle = QStringLiteral("移到废纸篓");
+    std::unique_ptr<CleanListView> view;
+    std::unique_ptr<CleanListModel> listOnly;
+    if (!shown)
+        listOnly = std::make_unique<CleanListModel>(model);
+    if (shown) {
+        view = std::make_unique<CleanListView>(model, options);
+        view->resize(1000, 700);
+        view->show();
+    }
+    // The scanner hands over a copy that shares the prepared list's storage, so
+    // building the items is not part of what is measured.
+    std::atomic<qint64> returned{0};
+    QElapsedTimer clock;
+    clock.start();
+    model.setScanner([&](const ScanModel::Reporter&) {
+        QList<CleanItem> result = items;
+        result.detach();
+        returned = clock.nsecsElapsed();
+        return result;
+    });
+
+    Figures f;
+    qint64 last = -1;
+    QTimer tick;
+    tick.setInterval(0);
+    QObject::connect(&tick, &QTimer::timeout, [&] {
+        const qint64 now = clock.nsecsElapsed();
+        if (last >= 0 && returned.load() > 0 && now > returned.load())
+            f.longestGapMs = std::max(f.longestGapMs, (now - std::max(last, returned.load())) / 1e6);
+        last = now;
+    });
+    tick.start();
+    model.scan();
+    while (!model.scanned())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    f.publishMs = (clock.nsecsElapsed() - returned.load()) / 1e6;
+    // The view lays out and paints what it deferred in the turns that follow.
+    QElapsedTimer after;
+    after.start();
+    while (after.elapsed() < 1000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    tick.stop();
+    return f;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    const int count = argc > 1 ? std::atoi(argv[1]) : 100000;
+    const QString shape = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QStringLiteral("copies");
+    const int repeats = argc > 3 ? std::atoi(argv[3]) : 3;
+    const QList<CleanItem> items = makeItems(count, shape);
+    for (bool shown : {false, true}) {
+        std::vector<double> gaps;
+        std::vector<double> totals;
+        for (int r = 0; r < repeats; ++r) {
+            const Figures f = publishOnce(items, shown);
+            gaps.push_back(f.longestGapMs);
+            totals.push_back(f.publishMs);
+        }
+        std::sort(gaps.begin(), gaps.end());
+        std::sort(totals.begin(), totals.end());
+        std::printf(
+            "%8d items, %-8s %-12s longest main-thread gap %8.1f–%8.1f ms  (result in the model after %8.1f–%8.1f ms)\n",
+            count, qPrintable(shape), shown ? "page shown" : "list model", gaps.front(), gaps.back(), totals.front(),
+            totals.back());
+        std::fflush(stdout);
+    }
+    return 0;
+}
