@@ -7,15 +7,18 @@
 #include "ScanModel.h"
 #include "SettingsPanes.h"
 
+#include <QAbstractItemView>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTest>
-#include <QTreeView>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <semaphore>
 
 using PageTestSupport::child;
@@ -56,7 +59,7 @@ void scanWith(ScanModel& model, QList<CleanItem> items)
     ASSERT_TRUE(waitFor([&] { return !model.scanning(); }));
 }
 
-QStringList topLevelTitles(QTreeView* list)
+QStringList topLevelTitles(QAbstractItemView* list)
 {
     QStringList titles;
     for (int r = 0; r < list->model()->rowCount(); ++r)
@@ -111,7 +114,7 @@ TEST(CleanListView, FollowsTheScanFromPlaceholderThroughProgressToGroupedResults
 
     EXPECT_EQ(button(&view, "scanButton")->text(), "重新扫描");
     EXPECT_TRUE(button(&view, "scanButton")->isEnabled());
-    auto* list = child<QTreeView>(&view, "list");
+    auto* list = child<QAbstractItemView>(&view, "list");
     EXPECT_EQ(child<QStackedWidget>(&view, "content")->currentWidget(), list);
     // Each group's header row stands above its members.
     EXPECT_EQ(topLevelTitles(list), (QStringList{"B", "b1", "b2", "A", "a1"}));
@@ -140,7 +143,7 @@ TEST(CleanListView, UntitledItemsFormAFlatList)
     ScanModel model(false);
     CleanListView view(model, options());
     scanWith(model, {item("/h/x", 1), item("/h/y", 2)});
-    auto* list = child<QTreeView>(&view, "list");
+    auto* list = child<QAbstractItemView>(&view, "list");
     EXPECT_EQ(topLevelTitles(list), (QStringList{"x", "y"}));
 }
 
@@ -156,7 +159,7 @@ TEST(CleanListView, GroupButtonsAndSmartSelectionFollowGroupProtection)
         scanWith(model, {item("/h/g1", 10, "G", false), item("/h/g2", 10, "G", true), item("/h/k", 10, "K", false)});
         EXPECT_EQ(button(&view, "selectAllButton")->text(), protect ? "智能选择" : "全选");
 
-        auto* list = child<QTreeView>(&view, "list");
+        auto* list = child<QAbstractItemView>(&view, "list");
         auto* delegate = qobject_cast<CleanListDelegate*>(list->itemDelegate());
         const QModelIndex group = list->model()->index(0, 0);
         const QRect rect = list->visualRect(group);
@@ -295,7 +298,7 @@ TEST(CleanListView, FiftyThousandItemsScrollAndSelectWithoutAWidgetPerRow)
     for (int i = 0; i < 50000; ++i)
         items << item(QString("/h/cache/file%1").arg(i), 100, QString("组%1").arg(i / 1000), false);
     scanWith(model, items);
-    auto* list = child<QTreeView>(&view, "list");
+    auto* list = child<QAbstractItemView>(&view, "list");
     list->scrollToBottom();
     QCoreApplication::processEvents();
     EXPECT_LT(view.findChildren<QWidget*>().size(), widgetsBefore + 20);
@@ -311,4 +314,150 @@ TEST(CleanListView, FiftyThousandItemsScrollAndSelectWithoutAWidgetPerRow)
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, g.checkbox.center());
     EXPECT_EQ(model.selected(), QSet<QString>{"/h/cache/file49999"});
     EXPECT_EQ(text(&view, "selectedLabel"), "已选 1 项 · 100 字节");
+}
+
+namespace {
+
+struct ShownList {
+    ScanModel model{false};
+    CleanListView view{model, options()};
+    QAbstractItemView* list = nullptr;
+    CleanListDelegate* delegate = nullptr;
+
+    explicit ShownList(int width)
+    {
+        view.resize(width, 600);
+        view.show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&view));
+        list = child<QAbstractItemView>(&view, "list");
+        delegate = qobject_cast<CleanListDelegate*>(list->itemDelegate());
+    }
+
+    // A row's rectangle across the whole width, as the delegate lays it out.
+    QRect rowRect(const QModelIndex& index) const
+    {
+        const QRect r = list->visualRect(index);
+        return QRect(0, r.top(), list->viewport()->width(), r.height());
+    }
+};
+
+} // namespace
+
+TEST(CleanListView, RelatedPathsOpenBelowTheirItemAndPushTheRowsAfterItDown)
+{
+    Fixture fx;
+    ShownList shown(900);
+    CleanItem app = item("/h/App.app", 100);
+    app.related = QStringList{"/h/Library/Caches/app", "/h/Library/Preferences/app.plist"};
+    scanWith(shown.model, {app, item("/h/next", 1)});
+    QAbstractItemView* list = shown.list;
+    const QModelIndex first = list->model()->index(0, 0);
+    const QModelIndex next = list->model()->index(1, 0);
+    const int nextTop = list->visualRect(next).top();
+    EXPECT_EQ(list->visualRect(next).top(), list->visualRect(first).bottom() + 1);
+    EXPECT_FALSE(list->visualRect(list->model()->index(0, 0, first)).isValid());
+
+    const QRect button = shown.delegate->itemGeometry(first, shown.rowRect(first)).expand;
+    ASSERT_FALSE(button.isNull());
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, button.center());
+    const QModelIndex cache = list->model()->index(0, 0, first);
+    const QModelIndex prefs = list->model()->index(1, 0, first);
+    const QRect cacheRect = list->visualRect(cache);
+    ASSERT_TRUE(cacheRect.isValid());
+    EXPECT_EQ(cacheRect.top(), list->visualRect(first).bottom() + 1);
+    EXPECT_EQ(list->visualRect(prefs).top(), cacheRect.bottom() + 1);
+    EXPECT_EQ(list->visualRect(next).top(), list->visualRect(prefs).bottom() + 1);
+    EXPECT_GT(list->visualRect(next).top(), nextTop);
+    EXPECT_EQ(list->indexAt(cacheRect.center()), cache);
+    EXPECT_EQ(list->indexAt(list->visualRect(next).center()), next);
+
+    // The button reads "收起残留" now; pressing it folds the paths away again.
+    const QRect fold = shown.delegate->itemGeometry(first, shown.rowRect(first)).expand;
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, fold.center());
+    EXPECT_FALSE(list->visualRect(cache).isValid());
+    EXPECT_EQ(list->visualRect(next).top(), nextTop);
+}
+
+TEST(CleanListView, RowsWithNotesTakeTheHeightTheirNotesNeedAtEveryWidth)
+{
+    Fixture fx;
+    ShownList shown(1000);
+    CleanItem noted = item("/h/noted", 1);
+    noted.impact = QString("删除后，应用下次启动时会重新下载这些数据，第一次打开可能会慢一些；") + QString(40, u'长');
+    CleanItem dated = item("/h/dated", 1);
+    dated.date = QDateTime(QDate(2024, 5, 1), QTime(12, 0), Qt::UTC);
+    scanWith(shown.model, {item("/h/plain", 1), noted, dated, item("/h/plain2", 1)});
+    for (int width : {1000, 520}) {
+        shown.view.resize(width, 600);
+        QCoreApplication::processEvents();
+        QStyleOptionViewItem option;
+        for (int row = 0; row < 4; ++row) {
+            const QModelIndex index = shown.list->model()->index(row, 0);
+            EXPECT_EQ(shown.list->visualRect(index).height(), shown.delegate->sizeHint(option, index).height())
+                << "row " << row << " at " << width;
+        }
+    }
+    const auto height = [&](int row) { return shown.list->visualRect(shown.list->model()->index(row, 0)).height(); };
+    EXPECT_GT(height(1), height(0));
+    EXPECT_EQ(height(3), height(0));
+}
+
+TEST(CleanListView, PublishingAMillionItemsNeverHoldsUpTheEventLoopLong)
+{
+    Fixture fx;
+    ScanModel model(true);
+    CleanListView view(model, options());
+    view.resize(1000, 700);
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+
+    // Copies in groups of two and three, as the duplicate scan finds them. The items
+    // are made on the scanner's thread: only publishing them is timed.
+    constexpr int count = 1'000'000;
+    QElapsedTimer clock;
+    clock.start();
+    std::atomic<qint64> returned{-1};
+    model.setScanner([&](const ScanModel::Reporter&) {
+        QList<CleanItem> items;
+        items.reserve(count);
+        for (int i = 0; i < count; ++i) {
+            const int group = i * 2 / 5;
+            items << item(QString("/h/d%1/f%2").arg(i / 1000).arg(i), 10, QString("f%1").arg(group), i % 5 != 0);
+        }
+        returned = clock.nsecsElapsed();
+        return items;
+    });
+    qint64 last = -1;
+    qint64 longest = 0;
+    QTimer tick;
+    tick.setInterval(0);
+    QObject::connect(&tick, &QTimer::timeout, [&] {
+        const qint64 now = clock.nsecsElapsed();
+        if (returned >= 0 && last >= 0)
+            longest = std::max(longest, now - std::max(last, returned.load()));
+        last = now;
+    });
+    tick.start();
+    model.scan();
+    ASSERT_TRUE(waitFor([&] { return model.scanned(); }, 120000));
+    // The list lays out and paints in the turns after the result arrives.
+    QTest::qWait(500);
+    tick.stop();
+
+#if defined(NDEBUG) && !defined(__SANITIZE_ADDRESS__)
+    constexpr qint64 bound = 50'000'000;
+#else
+    // Sanitizers and an unoptimised build make every step several times slower;
+    // bench/publish holds the optimised build to 50 ms. A list that measured or
+    // laid out each row, as before, took over ten seconds here.
+    constexpr qint64 bound = 1'000'000'000;
+#endif
+    EXPECT_LT(longest, bound) << "longest gap " << longest / 1e6 << " ms";
+    EXPECT_EQ(text(&view, "totals"), "共 1000000 项 · 10 MB");
+
+    auto* list = child<QAbstractItemView>(&view, "list");
+    EXPECT_EQ(list->model()->rowCount(), count + count * 2 / 5);
+    list->scrollToBottom();
+    const QModelIndex lastItem = qobject_cast<CleanListModel*>(list->model())->indexOfItem(count - 1);
+    EXPECT_TRUE(list->viewport()->rect().intersects(list->visualRect(lastItem)));
 }

@@ -2,6 +2,7 @@
 
 #include "ByteCount.h"
 #include "CleanListModel.h"
+#include "CleanTree.h"
 #include "Localization.h"
 #include "ScanModel.h"
 #include "Style.h"
@@ -9,11 +10,10 @@
 
 #include <QMouseEvent>
 #include <QPainter>
-#include <QTreeView>
 
 namespace {
 constexpr int hMargin = 12;
-constexpr int groupHeight = 30;
+constexpr int groupRowHeight = 30;
 
 QFont groupNameFont()
 {
@@ -26,7 +26,7 @@ QFont groupLinkFont()
 
 } // namespace
 
-CleanListDelegate::CleanListDelegate(CleanListModel& model, QTreeView& view, Thumb& thumb, ItemRow::Options options,
+CleanListDelegate::CleanListDelegate(CleanListModel& model, CleanTree& view, Thumb& thumb, ItemRow::Options options,
                                      QObject* parent)
     : QStyledItemDelegate(parent)
     , m_model(model)
@@ -62,11 +62,24 @@ QRect CleanListDelegate::groupButtonRect(const QModelIndex& index, const QRect& 
     return QRect(rect.right() - hMargin - w + 1, rect.top() + (rect.height() - fm.height()) / 2, w, fm.height());
 }
 
+int CleanListDelegate::groupHeight()
+{
+    return groupRowHeight;
+}
+
+int CleanListDelegate::plainItemHeight(bool dated) const
+{
+    CleanItem sample;
+    if (dated)
+        sample.date = QDateTime::fromSecsSinceEpoch(0, Qt::UTC);
+    return ItemRow::layout(sample, m_options, QRect(0, 0, rowWidth(), 0), false).height;
+}
+
 QSize CleanListDelegate::sizeHint(const QStyleOptionViewItem&, const QModelIndex& index) const
 {
     const int width = rowWidth();
     switch (m_model.kind(index)) {
-    case CleanListModel::Kind::group: return QSize(width, groupHeight);
+    case CleanListModel::Kind::group: return QSize(width, groupRowHeight);
     case CleanListModel::Kind::related: return QSize(width, ItemRow::relatedHeight());
     case CleanListModel::Kind::item: break;
     }

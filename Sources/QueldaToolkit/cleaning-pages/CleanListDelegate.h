@@ -5,7 +5,7 @@
 #include <QStyledItemDelegate>
 
 class CleanListModel;
-class QTreeView;
+class CleanTree;
 class Thumb;
 
 // Paints the review list's rows (section headers, items, related paths) and turns
@@ -14,7 +14,7 @@ class Thumb;
 class CleanListDelegate : public QStyledItemDelegate {
     Q_OBJECT
 public:
-    CleanListDelegate(CleanListModel& model, QTreeView& view, Thumb& thumb, ItemRow::Options options,
+    CleanListDelegate(CleanListModel& model, CleanTree& view, Thumb& thumb, ItemRow::Options options,
                       QObject* parent = nullptr);
 
     const ItemRow::Options& options() const { return m_options; }
@@ -24,6 +24,11 @@ public:
     QRect groupButtonRect(const QModelIndex& index, const QRect& rect) const;
     // The section header's button text: "取消本组" when the group is fully selected.
     static QString groupButtonTitle(bool fullySelected);
+
+    // Row heights the view lays out with: a section header, and an item without
+    // notes, which keeps its height at any width.
+    static int groupHeight();
+    int plainItemHeight(bool dated) const;
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
@@ -38,7 +43,7 @@ private:
     int rowWidth() const;
 
     CleanListModel& m_model;
-    QTreeView& m_view;
+    CleanTree& m_view;
     Thumb& m_thumb;
     ItemRow::Options m_options;
 };

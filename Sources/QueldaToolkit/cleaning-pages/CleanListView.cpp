@@ -3,6 +3,7 @@
 #include "ByteCount.h"
 #include "CleanListDelegate.h"
 #include "CleanListModel.h"
+#include "CleanTree.h"
 #include "FS.h"
 #include "FileActions.h"
 #include "Localization.h"
@@ -19,8 +20,6 @@
 #include <QFrame>
 #include <QGuiApplication>
 #include <QHBoxLayout>
-#include <QHeaderView>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QMessageBox>
@@ -28,43 +27,7 @@
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTextDocument>
-#include <QTreeView>
 #include <QVBoxLayout>
-
-namespace {
-
-// The list itself: rows are laid out again when the width changes (their notes
-// wrap), and the space bar toggles the current item's checkbox.
-class CleanTree : public QTreeView {
-public:
-    using QTreeView::QTreeView;
-
-protected:
-    void resizeEvent(QResizeEvent* event) override
-    {
-        QTreeView::resizeEvent(event);
-        if (viewport()->width() != m_laidOutWidth) {
-            m_laidOutWidth = viewport()->width();
-            scheduleDelayedItemsLayout();
-        }
-    }
-
-    void keyPressEvent(QKeyEvent* event) override
-    {
-        const QModelIndex current = currentIndex();
-        if (event->key() == Qt::Key_Space && current.isValid() && (current.flags() & Qt::ItemIsUserCheckable)) {
-            const bool on = current.data(Qt::CheckStateRole).toInt() == Qt::Checked;
-            model()->setData(current, on ? Qt::Unchecked : Qt::Checked, Qt::CheckStateRole);
-            return;
-        }
-        QTreeView::keyPressEvent(event);
-    }
-
-private:
-    int m_laidOutWidth = -1;
-};
-
-} // namespace
 
 CleanListView::CleanListView(ScanModel& model, Options options, QWidget* parent)
     : QWidget(parent)
@@ -198,15 +161,9 @@ QWidget* CleanListView::buildContent()
     m_list = new CleanTree(m_content);
     m_list->setObjectName(QStringLiteral("list"));
     m_list->setModel(m_listModel);
-    m_list->header()->hide();
-    m_list->setRootIsDecorated(false);
-    m_list->setIndentation(0);
-    m_list->setItemsExpandable(false);
-    m_list->setExpandsOnDoubleClick(false);
     m_list->setSelectionMode(QAbstractItemView::NoSelection);
     m_list->setFocusPolicy(Qt::StrongFocus);
     m_list->setFrameShape(QFrame::NoFrame);
-    m_list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     m_list->setContextMenuPolicy(Qt::CustomContextMenu);
     m_delegate = new CleanListDelegate(*m_listModel, *m_list, *m_thumb,
                                        ItemRow::Options{m_options.thumbnails, m_options.dateCaption}, m_list);

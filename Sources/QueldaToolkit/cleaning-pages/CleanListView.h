@@ -10,12 +10,12 @@
 
 class CleanListDelegate;
 class CleanListModel;
+class CleanTree;
 class QLabel;
 class QMessageBox;
 class QProgressBar;
 class QPushButton;
 class QStackedWidget;
-class QTreeView;
 class ScanModel;
 class Thumb;
 
@@ -84,7 +84,7 @@ private:
     QLabel* m_progress = nullptr;
     QLabel* m_placeholderIcon = nullptr;
     QLabel* m_placeholderText = nullptr;
-    QTreeView* m_list = nullptr;
+    CleanTree* m_list = nullptr;
     QLabel* m_totals = nullptr;
     QPushButton* m_selectAll = nullptr;
     QPushButton* m_selectNone = nullptr;

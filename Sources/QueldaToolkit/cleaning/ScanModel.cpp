@@ -63,11 +63,15 @@ ScanModel::Listing ScanModel::listOf(QList<CleanItem> items)
     list.groups = CleanGroups::build(items);
     list.groupOf.resize(items.size());
     list.placeInGroup.resize(items.size());
+    list.groupedMarks.reserve(items.size());
     for (int g = 0; g < list.groups.size(); ++g) {
         const QList<int>& rows = list.groups[g].rows;
         for (int place = 0; place < rows.size(); ++place) {
+            const CleanItem& item = items[rows[place]];
             list.groupOf[rows[place]] = g;
             list.placeInGroup[rows[place]] = place;
+            list.groupedMarks.append(
+                quint8((item.date ? dated : 0) | (item.impact || item.blocked || item.adminReason ? noted : 0)));
         }
     }
     list.rowOfPath.reserve(items.size());

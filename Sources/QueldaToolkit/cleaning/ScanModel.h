@@ -84,6 +84,12 @@ public:
     int groupOf(int row) const { return m_list.groupOf[row]; }
     // The item's place among the members of its group.
     int placeInGroup(int row) const { return m_list.placeInGroup[row]; }
+    // What a list row's height depends on besides the page: a date column, and notes
+    // that wrap (an impact text, a blocking reason or an administrator note). Kept in
+    // grouped order (the groups one after another, CleanGroup::start), the order in
+    // which a list shows the items, so that a list reads them front to back.
+    enum Mark : quint8 { dated = 1, noted = 2 };
+    const QList<quint8>& groupedMarks() const { return m_list.groupedMarks; }
     // The row of the item with that path, or -1.
     int rowOfPath(const QString& path) const { return m_list.rowOfPath.value(path, -1); }
     // Whether the group has selectable members and every one of them is selected.
@@ -129,6 +135,7 @@ private:
         QList<CleanGroup> groups;
         QList<int> groupOf;      // item row → group
         QList<int> placeInGroup; // item row → place among the group's members
+        QList<quint8> groupedMarks;
         QHash<QString, int> rowOfPath;
         qint64 totalSize = 0;
         bool uniquePaths = true; // no two items share a path
