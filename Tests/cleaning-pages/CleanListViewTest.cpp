@@ -319,12 +319,13 @@ TEST(CleanListView, FiftyThousandItemsScrollAndSelectWithoutAWidgetPerRow)
 namespace {
 
 struct ShownList {
-    ScanModel model{false};
+    ScanModel model;
     CleanListView view{model, options()};
     QAbstractItemView* list = nullptr;
     CleanListDelegate* delegate = nullptr;
 
-    explicit ShownList(int width)
+    explicit ShownList(int width, bool protectGroups = false)
+        : model(protectGroups)
     {
         view.resize(width, 600);
         view.show();
@@ -405,11 +406,8 @@ TEST(CleanListView, RowsWithNotesTakeTheHeightTheirNotesNeedAtEveryWidth)
 TEST(CleanListView, PublishingAMillionItemsNeverHoldsUpTheEventLoopLong)
 {
     Fixture fx;
-    ScanModel model(true);
-    CleanListView view(model, options());
-    view.resize(1000, 700);
-    view.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    ShownList shown(1000, true);
+    ScanModel& model = shown.model;
 
     // Copies in groups of two and three, as the duplicate scan finds them. The items
     // are made on the scanner's thread: only publishing them is timed.
@@ -453,9 +451,9 @@ TEST(CleanListView, PublishingAMillionItemsNeverHoldsUpTheEventLoopLong)
     constexpr qint64 bound = 1'000'000'000;
 #endif
     EXPECT_LT(longest, bound) << "longest gap " << longest / 1e6 << " ms";
-    EXPECT_EQ(text(&view, "totals"), "共 1000000 项 · 10 MB");
+    EXPECT_EQ(text(&shown.view, "totals"), "共 1000000 项 · 10 MB");
 
-    auto* list = child<QAbstractItemView>(&view, "list");
+    QAbstractItemView* list = shown.list;
     EXPECT_EQ(list->model()->rowCount(), count + count * 2 / 5);
     list->scrollToBottom();
     const QModelIndex lastItem = qobject_cast<CleanListModel*>(list->model())->indexOfItem(count - 1);
