@@ -1,6 +1,7 @@
 // Publishes a scan result of N items to a review list and prints the longest time
 // the main thread went without returning to its event loop, from the moment the
-// scanner returns until the list has settled, with and without the page on screen.
+// scanner returns until a second after the result arrived, with only the list model
+// and with the review page on screen.
 // Usage: bench_publish [ITEMS] [SHAPE: copies|flat|sections] [REPEATS]
 #include "CleanListModel.h"
 #include "CleanListView.h"
@@ -62,6 +63,11 @@ Figures publishOnce(const QList<CleanItem>& items, bool shown)
         view = std::make_unique<CleanListView>(model, options);
         view->resize(1000, 700);
         view->show();
+        // The page's first painting (fonts, symbols) is not part of publishing.
+        QElapsedTimer settle;
+        settle.start();
+        while (settle.elapsed() < 300)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
     }
     // The scanner hands over a copy that shares the prepared list's storage, so
     // building the items is not part of what is measured.
