@@ -4,7 +4,10 @@
 # up, then its processor time over SECONDS, its own and that of the tools it ran,
 # as a share of one CPU; on every CPU it may use, then pinned to two
 # (taskset -c 0,1). Goal: at most 0.3 % of one CPU.
-# Usage: bench/idle/run.sh [SECONDS] [BUILD_DIR]
+# With SOUND_SERVER=1 a private PulseAudio server (a null output and a null input,
+# in the run's own runtime folder) runs beside it, so the microphone watch has a
+# server to ask; its processor time over the same window is printed too.
+# Usage: [SOUND_SERVER=1] bench/idle/run.sh [SECONDS] [BUILD_DIR]
 set -euo pipefail
 seconds=${1:-60}
 here=$(cd "$(dirname "$0")" && pwd)
@@ -39,6 +42,15 @@ import plistlib, sys
 with open(sys.argv[1], "wb") as f:
     plistlib.dump({"onboarded": True}, f)
 PY
+  local server=""
+  if [ "${SOUND_SERVER:-0}" = 1 ]; then
+    HOME=$run/home XDG_RUNTIME_DIR=$run/xdg "$@" pulseaudio --daemonize=no --exit-idle-time=-1 -n \
+      --load=module-native-protocol-unix --load=module-null-sink --load=module-null-source >/dev/null 2>&1 &
+    server=$!
+    pids+=($server)
+    for _ in $(seq 50); do [ -S "$run/xdg/pulse/native" ] && break; sleep 0.1; done
+    [ -S "$run/xdg/pulse/native" ] || { echo "the sound server did not start"; exit 1; }
+  fi
   exec 3<> "$run/display"
   "$@" Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp >/dev/null 2>&1 &
   pids+=($!)
@@ -50,15 +62,21 @@ PY
   pids+=($pid)
   sleep "$warmup"
   local own0 children0 rss0 own1 children1 rss1
+  local server0=0 server1=0
   own0=$(own "$pid"); children0=$(children "$pid"); rss0=$(rss "$pid")
+  [ -z "$server" ] || server0=$(own "$server")
   sleep "$seconds"
   own1=$(own "$pid"); children1=$(children "$pid"); rss1=$(rss "$pid")
+  [ -z "$server" ] || server1=$(own "$server")
   kill "$pid"
-  python3 - "$own0" "$own1" "$children0" "$children1" "$rss0" "$rss1" "$seconds" "$ticks" <<'PY'
+  [ -z "$server" ] || kill "$server"
+  python3 - "$own0" "$own1" "$children0" "$children1" "$rss0" "$rss1" "$seconds" "$ticks" \
+    "$server0" "$server1" "${server:+yes}" <<'PY'
 import sys
-o0, o1, c0, c1, r0, r1, seconds, ticks = map(float, sys.argv[1:])
+o0, o1, c0, c1, r0, r1, seconds, ticks, s0, s1 = map(float, sys.argv[1:11])
 share = lambda t: (t / ticks) / seconds * 100
-print(f"{share(o1 - o0):.3f} % of one CPU (tools it ran: {share(c1 - c0):.3f} %), "
+server = f", sound server: {share(s1 - s0):.3f} %" if sys.argv[11] else ""
+print(f"{share(o1 - o0):.3f} % of one CPU (tools it ran: {share(c1 - c0):.3f} %{server}), "
       f"RSS {r0 / 1024:.1f} → {r1 / 1024:.1f} MB over {seconds:.0f} s")
 PY
 }
