@@ -27,9 +27,18 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# Processor ticks of a process: its own (user + system) and its waited-for children's.
+# Processor ticks of a process: its own (user + system), and its children's: those
+# it waited for and those still running (a tool it keeps running, such as the
+# sound server's listener; one that ends in between moves from the second sum to
+# the first, so its ticks count once).
 own() { awk '{ print $14 + $15 }' "/proc/$1/stat"; }
-children() { awk '{ print $16 + $17 }' "/proc/$1/stat"; }
+children() {
+  local waited live
+  waited=$(awk '{ print $16 + $17 }' "/proc/$1/stat")
+  live=$(cat /proc/[0-9]*/stat 2>/dev/null | awk -v parent="$1" \
+    '{ sub(/^.*\) /, ""); if ($2 == parent) sum += $12 + $13 } END { print sum + 0 }')
+  echo $((waited + live))
+}
 rss() { awk '/^VmRSS/ { print $2 }' "/proc/$1/status"; }
 
 # One run; the words before it (taskset and its CPUs) start the X server and the application.
