@@ -91,7 +91,7 @@ TEST(FSSize, SkipsUnreadableFoldersAndGoesOn)
     for (const QString& dir : {fx.base(), fx.base() + "/home", fx.home(), tree, tree + "/open"})
         chmod(dir.toLocal8Bit().constData(), 0755);
     chmod((tree + "/open/a").toLocal8Bit().constData(), 0644);
-    const int code = runAsNobody([&] { return FS::size(tree) == readable ? 0 : 1; });
+    const int code = asNobodyHere([&] { return FS::size(tree) == readable ? 0 : 1; });
     if (code < 0)
         GTEST_SKIP() << "cannot drop rights here";
     EXPECT_EQ(code, 0);
@@ -257,6 +257,16 @@ TEST(FSSize, EveryShapeOfTreeSumsExactly)
          [](const QString& root) {
              for (int i = 0; i < 500; ++i)
                  Fixture::write(root + QString("/d%1/f").arg(i), QByteArray(1 + i % 9000, 'x'));
+         }},
+        {"one folder of thousands of files among sub-folders and links",
+         [](const QString& root) {
+             for (int i = 0; i < 1500; ++i) {
+                 Fixture::write(root + QString("/f%1").arg(i), QByteArray(i % 7 ? 1 + i * 37 % 9000 : 0, 'x'));
+                 if (i % 100 == 0) {
+                     Fixture::write(root + QString("/d%1/f").arg(i), QByteArray(1 + i, 'x'));
+                     Fixture::symlink(root + QString("/f%1").arg(i), root + QString("/l%1").arg(i));
+                 }
+             }
          }},
         {"a chain hundreds of levels deep",
          [](const QString& root) {

@@ -13,7 +13,10 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
+#include <string>
+#include <string_view>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -41,29 +44,58 @@ public:
     Sizer& operator=(const Sizer&) = delete;
     ~Sizer() { m_total += m_sum; }
 
-    // Adds the allocated bytes of the open folder's own files, links not counted.
+    // Adds the allocated bytes of the open folder's own files, links not counted. The
+    // files are measured in batches, each full one shared with every thread, so a
+    // folder of a few hundred files is measured here and one of thousands by all.
     void list(int fd, NoTag, ParallelWalk::Below<NoTag>& below)
     {
+        m_files.clear();
+        size_t inBatch = 0;
         DirWalker::list(fd, m_buffer, [&](const char* name, unsigned char type) {
-            struct stat st {};
             if (type == DT_UNKNOWN) {
+                // The file system does not say: one look tells and measures at once.
+                struct stat st {};
                 if (fstatat(fd, name, &st, AT_SYMLINK_NOFOLLOW) != 0)
                     return;
                 type = IFTODT(st.st_mode);
-            } else if (type != DT_DIR && type != DT_LNK && fstatat(fd, name, &st, AT_SYMLINK_NOFOLLOW) != 0) {
-                return;
+                if (type != DT_DIR && type != DT_LNK) {
+                    m_sum += qint64(st.st_blocks) * 512;
+                    return;
+                }
             }
-            if (type == DT_DIR)
+            if (type == DT_DIR) {
                 below.add(name, {});
-            else if (type != DT_LNK)
-                m_sum += qint64(st.st_blocks) * 512;
+            } else if (type != DT_LNK) {
+                m_files.append(name, std::strlen(name) + 1);
+                if (++inBatch == batchSize) {
+                    below.share(std::move(m_files));
+                    m_files.clear();
+                    inBatch = 0;
+                }
+            }
         });
+        files(fd, m_files);
+    }
+
+    // Adds the allocated bytes of the named items of an open folder that are neither
+    // folders nor links (names each ended by a zero byte).
+    void files(int fd, std::string_view names)
+    {
+        for (size_t at = 0; at < names.size(); at += std::strlen(&names[at]) + 1) {
+            struct stat st {};
+            if (fstatat(fd, &names[at], &st, AT_SYMLINK_NOFOLLOW) == 0 && !S_ISDIR(st.st_mode) && !S_ISLNK(st.st_mode))
+                m_sum += qint64(st.st_blocks) * 512;
+        }
     }
 
 private:
+    // Files measured in a row.
+    static constexpr size_t batchSize = 256;
+
     std::atomic<qint64>& m_total;
-    // One buffer serves every folder this thread lists.
+    // One buffer and one list of names serve every folder this thread lists.
     std::vector<char> m_buffer = std::vector<char>(DirWalker::listBufferSize);
+    std::string m_files;
     qint64 m_sum = 0;
 };
 

@@ -6,6 +6,8 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
+#include <cstring>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -24,7 +26,8 @@
 // to it, so no path is built or looked up again, and the walk keeps about one folder
 // open per level and thread. Links are never followed, a folder that cannot be
 // opened is left out, and a kernel pseudo file system mounted below the root is not
-// entered.
+// entered. Besides folders, a lister may share out batches of a folder's files, so
+// that one folder of thousands of files is handled by every thread too.
 //
 // What a walk does with a folder is up to its lister. Every thread that takes part
 // makes one of its own with makeLister() (the caller first), calls
@@ -32,7 +35,11 @@
 // for each folder it takes, which reads the open folder and names in `below` the
 // sub-folders to enter, each with the tag its own listing will be given (a path, a
 // number, or nothing), and destroys it when the thread leaves the walk, on that
-// thread, before run() returns: a lister hands over what it gathered there.
+// thread, before run() returns: a lister hands over what it gathered there. A lister
+// that shares files with below.share() also has
+//     void files(int fd, std::string_view names)
+// which any thread's lister is given a shared batch through: the folder, still open,
+// and the names, each ended by a zero byte.
 namespace ParallelWalk {
 
 template <typename Tag>
@@ -45,11 +52,17 @@ public:
         m_tags.push_back(std::move(tag));
     }
 
+    // Offers the listed folder's files `names` (each ended by a zero byte) to the
+    // walk's threads at once, while the listing goes on; the folder stays open until
+    // the batch has been handled.
+    void share(std::string&& names) { m_share(std::move(names)); }
+
 private:
     template <typename, typename>
     friend class Walk;
     std::string m_names; // each ended by a zero byte
     std::vector<Tag> m_tags;
+    std::function<void(std::string&&)> m_share;
 };
 
 template <typename Tag, typename MakeLister>
@@ -62,7 +75,7 @@ public:
         , m_rootTag(std::move(rootTag))
         , m_makeLister(std::move(makeLister))
     {
-        m_waiting.push_back({nullptr, 0, 0});
+        m_waiting.push_back({nullptr, 0, 0, nullptr});
     }
 
     void run()
@@ -73,18 +86,21 @@ public:
     }
 
 private:
-    // A listed folder whose sub-folders wait: their names and tags, and how many of
-    // them are still to be opened.
+    // A listed folder still in use: by the thread listing it, by each of its
+    // sub-folders not yet opened relative to it and by each shared batch of its files
+    // not yet handled. The last of them closes it.
     struct Parent {
         int fd;
         dev_t device;
-        std::atomic<int> unopened;
-        Below<Tag> below;
+        std::atomic<int> users;
+        Below<Tag> below; // complete before any sub-folder is offered
     };
+    // A sub-folder to list or a batch of files to hand to a lister.
     struct Waiting {
-        Parent* parent; // null for the root
-        uint32_t name;  // where its name starts in the parent's names
-        uint32_t tag;   // its tag among the parent's
+        Parent* parent;     // null for the root
+        uint32_t name;      // where its name starts in the parent's names
+        uint32_t tag;       // its tag among the parent's
+        std::string* files; // a batch of the parent's files instead
     };
 
     void work(bool helper)
@@ -101,7 +117,8 @@ private:
         }
     }
 
-    // Lists one waiting folder; false once this thread is to leave.
+    // Lists one waiting folder or hands one batch of files to the lister; false once
+    // this thread is to leave.
     template <typename Lister>
     bool takeAndList(bool helper, Lister& lister)
     {
@@ -119,51 +136,93 @@ private:
             m_waiting.pop_back();
             ++m_listing;
         }
-        dev_t device = m_rootDevice;
-        Tag tag = next.parent ? std::move(next.parent->below.m_tags[next.tag]) : m_rootTag;
-        const int fd = next.parent ? enter(next, &device) : m_root;
-        Parent* found = nullptr;
-        if (fd >= 0) {
-            Below<Tag> below;
-            lister.list(fd, std::as_const(tag), below);
-            if (below.m_tags.empty()) {
-                close(fd);
-            } else {
-                found = new Parent{fd, device, int(below.m_tags.size()), std::move(below)};
-            }
+        if (next.files) {
+            if constexpr (requires { lister.files(0, std::string_view()); })
+                lister.files(next.parent->fd, std::string_view(*next.files));
+            delete next.files;
+            release(next.parent);
+        } else {
+            list(next, lister);
         }
         std::lock_guard lock(m_mutex);
         --m_listing;
-        if (found) {
-            const std::string& names = found->below.m_names;
-            uint32_t at = 0;
-            for (uint32_t i = 0; i < found->below.m_tags.size(); ++i) {
-                m_waiting.push_back({found, at, i});
-                at += uint32_t(std::char_traits<char>::length(&names[at])) + 1;
-            }
-        }
-        // With the caller, every running helper takes one folder; a helper is taken
-        // for each folder waiting beyond that while the budget has one.
-        while (m_waiting.size() > size_t(m_helpers) + 1
-               && Workers::startOne([self = this->shared_from_this()] { self->work(true); }))
-            ++m_helpers;
         m_wake.notify_all();
         return true;
     }
 
-    // Opens a waiting sub-folder and closes its parent once no other sub-folder of
-    // it waits; -1 when the folder cannot be opened or is a kernel pseudo file system
-    // mounted there.
+    // Opens a waiting folder, has the lister list it and offers its sub-folders.
+    template <typename Lister>
+    void list(Waiting& next, Lister& lister)
+    {
+        dev_t device = m_rootDevice;
+        Tag tag = next.parent ? std::move(next.parent->below.m_tags[next.tag]) : m_rootTag;
+        const int fd = next.parent ? enter(next, &device) : m_root;
+        if (fd < 0)
+            return;
+        // Made once the folder is to stay open for others: a shared batch or a sub-folder.
+        Parent* parent = nullptr;
+        auto keep = [&] {
+            if (!parent)
+                parent = new Parent{fd, device, {1}, {}};
+            return parent;
+        };
+        Below<Tag> below;
+        below.m_share = [&](std::string&& names) {
+            Parent* folder = keep();
+            ++folder->users;
+            auto* batch = new std::string(std::move(names));
+            std::lock_guard lock(m_mutex);
+            offer({folder, 0, 0, batch});
+            m_wake.notify_all(); // the caller may wait for work while this folder is listed
+        };
+        lister.list(fd, std::as_const(tag), below);
+        below.m_share = nullptr;
+        if (below.m_tags.empty() && !parent) {
+            close(fd);
+            return;
+        }
+        keep()->users += int(below.m_tags.size());
+        parent->below = std::move(below);
+        {
+            std::lock_guard lock(m_mutex);
+            const std::string& names = parent->below.m_names;
+            uint32_t at = 0;
+            for (uint32_t i = 0; i < parent->below.m_tags.size(); ++i) {
+                offer({parent, at, i, nullptr});
+                at += uint32_t(std::strlen(&names[at])) + 1;
+            }
+        }
+        release(parent);
+    }
+
+    // Puts work on the stack and takes a helper for each item waiting beyond one per
+    // running thread (the caller and each helper) while the budget has one. Called
+    // with the mutex held.
+    void offer(const Waiting& work)
+    {
+        m_waiting.push_back(work);
+        while (m_waiting.size() > size_t(m_helpers) + 1
+               && Workers::startOne([self = this->shared_from_this()] { self->work(true); }))
+            ++m_helpers;
+    }
+
+    static void release(Parent* parent)
+    {
+        if (--parent->users == 0) {
+            close(parent->fd);
+            delete parent;
+        }
+    }
+
+    // Opens a waiting sub-folder and lets go of its parent; -1 when the folder cannot
+    // be opened or is a kernel pseudo file system mounted there.
     static int enter(const Waiting& folder, dev_t* device)
     {
         Parent* parent = folder.parent;
         const int fd =
             openat(parent->fd, &parent->below.m_names[folder.name], O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
         const dev_t parentDevice = parent->device;
-        if (--parent->unopened == 0) {
-            close(parent->fd);
-            delete parent;
-        }
+        release(parent);
         if (fd < 0)
             return -1;
         struct stat own {};
