@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # FS::size beside `du -s -B1 -l` and `gdu -npcs`, whole process against whole
 # process, on every core of the machine and pinned to two (`taskset -c 0,1`): a
-# generated tree of FILES files (default 1,000,000) and /usr. Each of our answers is
-# checked against du's less the blocks of the folders and links in the tree, which
-# FS::size leaves out.
+# generated tree of FILES files (default 1,000,000), one folder of FILES / 5 files,
+# and /usr. Each of our answers is checked against du's less the blocks of the
+# folders and links in the tree, which FS::size leaves out.
 # Usage: bench/size/run.sh [FILES] [BUILD_DIR]
 set -euo pipefail
 files=${1:-1000000}
@@ -17,27 +17,33 @@ cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DQUELDA_TESTS=O
 cmake --build "$build" --target bench_size >/dev/null
 
 tree=$(mktemp -d /tmp/quelda-size-bench.XXXXXX)
-trap 'rm -rf "$tree"' EXIT
-echo "Generating $files files in $tree ..."
-python3 - "$tree" "$files" <<'PY'
+flat=$(mktemp -d /tmp/quelda-size-flat.XXXXXX)
+trap 'rm -rf "$tree" "$flat"' EXIT
+echo "Generating $files files in $tree and $((files / 5)) in the one folder $flat ..."
+python3 - "$tree" "$files" "$flat" <<'PY'
 import os, sys
-root, total = sys.argv[1], int(sys.argv[2])
+root, total, flat = sys.argv[1], int(sys.argv[2]), sys.argv[3]
 # 250 files a folder, three levels of folders; one file in 32 holds up to 4 KB and
 # the rest are empty, so a million files take about 200 MB of disk: the walk's cost
 # is in the entries, not in their sizes.
+def write(path, n):
+    with open(path, "wb") as f:
+        if n % 32 == 0:
+            f.write(b"x" * ((n * 7919) % 4000 + 1))
+
 per_dir = 250
 for i in range(0, total, per_dir):
     d = os.path.join(root, f"a{i // 25000}", f"b{(i // 2500) % 10}", f"c{i // per_dir}")
     os.makedirs(d, exist_ok=True)
-    for j in range(min(per_dir, total - i)):
-        n = i + j
-        with open(os.path.join(d, f"f{n}.dat"), "wb") as f:
-            if n % 32 == 0:
-                f.write(b"x" * ((n * 7919) % 4000 + 1))
+    for n in range(i, min(i + per_dir, total)):
+        write(os.path.join(d, f"f{n}.dat"), n)
+# The same files, a fifth as many, in one folder: one listing every thread shares.
+for n in range(total // 5):
+    write(os.path.join(flat, f"f{n}.dat"), n)
 PY
 sync
 
-python3 - "$here/.." "$build/bench/size/bench_size" "$tree" /usr <<'PY'
+python3 - "$here/.." "$build/bench/size/bench_size" "$tree" "$flat" /usr <<'PY'
 import os, subprocess, sys
 sys.path.insert(0, sys.argv[1])
 from wholeprocess import all_cpus, load_average, measure, ratio_line
