@@ -18,6 +18,8 @@
 #include <QIcon>
 #include <QSystemTrayIcon>
 
+#include <openssl/crypto.h>
+
 #include <cstdio>
 #include <cstring>
 
@@ -27,6 +29,12 @@ int main(int argc, char** argv)
     // application, no windows, nothing but that step.
     if (argc == 2 && std::strcmp(argv[1], AdminTrash::helperArgument) == 0)
         return AdminTrash::helperMain();
+
+    // OpenSSL (Qt's TLS, the duplicate scan's hashing) would free its state at exit
+    // while pool threads that used it may still be ending, now and then freeing the
+    // same memory twice. The first initialisation decides whether it does, so it
+    // comes before anything that could use the library.
+    OPENSSL_init_crypto(OPENSSL_INIT_NO_ATEXIT, nullptr);
 
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("QueldaToolkit"));
