@@ -290,3 +290,34 @@ TEST(TrashRun, UnmovableItemsAndLeftoversAsAnOrdinaryUser)
     EXPECT_TRUE(FS::exists(leftover));
     EXPECT_FALSE(FS::exists(own));
 }
+
+TEST(TrashSelected, ItemsTickedWhileTheMoveRunsStayTickedAndTheTotalsFollow)
+{
+    Fixture fx;
+    CleanItem admin = candidate(Fixture::mkdir(fx.inRoot("/Applications/Slow.app")), 10);
+    admin.adminReason = QString("系统位置");
+    const QString other = Fixture::write(fx.inHome("other"), "x");
+    const QString third = Fixture::write(fx.inHome("third"), "x");
+    std::binary_semaphore release(0);
+    ScanModel model(false);
+    model.setFinderTrash([&](const QStringList& paths) {
+        release.acquire();
+        for (const QString& p : paths)
+            removeTree(p);
+        return std::optional<QString>();
+    });
+    model.setItems({admin, candidate(other, 5), candidate(third, 7)});
+    model.setSelected({admin.url});
+    model.trashSelected();
+    model.setItemSelected(1, true);
+    release.release();
+    ASSERT_TRUE(waitFor([&] { return !model.working(); }));
+
+    QStringList left;
+    for (const CleanItem& i : model.items())
+        left << i.url;
+    EXPECT_EQ(left, (QStringList{other, third}));
+    EXPECT_EQ(model.selected(), QSet<QString>{other});
+    EXPECT_EQ(model.selectedSize(), 5);
+    EXPECT_EQ(model.totalSize(), 12);
+}

@@ -9,6 +9,9 @@
 #include <QPointer>
 #include <QThreadPool>
 
+#include <algorithm>
+#include <utility>
+
 namespace {
 
 bool sameItem(const CleanItem& a, const CleanItem& b)
@@ -34,9 +37,48 @@ void discard(qsizetype entries, T&& value)
     QThreadPool::globalInstance()->start([doomed] { delete doomed; });
 }
 
+// What stays after a move to the Trash: the items not removed and their selection.
+struct Remainder {
+    QList<CleanItem> items;
+    QSet<QString> selection;
+};
+
+Remainder remainder(const QList<CleanItem>& items, QSet<QString> selection, const QSet<QString>& removed,
+                    bool protectGroups)
+{
+    Remainder rest;
+    rest.items.reserve(items.size());
+    for (const CleanItem& item : items) {
+        if (!removed.contains(item.url))
+            rest.items.append(item);
+    }
+    for (const QString& path : removed)
+        selection.remove(path);
+
+    if (protectGroups) {
+        // A group of copies left with one member is no longer a choice between
+        // copies; it leaves the list, and its file stays where it is.
+        QHash<QString, int> counts;
+        for (const CleanItem& item : std::as_const(rest.items))
+            ++counts[item.groupTitle()];
+        QList<CleanItem> grouped;
+        QSet<QString> present;
+        for (const CleanItem& item : std::as_const(rest.items)) {
+            if (counts.value(item.groupTitle()) >= 2) {
+                grouped.append(item);
+                present.insert(item.url);
+            }
+        }
+        rest.items = std::move(grouped);
+        selection.intersect(present);
+    }
+    rest.selection = std::move(selection);
+    return rest;
+}
+
 } // namespace
 
-// A scan's result as the worker prepared it, with what it was compared against.
+// A result as the worker prepared it, with what it was compared against.
 struct ScanModel::Prepared {
     Listing list;
     Selection selection;
@@ -110,6 +152,51 @@ ScanModel::Selection ScanModel::countSelection(QSet<QString> paths, const Listin
     }
     selection.paths = std::move(paths);
     return selection;
+}
+
+ScanModel::Prepared ScanModel::prepare(QList<CleanItem> items, QSet<QString> selection, const Prepared& before)
+{
+    Prepared prepared;
+    prepared.listVersion = before.listVersion;
+    prepared.selectionVersion = before.selectionVersion;
+    prepared.sameList = sameItems(items, before.list.items);
+    prepared.sameSelection = selection == before.selection.paths;
+    prepared.list = listOf(std::move(items));
+    prepared.selection = countSelection(std::move(selection), prepared.list);
+    return prepared;
+}
+
+ScanModel::Prepared ScanModel::snapshot() const
+{
+    Prepared now;
+    now.list.items = m_list.items;
+    now.selection.paths = m_selection.paths;
+    now.listVersion = m_listVersion;
+    now.selectionVersion = m_selectionVersion;
+    return now;
+}
+
+void ScanModel::adopt(const Prepared& result)
+{
+    // The containers are shared with the result, so taking them over copies no item.
+    const bool listChanged = !result.sameList || result.listVersion != m_listVersion;
+    const bool selectionChanged = !result.sameSelection || result.selectionVersion != m_selectionVersion;
+    if (listChanged) {
+        Listing old = std::exchange(m_list, result.list);
+        ++m_listVersion;
+        discard(old.items.size(), std::move(old));
+    }
+    if (listChanged || selectionChanged) {
+        Selection old = std::exchange(m_selection, result.selection);
+        m_selectionVersion += selectionChanged ? 1 : 0;
+        discard(old.paths.size(), std::move(old.paths));
+    }
+    if (listChanged)
+        emit itemsChanged();
+    if (selectionChanged)
+        emit selectedChanged();
+    if (listChanged || selectionChanged)
+        emit selectionTotalsChanged();
 }
 
 void ScanModel::setItems(const QList<CleanItem>& items)
@@ -282,12 +369,7 @@ void ScanModel::scan()
     const QPointer<ScanModel> self(this);
     // What the result is compared with, so an unchanged list or selection is not
     // published again.
-    Prepared before;
-    before.list.items = m_list.items;
-    before.selection.paths = m_selection.paths;
-    before.listVersion = m_listVersion;
-    before.selectionVersion = m_selectionVersion;
-    QThreadPool::globalInstance()->start([self, scanner, clock, before]() mutable {
+    QThreadPool::globalInstance()->start([self, scanner, clock, before = snapshot()]() mutable {
         // The throttle is local to this scan and only touched by the scanner's
         // thread, one report at a time.
         std::optional<std::chrono::steady_clock::time_point> last;
@@ -299,48 +381,48 @@ void ScanModel::scan()
             MainThread::post(self, [text](ScanModel* m) { m->setProgress(text); });
         };
         QList<CleanItem> result = scanner ? scanner(report) : QList<CleanItem>();
-
-        Prepared prepared;
-        prepared.listVersion = before.listVersion;
-        prepared.selectionVersion = before.selectionVersion;
-        prepared.sameList = sameItems(result, before.list.items);
         QSet<QString> first;
         for (const CleanItem& item : std::as_const(result)) {
             if (item.preselected && !item.blocked)
                 first.insert(item.url);
         }
-        prepared.sameSelection = first == before.selection.paths;
+        Prepared prepared = prepare(std::move(result), std::move(first), before);
         before = Prepared();
-        prepared.list = listOf(std::move(result));
-        prepared.selection = countSelection(std::move(first), prepared.list);
         MainThread::post(self, [prepared = std::move(prepared)](ScanModel* m) { m->publishScan(prepared); });
     });
 }
 
 void ScanModel::publishScan(const Prepared& result)
 {
-    // The containers are shared with the result, so taking them over copies no item.
-    const bool listChanged = !result.sameList || result.listVersion != m_listVersion;
-    const bool selectionChanged = !result.sameSelection || result.selectionVersion != m_selectionVersion;
-    if (listChanged) {
-        Listing old = std::exchange(m_list, result.list);
-        ++m_listVersion;
-        discard(old.items.size(), std::move(old));
-    }
-    if (listChanged || selectionChanged) {
-        Selection old = std::exchange(m_selection, result.selection);
-        m_selectionVersion += selectionChanged ? 1 : 0;
-        discard(old.paths.size(), std::move(old.paths));
-    }
-    if (listChanged)
-        emit itemsChanged();
-    if (selectionChanged)
-        emit selectedChanged();
-    if (listChanged || selectionChanged)
-        emit selectionTotalsChanged();
+    adopt(result);
     setScanning(false);
     setScanned(true);
     setProgress(QString());
+}
+
+QList<CleanItem> ScanModel::selectedTargets() const
+{
+    // In list order; found through the selection, so a small selection in a long
+    // list costs little.
+    QList<int> rows;
+    if (m_list.uniquePaths) {
+        for (const QString& path : m_selection.paths) {
+            if (const int row = rowOfPath(path); row >= 0)
+                rows.append(row);
+        }
+        std::sort(rows.begin(), rows.end());
+    } else {
+        for (int row = 0; row < m_list.items.size(); ++row) {
+            if (m_selection.paths.contains(m_list.items[row].url))
+                rows.append(row);
+        }
+    }
+    QList<CleanItem> targets;
+    for (int row : std::as_const(rows)) {
+        if (!m_list.items[row].blocked)
+            targets.append(m_list.items[row]);
+    }
+    return targets;
 }
 
 void ScanModel::trashSelected()
@@ -349,55 +431,36 @@ void ScanModel::trashSelected()
     // every one of them as failed.
     if (m_working)
         return;
-    QList<CleanItem> targets;
-    for (const CleanItem& item : m_list.items) {
-        if (m_selection.paths.contains(item.url) && !item.blocked)
-            targets.append(item);
-    }
+    const QList<CleanItem> targets = selectedTargets();
     if (targets.isEmpty())
         return;
     setWorking(true);
 
     const QPointer<ScanModel> self(this);
     const TrashRun::FinderTrash finder = m_finderTrash;
-    QThreadPool::globalInstance()->start([self, targets, finder] {
+    const bool protectGroups = m_protectGroups;
+    QThreadPool::globalInstance()->start([self, targets, finder, protectGroups, before = snapshot()]() mutable {
         TrashRun::Outcome outcome = TrashRun::perform(targets, finder);
-        MainThread::post(self, [outcome = std::move(outcome)](ScanModel* m) { m->publishTrash(outcome); });
+        // What stays is worked out here as well, from the list and selection the
+        // move started with; it is used unless either changed meanwhile.
+        Remainder rest = remainder(before.list.items, before.selection.paths, outcome.removed, protectGroups);
+        Prepared prepared = prepare(std::move(rest.items), std::move(rest.selection), before);
+        before = Prepared();
+        MainThread::post(self, [outcome = std::move(outcome), prepared = std::move(prepared)](ScanModel* m) {
+            m->publishTrash(outcome, prepared);
+        });
     });
 }
 
-void ScanModel::publishTrash(const TrashRun::Outcome& outcome)
+void ScanModel::publishTrash(const TrashRun::Outcome& outcome, const Prepared& rest)
 {
-    QList<CleanItem> kept;
-    kept.reserve(m_list.items.size());
-    for (const CleanItem& item : std::as_const(m_list.items)) {
-        if (!outcome.removed.contains(item.url))
-            kept.append(item);
+    if (rest.listVersion == m_listVersion && rest.selectionVersion == m_selectionVersion) {
+        adopt(rest);
+    } else {
+        const Remainder now = remainder(m_list.items, m_selection.paths, outcome.removed, m_protectGroups);
+        setItems(now.items);
+        setSelected(now.selection);
     }
-    QSet<QString> selection = m_selection.paths;
-    for (const QString& path : outcome.removed)
-        selection.remove(path);
-
-    if (m_protectGroups) {
-        // A group of copies left with one member is no longer a choice between
-        // copies; it leaves the list, and its file stays where it is.
-        QHash<QString, int> counts;
-        for (const CleanItem& item : std::as_const(kept))
-            ++counts[item.groupTitle()];
-        QList<CleanItem> grouped;
-        QSet<QString> present;
-        for (const CleanItem& item : std::as_const(kept)) {
-            if (counts.value(item.groupTitle()) >= 2) {
-                grouped.append(item);
-                present.insert(item.url);
-            }
-        }
-        kept = grouped;
-        selection.intersect(present);
-    }
-
-    setItems(kept);
-    setSelected(selection);
     setWorking(false);
     setFailures(outcome.failures);
     if (outcome.removed.isEmpty())

@@ -159,8 +159,15 @@ private:
     bool flip(int row, bool on);
     // Selects or deselects the items of those rows, telling once.
     void selectRows(const QList<int>& rows, bool on);
+    // Works out a new list and selection off the main thread, compared with the
+    // state a snapshot took.
+    static Prepared prepare(QList<CleanItem> items, QSet<QString> selection, const Prepared& before);
+    Prepared snapshot() const;
+    // Takes over a prepared list and selection, telling only of what changed.
+    void adopt(const Prepared& result);
+    QList<CleanItem> selectedTargets() const;
     void publishScan(const Prepared& result);
-    void publishTrash(const TrashRun::Outcome& outcome);
+    void publishTrash(const TrashRun::Outcome& outcome, const Prepared& rest);
 
     const bool m_protectGroups;
     Scanner m_scanner;
