@@ -7,12 +7,14 @@
 #include "CleanListView.h"
 #include "ScanModel.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QTimer>
 
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <vector>
 
 namespace {
@@ -45,9 +47,36 @@ QList<CleanItem> makeItems(int count, const QString& shape)
 }
 
 struct Figures {
+    QString interactions; // with the page shown: what each interaction took, to the next turn of the loop
     double longestGapMs = 0;
     double publishMs = 0; // from the scanner's return until the model holds the result
 };
+
+// Times what a person does with the list once it is shown, each to the end of the
+// loop turn that repaints it. Selecting all is O(items) by nature.
+QString interact(ScanModel& model, CleanListView& view)
+{
+    auto* list = view.findChild<QAbstractItemView*>(QStringLiteral("list"));
+    auto* rows = qobject_cast<CleanListModel*>(list->model());
+    const auto ms = [](const std::function<void()>& step) {
+        QElapsedTimer t;
+        t.start();
+        step();
+        QCoreApplication::processEvents();
+        return t.nsecsElapsed() / 1e6;
+    };
+    const int middle = int(model.items().size() / 2);
+    const QModelIndex item = rows->indexOfItem(middle);
+    QString line;
+    line +=
+        QStringLiteral("tick %1 ms").arg(ms([&] { rows->setData(item, Qt::Checked, Qt::CheckStateRole); }), 0, 'f', 1);
+    line += QStringLiteral(", group %1").arg(ms([&] { model.toggleGroup(model.groupOf(middle)); }), 0, 'f', 1);
+    line += QStringLiteral(", scroll to it %1").arg(ms([&] { list->scrollTo(item); }), 0, 'f', 1);
+    line += QStringLiteral(", resize %1").arg(ms([&] { view.resize(900, 650); }), 0, 'f', 1);
+    line += QStringLiteral(", none %1").arg(ms([&] { model.setSelected({}); }), 0, 'f', 1);
+    line += QStringLiteral(", all %1").arg(ms([&] { model.selectAll(); }), 0, 'f', 1);
+    return line;
+}
 
 Figures publishOnce(const QList<CleanItem>& items, bool shown)
 {
@@ -102,6 +131,8 @@ Figures publishOnce(const QList<CleanItem>& items, bool shown)
     while (after.elapsed() < 1000)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
     tick.stop();
+    if (view)
+        f.interactions = interact(model, *view);
     return f;
 }
 
@@ -117,10 +148,13 @@ int main(int argc, char** argv)
     for (bool shown : {false, true}) {
         std::vector<double> gaps;
         std::vector<double> totals;
+        QStringList interactions;
         for (int r = 0; r < repeats; ++r) {
             const Figures f = publishOnce(items, shown);
             gaps.push_back(f.longestGapMs);
             totals.push_back(f.publishMs);
+            if (!f.interactions.isEmpty())
+                interactions << f.interactions;
         }
         std::sort(gaps.begin(), gaps.end());
         std::sort(totals.begin(), totals.end());
@@ -128,6 +162,8 @@ int main(int argc, char** argv)
             "%8d items, %-8s %-12s longest main-thread gap %8.1f–%8.1f ms  (result in the model after %8.1f–%8.1f ms)\n",
             count, qPrintable(shape), shown ? "page shown" : "list model", gaps.front(), gaps.back(), totals.front(),
             totals.back());
+        for (const QString& line : std::as_const(interactions))
+            std::printf("%8s then: %s\n", "", qPrintable(line));
         std::fflush(stdout);
     }
     return 0;

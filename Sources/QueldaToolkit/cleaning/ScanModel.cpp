@@ -348,12 +348,32 @@ void ScanModel::setFailures(const QStringList& value)
 
 void ScanModel::selectAll()
 {
-    QSet<QString> paths;
-    for (const CleanItem& item : m_list.items) {
-        if (!item.blocked && (!m_protectGroups || item.preselected))
-            paths.insert(item.url);
+    // One pass builds the selection with its totals; only items that share a path
+    // need the selection counted again.
+    Selection all;
+    all.paths.reserve(m_list.items.size());
+    all.tallies.resize(m_list.groups.size());
+    for (int row = 0; row < m_list.items.size(); ++row) {
+        const CleanItem& item = m_list.items[row];
+        if (item.blocked || (m_protectGroups && !item.preselected))
+            continue;
+        all.paths.insert(item.url);
+        all.size += item.size;
+        Selection::Tally& tally = all.tallies[m_list.groupOf[row]];
+        ++tally.selected;
+        ++tally.selectedSelectable;
     }
-    setSelected(paths);
+    if (!m_list.uniquePaths || all.paths == m_selection.paths) {
+        setSelected(all.paths);
+        return;
+    }
+    for (int g = 0; g < m_list.groups.size(); ++g)
+        all.fullGroups += all.tallies[g].selected == m_list.groups[g].rows.size() ? 1 : 0;
+    std::swap(m_selection, all);
+    ++m_selectionVersion;
+    discard(all.paths.size(), std::move(all.paths));
+    emit selectedChanged();
+    emit selectionTotalsChanged();
 }
 
 void ScanModel::scan()
