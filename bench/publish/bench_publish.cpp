@@ -68,9 +68,12 @@ QString interact(ScanModel& model, CleanListView& view)
     const int middle = int(model.items().size() / 2);
     const QModelIndex item = rows->indexOfItem(middle);
     QString line;
-    line +=
-        QStringLiteral("tick %1 ms").arg(ms([&] { rows->setData(item, Qt::Checked, Qt::CheckStateRole); }), 0, 'f', 1);
-    line += QStringLiteral(", group %1").arg(ms([&] { model.toggleGroup(model.groupOf(middle)); }), 0, 'f', 1);
+    const bool ticked = model.selected().contains(model.items()[middle].url);
+    const Qt::CheckState flipped = ticked ? Qt::Unchecked : Qt::Checked;
+    line += QStringLiteral("tick %1 ms").arg(ms([&] { rows->setData(item, flipped, Qt::CheckStateRole); }), 0, 'f', 1);
+    // A flat list shows no group and so no group button.
+    if (!rows->flat())
+        line += QStringLiteral(", group %1").arg(ms([&] { model.toggleGroup(model.groupOf(middle)); }), 0, 'f', 1);
     line += QStringLiteral(", scroll to it %1").arg(ms([&] { list->scrollTo(item); }), 0, 'f', 1);
     line += QStringLiteral(", resize %1").arg(ms([&] { view.resize(900, 650); }), 0, 'f', 1);
     line += QStringLiteral(", none %1").arg(ms([&] { model.setSelected({}); }), 0, 'f', 1);

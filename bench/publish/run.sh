@@ -3,8 +3,10 @@
 # a scan result is published to a review list: 100,000 and 1,000,000 items, as
 # copies in groups of two and three (duplicates) and as a flat list (large files,
 # screenshots), with only the list model and with the review page on screen
-# (offscreen platform). The goal is 50 ms at any size. There is no other tool to
-# set beside it; each line gives the range over REPEATS runs (default 3).
+# (offscreen platform), on all CPUs and pinned to two. With the page shown it then
+# times ticking an item, a group's button, scrolling, resizing, select none and
+# select all. The goal is 50 ms at any size. There is no other tool to set beside
+# it; each line gives the range over REPEATS runs (default 3).
 # Usage: bench/publish/run.sh [BUILD_DIR]
 set -euo pipefail
 repeats=${REPEATS:-3}
@@ -17,9 +19,17 @@ bench_build bench_publish "$build"
 runtime=$(mktemp -d /tmp/quelda-publish-bench.XXXXXX)
 trap 'rm -rf "$runtime"' EXIT
 export QT_QPA_PLATFORM=offscreen XDG_RUNTIME_DIR="$runtime"
-bench_heading "all CPUs ($(nproc))"
-for count in 100000 1000000; do
-  for shape in copies flat; do
-    "$build/bench/publish/bench_publish" "$count" "$shape" "$repeats" 2>/dev/null
+for cpus in all two; do
+  pin=()
+  if [ "$cpus" = all ]; then
+    bench_heading "all CPUs ($(nproc))"
+  else
+    bench_heading "two CPUs (taskset -c 0,1)"
+    pin=(taskset -c 0,1)
+  fi
+  for count in 100000 1000000; do
+    for shape in copies flat; do
+      "${pin[@]}" "$build/bench/publish/bench_publish" "$count" "$shape" "$repeats" 2>/dev/null
+    done
   done
 done
