@@ -5,7 +5,7 @@
 # of every tool are checked equal to ours over the files our skip rules leave.
 #   bench/duplicates/run.sh [BUILD_DIR] [FOLDER]
 # Without FOLDER a tree is generated: FILES files of 1 KB to MAXBYTES (defaults 3,000
-# and 1,000,000; the larger runs: FILES=100000 MAXBYTES=1000000 writes about 3.5 GB,
+# and 1,000,000; the larger runs: FILES=100000 MAXBYTES=200000 writes about 3.6 GB,
 # FILES=1000000 MAXBYTES=4000 about 2.4 GB). PEERS picks the other tools, RUNS the
 # repetitions, CPUS the processor sets ("all" for no pinning).
 set -eu

@@ -28,11 +28,11 @@
 #include <mutex>
 #include <numeric>
 #include <span>
-#include <thread>
 #include <string_view>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
+#include <thread>
 #include <tuple>
 #include <unistd.h>
 #include <unordered_map>
@@ -635,7 +635,7 @@ private:
     Part* m_part = nullptr;
     uint32_t m_partNumber = 0;
     std::vector<char> m_buffer = std::vector<char>(DirWalker::listBufferSize);
-    std::string m_names;                                      // the folder's entry names
+    std::string m_names;                                       // the folder's entry names
     std::vector<std::pair<uint32_t, unsigned char>> m_entries; // each name's start, its type
     std::vector<Listed> m_listed;
 };

@@ -107,8 +107,7 @@ private:
     {
         {
             auto lister = m_makeLister();
-            while (takeAndList(helper, lister)) {
-            }
+            while (takeAndList(helper, lister)) {}
         }
         if (helper) {
             std::lock_guard lock(m_mutex);
