@@ -459,3 +459,33 @@ TEST(CleanListView, PublishingAMillionItemsNeverHoldsUpTheEventLoopLong)
     const QModelIndex lastItem = qobject_cast<CleanListModel*>(list->model())->indexOfItem(count - 1);
     EXPECT_TRUE(list->viewport()->rect().intersects(list->visualRect(lastItem)));
 }
+
+TEST(CleanListView, ArrowKeysWalkTheRowsAndTheSpaceBarTicksTheCurrentItem)
+{
+    Fixture fx;
+    ShownList shown(900);
+    scanWith(shown.model, {item("/h/a1", 1, "A", false), item("/h/b1", 2, "B", false), item("/h/b2", 3, "B", false)});
+    QAbstractItemView* list = shown.list;
+    list->setFocus();
+    list->setCurrentIndex(list->model()->index(0, 0)); // the header of A
+    const struct {
+        Qt::Key key;
+        QString current;
+    } steps[] = {
+        {Qt::Key_Down, "a1"}, {Qt::Key_Down, "B"}, {Qt::Key_Down, "b1"}, {Qt::Key_End, "b2"},
+        {Qt::Key_Up, "b1"},   {Qt::Key_Home, "A"}, {Qt::Key_Up, "A"},
+    };
+    for (const auto& step : steps) {
+        QTest::keyClick(list, step.key);
+        EXPECT_EQ(list->currentIndex().data().toString(), step.current) << QTest::toString(step.key);
+    }
+    QTest::keyClick(list, Qt::Key_End);
+    QTest::keyClick(list, Qt::Key_Space);
+    EXPECT_EQ(shown.model.selected(), QSet<QString>{"/h/b2"});
+    QTest::keyClick(list, Qt::Key_Space);
+    EXPECT_TRUE(shown.model.selected().isEmpty());
+    // A header has no checkbox.
+    QTest::keyClick(list, Qt::Key_Home);
+    QTest::keyClick(list, Qt::Key_Space);
+    EXPECT_TRUE(shown.model.selected().isEmpty());
+}
