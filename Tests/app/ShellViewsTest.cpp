@@ -9,6 +9,7 @@
 #include "HomeSource.h"
 #include "HomeStat.h"
 #include "HomeView.h"
+#include "LiveText.h"
 #include "MenuBarItem.h"
 #include "OnboardingView.h"
 #include "PageGroup.h"
@@ -54,6 +55,34 @@ public:
     {
         f = figures;
         emit changed();
+    }
+};
+
+// Counts the paints and layout requests that reach a widget and its children.
+class EventCounter : public QObject {
+public:
+    explicit EventCounter(QWidget* root)
+    {
+        root->installEventFilter(this);
+        for (QWidget* w : root->findChildren<QWidget*>())
+            w->installEventFilter(this);
+    }
+    QHash<const QObject*, int> paints;
+    int layoutRequests = 0;
+    void reset()
+    {
+        paints.clear();
+        layoutRequests = 0;
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++paints[watched];
+        else if (event->type() == QEvent::LayoutRequest)
+            ++layoutRequests;
+        return false;
     }
 };
 
@@ -294,6 +323,76 @@ TEST(HomeView, CardsFollowTheThresholds)
     // Pressing the disk card opens the disk page.
     QTest::mouseClick(home.stats()[0], Qt::LeftButton);
     EXPECT_EQ(state->page(), Page::disk);
+}
+
+// The dashboard sits on screen for hours while its figures change every two
+// seconds: a new figure repaints its own line and lays out nothing, and a figure
+// that did not change repaints nothing at all.
+TEST(HomeView, IdleCardsRepaintOnlyTheFiguresThatChanged)
+{
+    Fixture fx;
+    std::unique_ptr<AppState> state(makeState());
+    auto* source = new FakeSource;
+    HomeView home(*state, source);
+    source->setParent(&home);
+    HomeFigures f;
+    f.diskFree = 100'000'000'000;
+    f.diskTotal = 500'000'000'000;
+    f.diskUsedPercent = 0.8;
+    f.memoryUsed = 6'200'000'000ULL;
+    f.memoryTotal = 16'000'000'000ULL;
+    f.cpu = 0.25;
+    source->set(f);
+    home.resize(1000, 700);
+    home.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&home));
+    HomeStat* disk = home.stats()[0];
+    HomeStat* memory = home.stats()[2];
+    HomeStat* cpu = home.stats()[3];
+    ASSERT_TRUE(QTest::qWaitFor([&] { return disk->valueShown() == QStringLiteral("100 GB"); }));
+    EXPECT_EQ(disk->detailShown(), QStringLiteral("共 500 GB"));
+    EXPECT_EQ(memory->valueShown(), QStringLiteral("38%"));
+    EXPECT_EQ(cpu->valueShown(), QStringLiteral("25%"));
+    QTest::qWait(50);
+
+    EventCounter counter(&home);
+    auto settle = [] {
+        QCoreApplication::sendPostedEvents();
+        QTest::qWait(50);
+    };
+    // The same figures again (the sampler reports every cycle).
+    source->set(f);
+    settle();
+    EXPECT_TRUE(counter.paints.isEmpty()) << counter.paints.size() << " widgets repainted";
+    EXPECT_EQ(counter.layoutRequests, 0);
+
+    // The processor moves: its figure and bar repaint, nothing else on the page does,
+    // and nothing is laid out again.
+    f.cpu = 0.5;
+    source->set(f);
+    settle();
+    EXPECT_EQ(cpu->valueShown(), QStringLiteral("50%"));
+    EXPECT_GT(counter.paints.value(cpu->findChildren<LiveText*>().value(0)), 0);
+    for (HomeStat* other : {disk, memory})
+        for (QWidget* w : other->findChildren<QWidget*>())
+            EXPECT_EQ(counter.paints.value(w), 0) << w->metaObject()->className();
+    for (ToolTile* tile : home.tiles())
+        EXPECT_EQ(counter.paints.value(tile), 0);
+    EXPECT_EQ(counter.layoutRequests, 0);
+
+    // Crossing a threshold changes the tint: the symbol and title take it.
+    counter.reset();
+    f.diskFree = 40'000'000'000;
+    f.diskUsedPercent = 0.92;
+    source->set(f);
+    settle();
+    EXPECT_EQ(disk->card().tint, Style::Tint::red);
+    EXPECT_EQ(disk->valueShown(), QStringLiteral("40 GB"));
+    QLabel* diskTitle = disk->findChildren<QLabel*>().value(1);
+    ASSERT_NE(diskTitle, nullptr);
+    EXPECT_EQ(diskTitle->text(), QStringLiteral("磁盘可用"));
+    EXPECT_EQ(diskTitle->palette().color(QPalette::WindowText), Style::tint(Style::Tint::red));
+    EXPECT_GT(counter.paints.value(diskTitle), 0);
 }
 
 TEST(HomeView, RecentChipsAndTiles)

@@ -1,12 +1,14 @@
 #include "HomeStat.h"
 
-#include "ClampedLabel.h"
+#include "LiveText.h"
 #include "ProgressLine.h"
 #include "Symbols.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QVBoxLayout>
+
+#include <utility>
 
 HomeStat::HomeStat(QWidget* parent)
     : RoundedBox(parent)
@@ -26,11 +28,12 @@ HomeStat::HomeStat(QWidget* parent)
     head->addWidget(m_icon);
     head->addWidget(m_title, 1);
     layout->addLayout(head);
-    m_value = Style::label(QString(), Style::Text::title2, this, false, QFont::DemiBold);
+    m_value = new LiveText(this);
+    m_value->setFont(Style::font(Style::Text::title2, QFont::DemiBold));
     layout->addWidget(m_value);
     m_progress = new ProgressLine(this);
     layout->addWidget(m_progress);
-    m_detail = new ClampedLabel(QString(), 1, this);
+    m_detail = new LiveText(this);
     m_detail->setFont(Style::font(Style::Text::caption));
     Style::setTextColor(m_detail, Style::secondary(palette()));
     layout->addWidget(m_detail);
@@ -42,17 +45,33 @@ bool HomeStat::hasProgress() const
     return m_card.progress.has_value();
 }
 
+QString HomeStat::valueShown() const
+{
+    return m_value->text();
+}
+
+QString HomeStat::detailShown() const
+{
+    return m_detail->text();
+}
+
 void HomeStat::setCard(const HomeCard& card)
 {
-    m_card = card;
-    const QColor tint = Style::tint(card.tint);
-    m_icon->setPixmap(Symbols::pixmap(card.icon, 14, tint, devicePixelRatioF()));
-    m_title->setText(card.title);
-    Style::setTextColor(m_title, tint);
+    const bool first = !std::exchange(m_hasCard, true);
+    const HomeCard old = std::exchange(m_card, card);
+    if (first || card.icon != old.icon || card.tint != old.tint) {
+        const QColor tint = Style::tint(card.tint);
+        m_icon->setPixmap(Symbols::pixmap(card.icon, 14, tint, devicePixelRatioF()));
+        Style::setTextColor(m_title, tint);
+    }
+    if (card.title != m_title->text())
+        m_title->setText(card.title);
     m_value->setText(card.value);
-    m_progress->setVisible(card.progress.has_value());
+    if (first || card.progress.has_value() != old.progress.has_value())
+        m_progress->setVisible(card.progress.has_value());
     m_progress->setValue(card.progress.value_or(0));
-    m_progress->setTint(tint);
+    m_progress->setTint(Style::tint(card.tint));
     m_detail->setText(card.detail);
-    setAccessibleName(card.title + u' ' + card.value);
+    if (first || card.title != old.title || card.value != old.value)
+        setAccessibleName(card.title + u' ' + card.value);
 }

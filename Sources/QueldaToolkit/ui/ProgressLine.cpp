@@ -21,6 +21,8 @@ void ProgressLine::setValue(double fraction)
 
 void ProgressLine::setTint(const QColor& tint)
 {
+    if (tint == m_tint)
+        return;
     m_tint = tint;
     update();
 }
