@@ -11,6 +11,7 @@
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QTest>
 #include <QVariantAnimation>
 #include <QWheelEvent>
 
@@ -461,4 +462,26 @@ TEST(LaunchGrid, ChipPressEasesTheMarkAndTheCellsIntoTheCategory)
     EXPECT_NE(marks->state(), QAbstractAnimation::Running);
     EXPECT_DOUBLE_EQ(view->chipMark(std::nullopt), 1.0);
     EXPECT_DOUBLE_EQ(view->chipMark(games), 0.0);
+}
+
+// Pressing a chip leaves the keyboard with the search field, so typing after a
+// category is chosen still searches.
+TEST(LaunchGrid, ChipPressKeepsTypingInTheSearch)
+{
+    PanelWorld p(0);
+    makeApp(p.w.app("A Game"), appInfo(QStringLiteral("id.a"), "games"));
+    p.w.lp->reload();
+    p.panel->show();
+    LaunchpadView* view = p.panel->view();
+    QApplication::processEvents();
+    QPushButton* chip = nullptr;
+    for (QPushButton* b : view->findChildren<QPushButton*>())
+        if (b->text() == QStringLiteral("游戏"))
+            chip = b;
+    ASSERT_TRUE(chip);
+    ASSERT_EQ(view->window()->focusWidget(), view->searchField());
+
+    QTest::mouseClick(chip, Qt::LeftButton);
+    EXPECT_EQ(p.w.lp->category(), QStringLiteral("游戏"));
+    EXPECT_EQ(view->window()->focusWidget(), view->searchField());
 }

@@ -122,6 +122,8 @@ public:
     {
         setFlat(true);
         setCursor(Qt::PointingHandCursor);
+        // Typing searches at any time, so a press must leave the keyboard with the search field.
+        setFocusPolicy(Qt::NoFocus);
         QFont f = font();
         f.setPointSizeF(12.5 * 72 / logicalDpiY());
         f.setWeight(QFont::Medium);
