@@ -1,12 +1,17 @@
 #include "CodeSigning.h"
+#include "DpkgRecords.h"
 #include "Fixture.h"
 #include "Plist.h"
 #include "StartupManager.h"
 
 #include <QFile>
 #include <QRandomGenerator>
+#include <QtConcurrent>
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -74,6 +79,71 @@ TEST(StartupInspect, WarningsAndSignerFollowTheChecksInOrder)
         EXPECT_EQ(i.warnings, c.warnings) << c.program.value_or("none").toStdString();
         EXPECT_EQ(i.signer, c.signer) << c.program.value_or("none").toStdString();
     }
+}
+
+TEST(StartupInspect, PackagedProgramsAreSignedByTheirRecordedDigest)
+{
+    Fixture fx;
+    // A merged-/usr system: /bin leads into /usr/bin.
+    Fixture::mkdir(fx.inRoot("/usr/bin"));
+    Fixture::symlink("usr/bin", fx.inRoot("/bin"));
+    writeDpkg(fx,
+              {
+                  {"tool", "2.1-1", {{"/usr/bin/tool", "tool"}, {"/usr/bin/changed", "as shipped"}}},
+                  // Recorded under the old name of the folder.
+                  {"legacy", "5", {{"/bin/legacy", "legacy"}}},
+                  {"multi", "3~b1", {{"/usr/lib/multi/helper", "helper"}}, {}, "installed", true},
+                  {"vim", "9.0", {{"/usr/bin/vim.basic", "vim"}}},
+                  {"initscripts", "1", {}, {{"/etc/init.d/svc", "#!/bin/sh\n"}}},
+                  // Removed, its configuration kept: its old digests vouch for nothing.
+                  {"gone", "1", {{"/usr/bin/gone", "gone"}}, {}, "config-files"},
+              });
+    Fixture::write(fx.inRoot("/usr/bin/changed"), "replaced");
+    Fixture::write(fx.inRoot("/usr/local/bin/own"), "own");
+    Fixture::symlink("vim.basic", fx.inRoot("/usr/bin/editor"));
+
+    const struct {
+        QString program;
+        QStringList warnings;
+        std::optional<QString> signer;
+    } cases[] = {
+        {"/usr/bin/tool", {}, "Debian: tool 2.1-1"}, {"/bin/tool", {}, "Debian: tool 2.1-1"},
+        {"/usr/bin/legacy", {}, "Debian: legacy 5"}, {"/usr/lib/multi/helper", {}, "Debian: multi 3~b1"},
+        {"/usr/bin/editor", {}, "Debian: vim 9.0"},  {"/etc/init.d/svc", {}, "Debian: initscripts 1"},
+        {"/usr/bin/changed", {unsignedProgram}, {}}, {"/usr/local/bin/own", {unsignedProgram}, {}},
+        {"/usr/bin/gone", {unsignedProgram}, {}},
+    };
+    for (const auto& c : cases) {
+        LaunchItem i = item("a.b", c.program);
+        StartupManager::inspect(i);
+        EXPECT_EQ(i.warnings, c.warnings) << c.program.toStdString();
+        EXPECT_EQ(i.signer, c.signer) << c.program.toStdString();
+    }
+    // One reading of the records for a run of programs gives the same answers.
+    const Packages::FileRecords records =
+        CodeSigning::packageRecords({fx.inRoot("/usr/bin/tool"), fx.inRoot("/usr/bin/changed")});
+    EXPECT_EQ(CodeSigning::check(fx.inRoot("/usr/bin/tool"), records)->certificates, QStringList{"Debian: tool 2.1-1"});
+    EXPECT_FALSE(CodeSigning::check(fx.inRoot("/usr/bin/changed"), records)->valid);
+}
+
+TEST(StartupInspect, AProgramThatIsAFifoIsNoCodeAndNeverWaitsForAWriter)
+{
+    Fixture fx;
+    const QString fifo = fx.inRoot("/usr/bin/pipe");
+    Fixture::mkdir(fx.inRoot("/usr/bin"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0644), 0);
+    LaunchItem i = item("a.b", "/usr/bin/pipe");
+    QFuture<void> inspected = QtConcurrent::run([&i] { StartupManager::inspect(i); });
+    const bool finished = waitFor([&] { return inspected.isFinished(); }, 10000);
+    if (!finished) {
+        // Let the stuck reader go before failing, so the test ends.
+        const int writer = ::open(QFile::encodeName(fifo).constData(), O_WRONLY | O_NONBLOCK);
+        ::close(writer);
+        inspected.waitForFinished();
+    }
+    ASSERT_TRUE(finished);
+    EXPECT_TRUE(i.warnings.isEmpty()) << "no code object: no signature finding";
+    EXPECT_EQ(i.signer, std::nullopt);
 }
 
 TEST(StartupScan, ReadsTheThreeFoldersWithLaunchdStateOwnersAndOrder)

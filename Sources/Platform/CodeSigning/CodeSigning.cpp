@@ -2,6 +2,7 @@
 
 #include "Roots.h"
 
+#include <QCryptographicHash>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -11,6 +12,11 @@
 #include <QJsonObject>
 #include <QMutex>
 #include <QSaveFile>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace CodeSigning {
 
@@ -81,6 +87,74 @@ Signature fromEntry(const QJsonValue& value)
     return s;
 }
 
+// A program's file opened for reading, when it is a regular file. The type is
+// checked before opening, so a FIFO is never opened (which would wait for a
+// writer), and again on the open file, in case the path changed in between;
+// O_NONBLOCK keeps even that open from waiting.
+class Program {
+public:
+    explicit Program(const QString& path)
+    {
+        const QByteArray name = QFile::encodeName(path);
+        struct stat st {};
+        if (::stat(name.constData(), &st) != 0 || !S_ISREG(st.st_mode))
+            return;
+        m_fd = ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        if (m_fd >= 0 && (::fstat(m_fd, &st) != 0 || !S_ISREG(st.st_mode))) {
+            ::close(m_fd);
+            m_fd = -1;
+        }
+    }
+    ~Program()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    Program(const Program&) = delete;
+    Program& operator=(const Program&) = delete;
+
+    bool isOpen() const { return m_fd >= 0; }
+
+    // The MD5 digest of the content in lower-case hexadecimal; empty when it cannot be read.
+    QByteArray md5() const
+    {
+        QCryptographicHash hash(QCryptographicHash::Md5);
+        char buffer[64 * 1024];
+        for (;;) {
+            const ssize_t n = ::read(m_fd, buffer, sizeof buffer);
+            if (n == 0)
+                return hash.result().toHex();
+            if (n < 0 && errno != EINTR)
+                return {};
+            if (n > 0)
+                hash.addData(QByteArrayView(buffer, n));
+        }
+    }
+
+private:
+    int m_fd = -1;
+};
+
+// The file that runs when the path is started, as the system names it: links
+// (merged-/usr folders and the alternatives included) resolved.
+QString runningFile(const QString& path)
+{
+    const QString canonical = QFileInfo(path).canonicalFilePath();
+    return Roots::logical(canonical.isEmpty() ? path : canonical);
+}
+
+Signature fromPackages(const Program& program, const QString& file, const Packages::FileRecords& records)
+{
+    Signature s;
+    const auto record = records.find(file);
+    if (!record)
+        return s;
+    s.valid = program.md5() == record->md5;
+    if (s.valid)
+        s.certificates.append(QStringLiteral("Debian: ") + record->package + u' ' + record->version);
+    return s;
+}
+
 } // namespace
 
 QString tablePath()
@@ -88,15 +162,37 @@ QString tablePath()
     return Roots::system(QStringLiteral("/var/lib/QueldaToolkit/code-signatures.json"));
 }
 
+Packages::FileRecords packageRecords(const QStringList& paths)
+{
+    QStringList files;
+    files.reserve(paths.size());
+    for (const QString& path : paths)
+        files.append(runningFile(path));
+    return Packages::fileRecords(files);
+}
+
 std::optional<Signature> check(const QString& path)
 {
-    // The static code is made from the file itself: a path that cannot be opened
-    // (a link whose target is gone) gives no code object to check.
-    QFile program(path);
-    if (!program.open(QIODevice::ReadOnly))
+    // dpkg's records are read only for code there is to check.
+    if (!Program(path).isOpen())
         return std::nullopt;
-    program.close();
-    return fromEntry(entry(Roots::logical(path)));
+    return check(path, packageRecords({path}));
+}
+
+std::optional<Signature> check(const QString& path, const Packages::FileRecords& records)
+{
+    // The static code is made from the file itself: a path that cannot be opened
+    // (a link whose target is gone) or that is no regular file gives no code object.
+    const Program program(path);
+    if (!program.isOpen())
+        return std::nullopt;
+    const QString file = runningFile(path);
+    for (const QString& described : {Roots::logical(path), file}) {
+        const QJsonValue value = entry(described);
+        if (!value.isUndefined())
+            return fromEntry(value);
+    }
+    return fromPackages(program, file, records);
 }
 
 bool record(const QString& logicalPath, Kind kind, const QString& subject)

@@ -145,7 +145,9 @@ std::optional<QString> StartupManager::ownerApp(const LaunchItem& item, const QH
     return std::nullopt;
 }
 
-void StartupManager::inspect(LaunchItem& item)
+namespace {
+
+void inspectWith(LaunchItem& item, const Packages::FileRecords* records)
 {
     if (!item.program) {
         item.warnings.append(L("没有指定要运行的程序"));
@@ -166,7 +168,7 @@ void StartupManager::inspect(LaunchItem& item)
     if (item.label.startsWith(QStringLiteral("com.apple.")))
         item.warnings.append(L("用了 Apple 的名字，但不在系统目录里"));
 
-    const auto signature = CodeSigning::check(file);
+    const auto signature = records ? CodeSigning::check(file, *records) : CodeSigning::check(file);
     if (!signature)
         return;
     if (!signature->valid) {
@@ -179,6 +181,13 @@ void StartupManager::inspect(LaunchItem& item)
     }
     if (!signature->certificates.first().isEmpty())
         item.signer = signature->certificates.first();
+}
+
+} // namespace
+
+void StartupManager::inspect(LaunchItem& item)
+{
+    inspectWith(item, nullptr);
 }
 
 QList<LaunchItem> StartupManager::scan()
@@ -194,6 +203,13 @@ QList<LaunchItem> StartupManager::scan()
     readFolder(Roots::inHome(QStringLiteral("Library/LaunchAgents")), LaunchItem::Scope::user, &items);
     readFolder(Roots::system(QStringLiteral("/Library/LaunchAgents")), LaunchItem::Scope::global, &items);
     readFolder(Roots::system(QStringLiteral("/Library/LaunchDaemons")), LaunchItem::Scope::system, &items);
+
+    // The package manager's records of every program, read once for the scan.
+    QStringList programs;
+    for (const LaunchItem& item : std::as_const(items))
+        if (item.program)
+            programs.append(onThisMachine(*item.program));
+    const Packages::FileRecords records = CodeSigning::packageRecords(programs);
 
     // Each item asks launchd (daemons one process each) and has its program's
     // signature checked: independent work, shared out over the free helpers, each
@@ -213,7 +229,7 @@ QList<LaunchItem> StartupManager::scan()
                 item.disabled = userDisabled.contains(item.label);
             }
             item.ownerApp = ownerApp(item, index);
-            inspect(item);
+            inspectWith(item, &records);
         }
     });
 
