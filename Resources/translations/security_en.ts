@@ -50,12 +50,13 @@
     <message><source>FileVault 磁盘加密</source><translation>FileVault Disk Encryption</translation></message>
     <message><source>已开启，电脑丢失时数据无法被读取。</source><translation>On; your data can't be read if the computer is lost.</translation></message>
     <message><source>未开启。笔记本电脑强烈建议开启。</source><translation>Off. Strongly recommended for laptops.</translation></message>
-    <message><source>系统完整性保护（SIP）</source><translation>System Integrity Protection (SIP)</translation></message>
-    <message><source>已开启，系统文件受保护。</source><translation>On; system files are protected.</translation></message>
-    <message><source>已关闭。除非你明确知道原因，否则应在恢复模式中重新开启。</source><translation>Off. Unless you know exactly why, turn it back on in Recovery mode.</translation></message>
-    <message><source>只允许可信来源的应用（门禁）</source><translation>Only Apps from Trusted Sources (Gatekeeper)</translation></message>
+    <message><source>系统完整性保护（安全启动）</source><translation>System Integrity Protection (Secure Boot)</translation></message>
+    <message><source>已开启，正在运行的内核不能被随意改动。</source><translation>On; the running kernel cannot be tampered with.</translation></message>
+    <message><source>已关闭。除非你明确知道原因，否则应在电脑的固件（UEFI）设置里开启安全启动。</source><translation>Off. Unless you know exactly why, turn on Secure Boot in the computer's firmware (UEFI) settings.</translation></message>
+    <message><source>只安装签名的软件包</source><translation>Only Signed Packages</translation></message>
     <message><source>已开启。</source><translation>On.</translation></message>
-    <message><source>已关闭，任何来源的应用都能直接运行。</source><translation>Off; apps from any source can run directly.</translation></message>
+    <message><source>已开启，APT 只接受签名校验通过的软件源。</source><translation>On; APT accepts only sources whose signatures check out.</translation></message>
+    <message><source>已关闭，APT 会安装没有经过签名校验的软件包。</source><translation>Off; APT installs packages whose signatures were not checked.</translation></message>
     <message><source>自动安装安全更新</source><translation>Install Security Updates Automatically</translation></message>
     <message><source>未开启，可能错过重要的安全修复。</source><translation>Off; you may miss important security fixes.</translation></message>
     <message><source>客人用户</source><translation>Guest User</translation></message>

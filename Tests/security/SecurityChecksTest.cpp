@@ -1,7 +1,8 @@
+#include "DpkgRecords.h"
 #include "Fixture.h"
 #include "SecurityCenter.h"
 
-#include <QVariantMap>
+#include <QFile>
 
 #include <gtest/gtest.h>
 
@@ -51,53 +52,128 @@ TEST(SecurityChecks, ToolOutputsAsTheirChecksReadThem)
     }
 }
 
-TEST(SecurityChecks, SevenInOrderWithNoToolAndNoPreferences)
+TEST(SecurityChecks, SevenInOrderOnABareSystem)
 {
     Fixture fx;
     const QList<SecurityCheck> checks = SecurityCenter::runChecks();
     QStringList titles;
     for (const SecurityCheck& c : checks)
         titles << c.title + (c.ok ? "/ok" : "/fail");
+    // No firewall, no encrypted volume, neither Secure Boot nor lockdown; APT has
+    // no source it trusts unsigned, and nothing updates by itself; no display
+    // manager logs anyone in.
     EXPECT_EQ(titles,
-              (QStringList{"防火墙/fail", "FileVault 磁盘加密/fail", "系统完整性保护（SIP）/fail",
-                           "只允许可信来源的应用（门禁）/fail", "自动安装安全更新/ok", "客人用户/ok", "自动登录/ok"}));
+              (QStringList{"防火墙/fail", "FileVault 磁盘加密/fail", "系统完整性保护（安全启动）/fail",
+                           "只安装签名的软件包/ok", "自动安装安全更新/fail", "客人用户/ok", "自动登录/ok"}));
     EXPECT_EQ(checks[0].detail, "未开启。在公共 Wi‑Fi 下建议开启。");
-    EXPECT_EQ(checks[2].detail, "已关闭。除非你明确知道原因，否则应在恢复模式中重新开启。");
+    EXPECT_EQ(checks[2].detail, "已关闭。除非你明确知道原因，否则应在电脑的固件（UEFI）设置里开启安全启动。");
     EXPECT_EQ(checks[2].fixURL, std::nullopt);
     EXPECT_EQ(checks[1].fixURL, "x-apple.systempreferences:com.apple.preference.security?FDE");
     EXPECT_EQ(checks[6].detail, "已关闭，开机需要输入密码。");
 }
 
-TEST(SecurityChecks, SystemPreferenceDomains)
+TEST(SecurityChecks, AutomaticSecurityUpdatesFollowAptsPeriodicJobs)
 {
+    const QByteArray both = "APT::Periodic::Update-Package-Lists \"1\";\nAPT::Periodic::Unattended-Upgrade \"1\";\n";
     const struct {
-        QVariantMap updates;
-        QVariantMap login;
-        bool updatesOk, guestOk, autoLoginOk;
-        const char* autoLoginDetail;
+        bool packageInstalled;
+        QList<std::pair<QString, QByteArray>> files;
+        bool ok;
     } cases[] = {
-        {{{"AutomaticCheckEnabled", "NO"}}, {}, true, true, true, "已关闭，开机需要输入密码。"},
-        {{{"AutomaticCheckEnabled", true}, {"CriticalUpdateInstall", false}}, {}, false, true, true, nullptr},
-        {{{"AutomaticCheckEnabled", false}}, {{"GuestEnabled", true}}, false, false, true, nullptr},
-        {{{"CriticalUpdateInstall", 0}},
-         {{"GuestEnabled", "no"}, {"autoLoginUser", ""}},
-         true,
-         true,
-         false,
-         "已开启（），开机不用密码直接进入桌面。"},
-        {{}, {{"autoLoginUser", "kai"}}, true, true, false, "已开启（kai），开机不用密码直接进入桌面。"},
+        {true, {}, false},
+        {true, {{"apt.conf.d/20auto-upgrades", both}}, true},
+        {false, {{"apt.conf.d/20auto-upgrades", both}}, false},
+        {true,
+         {{"apt.conf.d/20auto-upgrades",
+           "/* written by hand */\nAPT {\n  Periodic {\n    Update-Package-Lists \"1\"; // daily\n"
+           "    unattended-upgrade \"7\";\n  };\n};\n"}},
+         true},
+        {true,
+         {{"apt.conf.d/20auto-upgrades", both}, {"apt.conf.d/99off", "APT::Periodic::Unattended-Upgrade \"0\";"}},
+         false},
+        {true,
+         {{"apt.conf.d/20auto-upgrades", both}, {"apt.conf", "APT::Periodic::Update-Package-Lists \"0\";"}},
+         false},
+        {true, {{"apt.conf.d/20auto-upgrades", both}, {"apt.conf.d/99off.dpkg-old", "APT::Periodic \"0\";"}}, true},
+        {true, {{"apt.conf.d/20auto-upgrades", "APT::Periodic::Unattended-Upgrade \"1\";\n"}}, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(&c - cases);
         Fixture fx;
-        Fixture::writePlist(fx.inRoot("/Library/Preferences/com.apple.SoftwareUpdate.plist"), c.updates);
-        Fixture::writePlist(fx.inRoot("/Library/Preferences/com.apple.loginwindow.plist"), c.login);
+        if (c.packageInstalled)
+            writeDpkg(fx, {{"unattended-upgrades", "2.9.1+nmu3"}});
+        for (const auto& [file, text] : c.files)
+            Fixture::write(fx.inRoot("/etc/apt/" + file), text);
+        EXPECT_EQ(SecurityCenter::runChecks().at(4).ok, c.ok);
+    }
+}
+
+TEST(SecurityChecks, GuestAndAutomaticLoginComeFromTheDisplayManager)
+{
+    const struct {
+        QStringList installed;
+        QList<std::pair<QString, QByteArray>> files;
+        bool guestOk;
+        QString autoLoginDetail; // empty: automatic login is off
+    } cases[] = {
+        {{}, {{"/etc/gdm3/daemon.conf", "[daemon]\nAutomaticLoginEnable=true\nAutomaticLogin=kai\n"}}, true, {}},
+        {{"gdm3"},
+         {{"/etc/gdm3/daemon.conf", "[daemon]\nAutomaticLoginEnable = true\nAutomaticLogin = kai\n"}},
+         true,
+         "已开启（kai），开机不用密码直接进入桌面。"},
+        {{"gdm3"},
+         {{"/etc/gdm3/daemon.conf", "[daemon]\n#  AutomaticLoginEnable = true\n#  AutomaticLogin = kai\n"}},
+         true,
+         {}},
+        {{"gdm3"},
+         {{"/etc/gdm3/daemon.conf", "[daemon]\nAutomaticLoginEnable=false\n"},
+          {"/etc/gdm3/custom.conf", "[daemon]\nTimedLoginEnable=true\nTimedLogin=ann\n"}},
+         true,
+         "已开启（ann），开机不用密码直接进入桌面。"},
+        {{"gdm3"}, {{"/etc/gdm3/daemon.conf", "[security]\nAutomaticLoginEnable=true\n"}}, true, {}},
+        {{"lightdm"},
+         {{"/etc/lightdm/lightdm.conf", "[Seat:*]\nautologin-user=bo\n"}},
+         true,
+         "已开启（bo），开机不用密码直接进入桌面。"},
+        {{"lightdm"},
+         {{"/usr/share/lightdm/lightdm.conf.d/50-vendor.conf", "[SeatDefaults]\nautologin-user=x\n"},
+          {"/etc/lightdm/lightdm.conf", "[Seat:*]\nautologin-user=\n"}},
+         true,
+         {}},
+        {{"lightdm"}, {{"/etc/lightdm/lightdm.conf.d/guest.conf", "[Seat:*]\nallow-guest=true\n"}}, true, {}},
+        {{"lightdm"},
+         {{"/etc/lightdm/lightdm.conf.d/guest.conf", "[Seat:*]\nallow-guest=true\n"},
+          {"/usr/sbin/guest-account", "#!/bin/sh\n"}},
+         false,
+         {}},
+        {{"sddm"},
+         {{"/etc/sddm.conf.d/autologin.conf", "[Autologin]\nUser=sam\nSession=plasma\n"}},
+         true,
+         "已开启（sam），开机不用密码直接进入桌面。"},
+        // The display manager in charge is the only one read.
+        {{"gdm3", "lightdm"},
+         {{"/etc/X11/default-display-manager", "/usr/sbin/lightdm\n"},
+          {"/etc/gdm3/daemon.conf", "[daemon]\nAutomaticLoginEnable=true\nAutomaticLogin=kai\n"}},
+         true,
+         {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(&c - cases);
+        Fixture fx;
+        QList<DpkgPackage> packages;
+        for (const QString& name : c.installed)
+            packages.append(DpkgPackage(name));
+        writeDpkg(fx, packages);
+        for (const auto& [file, text] : c.files) {
+            Fixture::write(fx.inRoot(file), text);
+            if (file.contains("guest-account"))
+                QFile::setPermissions(fx.inRoot(file), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        }
         const QList<SecurityCheck> checks = SecurityCenter::runChecks();
-        EXPECT_EQ(checks[4].ok, c.updatesOk);
         EXPECT_EQ(checks[5].ok, c.guestOk);
-        EXPECT_EQ(checks[6].ok, c.autoLoginOk);
-        if (c.autoLoginDetail) {
-            EXPECT_EQ(checks[6].detail, QString::fromUtf8(c.autoLoginDetail));
+        EXPECT_EQ(checks[6].ok, c.autoLoginDetail.isEmpty());
+        if (!c.autoLoginDetail.isEmpty()) {
+            EXPECT_EQ(checks[6].detail, c.autoLoginDetail);
         }
     }
 }

@@ -6,9 +6,11 @@
 #include "FileVault.h"
 #include "Firewall.h"
 #include "NetworkActivity.h"
+#include "PackageSources.h"
 #include "ProcessStatus.h"
 #include "Roots.h"
 #include "SwVers.h"
+#include "SystemIntegrity.h"
 #include "SystemProfiler.h"
 
 #include <QHash>
@@ -132,17 +134,22 @@ QHash<QString, Entry>& table()
         rows.insert(QString::fromLatin1(lsregisterPath),
                     program(Admin::commandsFolder() + QStringLiteral("/lsregister")));
         rows.insert(QStringLiteral("/usr/bin/tccutil"), program(Admin::commandsFolder() + QStringLiteral("/tccutil")));
-        // The protections the security review checks: disk encryption and the
-        // firewall have Linux counterparts; integrity protection and the
-        // application gatekeeper have none, so their tools are missing.
+        // The protections the security review checks, each answered by its Linux
+        // counterpart: disk encryption by dm-crypt, the firewall by ufw or
+        // firewalld, integrity protection by Secure Boot and the kernel's
+        // lockdown, the application gatekeeper by APT's signature checks.
         rows.insert(QStringLiteral("/usr/bin/fdesetup"), emulated([](const QStringList& args, const Process::Options&) {
                         return FileVault::fdesetup(args);
                     }));
         rows.insert(
             QStringLiteral("/usr/libexec/ApplicationFirewall/socketfilterfw"),
             emulated([](const QStringList& args, const Process::Options&) { return Firewall::socketfilterfw(args); }));
-        rows.insert(QStringLiteral("/usr/bin/csrutil"), missing());
-        rows.insert(QStringLiteral("/usr/sbin/spctl"), missing());
+        rows.insert(QStringLiteral("/usr/bin/csrutil"), emulated([](const QStringList& args, const Process::Options&) {
+                        return SystemIntegrity::csrutil(args);
+                    }));
+        rows.insert(QStringLiteral("/usr/sbin/spctl"), emulated([](const QStringList& args, const Process::Options&) {
+                        return PackageSources::spctl(args);
+                    }));
         // Never let these reach a Linux process: they only record the request.
         rows.insert(QStringLiteral("/usr/bin/killall"), recorder(QStringLiteral("killall")));
         // macOS services without a counterpart here.

@@ -2,7 +2,8 @@
 
 #include "FS.h"
 #include "Localization.h"
-#include "PreferenceDomain.h"
+#include "LoginWindow.h"
+#include "SoftwareUpdate.h"
 
 namespace {
 
@@ -15,11 +16,10 @@ bool outputContains(const char* tool, const char* argument, const char* phrase)
 
 // A value counts as its Boolean only when it is stored as one; anything else,
 // absent included, counts as on.
-bool onUnlessFalse(const PreferenceDomain& domain, const char* key)
+bool onUnlessFalse(const QVariantMap& preferences, const char* key)
 {
-    const QString k = QString::fromLatin1(key);
-    const auto value = domain.object(k);
-    return !value || value->typeId() != QMetaType::Bool || value->toBool();
+    const QVariant value = preferences.value(QString::fromLatin1(key));
+    return !value.isValid() || value.typeId() != QMetaType::Bool || value.toBool();
 }
 
 SecurityCheck check(const char* title, bool ok, const char* okDetail, const QString& failDetail, const char* fixURL)
@@ -38,23 +38,26 @@ QList<SecurityCheck> SecurityCenter::runChecks()
     const bool integrity = outputContains("/usr/bin/csrutil", "status", "enabled");
     const bool gatekeeper = outputContains("/usr/sbin/spctl", "--status", "assessments enabled");
 
-    const PreferenceDomain& updates =
-        PreferenceDomain::named(QStringLiteral("/Library/Preferences/com.apple.SoftwareUpdate"));
+    // The system's software-update and login-window preferences, as APT and the
+    // display manager answer for them.
+    const QVariantMap updates = SoftwareUpdate::preferences();
     const bool autoUpdates =
         onUnlessFalse(updates, "AutomaticCheckEnabled") && onUnlessFalse(updates, "CriticalUpdateInstall");
-    const PreferenceDomain& login =
-        PreferenceDomain::named(QStringLiteral("/Library/Preferences/com.apple.loginwindow"));
-    const bool guest = login.boolValue(QStringLiteral("GuestEnabled"));
-    const std::optional<QString> autoLogin = login.string(QStringLiteral("autoLoginUser"));
+    const QVariantMap login = LoginWindow::preferences();
+    const bool guest = login.value(QStringLiteral("GuestEnabled")).toBool();
+    const QVariant autoLoginValue = login.value(QStringLiteral("autoLoginUser"));
+    const std::optional<QString> autoLogin =
+        autoLoginValue.typeId() == QMetaType::QString ? std::optional(autoLoginValue.toString()) : std::nullopt;
 
     return {
         check("防火墙", firewall, "已开启，阻止未经允许的传入连接。", L("未开启。在公共 Wi‑Fi 下建议开启。"),
               "x-apple.systempreferences:com.apple.Network-Settings.extension"),
         check("FileVault 磁盘加密", fileVault, "已开启，电脑丢失时数据无法被读取。",
               L("未开启。笔记本电脑强烈建议开启。"), "x-apple.systempreferences:com.apple.preference.security?FDE"),
-        check("系统完整性保护（SIP）", integrity, "已开启，系统文件受保护。",
-              L("已关闭。除非你明确知道原因，否则应在恢复模式中重新开启。"), nullptr),
-        check("只允许可信来源的应用（门禁）", gatekeeper, "已开启。", L("已关闭，任何来源的应用都能直接运行。"),
+        check("系统完整性保护（安全启动）", integrity, "已开启，正在运行的内核不能被随意改动。",
+              L("已关闭。除非你明确知道原因，否则应在电脑的固件（UEFI）设置里开启安全启动。"), nullptr),
+        check("只安装签名的软件包", gatekeeper, "已开启，APT 只接受签名校验通过的软件源。",
+              L("已关闭，APT 会安装没有经过签名校验的软件包。"),
               "x-apple.systempreferences:com.apple.preference.security?General"),
         check("自动安装安全更新", autoUpdates, "已开启。", L("未开启，可能错过重要的安全修复。"),
               "x-apple.systempreferences:com.apple.Software-Update-Settings.extension"),

@@ -87,11 +87,67 @@ TEST(SecurityTools, UfwSwitchReading)
         EXPECT_EQ(Firewall::ufwEnabled(c.conf), c.on) << c.conf.constData();
 }
 
-TEST(SecurityTools, IntegrityProtectionAndGatekeeperAreMissing)
+TEST(SecurityTools, IntegrityProtectionIsSecureBootOrTheKernelsLockdown)
 {
-    Fixture fx;
-    for (const char* tool : {"/usr/bin/csrutil", "/usr/sbin/spctl"}) {
-        EXPECT_FALSE(Tools::available(tool)) << tool;
-        EXPECT_TRUE(Tools::run(tool, {"status"}).out.isEmpty());
+    const auto status = [] { return Tools::run("/usr/bin/csrutil", {"status"}).out; };
+    const QByteArray on = "System Integrity Protection status: enabled.\n";
+    const QByteArray off = "System Integrity Protection status: disabled.\n";
+    const QString variable = "/sys/firmware/efi/efivars/SecureBoot-8be4df61-93ca-11d2-aa0d-00e098032b8c";
+    const QString lockdown = "/sys/kernel/security/lockdown";
+    const struct {
+        QByteArray secureBoot; // empty: no variable
+        QByteArray lockdown;   // empty: no file
+        QByteArray expected;
+    } cases[] = {
+        {{}, {}, off},
+        {QByteArray("\x06\0\0\0\x01", 5), {}, on},
+        {QByteArray("\x06\0\0\0\x00", 5), {}, off},
+        {QByteArray("\x06\0\0\0", 4), {}, off},
+        {{}, "[none] integrity confidentiality\n", off},
+        {{}, "none [integrity] confidentiality\n", on},
+        {QByteArray("\x06\0\0\0\x00", 5), "none integrity [confidentiality]\n", on},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(&c - cases);
+        Fixture fx;
+        if (!c.secureBoot.isEmpty())
+            Fixture::write(fx.inRoot(variable), c.secureBoot);
+        if (!c.lockdown.isEmpty())
+            Fixture::write(fx.inRoot(lockdown), c.lockdown);
+        EXPECT_EQ(status(), c.expected);
+    }
+    EXPECT_NE(Tools::run("/usr/bin/csrutil", {"disable"}).exitStatus, 0);
+}
+
+TEST(SecurityTools, GatekeeperIsAptAcceptingOnlySignedSources)
+{
+    const auto status = [] { return Tools::run("/usr/sbin/spctl", {"--status"}).out; };
+    const QByteArray on = "assessments enabled\n";
+    const QByteArray off = "assessments disabled\n";
+    const QString signedLine = "deb http://deb.example/debian bookworm main\n";
+    const struct {
+        QString file;
+        QByteArray text;
+        QByteArray expected;
+    } cases[] = {
+        {"/etc/apt/sources.list", signedLine.toUtf8(), on},
+        {"/etc/apt/sources.list", "deb [arch=amd64 trusted=yes] http://local/ ./\n", off},
+        {"/etc/apt/sources.list", "# deb [trusted=yes] http://local/ ./\ndeb [trusted=no] http://x/ y z\n", on},
+        {"/etc/apt/sources.list.d/local.list", "deb [ trusted=yes ] file:/srv/repo ./\n", off},
+        {"/etc/apt/sources.list.d/local.list.disabled", "deb [trusted=yes] file:/srv/repo ./\n", on},
+        {"/etc/apt/sources.list.d/x.sources", "Types: deb\nURIs: http://x/\nSuites: y\nTrusted: yes\n", off},
+        {"/etc/apt/sources.list.d/x.sources",
+         "Types: deb\nURIs: http://x/\nTrusted: yes\nEnabled: no\n\nTypes: deb\nURIs: http://y/\n", on},
+        {"/etc/apt/apt.conf.d/99insecure", "APT::Get::AllowUnauthenticated \"true\";\n", off},
+        {"/etc/apt/apt.conf.d/99insecure", "Acquire { AllowInsecureRepositories \"1\"; };\n", off},
+        {"/etc/apt/apt.conf.d/99insecure", "// APT::Get::AllowUnauthenticated \"true\";\n", on},
+        {"/etc/apt/apt.conf.d/99insecure.bak", "APT::Get::AllowUnauthenticated \"true\";\n", on},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file.toStdString() + ": " + c.text.toStdString());
+        Fixture fx;
+        Fixture::write(fx.inRoot("/etc/apt/sources.list"), signedLine.toUtf8());
+        Fixture::write(fx.inRoot(c.file), c.text);
+        EXPECT_EQ(status(), c.expected);
     }
 }
