@@ -85,7 +85,7 @@ TEST(SecurityCenter, WithoutDatabasesChecksAndToolsStillFill)
     Fixture fx;
     Fixture::mkdir(userTcc(fx));
     installApp(fx.inRoot("/Applications/RustDesk.app"));
-    SecurityCenter c(SecurityCenter::Sources::system(quietPorts()));
+    SecurityCenter c(SecurityCenter::Sources::system());
     c.load();
     EXPECT_TRUE(c.loading());
     ASSERT_TRUE(waitFor([&] { return !c.loading(); }, 20000));
@@ -152,7 +152,7 @@ TEST(SecurityCenter, ThreeUserOrphansAreClearedWithoutAPrompt)
     const QString own =
         Fixture::write(fx.inHome("Applications/" + SecurityCenter::placeholderName(0) + "/mine"), "keep");
 
-    SecurityCenter c(SecurityCenter::Sources::system(quietPorts()));
+    SecurityCenter c(SecurityCenter::Sources::system());
     c.load();
     ASSERT_TRUE(waitFor([&] { return !c.loading(); }));
     ASSERT_EQ(c.orphanClients(), (QStringList{"com.example.one", "com.example.three", "com.example.two"}));
@@ -198,7 +198,7 @@ TEST(SecurityCenter, SystemRecordsAreResetAgainInOneAdministratorScript)
     writeTcc(systemTcc(fx), system);
     writeTcc(userTcc(fx), {{camera, "com.example.it's", 0, 0}, {camera, "com.example.user", 0, 2}});
 
-    SecurityCenter c(SecurityCenter::Sources::system(quietPorts()));
+    SecurityCenter c(SecurityCenter::Sources::system());
     c.load();
     ASSERT_TRUE(waitFor([&] { return !c.loading(); }));
     ASSERT_EQ(c.orphanClients().size(), 5) << "one identifier in both databases counts once";
@@ -234,7 +234,7 @@ TEST(SecurityCenter, ACancelledPromptEndsTheMessage)
     admin.runner->cancel = true;
     recordingTools(fx, false);
     writeTcc(systemTcc(fx), {{camera, "com.example.left", 0, 2}});
-    SecurityCenter c(SecurityCenter::Sources::system(quietPorts()));
+    SecurityCenter c(SecurityCenter::Sources::system());
     c.load();
     ASSERT_TRUE(waitFor([&] { return !c.loading(); }));
     c.cleanOrphans();
@@ -249,7 +249,7 @@ TEST(SecurityCenter, TheMessageWaitsForAReloadThatStartedAfterTheCleanup)
     recordingTools(fx, true);
     writeTcc(userTcc(fx), {{camera, "com.example.one", 0, 2}});
     std::atomic<bool> slow = false;
-    SecurityCenter::Sources s = SecurityCenter::Sources::system(quietPorts());
+    SecurityCenter::Sources s = SecurityCenter::Sources::system();
     const auto read = s.readTCC;
     s.readTCC = [read, &slow] {
         if (slow)

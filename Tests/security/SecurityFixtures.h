@@ -8,12 +8,8 @@
 #include <QVariant>
 #include <QVariantMap>
 
-#include <arpa/inet.h>
 #include <gtest/gtest.h>
-#include <netinet/in.h>
 #include <sqlite3.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 // One row of a permission database; a null QVariant is stored as NULL, a QByteArray
 // as a blob.
@@ -93,46 +89,4 @@ inline QString installApp(const QString& bundle, const QString& identifier = {})
         info.insert("CFBundleIdentifier", identifier);
     Fixture::writePlist(bundle + "/Contents/Info.plist", info);
     return bundle;
-}
-
-// A loopback listener on a port the system chose.
-class Listener {
-public:
-    Listener()
-    {
-        m_fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t length = sizeof a;
-        ::bind(m_fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
-        ::listen(m_fd, 4);
-        ::getsockname(m_fd, reinterpret_cast<sockaddr*>(&a), &length);
-        m_port = ntohs(a.sin_port);
-    }
-    ~Listener() { ::close(m_fd); }
-    Listener(const Listener&) = delete;
-    Listener& operator=(const Listener&) = delete;
-    quint16 port() const { return m_port; }
-
-private:
-    int m_fd = -1;
-    quint16 m_port = 0;
-};
-
-// A loopback port nothing listens on: one the system just gave out and took back.
-inline quint16 closedPort()
-{
-    quint16 port = 0;
-    {
-        Listener l;
-        port = l.port();
-    }
-    return port;
-}
-
-// Ports where nothing listens, so the machine's own services never show up.
-inline SecurityCenter::Ports quietPorts()
-{
-    return {closedPort(), closedPort()};
 }

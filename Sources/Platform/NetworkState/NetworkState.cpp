@@ -327,4 +327,42 @@ std::optional<WiFiLink> wifi()
     return std::nullopt;
 }
 
+QSet<quint16> parseTcpListeners(const QByteArray& table)
+{
+    // "  sl  local_address rem_address   st …", then one socket a line:
+    // "   0: 0100007F:1F90 00000000:0000 0A …", the port in hexadecimal after the
+    // local address and the state 0A for a listening socket.
+    constexpr char listen[] = "0A";
+    QSet<quint16> ports;
+    qsizetype start = table.indexOf('\n') + 1;
+    while (start > 0 && start < table.size()) {
+        qsizetype end = table.indexOf('\n', start);
+        if (end < 0)
+            end = table.size();
+        const QList<QByteArray> fields = table.mid(start, end - start).simplified().split(' ');
+        start = end + 1;
+        if (fields.size() < 4 || fields[3] != listen)
+            continue;
+        const qsizetype colon = fields[1].lastIndexOf(':');
+        bool ok = false;
+        const uint port = colon < 0 ? 0 : fields[1].mid(colon + 1).toUInt(&ok, 16);
+        if (ok && port > 0 && port <= 0xffff)
+            ports.insert(quint16(port));
+    }
+    return ports;
+}
+
+QSet<quint16> listeningTcpPorts()
+{
+    // A busy server holds many sockets; past this size the rest is not read.
+    constexpr qint64 maxTableBytes = 64 * 1024 * 1024;
+    QSet<quint16> ports;
+    for (const char* table : {"/proc/net/tcp", "/proc/net/tcp6"}) {
+        QFile f(Roots::system(QString::fromLatin1(table)));
+        if (f.open(QIODevice::ReadOnly))
+            ports.unite(parseTcpListeners(f.read(maxTableBytes)));
+    }
+    return ports;
+}
+
 } // namespace NetworkState

@@ -2,6 +2,7 @@
 
 #include <QList>
 #include <QProcessEnvironment>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QVariantMap>
@@ -73,5 +74,12 @@ std::optional<WiFiLink> wifi();
 std::optional<std::pair<int, int>> channelOf(int mhz);
 // Signal level and noise in dBm of one interface from /proc/net/wireless.
 std::optional<std::pair<int, int>> parseWireless(const QByteArray& text, const QString& interfaceName);
+
+// The TCP ports something listens on, on any address, IPv4 and IPv6: the
+// LISTEN rows of the kernel's socket tables /proc/net/tcp and /proc/net/tcp6 (of
+// this network namespace, read through the system root).
+QSet<quint16> listeningTcpPorts();
+// The listening ports of one such table's text.
+QSet<quint16> parseTcpListeners(const QByteArray& table);
 
 } // namespace NetworkState

@@ -3,26 +3,26 @@
 #include "FS.h"
 #include "LaunchServices.h"
 #include "Localization.h"
+#include "NetworkState.h"
 #include "Roots.h"
 
 #include <QSet>
 
-#include <arpa/inet.h>
-#include <cerrno>
-#include <fcntl.h>
-#include <netinet/in.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 namespace {
 
+// A remote-control application: how the other system finds it (bundle
+// identifiers, paths, a case-sensitive process-name prefix) and how it is
+// installed here (desktop entries, executables or folders, process names matched
+// as prefixes without regard to case).
 struct KnownApp {
     const char* name;
     bool localized;
     QStringList identifiers;
     QStringList paths;
     const char* processPrefix;
+    QStringList desktopIds;
+    QStringList linuxPaths;
+    QStringList processes;
 };
 
 QList<KnownApp> knownApps()
@@ -32,33 +32,83 @@ QList<KnownApp> knownApps()
          true,
          {},
          {"/Library/PrivilegedHelperTools/ChromeRemoteDesktopHost.app"},
-         "remoting_me2me_host"},
+         "remoting_me2me_host",
+         {},
+         {"/opt/google/chrome-remote-desktop"},
+         {"chrome-remote-desktop-host"}},
         {"TeamViewer",
          false,
          {"com.teamviewer.TeamViewer", "com.teamviewer.TeamViewerHost", "com.teamviewer.TeamViewerQS"},
          {},
-         "TeamViewer"},
-        {"AnyDesk", false, {"com.philandro.anydesk"}, {}, "AnyDesk"},
+         "TeamViewer",
+         {"com.teamviewer.TeamViewer.desktop", "teamviewer.desktop"},
+         {"/opt/teamviewer", "/usr/bin/teamviewer"},
+         {"teamviewerd", "teamviewer"}},
+        {"AnyDesk",
+         false,
+         {"com.philandro.anydesk"},
+         {},
+         "AnyDesk",
+         {"anydesk.desktop"},
+         {"/usr/bin/anydesk", "/usr/libexec/anydesk"},
+         {"anydesk"}},
         {"向日葵",
          true,
          {"com.oray.sunlogin.macclient", "com.oray.sunlogin.client"},
          {"/Applications/SunloginClient.app"},
-         "SunloginClient"},
-        {"ToDesk", false, {"com.youqu.todesk.mac", "com.youqu.todesk"}, {"/Applications/ToDesk.app"}, "ToDesk"},
-        {"网易 UU 远程", true, {"com.netease.uuremote"}, {}, "UURemote"},
-        {"RustDesk", false, {"com.carriez.rustdesk"}, {"/Applications/RustDesk.app"}, "RustDesk"},
+         "SunloginClient",
+         {"sunlogin.desktop"},
+         {"/usr/local/sunlogin"},
+         {"sunloginclient"}},
+        {"ToDesk",
+         false,
+         {"com.youqu.todesk.mac", "com.youqu.todesk"},
+         {"/Applications/ToDesk.app"},
+         "ToDesk",
+         {"todesk.desktop"},
+         {"/opt/todesk", "/usr/bin/todesk"},
+         {"todesk"}},
+        {"网易 UU 远程", true, {"com.netease.uuremote"}, {}, "UURemote", {}, {}, {}},
+        {"RustDesk",
+         false,
+         {"com.carriez.rustdesk"},
+         {"/Applications/RustDesk.app"},
+         "RustDesk",
+         {"rustdesk.desktop", "com.rustdesk.RustDesk.desktop"},
+         {"/usr/bin/rustdesk", "/usr/lib/rustdesk"},
+         {"rustdesk"}},
         {"Splashtop Streamer",
          false,
          {"com.splashtop.Splashtop-Streamer"},
          {"/Applications/Splashtop Streamer.app"},
-         "Splashtop Streamer"},
-        {"Parsec", false, {"tv.parsec.www"}, {"/Applications/Parsec.app"}, "parsecd"},
-        {"RealVNC Server", false, {"com.realvnc.vncserver"}, {"/Applications/RealVNC/VNC Server.app"}, "vncserver"},
+         "Splashtop Streamer",
+         {},
+         {"/opt/splashtop-streamer"},
+         {"splashtop"}},
+        {"Parsec",
+         false,
+         {"tv.parsec.www"},
+         {"/Applications/Parsec.app"},
+         "parsecd",
+         {"parsecd.desktop"},
+         {"/usr/bin/parsecd"},
+         {"parsecd"}},
+        {"RealVNC Server",
+         false,
+         {"com.realvnc.vncserver"},
+         {"/Applications/RealVNC/VNC Server.app"},
+         "vncserver",
+         {},
+         {"/usr/bin/vncserver-x11", "/usr/bin/vncserver-x11-serviced"},
+         {"vncserver-x11"}},
         {"LogMeIn / GoTo",
          false,
          {"com.logmein.LogMeIn", "com.logmein.goto"},
          {"/Applications/LogMeIn.app"},
-         "LogMeIn"},
+         "LogMeIn",
+         {},
+         {},
+         {}},
     };
 }
 
@@ -78,40 +128,55 @@ QSet<QString> runningProcessNames()
     return names;
 }
 
+// The applications folders of the desktop's data folders, the user's first, as
+// the desktop searches them for an entry.
+QStringList applicationFolders()
+{
+    QString home = qEnvironmentVariable("XDG_DATA_HOME");
+    if (!home.startsWith(u'/'))
+        home = Roots::inHome(QStringLiteral(".local/share"));
+    QStringList folders{home + QStringLiteral("/applications")};
+    QStringList dirs = qEnvironmentVariable("XDG_DATA_DIRS").split(u':', Qt::SkipEmptyParts);
+    if (dirs.isEmpty())
+        dirs = {QStringLiteral("/usr/local/share"), QStringLiteral("/usr/share")};
+    for (const QString& dir : std::as_const(dirs))
+        if (dir.startsWith(u'/'))
+            folders.append(Roots::system(dir + QStringLiteral("/applications")));
+    return folders;
+}
+
 std::optional<QString> locate(const KnownApp& app)
 {
     for (const QString& id : app.identifiers)
         if (auto url = LaunchServices::urlForApplication(id))
             return url;
-    for (const QString& path : app.paths) {
-        const QString mapped = Roots::system(path);
-        if (FS::exists(mapped))
-            return mapped;
+    for (const QStringList* paths : {&app.paths, &app.linuxPaths}) {
+        for (const QString& path : *paths) {
+            const QString mapped = Roots::system(path);
+            if (FS::exists(mapped))
+                return mapped;
+        }
+    }
+    if (app.desktopIds.isEmpty())
+        return std::nullopt;
+    for (const QString& folder : applicationFolders()) {
+        for (const QString& id : app.desktopIds) {
+            const QString entry = folder + u'/' + id;
+            if (FS::exists(entry))
+                return entry;
+        }
     }
     return std::nullopt;
 }
 
-// A connection attempt to a loopback port. Non-blocking with a one-second limit:
-// a packet filter that drops instead of refusing must not stall the review.
-bool listening(quint16 port)
+bool running(const KnownApp& app, const QSet<QString>& processes)
 {
-    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-    if (fd < 0)
-        return false;
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(port);
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bool connected = ::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
-    if (!connected && errno == EINPROGRESS) {
-        pollfd p{fd, POLLOUT, 0};
-        int error = 0;
-        socklen_t length = sizeof error;
-        connected =
-            ::poll(&p, 1, 1000) == 1 && ::getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &length) == 0 && error == 0;
-    }
-    ::close(fd);
-    return connected;
+    const QString prefix = QString::fromUtf8(app.processPrefix);
+    return std::any_of(processes.cbegin(), processes.cend(), [&](const QString& name) {
+        return name.startsWith(prefix)
+            || std::any_of(app.processes.cbegin(), app.processes.cend(),
+                           [&](const QString& p) { return name.startsWith(p, Qt::CaseInsensitive); });
+    });
 }
 
 } // namespace
@@ -119,22 +184,22 @@ bool listening(quint16 port)
 QList<RemoteTool> SecurityCenter::detectRemoteTools(Ports ports)
 {
     const QSet<QString> processes = runningProcessNames();
+    const QSet<quint16> listening = NetworkState::listeningTcpPorts();
     const QString detail = L("可以让别人远程查看或控制这台电脑。如果不是你自己安装的，请卸载。");
     QList<RemoteTool> found;
     for (const KnownApp& app : knownApps()) {
         const auto location = locate(app);
         if (!location)
             continue;
-        const QString prefix = QString::fromUtf8(app.processPrefix);
-        const bool running = std::any_of(processes.cbegin(), processes.cend(),
-                                         [&](const QString& name) { return name.startsWith(prefix); });
         const QString name = QString::fromUtf8(app.name);
-        found.append({app.localized ? L(name) : name, detail, running, location});
+        found.append({app.localized ? L(name) : name, detail, running(app, processes), location});
     }
-    if (listening(ports.screenSharing))
+    // Screen sharing here is a VNC server, or the desktop's own remote desktop
+    // (GNOME's gnome-remote-desktop over RDP), which listens only while it is on.
+    if (listening.contains(ports.screenSharing) || listening.contains(ports.remoteDesktop))
         found.append(
             {L("屏幕共享（系统）"), L("已开启：局域网内知道账户密码的人可以查看和控制这台电脑。"), true, std::nullopt});
-    if (listening(ports.remoteLogin))
+    if (listening.contains(ports.remoteLogin))
         found.append({L("远程登录 SSH（系统）"), L("已开启：可以通过 SSH 命令行登录这台电脑。"), true, std::nullopt});
     if (processes.contains(QStringLiteral("ARDAgent")))
         found.append({L("远程管理（系统）"), L("已开启：Apple Remote Desktop 可以管理这台电脑。"), true, std::nullopt});

@@ -47,10 +47,11 @@ struct PrivacyService {
     QString anchor;
 };
 
-// The loopback ports of the two system services the remote-access review probes;
-// tests point them at listeners of their own.
-struct LoopbackPorts {
+// The TCP ports whose listeners mean a remote-access service of the system is on:
+// screen sharing over VNC or over RDP (the desktop's remote desktop), and SSH.
+struct ServicePorts {
     quint16 screenSharing = 5900;
+    quint16 remoteDesktop = 3389;
     quint16 remoteLogin = 22;
 };
 
@@ -62,7 +63,7 @@ class SecurityCenter : public QObject {
 public:
     using Records = std::pair<QList<PrivacyGrant>, std::optional<QString>>;
 
-    using Ports = LoopbackPorts;
+    using Ports = ServicePorts;
 
     // What a load gathers; tests replace them.
     struct Sources {
