@@ -72,6 +72,8 @@ TEST(StartupInspect, WarningsAndSignerFollowTheChecksInOrder)
         // A link to nothing exists, but gives no code to check.
         {"com.apple.d", "/usr/bin/dangling", {apple}, {}},
         {"com.apple.agent", "/tmp/.cache/agent", {hidden, apple, unsignedProgram}, {}},
+        // Spelled backwards behind a right-to-left override, it reads "com.apple.updaterd".
+        {QStringLiteral("\u202Edretadpu.elppa.moc"), "/usr/bin/plain", {apple, unsignedProgram}, {}},
     };
     for (const Case& c : cases) {
         LaunchItem i = item(c.label, c.program);

@@ -129,6 +129,22 @@ TEST(StartupView, ShowsItemsWithBadgesOwnersWarningsAndCounts)
     EXPECT_EQ(SettingsPanes::opened(), (QStringList(2, StartupView::settingsURL)));
 }
 
+TEST(StartupView, ALabelWithLineBreaksAndEscapesStaysOnOneVisibleLine)
+{
+    World w;
+    Fixture::writePlist(
+        w.agents + "odd.plist",
+        QVariantMap{{"Label", QStringLiteral("com.odd\n\x1b[2J\u202Eagent")}, {"Program", "/usr/bin/tool"}}, true);
+    StartupManager m([](const QString&) { return std::nullopt; });
+    StartupView view(m);
+    view.show();
+    ASSERT_TRUE(loaded(m));
+    const QWidget* odd = rowOf(view, w.agents + "odd.plist");
+    ASSERT_NE(odd, nullptr);
+    EXPECT_TRUE(texts(odd).contains(QStringLiteral("com.odd\\n\\x1B[2J\\u202Eagent")))
+        << texts(odd).join(" | ").toStdString();
+}
+
 TEST(StartupView, RemovalAsksFirstAndTheMenuFlipsTheState)
 {
     World w;

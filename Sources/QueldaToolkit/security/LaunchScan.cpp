@@ -8,6 +8,7 @@
 #include "CodeSigning.h"
 #include "FS.h"
 #include "Localization.h"
+#include "OutsideText.h"
 #include "Plist.h"
 #include "Roots.h"
 #include "Workers.h"
@@ -165,7 +166,9 @@ void inspectWith(LaunchItem& item, const Packages::FileRecords* records)
         std::any_of(temporary.cbegin(), temporary.cend(), [&](const QString& t) { return program.startsWith(t); });
     if (placed || program.contains(QStringLiteral("/.")))
         item.warnings.append(L("程序放在临时或隐藏目录里"));
-    if (item.label.startsWith(QStringLiteral("com.apple.")))
+    // As the label reads on screen too: an override can spell the name backwards.
+    static const QString apple = QStringLiteral("com.apple.");
+    if (item.label.startsWith(apple) || OutsideText::displayOrder(item.label).startsWith(apple))
         item.warnings.append(L("用了 Apple 的名字，但不在系统目录里"));
 
     const auto signature = records ? CodeSigning::check(file, *records) : CodeSigning::check(file);

@@ -6,6 +6,7 @@
 #include "FileIcon.h"
 #include "Localization.h"
 #include "MiddleElidedLabel.h"
+#include "OutsideText.h"
 #include "PageHeader.h"
 #include "ScrollPage.h"
 #include "SettingsPanes.h"
@@ -285,7 +286,7 @@ QWidget* StartupView::row(const LaunchItem& item)
     column->setSpacing(2);
     auto* title = new QHBoxLayout;
     title->setSpacing(6);
-    title->addWidget(plain(item.label, Style::Text::body, false, QFont::Medium));
+    title->addWidget(plain(OutsideText::oneLine(item.label), Style::Text::body, false, QFont::Medium));
     if (item.running)
         title->addWidget(badge(L("运行中"), Style::tint(Style::Tint::green)));
     if (item.disabled)
@@ -339,7 +340,7 @@ void StartupView::askToRemove(const LaunchItem& item)
     box->setText(L("删除这个启动项？"));
     box->setInformativeText(Qt::convertFromPlainText(
         L("“{0}”的配置文件会被移到废纸篓，它不再自动运行。如果它属于你还在用的应用，那个应用的部分功能（如自动更新、后台同步）可能失效。",
-          item.label),
+          OutsideText::oneLine(item.label)),
         Qt::WhiteSpaceNormal));
     QPushButton* go = box->addButton(L("移到废纸篓"), QMessageBox::DestructiveRole);
     go->setObjectName(QStringLiteral("confirmButton"));
