@@ -214,14 +214,22 @@ Result run(const QString& program, const QStringList& args, const Options& optio
             }
             wait = int(std::min<qint64>(left, 1 << 30));
         }
+        if (options.keepWaiting)
+            wait = wait < 0 ? std::max(options.checkMs, 1) : std::min(wait, std::max(options.checkMs, 1));
         const int ready = poll(fds, nfds_t(n), wait);
         if (ready < 0) {
             if (errno == EINTR)
                 continue;
             break;
         }
-        if (ready == 0)
+        if (ready == 0) {
+            if (options.keepWaiting && !options.keepWaiting()) {
+                ::kill(pid, SIGKILL);
+                result.stopped = true;
+                break;
+            }
             continue;
+        }
         if (stopIdx >= 0 && fds[stopIdx].revents) {
             ::kill(pid, SIGKILL);
             result.stopped = true;
@@ -248,6 +256,11 @@ Result run(const QString& program, const QStringList& args, const Options& optio
                 inputOffset += put;
             if ((put < 0 && errno != EAGAIN && errno != EINTR) || inputOffset >= options.input.size())
                 inWrite.reset();
+        }
+        if (options.keepWaiting && !options.keepWaiting()) {
+            ::kill(pid, SIGKILL);
+            result.stopped = true;
+            break;
         }
     }
 

@@ -44,6 +44,11 @@ struct Options {
     // child gone (an eventfd, a pipe's reading end): the child is killed and run()
     // returns. The descriptor is the caller's; it is only polled.
     int stopFd = -1;
+    // When set, asked on the calling thread after every piece of output and at least
+    // every `checkMs` while the child runs; false ends the child as `stopFd` does
+    // (Result::stopped). For limits that depend on what the child has done so far.
+    std::function<bool()> keepWaiting;
+    int checkMs = 1000;
 };
 
 Result run(const QString& program, const QStringList& args, const Options& options = {});
