@@ -5,6 +5,8 @@
 #include <QFile>
 #include <QHash>
 
+#include <algorithm>
+
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -84,7 +86,11 @@ std::optional<QString> typeForMime(const QString& mimeType)
 std::optional<QString> downloadName(const QString& deviceName)
 {
     const QString name = deviceName.mid(deviceName.lastIndexOf(u'/') + 1);
-    if (name.isEmpty() || name == u"." || name == u".." || name.contains(QChar(0)))
+    // A line break or a terminal escape is no part of a file name saved here.
+    const bool control = std::any_of(name.cbegin(), name.cend(), [](QChar c) {
+        return c.unicode() < 0x20 || (c.unicode() >= 0x7F && c.unicode() <= 0x9F);
+    });
+    if (name.isEmpty() || name == u"." || name == u".." || control)
         return std::nullopt;
     return name;
 }

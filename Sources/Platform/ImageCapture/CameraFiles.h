@@ -18,7 +18,7 @@ std::optional<QString> typeForMime(const QString& mimeType);
 
 // The name a download of a device file is saved under: the last path component of
 // the device's name. Absent for a name that cannot be a file name here ("", ".",
-// "..", or one holding NUL).
+// "..", or one holding a control character: NUL, a line break, an escape).
 std::optional<QString> downloadName(const QString& deviceName);
 
 // Creates a new file in `folder` for `name`: "name" when free, else "base 2.ext",

@@ -48,6 +48,11 @@ TEST(CameraFiles, DownloadNames)
         {"a/..", std::nullopt},
         {"dir/", std::nullopt},
         {QString("a") + QChar(0) + "b", std::nullopt},
+        {"IMG\n0001.JPG", std::nullopt},
+        {"IMG\x1b[2J.JPG", std::nullopt},
+        {QString("IMG") + QChar(0x9b) + ".JPG", std::nullopt},
+        {"IMG 0001 (2).JPG", "IMG 0001 (2).JPG"},
+        {"照片.HEIC", "照片.HEIC"},
     };
     for (const Row& row : rows)
         EXPECT_EQ(CameraFiles::downloadName(row.device), row.saved) << row.device.toStdString();
