@@ -9,7 +9,7 @@
     <message><source>找不到可下载的 ADB 工具</source><translation>No ADB download was found</translation></message>
     <message><source>文件校验不符</source><translation>the file does not match its checksum</translation></message>
     <message><source>需要 ADB 工具</source><translation>ADB Needed</translation></message>
-    <message><source>管理安卓手机要用 Google 官方的 ADB 工具（Android Platform Tools，约 16 MB）。点下面的按钮从 Google 官网下载，只需一次；如果你已经用 Homebrew 或 Android Studio 装过，会自动使用。</source><translation>Managing Android phones needs Google's official ADB tool (Android Platform Tools, about 16 MB). Press the button below to download it from Google once; a copy installed with Homebrew or Android Studio is used automatically.</translation></message>
+    <message><source>管理安卓手机要用 Google 官方的 ADB 工具（Android Platform Tools，约 16 MB）。点下面的按钮从 Google 官网下载，只需一次；如果这台电脑已经装过（Android Studio 带的，或 sudo apt install adb 装的），会自动使用。</source><translation>Managing Android phones needs Google's official ADB tool (Android Platform Tools, about 16 MB). Press the button below to download it from Google once; a copy already on this computer (from Android Studio, or from sudo apt install adb) is used automatically.</translation></message>
     <message><source>正在下载…</source><translation>Downloading…</translation></message>
     <message><source>下载 ADB 工具</source><translation>Download ADB</translation></message>
     <message><source>安卓手机</source><translation>Android Phone</translation></message>
@@ -32,7 +32,7 @@
     <message><source>安装 APK…</source><translation>Install APK…</translation></message>
     <message><source>投屏</source><translation>Mirror</translation></message>
     <message><source>刷新</source><translation>Refresh</translation></message>
-    <message><source>想在 Mac 上显示和操作手机屏幕：在终端运行 brew install scrcpy 安装开源投屏工具，这里会出现“投屏”按钮。</source><translation>To show and control the phone's screen on the Mac, run brew install scrcpy in Terminal to install the open-source mirroring tool; a “Mirror” button then appears here.</translation></message>
+    <message><source>想在电脑上显示和操作手机屏幕：安装开源投屏工具 scrcpy（Debian 12 的主软件源里没有它，请按 scrcpy 项目主页的说明安装 Linux 版，放在 PATH 里的文件夹中），装好后这里会出现“投屏”按钮。</source><translation>To show and control the phone's screen on this computer, install the open-source mirroring tool scrcpy (Debian 12's main archive does not have it: install the Linux build as the scrcpy project's page explains, in a folder on your PATH); a “Mirror” button then appears here.</translation></message>
     <message><source> · 充电中</source><translation> · Charging</translation></message>
     <message><source>系统</source><translation>System</translation></message>
     <message><source>电量</source><translation>Battery</translation></message>
@@ -89,7 +89,7 @@
     <message><source>上传…</source><translation>Upload…</translation></message>
     <message><source>内部存储</source><translation>Internal Storage</translation></message>
     <message><source>空文件夹</source><translation>Empty folder</translation></message>
-    <message><source>双击打开文件夹 · ⌘ 或 ⇧ 多选 · 把 Mac 上的文件拖进列表就传到当前文件夹（拖入 APK 则安装）</source><translation>Double-click to open a folder · Ctrl or ⇧ to select several · Drag files from the computer onto the list to copy them into this folder (APK files are installed)</translation></message>
+    <message><source>双击打开文件夹 · Ctrl 或 Shift 多选 · 把电脑上的文件拖进列表就传到当前文件夹（拖入 APK 则安装）</source><translation>Double-click to open a folder · Ctrl or Shift to select several · Drag files from this computer onto the list to send them to this folder (APK files are installed)</translation></message>
     <message><source>打开</source><translation>Open</translation></message>
     <message><source>筛选包名</source><translation>Filter package names</translation></message>
     <message><source>这里列出你自己安装的应用（按包名显示，比如 com.tencent.mm 是微信）。系统预装应用不显示，避免误删。</source><translation>These are the apps you installed yourself, shown by package name (com.tencent.mm is WeChat, for example). Preinstalled system apps are not shown, so they cannot be removed by mistake.</translation></message>
@@ -161,5 +161,18 @@
     <message><source>快</source><translation>Fast</translation></message>
     <message><source>正常</source><translation>Normal</translation></message>
     <message><source>动画调快或关闭后手机用起来更跟手。所有设置随时可以改回来。</source><translation>Faster or no animations make the phone feel more responsive. Every setting can be changed back at any time.</translation></message>
+    <message><source>手机的回答超过 {0} MB，已停止读取</source><translation>The phone's answer passed {0} MB; reading stopped</translation></message>
+    <message><source>手机的回答超过 {0} 行，已停止读取</source><translation>The phone's answer passed {0} lines; reading stopped</translation></message>
+    <message><source>手机的回答里有一行超过 {0} 字节，已停止读取</source><translation>A line of the phone's answer passed {0} bytes; reading stopped</translation></message>
+    <message><source>手机超过 {0} 秒没有完成，已停止</source><translation>The phone did not finish within {0} s; stopped</translation></message>
+    <message><source>{0} 项的名字里有控制字符，不能下载到电脑</source><translation>{0} items have control characters in their names and cannot be downloaded to this computer</translation></message>
+    <message><source>（{0} 项的名字里有控制字符，没有下载）</source><translation> ({0} items with control characters in their names were not downloaded)</translation></message>
+    <message><source>导入失败：{0}</source><translation>Import failed: {0}</translation></message>
+    <message><source>（{0}）</source><translation> ({0})</translation></message>
+    <message><source>这台电脑还没有权限访问手机的 USB 接口。</source><translation>This computer has no permission yet to open the phone's USB connection.</translation></message>
+    <message><source>在终端运行 sudo apt install android-sdk-platform-tools-common（它带有安卓手机的 udev 规则），再运行 sudo usermod -aG plugdev $USER 把自己加入 plugdev 组；注销并重新登录后，拔掉数据线重新插上。</source><translation>In a terminal run sudo apt install android-sdk-platform-tools-common (it brings the udev rules for Android phones), then sudo usermod -aG plugdev $USER to join the plugdev group; log out and back in, then unplug the cable and plug it in again.</translation></message>
+    <message><source>这台电脑上的 ADB 工具太旧，不支持无线调试（需要 Platform Tools 30 或更新的版本；Debian 自带的是 29）。下载新版 ADB 工具后就能无线连接。</source><translation>The ADB tool on this computer is too old for wireless debugging (it needs Platform Tools 30 or newer; Debian's is 29). Download the newer ADB tool to connect wirelessly.</translation></message>
+    <message><source>下载新版 ADB 工具</source><translation>Download Newer ADB Tool</translation></message>
+    <message><source>另外还搜到 {0} 台，没有列出。</source><translation>{0} more phones were found and are not listed.</translation></message>
 </context>
 </TS>

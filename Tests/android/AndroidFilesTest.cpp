@@ -16,18 +16,10 @@ namespace {
 
 using Message = AndroidManager::Message;
 
-QStringList names(const QList<AndroidFile>& files)
-{
-    QStringList n;
-    for (const AndroidFile& f : files)
-        n.append(f.name);
-    return n;
-}
-
 QStringList listed(const QString& folder)
 {
     return AndroidWorld::onPhone(
-        {"shell", "ls -la " + Admin::shellQuote(folder.endsWith('/') ? folder : folder + '/')});
+        {"shell", "ls -lab " + Admin::shellQuote(folder.endsWith('/') ? folder : folder + '/')});
 }
 
 QByteArray read(const QString& path)
@@ -63,7 +55,7 @@ TEST(AndroidFiles, ShellQuoting)
     w.readyPhone();
     w.manager->list("/sdcard/Tom's files");
     AndroidWorld::settle();
-    EXPECT_EQ(w.adb.calls().last(), QStringList({"-s", "R58M", "shell", "ls -la '/sdcard/Tom'\\''s files/'"}));
+    EXPECT_EQ(w.adb.calls().last(), QStringList({"-s", "R58M", "shell", "ls -lab '/sdcard/Tom'\\''s files/'"}));
 }
 
 // The five rows of a folder's listing give a link shown as a folder and one file.

@@ -11,7 +11,7 @@ namespace {
 
 using Message = AndroidManager::Message;
 const QStringList screencap{"-s", "R58M", "exec-out", "screencap", "-p"};
-const QStringList cameraListing{"-s", "R58M", "shell", "ls -1 '/sdcard/DCIM/Camera'"};
+const QStringList cameraListing{"-s", "R58M", "shell", "ls -1b '/sdcard/DCIM/Camera'"};
 
 QByteArray png()
 {

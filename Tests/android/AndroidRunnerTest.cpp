@@ -32,7 +32,7 @@ TEST(AndroidRunner, Cases)
     const QList<RunCase> cases = {
         {"missing executable", "/nonexistent/adb", {}, {}, -1, 0, -1, ""},
         {"megabytes on standard error", child, {"--err", "4000000", "--out", "3"}, {}, 0, 3, 4000000, "ooo"},
-        {"megabytes on standard output", child, {"--out", "4000000", "--err", "2"}, {}, 0, 4000000, 2, {}},
+        {"megabytes on standard output", child, {"--lines", "4000000", "--err", "2"}, {}, 0, 4000000, 2, {}},
         {"invalid UTF-8",
          child,
          {"--hex", "61ff62c3"},

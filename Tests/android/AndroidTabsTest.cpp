@@ -192,7 +192,7 @@ TEST(AndroidTabs, LargeFolder)
         listing += "-rw-rw---- 1 u0_a1 media_rw " + QByteArray::number(i) + " 2024-01-05 10:20 " + name + "\n";
     }
     listing += "drwxrwx--x 2 u0_a1 media_rw 3452 2024-01-05 10:20 Trips\n";
-    t.w.adb.answer(AndroidWorld::onPhone({"shell", "ls -la '/sdcard/DCIM/Camera/'"}), {listing});
+    t.w.adb.answer(AndroidWorld::onPhone({"shell", "ls -lab '/sdcard/DCIM/Camera/'"}), {listing});
     t.w.manager->list("/sdcard/DCIM/Camera");
     ASSERT_TRUE(waitFor([&] { return t.w.manager->path() == "/sdcard/DCIM/Camera"; }, 20000));
     AndroidFileModel* model = t.files->model();
@@ -221,7 +221,7 @@ TEST(AndroidTabs, DoubleClick)
     emit t.list()->doubleClicked(t.files->model()->index(t.row("Camera"), 0));
     EXPECT_TRUE(t.w.manager->listing());
     AndroidWorld::settle();
-    EXPECT_EQ(t.w.adb.calls().last(), AndroidWorld::onPhone({"shell", "ls -la '/sdcard/DCIM/Camera/'"}));
+    EXPECT_EQ(t.w.adb.calls().last(), AndroidWorld::onPhone({"shell", "ls -lab '/sdcard/DCIM/Camera/'"}));
 }
 
 // A row's menu acts on the selection when the row is part of it, else on the row:
@@ -316,7 +316,7 @@ TEST(AndroidTabs, FolderBar)
     EXPECT_EQ(texts(menu->menu()->actions()), QStringList({"内部存储", "相机照片", "下载"}));
     menu->menu()->actions().at(2)->trigger();
     AndroidWorld::settle();
-    EXPECT_EQ(t.w.adb.calls().last(), AndroidWorld::onPhone({"shell", "ls -la '/sdcard/Download/'"}));
+    EXPECT_EQ(t.w.adb.calls().last(), AndroidWorld::onPhone({"shell", "ls -lab '/sdcard/Download/'"}));
 }
 
 // The upload panel takes files and folders alike; what is chosen goes to the phone.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "AndroidManager.h"
+#include "EnvScope.h"
 #include "FakeAdb.h"
 #include "FakeUsbWatch.h"
 #include "Fixture.h"
@@ -25,6 +26,15 @@ public:
     static QList<AndroidDevice> dedupe(AndroidManager& m, const QList<AndroidDevice>& list) { return m.dedupe(list); }
     static void poll(AndroidManager& m, bool on) { m.poll(on); }
 };
+
+// The names of a folder's entries, in their order.
+inline QStringList names(const QList<AndroidFile>& files)
+{
+    QStringList n;
+    for (const AndroidFile& f : files)
+        n.append(f.name);
+    return n;
+}
 
 // Timers the test fires by hand.
 class FakeTimers {
@@ -96,7 +106,8 @@ struct AndroidWorld {
     std::shared_ptr<Sleeps> sleeps = std::make_shared<Sleeps>();
     std::unique_ptr<AndroidManager> manager;
 
-    explicit AndroidWorld(std::chrono::milliseconds queryLimit = AndroidManager::queryLimit)
+    explicit AndroidWorld(std::chrono::milliseconds queryLimit = AndroidManager::queryLimit,
+                          AndroidManager::TransferLimit transfers = {})
     {
         Fixture::mkdir(fixture.inRoot("/usr/bin"));
         Fixture::symlink(FakeAdb::program(), adbPath());
@@ -111,6 +122,7 @@ struct AndroidWorld {
             return watch;
         };
         services.queryLimit = queryLimit;
+        services.transfers = transfers;
         services.reveal = [this](const QStringList& paths) { revealed.append(paths); };
         services.openFolder = [this](const QString& folder) { opened.append(folder); };
         services.now = [this] { return now; };

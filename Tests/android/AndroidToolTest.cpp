@@ -46,7 +46,11 @@ TEST(AndroidTool, FindAdbOrder)
 TEST(AndroidTool, ScrcpyCandidates)
 {
     Fixture f;
+    Fixture::mkdir(f.inHome("bin"));
+    const EnvScope path("PATH", QFile::encodeName(f.inRoot("/nowhere") + ":relative:" + f.inHome("bin")));
     EXPECT_EQ(AndroidManager::scrcpy(), std::nullopt);
+    const QString onPath = tool(f.inHome("bin/scrcpy"));
+    EXPECT_EQ(AndroidManager::scrcpy(), onPath);
     const QString local = tool(f.inRoot("/usr/local/bin/scrcpy"));
     EXPECT_EQ(AndroidManager::scrcpy(), local);
     const QString brew = tool(f.inRoot("/opt/homebrew/bin/scrcpy"));

@@ -295,6 +295,7 @@ TEST(AndroidView, Overview)
 TEST(AndroidView, MirrorButtonOrHint)
 {
     AndroidWorld w;
+    const EnvScope path("PATH", QFile::encodeName(w.fixture.inRoot("/nowhere")));
     AndroidOverviewCard card(*w.manager, {});
     EXPECT_FALSE(child<QPushButton>(&card, "mirrorButton")->isVisibleTo(&card));
     EXPECT_TRUE(child<QLabel>(&card, "mirrorHint")->isVisibleTo(&card));

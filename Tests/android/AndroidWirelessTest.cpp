@@ -163,11 +163,14 @@ TEST(AndroidWireless, PairAndConnectOutcomes)
 
 // A search that finds nothing asks four times, 1.5 s apart, then gives up; a
 // search that finds a phone stops there. Neither Debian's adb nor a bare header
-// finds anything.
+// finds anything; Debian's adb says so at once, as it knows no such command.
 TEST(AndroidWireless, Search)
 {
-    const QList<FakeAdb::Answer> nothing = {{header}, {{}, "adb: unknown command mdns\n", 1}};
-    for (const FakeAdb::Answer& answer : nothing) {
+    const struct {
+        FakeAdb::Answer answer;
+        int runs;
+    } nothing[] = {{{header}, 4}, {{{}, "adb: unknown command mdns\n", 1}, 1}};
+    for (const auto& [answer, runs] : nothing) {
         AndroidWorld w;
         w.manager->setAdb(w.adbPath());
         w.adb.answer(mdns, answer);
@@ -176,8 +179,9 @@ TEST(AndroidWireless, Search)
         EXPECT_TRUE(w.manager->searching());
         w.manager->searchWireless(); // no second search while one runs
         drain();
-        EXPECT_EQ(w.adb.count(mdns), 4);
-        EXPECT_EQ(w.slept(), std::vector<std::chrono::milliseconds>(3, 1500ms));
+        EXPECT_EQ(w.adb.count(mdns), runs);
+        EXPECT_EQ(w.slept(), std::vector<std::chrono::milliseconds>(size_t(runs - 1), 1500ms));
+        EXPECT_EQ(w.manager->wirelessTooOld(), runs == 1);
         EXPECT_TRUE(w.manager->wirelessPhones().isEmpty());
         EXPECT_FALSE(w.manager->searching());
         EXPECT_TRUE(w.manager->searched());

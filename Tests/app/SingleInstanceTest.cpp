@@ -1,4 +1,5 @@
 #include "SingleInstance.h"
+#include "EnvScope.h"
 #include "Fixture.h"
 
 #include <QDir>
@@ -19,30 +20,6 @@
 #include <unistd.h>
 
 namespace {
-
-// Sets an environment variable for the life of the object.
-class EnvScope {
-public:
-    EnvScope(const char* name, const QByteArray& value)
-        : m_name(name)
-        , m_had(qEnvironmentVariableIsSet(name))
-        , m_saved(qgetenv(name))
-    {
-        qputenv(name, value);
-    }
-    ~EnvScope()
-    {
-        if (m_had)
-            qputenv(m_name, m_saved);
-        else
-            qunsetenv(m_name);
-    }
-
-private:
-    const char* m_name;
-    bool m_had;
-    QByteArray m_saved;
-};
 
 QString privateDir(const QTemporaryDir& base, const QString& name, mode_t mode)
 {

@@ -15,7 +15,7 @@ AdbMissingCard::AdbMissingCard(AndroidManager& manager, QWidget* parent)
     , m_manager(manager)
 {
     auto* about = Style::label(
-        L("管理安卓手机要用 Google 官方的 ADB 工具（Android Platform Tools，约 16 MB）。点下面的按钮从 Google 官网下载，只需一次；如果你已经用 Homebrew 或 Android Studio 装过，会自动使用。"),
+        L("管理安卓手机要用 Google 官方的 ADB 工具（Android Platform Tools，约 16 MB）。点下面的按钮从 Google 官网下载，只需一次；如果这台电脑已经装过（Android Studio 带的，或 sudo apt install adb 装的），会自动使用。"),
         Style::Text::callout, this, true);
     about->setWordWrap(true);
     addContent(about);

@@ -1,5 +1,7 @@
 #include "AdbText.h"
 
+#include <cstring>
+
 namespace AdbText {
 
 bool isBlank(QChar c)
@@ -48,6 +50,36 @@ QStringList words(QStringView line)
 bool isEntryName(QStringView name)
 {
     return !name.isEmpty() && name != u"." && name != u".." && !name.contains(u'/') && !name.contains(QChar(0));
+}
+
+QString unescapeName(QStringView escaped)
+{
+    if (!escaped.contains(u'\\'))
+        return escaped.toString();
+    const QByteArray in = escaped.toUtf8();
+    QByteArray out;
+    out.reserve(in.size());
+    for (qsizetype i = 0; i < in.size(); ++i) {
+        const char c = in[i];
+        if (c != '\\' || i + 1 == in.size()) {
+            out += c;
+            continue;
+        }
+        const char next = in[++i];
+        static const char letters[] = "abefnrtv";
+        static const char values[] = "\a\b\x1b\f\n\r\t\v";
+        if (const char* at = std::strchr(letters, next); at && next != '\0') {
+            out += values[at - letters];
+        } else if (next >= '0' && next <= '7') {
+            int value = next - '0';
+            for (int digits = 1; digits < 3 && i + 1 < in.size() && in[i + 1] >= '0' && in[i + 1] <= '7'; ++digits)
+                value = value * 8 + (in[++i] - '0');
+            out += char(value & 0xff);
+        } else {
+            out += next;
+        }
+    }
+    return QString::fromUtf8(out);
 }
 
 std::optional<qint64> integer(QStringView text)

@@ -25,6 +25,12 @@ QStringList words(QStringView line);
 // "." or "..", without "/" and without NUL (which would cut an argument short).
 bool isEntryName(QStringView name);
 
+// A name as `ls -b` prints it, with its escapes undone: "\\ " a space, "\\n" and
+// the other C escapes, "\\ooo" one byte in octal (so a name in any encoding
+// comes back byte for byte), "\\x" any other character x. With -b a name is one
+// word of printable characters: a line break in it cannot start a second row.
+QString unescapeName(QStringView escaped);
+
 // A decimal integer: an optional sign and digits only.
 std::optional<qint64> integer(QStringView text);
 

@@ -55,7 +55,11 @@ void AndroidManager::loadPackages()
     const std::optional<QString> phone = m_serial;
     adbRun({QStringLiteral("shell"), QStringLiteral("pm list packages -3")}, true, [this, phone](const Output& out) {
         // Another phone's list must not show under this one.
-        if (m_serial == phone)
+        if (m_serial != phone)
+            return;
+        if (!out.stopped.isEmpty())
+            setMessage(Message{false, out.stopped});
+        else
             setPackages(parsePackages(out.text()));
     });
 }
@@ -69,9 +73,11 @@ void AndroidManager::install(const QStringList& localPaths)
     const QString name = file.fileName();
     const QStringList rest(first + 1, localPaths.cend());
     setBusy(L("正在安装 {0}…（手机上可能要点“继续安装”）", name));
-    adbRun(
-        {QStringLiteral("install"), QStringLiteral("-r"), file.absoluteFilePath()}, true,
-        [this, name, rest](const Output& out) {
+    adbJob(true, [this, name, rest, path = file.absoluteFilePath()](const AdbCall& adb) -> MainStep {
+        Limits limits;
+        limits.transfer = transfer(localBytes(path));
+        const Output out = adb.run({QStringLiteral("install"), QStringLiteral("-r"), path}, limits);
+        return [this, name, rest, out] {
             setBusy(std::nullopt);
             if (saysSuccess(out))
                 setMessage(Message{true, L("已安装 {0}", name)});
@@ -86,7 +92,8 @@ void AndroidManager::install(const QStringList& localPaths)
                 install(rest);
             else
                 loadPackages();
-        });
+        };
+    });
 }
 
 void AndroidManager::uninstall(const QString& package)

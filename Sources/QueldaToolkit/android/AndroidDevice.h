@@ -16,6 +16,8 @@ struct AndroidDevice {
 
     const QString& id() const { return serial; }
     bool ready() const { return state == QLatin1String("device"); }
+    // The state of a phone this user has no right to open (no udev rule for it).
+    static QString noPermissions() { return QStringLiteral("no permissions"); }
     // Reached over the network rather than by cable.
     bool wireless() const;
 

@@ -54,6 +54,10 @@ QList<AndroidDevice> AndroidManager::parseDevices(const QString& listing)
         if (w.size() < 2 || w.first().startsWith(u'*'))
             continue;
         AndroidDevice d{w[0], w[1], w[0]};
+        // Debian's adb lists a phone this user may not open as "no permissions
+        // (missing udev rules? …)": two words of state.
+        if (w.size() >= 3 && w[1] == u"no" && w[2].startsWith(QLatin1String("permissions")))
+            d.state = AndroidDevice::noPermissions();
         for (const QString& word : w) {
             if (word.startsWith(QLatin1String("model:"))) {
                 d.model = word.mid(6).replace(u'_', u' ');
@@ -141,7 +145,7 @@ void AndroidManager::refreshDevices()
         MainThread::post(self, [out = std::move(out)](AndroidManager* m) {
             // A listing that never finished says nothing about the phones: keep the
             // list (and with it the selection) as it was.
-            if (!out.timedOut)
+            if (out.stopped.isEmpty())
                 m->applyDevices(out.text());
         });
     });
@@ -163,6 +167,21 @@ void AndroidManager::applyDevices(const QString& listing)
     if (!listed)
         setSerial(list.isEmpty() ? std::nullopt : std::optional<QString>(list.first().serial));
 
+    loadSelected();
+}
+
+void AndroidManager::select(const QString& serial)
+{
+    const bool listed = std::any_of(m_devices.cbegin(), m_devices.cend(),
+                                    [&serial](const AndroidDevice& d) { return d.serial == serial; });
+    if (!listed)
+        return;
+    setSerial(serial);
+    loadSelected();
+}
+
+void AndroidManager::loadSelected()
+{
     const std::optional<AndroidDevice> selected = device();
     if (selected && selected->ready()) {
         if (m_loadedSerial != m_serial) {

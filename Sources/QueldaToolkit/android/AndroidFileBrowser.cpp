@@ -5,6 +5,7 @@
 #include "AndroidView.h"
 #include "FS.h"
 #include "Localization.h"
+#include "OutsideText.h"
 #include "Style.h"
 #include "SymbolLabel.h"
 #include "Symbols.h"
@@ -184,9 +185,9 @@ AndroidFileBrowser::AndroidFileBrowser(AndroidManager& manager, AndroidView& pag
     m_empty->setAttribute(Qt::WA_TransparentForMouseEvents);
     overlay->addWidget(m_empty, 0, Qt::AlignCenter);
 
-    auto* hint =
-        Style::label(L("双击打开文件夹 · ⌘ 或 ⇧ 多选 · 把 Mac 上的文件拖进列表就传到当前文件夹（拖入 APK 则安装）"),
-                     Style::Text::caption, this, true);
+    auto* hint = Style::label(
+        L("双击打开文件夹 · Ctrl 或 Shift 多选 · 把电脑上的文件拖进列表就传到当前文件夹（拖入 APK 则安装）"),
+        Style::Text::caption, this, true);
     hint->setObjectName(QStringLiteral("fileHint"));
     hint->setWordWrap(true);
     column->addWidget(hint);
@@ -213,10 +214,10 @@ QString AndroidFileBrowser::displayPath(const QString& path)
 
 void AndroidFileBrowser::showFolder()
 {
-    const QString text = displayPath(m_manager.path());
+    const QString text = OutsideText::oneLine(displayPath(m_manager.path()));
     const int room = folderMenuWidth - 40;
     m_folder->setText(m_folder->fontMetrics().elidedText(text, Qt::ElideMiddle, room));
-    m_folder->setToolTip(text);
+    m_folder->setToolTip(OutsideText::toolTip(text));
     m_back->setEnabled(m_manager.path() != u"/sdcard");
     m_spinner->setVisible(m_manager.listing());
     m_empty->setVisible(m_manager.files().isEmpty() && !m_manager.listing());

@@ -1,6 +1,7 @@
 #include "AndroidFileModel.h"
 
 #include "ByteCount.h"
+#include "OutsideText.h"
 #include "Style.h"
 #include "Symbols.h"
 
@@ -77,7 +78,7 @@ QVariant AndroidFileModel::data(const QModelIndex& index, int role) const
     switch (role) {
     case Qt::DisplayRole:
         switch (index.column()) {
-        case Column::name: return f.name;
+        case Column::name: return OutsideText::oneLine(f.name);
         case Column::size: return f.isDir ? QString() : ByteCount::file(f.size);
         case Column::date: return f.date;
         }
@@ -88,7 +89,7 @@ QVariant AndroidFileModel::data(const QModelIndex& index, int role) const
         break;
     case Qt::ToolTipRole:
         if (index.column() == Column::name)
-            return f.name;
+            return OutsideText::toolTip(f.name);
         break;
     case Qt::TextAlignmentRole:
         if (index.column() != Column::name)

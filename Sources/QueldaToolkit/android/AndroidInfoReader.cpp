@@ -134,6 +134,10 @@ void AndroidManager::loadInfo()
             // the overview shows rather than blanking it.
             if ((out.status != 0 || out.timedOut) && out.data.isEmpty())
                 return;
+            if (!out.stopped.isEmpty()) {
+                setMessage(Message{false, out.stopped});
+                return;
+            }
             setInfo(parseInfo(out.text()));
         },
         m_services.queryLimit);

@@ -102,6 +102,10 @@ void AndroidManager::loadLook()
         // defaults would pass for its settings.
         if (out.status != 0 && out.text().trimmed().isEmpty())
             return;
+        if (!out.stopped.isEmpty()) {
+            setMessage(Message{false, out.stopped});
+            return;
+        }
         setLook(parseLook(out.text()));
     });
 }

@@ -1,47 +1,207 @@
 #include "AndroidManager.h"
 
 #include "AdbDownload.h"
+#include "DirWalker.h"
 #include "FileActions.h"
+#include "Localization.h"
 #include "MainThread.h"
 #include "PhoneTools.h"
 #include "Process.h"
 #include "Published.h"
 #include "UsbWatch.h"
 
+#include <QElapsedTimer>
+#include <QFile>
 #include <QPointer>
 #include <QTimer>
 
 #include <cerrno>
+
+#include <sys/stat.h>
 
 bool AndroidDevice::wireless() const
 {
     return serial.contains(u':') || serial.contains(QLatin1String("._adb-tls-connect"));
 }
 
+namespace {
+
+// Reads one stream of an answer within the bounds, keeping what came before the
+// bound that was passed.
+class BoundedStream {
+public:
+    BoundedStream(QByteArray& sink, bool binary)
+        : m_sink(sink)
+        , m_binary(binary)
+    {
+    }
+
+    // False once a bound is passed; the piece that passed it is not kept.
+    bool take(QByteArrayView piece)
+    {
+        if (m_over)
+            return false;
+        if (m_sink.size() + piece.size() > AndroidManager::maxAnswerBytes) {
+            m_over = Bound::bytes;
+            return false;
+        }
+        if (!m_binary) {
+            for (const char c : piece) {
+                if (c == '\n') {
+                    m_line = 0;
+                    if (++m_rows > AndroidManager::maxAnswerRows) {
+                        m_over = Bound::rows;
+                        return false;
+                    }
+                } else if (++m_line > AndroidManager::maxLineBytes) {
+                    m_over = Bound::line;
+                    return false;
+                }
+            }
+        }
+        m_sink.append(piece.data(), piece.size());
+        return true;
+    }
+
+    // Why the read stopped, or "".
+    QString reason() const
+    {
+        switch (m_over.value_or(Bound::bytes)) {
+        case Bound::bytes: return L("手机的回答超过 {0} MB，已停止读取", AndroidManager::maxAnswerBytes >> 20);
+        case Bound::rows: return L("手机的回答超过 {0} 行，已停止读取", AndroidManager::maxAnswerRows);
+        case Bound::line: return L("手机的回答里有一行超过 {0} 字节，已停止读取", AndroidManager::maxLineBytes);
+        }
+        return {};
+    }
+    bool over() const { return m_over.has_value(); }
+    // For data that went elsewhere (a file) and passed the size bound there.
+    void tooLarge() { m_over = Bound::bytes; }
+
+private:
+    enum class Bound { bytes, rows, line };
+    QByteArray& m_sink;
+    bool m_binary;
+    qint64 m_rows = 0;
+    qint64 m_line = 0;
+    std::optional<Bound> m_over;
+};
+
+} // namespace
+
+qint64 AndroidManager::localBytes(const QString& path)
+{
+    struct stat st {};
+    const QByteArray native = QFile::encodeName(path);
+    if (::lstat(native.constData(), &st) != 0)
+        return 0;
+    if (!S_ISDIR(st.st_mode))
+        return qint64(st.st_size);
+    qint64 total = 0;
+    DirWalker::walk(path, [&total](const DirWalker::Entry& e) {
+        if (e.isFile()) {
+            if (const struct stat* s = e.stat())
+                total += qint64(s->st_size);
+        }
+        return DirWalker::Action::Continue;
+    });
+    return total;
+}
+
+namespace {
+
+qint64 elapsedSeconds(const QElapsedTimer& clock)
+{
+    return std::max<qint64>(1, (clock.elapsed() + 500) / 1000);
+}
+
+} // namespace
+
+std::chrono::milliseconds AndroidManager::TransferLimit::expiry(std::chrono::milliseconds lastGrowth) const
+{
+    using std::chrono::milliseconds;
+    const qint64 rate = std::max<qint64>(slowestBytesPerSecond, 1);
+    const milliseconds moving(bytes / rate * 1000 + (bytes % rate) * 1000 / rate);
+    return std::max(base + moving, lastGrowth + stall);
+}
+
 AndroidManager::Output AndroidManager::run(const QString& executable, const QStringList& arguments,
                                            const QMap<QString, QString>& env,
                                            std::optional<std::chrono::milliseconds> limit)
 {
+    Limits limits;
+    limits.time = limit;
+    return run(executable, arguments, env, limits);
+}
+
+AndroidManager::Output AndroidManager::run(const QString& executable, const QStringList& arguments,
+                                           const QMap<QString, QString>& env, const Limits& limits)
+{
+    Output out;
+    BoundedStream stdoutStream(out.data, limits.binary);
+    // Standard error is read for the failure message only: its size is what counts.
+    BoundedStream stderrStream(out.errData, true);
+    QElapsedTimer clock;
+    clock.start();
+    // The transfer's clock: the local side's size and when it last grew.
+    qint64 seen = -1;
+    std::chrono::milliseconds grew{0};
+    bool expired = false;
+
     Process::Options options;
     options.captureErr = true;
     options.extraEnv = env;
-    if (limit)
-        options.timeLimitMs = int(limit->count());
+    if (limits.time)
+        options.timeLimitMs = int(limits.time->count());
+    options.outFd = limits.outFd;
+    if (limits.outFd < 0)
+        options.onOut = [&stdoutStream](QByteArrayView piece) { stdoutStream.take(piece); };
+    options.onErr = [&stderrStream](QByteArrayView piece) { stderrStream.take(piece); };
+    options.keepWaiting = [&] {
+        if (stdoutStream.over() || stderrStream.over())
+            return false;
+        if (limits.outFd >= 0) {
+            // Data that goes straight into a file is bounded by the file's size.
+            struct stat st {};
+            if (::fstat(limits.outFd, &st) == 0 && st.st_size > maxAnswerBytes) {
+                stdoutStream.tooLarge();
+                return false;
+            }
+        }
+        if (!limits.transfer)
+            return true;
+        const std::chrono::milliseconds now(clock.elapsed());
+        // The local side, or else the answer itself as it arrives.
+        const qint64 size = limits.transfer->growing.isEmpty() ? out.data.size() : localBytes(limits.transfer->growing);
+        if (size > seen) {
+            if (seen >= 0)
+                grew = now;
+            seen = size;
+        }
+        expired = now >= limits.transfer->expiry(grew);
+        return !expired;
+    };
     Process::Result r = Process::run(executable, arguments, options);
-    Output out;
     if (!r.started) {
         out.errData = qt_error_string(r.startError ? r.startError : ENOENT).toUtf8();
         return out;
     }
     out.status = r.exitStatus;
-    out.data = std::move(r.out);
-    out.errData = std::move(r.err);
-    out.timedOut = r.timedOut;
+    if (limits.outFd < 0 && !r.out.isEmpty())
+        stdoutStream.take(r.out);
+    out.timedOut = r.timedOut || expired;
+    if (stdoutStream.over())
+        out.stopped = stdoutStream.reason();
+    else if (stderrStream.over())
+        out.stopped = stderrStream.reason();
+    else if (out.timedOut)
+        out.stopped = L("手机超过 {0} 秒没有完成，已停止", elapsedSeconds(clock));
     return out;
 }
 
 QString AndroidManager::lastLine(const Output& output)
 {
+    if (!output.stopped.isEmpty())
+        return output.stopped;
     const QString joined = output.err() + u'\n' + output.text();
     const QStringList lines = joined.split(u'\n', Qt::SkipEmptyParts);
     for (auto it = lines.crbegin(); it != lines.crend(); ++it) {
@@ -107,6 +267,14 @@ std::optional<AndroidDevice> AndroidManager::device() const
     return std::nullopt;
 }
 
+AndroidManager::TransferLimit AndroidManager::transfer(qint64 bytes, const QString& growing) const
+{
+    TransferLimit limit = m_services.transfers;
+    limit.bytes = bytes;
+    limit.growing = growing;
+    return limit;
+}
+
 void AndroidManager::adbRun(const QStringList& arguments, bool device, std::function<void(const Output&)> then,
                             std::optional<std::chrono::milliseconds> limit)
 {
@@ -121,6 +289,11 @@ AndroidManager::Output AndroidManager::AdbCall::run(const QStringList& arguments
     return AndroidManager::run(tool, selector + arguments, {}, limit);
 }
 
+AndroidManager::Output AndroidManager::AdbCall::run(const QStringList& arguments, const Limits& limits) const
+{
+    return AndroidManager::run(tool, selector + arguments, {}, limits);
+}
+
 void AndroidManager::adbJob(bool device, std::function<MainStep(const AdbCall&)> job)
 {
     if (!m_adb)
@@ -130,27 +303,58 @@ void AndroidManager::adbJob(bool device, std::function<MainStep(const AdbCall&)>
     AdbCall call{*m_adb, {}};
     if (device && m_serial)
         call.selector << QStringLiteral("-s") << *m_serial;
+    const std::optional<quint64> phone = device ? std::optional<quint64>(m_phone) : std::nullopt;
     const QPointer<AndroidManager> self(this);
-    PhoneTools::start([self, call = std::move(call), job = std::move(job)] {
+    PhoneTools::start([self, phone, call = std::move(call), job = std::move(job)] {
         MainStep step = job(call);
-        MainThread::post(self, [step = std::move(step)](AndroidManager*) {
-            if (step)
+        MainThread::post(self, [phone, step = std::move(step)](AndroidManager* m) {
+            // An answer of the phone that was selected when it was asked: another
+            // phone's files, figures or outcome must not show under this one.
+            if (step && (!phone || *phone == m->m_phone))
                 step();
         });
     });
 }
 
-void AndroidManager::setAdb(const std::optional<QString>& v)
+void AndroidManager::postForPhone(quint64 phone, MainStep step)
 {
-    publish(this, m_adb, v, &AndroidManager::adbChanged);
+    MainThread::post(QPointer<AndroidManager>(this), [phone, step = std::move(step)](AndroidManager* m) {
+        if (phone == m->m_phone)
+            step();
+    });
 }
+
 void AndroidManager::setDevices(const QList<AndroidDevice>& v)
 {
     publish(this, m_devices, v, &AndroidManager::devicesChanged);
 }
 void AndroidManager::setSerial(const std::optional<QString>& v)
 {
-    publish(this, m_serial, v, &AndroidManager::serialChanged);
+    if (m_serial == v)
+        return;
+    const bool hadPhone = m_serial.has_value();
+    m_serial = v;
+    ++m_phone;
+    m_loadedSerial.reset();
+    setInfo(std::nullopt);
+    setFiles({});
+    setListing(false);
+    setShortcuts({});
+    setPackages({});
+    setLook(std::nullopt);
+    if (hadPhone) {
+        // What was running and what it ended in were the previous phone's.
+        setBusy(std::nullopt);
+        setMessage(std::nullopt);
+    }
+    emit serialChanged();
+}
+
+void AndroidManager::setAdb(const std::optional<QString>& v)
+{
+    if (m_adb != v)
+        publish(this, m_wirelessTooOld, false, &AndroidManager::wirelessTooOldChanged);
+    publish(this, m_adb, v, &AndroidManager::adbChanged);
 }
 void AndroidManager::setPath(const QString& v)
 {

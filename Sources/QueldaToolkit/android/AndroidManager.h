@@ -58,6 +58,9 @@ public:
         QByteArray data;       // standard output, unchanged
         QByteArray errData;    // standard error, unchanged; or why the child never started (UTF-8)
         bool timedOut = false; // killed for outliving its time limit
+        // Why the answer was cut short: past one of its bounds, or past its time
+        // limit. Empty when the tool ran to its end.
+        QString stopped;
 
         // Standard output as text; invalid UTF-8 becomes U+FFFD.
         QString text() const { return QString::fromUtf8(data); }
@@ -75,8 +78,49 @@ public:
     static Output run(const QString& executable, const QStringList& arguments, const QMap<QString, QString>& env = {},
                       std::optional<std::chrono::milliseconds> limit = std::nullopt);
 
-    // The line a failure message shows: the last non-empty line of standard output,
-    // else of standard error, trimmed of spaces and tabs; "" when there is none.
+    // Every answer read from a phone tool is bounded: a phone (or anything that
+    // answers in its place) that never stops talking must not fill this computer's
+    // memory, and a 200 MB line is nobody's file name. Standard output is held to
+    // all three bounds (a picture to its size alone), standard error to its size.
+    // Past a bound the child is stopped and Output::stopped says which bound it was.
+    static constexpr qint64 maxAnswerBytes = qint64(64) << 20;
+    static constexpr qint64 maxAnswerRows = 1'000'000;
+    static constexpr qint64 maxLineBytes = 4096;
+
+    // The time a command that moves files may take. It grows with the bytes it
+    // moves (adb prints no progress without a terminal, so the sizes are known
+    // beforehand, from the listing or the local files), and a local file or folder
+    // that the command fills extends it for as long as it keeps growing.
+    struct TransferLimit {
+        std::chrono::milliseconds base{60000};
+        qint64 slowestBytesPerSecond = 512 * 1024;
+        std::chrono::milliseconds stall{60000};
+        qint64 bytes = 0; // known beforehand; 0 when unknown
+        QString growing;  // the local file or folder being filled; "" for none
+        // When the command expires, counted from its start, given the last time
+        // (also from its start) at which the local side grew.
+        std::chrono::milliseconds expiry(std::chrono::milliseconds lastGrowth) const;
+    };
+
+    // What a local file holds, or a folder with everything inside it (links not
+    // followed); 0 for what cannot be read.
+    static qint64 localBytes(const QString& path);
+
+    // What a run is allowed: a fixed time (queries), or a transfer's limit; an
+    // answer that is data rather than lines (a screenshot) is bounded by size alone,
+    // and may go straight into a file.
+    struct Limits {
+        std::optional<std::chrono::milliseconds> time;
+        std::optional<TransferLimit> transfer;
+        bool binary = false;
+        int outFd = -1;
+    };
+    static Output run(const QString& executable, const QStringList& arguments, const QMap<QString, QString>& env,
+                      const Limits& limits);
+
+    // The line a failure message shows: why the tool was stopped, when it was;
+    // else the last non-empty line of standard output, else of standard error,
+    // trimmed of spaces and tabs; "" when there is none.
     static QString lastLine(const Output& output);
 
     // How long a short query (device list, serial lookup, information script, the
@@ -209,6 +253,9 @@ public:
         std::function<void(std::chrono::milliseconds)> sleep = [](std::chrono::milliseconds d) {
             std::this_thread::sleep_for(d);
         };
+        // The limits of commands that move files (their sizes and local sides are
+        // filled in per command).
+        TransferLimit transfers;
         static Services system();
     };
 
@@ -236,6 +283,9 @@ public:
     bool searched() const { return m_searched; }
     const std::optional<AndroidLook>& look() const { return m_look; }
     const QStringList& usbPhones() const { return m_usbPhones; }
+    // The tool is too old for wireless debugging: it answered the search that it
+    // knows no such command (Debian's adb 29 does). Cleared when the tool changes.
+    bool wirelessTooOld() const { return m_wirelessTooOld; }
 
     // The listed device whose serial is `serial`.
     std::optional<AndroidDevice> device() const;
@@ -244,8 +294,11 @@ public:
     QVariant serialValue() const { return m_serial ? QVariant(*m_serial) : QVariant(); }
     QVariant busyValue() const { return m_busy ? QVariant(*m_busy) : QVariant(); }
 
-    // The page may write any published value (its device picker writes `serial`).
-    // Each setter notifies only on a change.
+    // The page may write any published value. Each setter notifies only on a
+    // change. A change of `serial` is a change of phone: everything shown of the
+    // previous phone goes (its figures, folder, shortcuts, applications, look and,
+    // when there was a previous phone, the operation in flight and its outcome),
+    // and answers still on their way from it are dropped when they arrive.
     void setAdb(const std::optional<QString>& value);
     void setDevices(const QList<AndroidDevice>& value);
     void setSerial(const std::optional<QString>& value);
@@ -266,6 +319,8 @@ public:
 
     // ---- Operations (each returns at once) ----
 
+    // Makes a listed phone the selected one and loads its data (the device picker).
+    void select(const QString& serial);
     // Finds the tool, refreshes the list and watches USB until stop().
     void start();
     void stop();
@@ -347,6 +402,7 @@ signals:
     void searchedChanged();
     void lookChanged();
     void usbPhonesChanged();
+    void wirelessTooOldChanged();
 
 private:
     friend class AndroidManagerProbe; // tests reach the command channel through it
@@ -362,19 +418,31 @@ private:
         QString tool;
         QStringList selector;
         Output run(const QStringList& arguments, std::optional<std::chrono::milliseconds> limit = std::nullopt) const;
+        Output run(const QStringList& arguments, const Limits& limits) const;
     };
+    // A transfer's limit for `bytes` moved and a local `growing` side, from the services.
+    TransferLimit transfer(qint64 bytes, const QString& growing = {}) const;
     using MainStep = std::function<void()>;
     // Runs `job` on a phone-tool thread (nothing without a tool); the step it returns
-    // then runs on the main thread. Work on the tool's answer (parsing, writing
-    // files) stays in the job, off the main thread.
+    // then runs on the main thread, unless the job was for the selected phone and
+    // another phone has been selected since. Work on the tool's answer (parsing,
+    // writing files) stays in the job, off the main thread.
     void adbJob(bool device, std::function<MainStep(const AdbCall&)> job);
+    // Posts `step` to the main thread from a job for the phone that was selected as
+    // `phone`; dropped when another phone is selected by then.
+    void postForPhone(quint64 phone, MainStep step);
+    // Loads the selected phone when it is ready and not loaded yet; forgets its
+    // figures when it is not ready.
+    void loadSelected();
     void applyDevices(const QString& listing);
     QList<AndroidDevice> dedupe(const QList<AndroidDevice>& devices);
     void lookUpHardwareSerial(const QString& serial);
     void usbChanged();
     void poll(bool on);
     QString phoneKey(const QString& serial) const;
-    void finishSearch(const QList<WirelessPhone>& found);
+    void finishSearch(const QList<WirelessPhone>& found, bool tooOld);
+    // Marks the tool too old for wireless debugging when it did not know the command.
+    void noteTooOld(const Output& out);
     // A look setting's command and the text of its success.
     void shell(const QString& command, const QString& done);
 
@@ -407,6 +475,10 @@ private:
     QStringList m_usbPhones;
     std::unique_ptr<QObject> m_timer;
     std::optional<QString> m_loadedSerial;
+    // Counts phone changes: an answer is for the phone of its own count.
+    quint64 m_phone = 0;
+    // The tool answered the wireless search that it knows no such command.
+    bool m_wirelessTooOld = false;
     // Counts listings: only the newest one started may show its folder.
     quint64 m_listings = 0;
     std::unique_ptr<AdbDownload> m_download;

@@ -3,6 +3,7 @@
 #include "AndroidManager.h"
 #include "ByteCount.h"
 #include "Localization.h"
+#include "OutsideText.h"
 #include "ProgressLine.h"
 #include "Style.h"
 #include "SymbolLabel.h"
@@ -101,7 +102,7 @@ AndroidOverviewCard::AndroidOverviewCard(AndroidManager& manager, std::function<
     addContent(m_actions);
 
     m_hint = Style::label(
-        L("想在 Mac 上显示和操作手机屏幕：在终端运行 brew install scrcpy 安装开源投屏工具，这里会出现“投屏”按钮。"),
+        L("想在电脑上显示和操作手机屏幕：安装开源投屏工具 scrcpy（Debian 12 的主软件源里没有它，请按 scrcpy 项目主页的说明安装 Linux 版，放在 PATH 里的文件夹中），装好后这里会出现“投屏”按钮。"),
         Style::Text::caption, this, true);
     m_hint->setObjectName(QStringLiteral("mirrorHint"));
     m_hint->setWordWrap(true);
@@ -123,7 +124,7 @@ void AndroidOverviewCard::refresh()
 {
     const auto& info = m_manager.info();
     const auto device = m_manager.device();
-    setTitle(info && !info->name.isEmpty() ? info->name : device ? device->model : QString());
+    setTitle(OutsideText::oneLine(info && !info->name.isEmpty() ? info->name : device ? device->model : QString()));
     m_loading->setVisible(!info);
     m_figures->setVisible(info.has_value());
     rebuildFigures();
@@ -144,12 +145,12 @@ void AndroidOverviewCard::rebuildFigures()
     const auto& info = m_manager.info();
     if (!info)
         return;
-    row->addWidget(stat(L("系统"), QStringLiteral("Android ") + info->android, m_figures));
+    row->addWidget(stat(L("系统"), QStringLiteral("Android ") + OutsideText::oneLine(info->android), m_figures));
     if (info->battery)
         row->addWidget(stat(L("电量"), batteryText(*info->battery, info->charging, info->temperature), m_figures));
     if (info->storageTotal > 0)
         row->addWidget(storage(info->storageTotal, info->storageFree, m_figures));
     if (!info->resolution.isEmpty())
-        row->addWidget(stat(L("分辨率"), info->resolution, m_figures));
+        row->addWidget(stat(L("分辨率"), OutsideText::oneLine(info->resolution), m_figures));
     static_cast<QHBoxLayout*>(row)->addStretch();
 }

@@ -6,6 +6,7 @@
 #include "Admin.h"
 #include "FS.h"
 #include "Localization.h"
+#include "OutsideText.h"
 #include "Trash.h"
 
 #include <QCollator>
@@ -82,11 +83,12 @@ std::optional<AndroidFile> parseRow(QStringView line)
         if (at >= 0)
             name = name.left(at);
     }
-    if (!AdbText::isEntryName(name))
+    QString unescaped = AdbText::unescapeName(name);
+    if (!AdbText::isEntryName(unescaped))
         return std::nullopt;
 
     AndroidFile file;
-    file.name = name.toString();
+    file.name = std::move(unescaped);
     file.isDir = type != u'-';
     file.size = AdbText::integer(column[4]).value_or(0);
     file.date = column[5].toString();
@@ -222,7 +224,7 @@ void AndroidManager::loadShortcuts()
 {
     const std::optional<QString> phone = m_serial;
     adbRun({QStringLiteral("shell"), shortcutProbe()}, true, [this, phone](const Output& out) {
-        if (m_serial != phone)
+        if (m_serial != phone || !out.stopped.isEmpty())
             return;
         const QStringList found = AdbText::trimmedLines(out.text());
         const QSet<QString> existing(found.cbegin(), found.cend());
@@ -245,11 +247,13 @@ void AndroidManager::list(const QString& folder)
     setListing(true);
     const quint64 listing = ++m_listings;
     // The trailing "/" lists the inside of a folder reached through a link (/sdcard).
+    // "-b" prints each name as one word with its line breaks and other controls
+    // escaped, so a name cannot forge a row of its own.
     const QString target = folder.endsWith(u'/') ? folder : folder + u'/';
-    const QString command = QStringLiteral("ls -la ") + Admin::shellQuote(target);
+    const QString command = QStringLiteral("ls -lab ") + Admin::shellQuote(target);
     adbJob(true, [this, folder, listing, command](const AdbCall& adb) -> MainStep {
         const Output out = adb.run({QStringLiteral("shell"), command});
-        const bool failed = out.status != 0 && out.data.isEmpty();
+        const bool failed = (out.status != 0 && out.data.isEmpty()) || !out.stopped.isEmpty();
         QList<AndroidFile> files;
         if (!failed) {
             files = parseLS(out.text());
@@ -260,6 +264,10 @@ void AndroidManager::list(const QString& folder)
             if (listing != m_listings)
                 return;
             setListing(false);
+            if (!out.stopped.isEmpty()) {
+                setMessage(Message{false, L("打不开这个文件夹：{0}", out.stopped)});
+                return;
+            }
             if (failed) {
                 const QString err = out.err();
                 setMessage(Message{false,
@@ -284,14 +292,29 @@ void AndroidManager::up()
 void AndroidManager::pull(const QList<AndroidFile>& files)
 {
     QStringList sources;
+    qint64 bytes = 0;
+    qsizetype refused = 0;
     for (const AndroidFile& f : files) {
-        if (AdbText::isEntryName(f.name))
-            sources.append(joinPath(m_path, f.name));
+        if (!AdbText::isEntryName(f.name))
+            continue;
+        // A line break or a terminal escape is no part of a file name here.
+        if (OutsideText::hasControl(f.name)) {
+            ++refused;
+            continue;
+        }
+        sources.append(joinPath(m_path, f.name));
+        if (!f.isDir)
+            bytes += std::max<qint64>(f.size, 0);
     }
-    if (sources.isEmpty() || !m_adb)
+    if (!m_adb)
         return;
+    if (sources.isEmpty()) {
+        if (refused > 0)
+            setMessage(Message{false, L("{0} 项的名字里有控制字符，不能下载到电脑", refused)});
+        return;
+    }
     setBusy(L("正在下载 {0} 项到“下载”文件夹…", sources.size()));
-    adbJob(true, [this, sources](const AdbCall& adb) -> MainStep {
+    adbJob(true, [this, sources, bytes, refused](const AdbCall& adb) -> MainStep {
         // adb writes over what it finds. It fills a private folder inside Downloads
         // (the same volume, so moving out is a rename), and each item then moves in
         // under a name nobody has taken.
@@ -303,20 +326,23 @@ void AndroidManager::pull(const QList<AndroidFile>& files)
         if (!staging.isValid()) {
             out.errData = staging.errorString().toUtf8();
         } else {
-            out = adb.run(QStringList{QStringLiteral("pull")} + sources + QStringList{staging.path()});
+            Limits limits;
+            limits.transfer = transfer(bytes, staging.path());
+            out = adb.run(QStringList{QStringLiteral("pull")} + sources + QStringList{staging.path()}, limits);
             // What arrived before a failure is kept too.
             arrived = moveInto(staging.path(), downloads);
             // Anything that could not move stays in the folder rather than be lost.
             staging.setAutoRemove(false);
             QDir(downloads).rmdir(QFileInfo(staging.path()).fileName());
         }
-        return [this, out, arrived] {
+        return [this, out, arrived, refused] {
             setBusy(std::nullopt);
+            const QString skipped = refused > 0 ? L("（{0} 项的名字里有控制字符，没有下载）", refused) : QString();
             if (out.status != 0) {
-                setMessage(Message{false, L("下载失败：{0}", lastLine(out))});
+                setMessage(Message{false, L("下载失败：{0}", lastLine(out)) + skipped});
                 return;
             }
-            setMessage(Message{true, L("已下载到“下载”文件夹")});
+            setMessage(Message{refused == 0, L("已下载到“下载”文件夹") + skipped});
             if (m_services.reveal)
                 m_services.reveal(arrived);
         };
@@ -330,14 +356,26 @@ void AndroidManager::push(const QStringList& localPaths)
     setBusy(L("正在传 {0} 项到手机…", localPaths.size()));
     QStringList arguments{QStringLiteral("push")};
     // Absolute paths: a name beginning with "-" must not read as an option.
+    QStringList absolute;
     for (const QString& p : localPaths)
-        arguments.append(QFileInfo(p).absoluteFilePath());
+        absolute.append(QFileInfo(p).absoluteFilePath());
+    arguments += absolute;
     arguments.append(m_path + u'/');
-    adbRun(arguments, true, [this](const Output& out) {
-        setBusy(std::nullopt);
-        setMessage(out.status != 0 ? Message{false, L("传输失败：{0}", lastLine(out))}
-                                   : Message{true, L("已传到手机：{0}", m_path)});
-        list(m_path);
+    adbJob(true, [this, arguments, absolute](const AdbCall& adb) -> MainStep {
+        // The bytes to move set the time it may take; folders are added up here,
+        // off the main thread.
+        qint64 bytes = 0;
+        for (const QString& p : absolute)
+            bytes += localBytes(p);
+        Limits limits;
+        limits.transfer = transfer(bytes);
+        const Output out = adb.run(arguments, limits);
+        return [this, out] {
+            setBusy(std::nullopt);
+            setMessage(out.status != 0 ? Message{false, L("传输失败：{0}", lastLine(out))}
+                                       : Message{true, L("已传到手机：{0}", m_path)});
+            list(m_path);
+        };
     });
 }
 

@@ -6,7 +6,7 @@
 #include "Admin.h"
 #include "FS.h"
 #include "Localization.h"
-#include "MainThread.h"
+#include "OutsideText.h"
 #include "Trash.h"
 
 #include <QDir>
@@ -68,8 +68,9 @@ QStringList AndroidManager::cameraEntries(const QString& listing)
     for (const QString& line : AdbText::trimmedLines(listing)) {
         // Hidden entries (".thumbnails") are not pictures; a name with "/" is no
         // name of this folder.
-        if (!line.startsWith(u'.') && AdbText::isEntryName(line))
-            entries.append(line);
+        const QString name = AdbText::unescapeName(line);
+        if (!name.startsWith(u'.') && AdbText::isEntryName(name))
+            entries.append(name);
     }
     return entries;
 }
@@ -92,7 +93,12 @@ void AndroidManager::screenshot()
     setBusy(L("正在截图…"));
     const QString desktop = FS::home() + QStringLiteral("/Desktop");
     adbJob(true, [this, desktop, now = m_services.now](const AdbCall& adb) -> MainStep {
-        const Output out = adb.run({QStringLiteral("exec-out"), QStringLiteral("screencap"), QStringLiteral("-p")});
+        // A picture, not lines: bounded by its size alone, and given time while it arrives.
+        Limits limits;
+        limits.binary = true;
+        limits.transfer = transfer(0);
+        const Output out =
+            adb.run({QStringLiteral("exec-out"), QStringLiteral("screencap"), QStringLiteral("-p")}, limits);
         if (out.status != 0 || out.data.size() <= shortestPicture) {
             return [this, out] {
                 setBusy(std::nullopt);
@@ -123,31 +129,48 @@ void AndroidManager::importPhotos()
     const QString folder = FS::home() + QStringLiteral("/Pictures/") + L("安卓照片") + u'/'
         + phoneFolderName(m_info ? m_info->name : QString(), selected ? selected->model : QString(), *m_serial);
     setBusy(L("正在查找照片…"));
-    const QPointer<AndroidManager> self(this);
-    adbJob(true, [this, self, folder](const AdbCall& adb) -> MainStep {
+    adbJob(true, [this, folder, phone = m_phone](const AdbCall& adb) -> MainStep {
+        // "-b": a line break in a name is escaped rather than the start of another name.
         const Output listing =
-            adb.run({QStringLiteral("shell"), QStringLiteral("ls -1 ") + Admin::shellQuote(cameraFolder())});
-        const QStringList entries = cameraEntries(listing.text());
+            adb.run({QStringLiteral("shell"), QStringLiteral("ls -1b ") + Admin::shellQuote(cameraFolder())},
+                    m_services.queryLimit);
+        const QStringList entries = cameraEntries(listing.stopped.isEmpty() ? listing.text() : QString());
         QDir().mkpath(folder);
-        // Imported before: something of that name is already in the folder.
+        // Imported before: something of that name is already in the folder. A name
+        // with control characters is none to save a file under.
         QStringList toCopy;
+        int refused = 0;
         for (const QString& name : entries) {
-            if (!FS::exists(folder + u'/' + name))
+            if (OutsideText::hasControl(name))
+                ++refused;
+            else if (!FS::exists(folder + u'/' + name))
                 toCopy.append(name);
         }
-        int imported = 0, failed = 0;
+        int imported = 0, failed = refused;
+        QString stopped;
         for (qsizetype i = 0; i < toCopy.size(); ++i) {
-            MainThread::post(self, [text = L("正在导入照片 {0}/{1}…", i + 1, toCopy.size())](AndroidManager* m) {
-                m->setBusy(text);
-            });
-            // One picture at a time, keeping its time stamp ("-a").
-            const Output out =
-                adb.run({QStringLiteral("pull"), QStringLiteral("-a"), joinPath(cameraFolder(), toCopy[i]), folder});
+            postForPhone(phone, [this, text = L("正在导入照片 {0}/{1}…", i + 1, toCopy.size())] { setBusy(text); });
+            // One picture at a time, keeping its time stamp ("-a"), given time while
+            // the picture grows in the folder.
+            Limits limits;
+            limits.transfer = transfer(0, folder + u'/' + toCopy[i]);
+            const Output out = adb.run(
+                {QStringLiteral("pull"), QStringLiteral("-a"), joinPath(cameraFolder(), toCopy[i]), folder}, limits);
             ++(out.status == 0 ? imported : failed);
+            // A phone that stopped answering will not answer the next one either.
+            if (out.timedOut) {
+                stopped = out.stopped;
+                failed += int(toCopy.size() - i - 1);
+                break;
+            }
         }
-        const qsizetype skipped = entries.size() - toCopy.size();
-        return [this, folder, found = !entries.isEmpty(), imported, failed, skipped] {
+        const qsizetype skipped = entries.size() - toCopy.size() - refused;
+        return [this, folder, listing, found = !entries.isEmpty(), imported, failed, skipped, stopped] {
             setBusy(std::nullopt);
+            if (!listing.stopped.isEmpty()) {
+                setMessage(Message{false, L("导入失败：{0}", listing.stopped)});
+                return;
+            }
             if (!found) {
                 setMessage(Message{false, L("相机文件夹（DCIM/Camera）里没有照片")});
                 return;
@@ -155,6 +178,8 @@ void AndroidManager::importPhotos()
             QString text = L("导入 {0} 张，跳过已导入的 {1} 张", imported, skipped);
             if (failed > 0)
                 text += L("，{0} 张失败", failed);
+            if (!stopped.isEmpty())
+                text += L("（{0}）", stopped);
             setMessage(Message{failed == 0, text});
             if (imported >= 1 && m_services.openFolder)
                 m_services.openFolder(folder);

@@ -5,6 +5,7 @@
 #include "Localization.h"
 #include "Roots.h"
 
+#include <QDir>
 #include <QProcess>
 #include <QProcessEnvironment>
 
@@ -52,10 +53,17 @@ std::optional<QString> AndroidManager::findADB()
 
 std::optional<QString> AndroidManager::scrcpy()
 {
-    return firstExecutable({
+    QStringList candidates{
         Roots::system(QStringLiteral("/opt/homebrew/bin/scrcpy")),
         Roots::system(QStringLiteral("/usr/local/bin/scrcpy")),
-    });
+    };
+    // Installed by hand, from a snap or a distribution's package: wherever the
+    // user's search path leads.
+    for (const QString& folder : qEnvironmentVariable("PATH").split(u':', Qt::SkipEmptyParts)) {
+        if (QDir::isAbsolutePath(folder))
+            candidates.append(folder + QStringLiteral("/scrcpy"));
+    }
+    return firstExecutable(candidates);
 }
 
 void AndroidManager::mirror()

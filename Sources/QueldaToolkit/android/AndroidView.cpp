@@ -11,6 +11,7 @@
 #include "AndroidStatusLine.h"
 #include "FS.h"
 #include "Localization.h"
+#include "OutsideText.h"
 #include "PageHeader.h"
 #include "ScrollPage.h"
 #include "Style.h"
@@ -27,6 +28,17 @@
 #include <QShowEvent>
 #include <QTabBar>
 #include <QVBoxLayout>
+
+namespace {
+
+// A phone as the picker names it: the model it reports, shown as plain text on one line.
+QString pickerText(const AndroidDevice& d)
+{
+    const QString model = OutsideText::oneLine(d.model);
+    return d.wireless() ? model + L("（无线）") : model;
+}
+
+} // namespace
 
 AndroidView::AndroidView(AndroidManager& manager, DesktopWallpapers wallpapers, QWidget* parent)
     : QWidget(parent)
@@ -56,7 +68,7 @@ AndroidView::AndroidView(AndroidManager& manager, DesktopWallpapers wallpapers, 
     m_picker->setMaximumWidth(360);
     m_picker->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     connect(m_picker, &QComboBox::activated, this,
-            [this](int index) { m_manager.setSerial(m_picker->itemData(index).toString()); });
+            [this](int index) { m_manager.select(m_picker->itemData(index).toString()); });
     pickerLine->addWidget(m_picker);
     pickerLine->addStretch();
     column->addWidget(m_pickerRow);
@@ -168,10 +180,10 @@ void AndroidView::fillPicker()
     if (!same) {
         m_picker->clear();
         for (const AndroidDevice& d : devices)
-            m_picker->addItem(d.wireless() ? d.model + L("（无线）") : d.model, d.serial);
+            m_picker->addItem(pickerText(d), d.serial);
     } else {
         for (int i = 0; i < devices.size(); ++i)
-            m_picker->setItemText(i, devices[i].wireless() ? devices[i].model + L("（无线）") : devices[i].model);
+            m_picker->setItemText(i, pickerText(devices[i]));
     }
     m_picker->setCurrentIndex(m_manager.serial() ? m_picker->findData(*m_manager.serial()) : -1);
 }

@@ -82,20 +82,31 @@ void AndroidManager::sendWallpaper(const QString& localPath)
 
     const QPointer<AndroidManager> self(this);
     PhoneTools::start([self, tool = *m_adb, serial = *m_serial, localPath, fileName, remotePath, type,
-                       sleep = m_services.sleep] {
-        const auto phone = [&](const QStringList& arguments) {
-            return AndroidManager::run(tool, QStringList{QStringLiteral("-s"), serial} + arguments);
+                       sleep = m_services.sleep, query = m_services.queryLimit, pushLimit = transfer(0),
+                       phone = m_phone] {
+        const auto onPhone = [&](const QStringList& arguments, const Limits& limits) {
+            return AndroidManager::run(tool, QStringList{QStringLiteral("-s"), serial} + arguments, {}, limits);
         };
-        const auto finish = [self](const Message& message) {
-            MainThread::post(self, [message](AndroidManager* m) {
+        const auto finish = [self, phone](const Message& message) {
+            MainThread::post(self, [message, phone](AndroidManager* m) {
+                // Sent to a phone that is no longer the selected one: not this phone's news.
+                if (m->m_phone != phone)
+                    return;
                 m->setBusy(std::nullopt);
                 m->setMessage(message);
             });
         };
-        const auto shell = [&](const QString& command) { return phone({QStringLiteral("shell"), command}); };
+        Limits queryLimits;
+        queryLimits.time = query;
+        const auto shell = [&](const QString& command) {
+            return onPhone({QStringLiteral("shell"), command}, queryLimits);
+        };
 
         shell(QStringLiteral("mkdir -p /sdcard/Pictures/Quelda"));
-        const Output pushed = phone({QStringLiteral("push"), localPath, remotePath});
+        Limits pushLimits;
+        pushLimits.transfer = pushLimit;
+        pushLimits.transfer->bytes = localBytes(localPath);
+        const Output pushed = onPhone({QStringLiteral("push"), localPath, remotePath}, pushLimits);
         if (pushed.status != 0)
             return finish(Message{false, L("发送失败：{0}", lastLine(pushed))});
         shell(QStringLiteral("am broadcast -a android.intent.action.MEDIA_SCANNER_SCAN_FILE -d file://") + remotePath);

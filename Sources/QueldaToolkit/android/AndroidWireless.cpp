@@ -6,6 +6,7 @@
 #include "Localization.h"
 #include "MainThread.h"
 #include "PhoneTools.h"
+#include "Published.h"
 
 #include <QPointer>
 
@@ -67,19 +68,25 @@ void AndroidManager::searchWireless(std::function<void()> then)
     const QPointer<AndroidManager> self(this);
     PhoneTools::start([self, tool, limit, sleep] {
         QList<WirelessPhone> found;
+        bool tooOld = false;
         for (int run = 1; run <= searchRuns; ++run) {
-            found = parseMDNS(
-                AndroidManager::run(tool, {QStringLiteral("mdns"), QStringLiteral("services")}, {}, limit).text());
-            if (!found.isEmpty() || run == searchRuns)
+            const Output out =
+                AndroidManager::run(tool, {QStringLiteral("mdns"), QStringLiteral("services")}, {}, limit);
+            // adb before platform tools 30 has no wireless debugging at all: asking
+            // again would only say so again.
+            tooOld = out.err().contains(QLatin1String("unknown command"));
+            found = out.stopped.isEmpty() ? parseMDNS(out.text()) : QList<WirelessPhone>();
+            if (tooOld || !found.isEmpty() || run == searchRuns)
                 break;
             sleep(searchPause);
         }
-        MainThread::post(self, [found](AndroidManager* m) { m->finishSearch(found); });
+        MainThread::post(self, [found, tooOld](AndroidManager* m) { m->finishSearch(found, tooOld); });
     });
 }
 
-void AndroidManager::finishSearch(const QList<WirelessPhone>& found)
+void AndroidManager::finishSearch(const QList<WirelessPhone>& found, bool tooOld)
 {
+    publish(this, m_wirelessTooOld, tooOld, &AndroidManager::wirelessTooOldChanged);
     setWirelessPhones(found);
     setSearching(false);
     setSearched(true);
@@ -87,6 +94,12 @@ void AndroidManager::finishSearch(const QList<WirelessPhone>& found)
     const auto pending = std::exchange(m_afterSearch, {});
     for (const auto& then : pending)
         then();
+}
+
+void AndroidManager::noteTooOld(const Output& out)
+{
+    if (out.err().contains(QLatin1String("unknown command")))
+        publish(this, m_wirelessTooOld, true, &AndroidManager::wirelessTooOldChanged);
 }
 
 QString AndroidManager::name(const WirelessPhone& phone) const
@@ -120,6 +133,7 @@ void AndroidManager::pairAndConnect(const WirelessPhone& phone, const QString& c
     setBusy(L("正在配对…"));
     adbRun({QStringLiteral("pair"), *phone.pairing, code}, false, [this, phone](const Output& out) {
         setBusy(std::nullopt);
+        noteTooOld(out);
         if (!out.text().contains(QLatin1String("Successfully"))) {
             setMessage(Message{false,
                                L("配对失败：{0}", lastLine(out))
@@ -155,6 +169,7 @@ void AndroidManager::pair(const QString& address, const QString& code)
     setBusy(L("正在配对…"));
     adbRun({QStringLiteral("pair"), address, code}, false, [this](const Output& out) {
         setBusy(std::nullopt);
+        noteTooOld(out);
         setMessage(out.text().contains(QLatin1String("Successfully"))
                        ? Message{true, L("配对成功，再填“连接”的地址和端口")}
                        : Message{false, L("配对失败：{0}", lastLine(out))});

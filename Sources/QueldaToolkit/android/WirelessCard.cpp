@@ -4,6 +4,7 @@
 #include "AndroidManager.h"
 #include "AndroidView.h"
 #include "Localization.h"
+#include "OutsideText.h"
 #include "Style.h"
 #include "SymbolLabel.h"
 #include "Symbols.h"
@@ -107,8 +108,8 @@ public:
     {
         m_phone = phone;
         const AndroidManager& manager = m_card.m_manager;
-        m_name->setText(manager.name(phone));
-        m_address->setText(phone.connect.value_or(phone.pairing.value_or(QString())));
+        m_name->setText(OutsideText::oneLine(manager.name(phone)));
+        m_address->setText(OutsideText::oneLine(phone.connect.value_or(phone.pairing.value_or(QString()))));
 
         const bool connected = manager.isConnected(phone);
         const bool pairable = !connected && phone.pairing;
@@ -161,6 +162,9 @@ WirelessCard::WirelessCard(AndroidManager& manager, AndroidView& page, QWidget* 
     m_rows = new QVBoxLayout;
     m_rows->setSpacing(10);
     list->addLayout(m_rows);
+    m_more = Style::label(QString(), Style::Text::caption, m_list, true);
+    m_more->setObjectName(QStringLiteral("moreFound"));
+    list->addWidget(m_more);
     auto* firstTime = Style::label(
         L("第一次连接：在手机的“无线调试”里点“使用配对码配对设备”，再点“搜索手机”，把 6 位配对码填进去。配对过一次以后，直接点“连接”。"),
         Style::Text::caption, m_list, true);
@@ -168,6 +172,23 @@ WirelessCard::WirelessCard(AndroidManager& manager, AndroidView& page, QWidget* 
     firstTime->setWordWrap(true);
     list->addWidget(firstTime);
     addContent(m_list);
+
+    m_tooOld = new QWidget(this);
+    m_tooOld->setObjectName(QStringLiteral("tooOld"));
+    auto* tooOld = new QVBoxLayout(m_tooOld);
+    tooOld->setContentsMargins(0, 0, 0, 0);
+    tooOld->setSpacing(8);
+    auto* tooOldText = new SymbolLabel(m_tooOld);
+    tooOldText->set(
+        QStringLiteral("exclamationmark.triangle"),
+        L("这台电脑上的 ADB 工具太旧，不支持无线调试（需要 Platform Tools 30 或更新的版本；Debian 自带的是 29）。下载新版 ADB 工具后就能无线连接。"),
+        Style::tint(Style::Tint::orange));
+    tooOld->addWidget(tooOldText);
+    m_downloadNewer = new QPushButton(Symbols::icon(QStringLiteral("arrow.down.circle")), QString(), m_tooOld);
+    m_downloadNewer->setObjectName(QStringLiteral("downloadNewer"));
+    connect(m_downloadNewer, &QPushButton::clicked, this, [this] { m_manager.downloadADB(); });
+    tooOld->addWidget(m_downloadNewer, 0, Qt::AlignLeft);
+    addContent(m_tooOld);
 
     m_emptyHint = Style::label(QString(), Style::Text::callout, this, true);
     m_emptyHint->setObjectName(QStringLiteral("emptyHint"));
@@ -199,7 +220,8 @@ WirelessCard::WirelessCard(AndroidManager& manager, AndroidView& page, QWidget* 
 
     for (auto signal :
          {&AndroidManager::wirelessPhonesChanged, &AndroidManager::searchingChanged, &AndroidManager::searchedChanged,
-          &AndroidManager::devicesChanged, &AndroidManager::busyChanged, &AndroidManager::messageChanged})
+          &AndroidManager::devicesChanged, &AndroidManager::busyChanged, &AndroidManager::messageChanged,
+          &AndroidManager::wirelessTooOldChanged, &AndroidManager::downloadingChanged})
         connect(&manager, signal, this, &WirelessCard::refresh);
     refresh();
 }
@@ -276,9 +298,19 @@ void WirelessCard::refresh()
     m_search->setIcon(searching ? QIcon() : Symbols::icon(QStringLiteral("wifi")));
     m_search->setEnabled(!searching);
 
+    const bool tooOld = m_manager.wirelessTooOld();
+    m_tooOld->setVisible(tooOld);
+    const bool downloading = m_manager.downloading();
+    m_downloadNewer->setText(downloading ? L("正在下载…") : L("下载新版 ADB 工具"));
+    m_downloadNewer->setEnabled(!downloading);
+
     const bool found = !m_manager.wirelessPhones().isEmpty();
     m_list->setVisible(found);
-    m_emptyHint->setVisible(!found);
+    m_emptyHint->setVisible(!found && !tooOld);
+    const qsizetype hidden = m_manager.wirelessPhones().size() - maxRows;
+    m_more->setVisible(hidden > 0);
+    if (hidden > 0)
+        m_more->setText(L("另外还搜到 {0} 台，没有列出。", hidden));
     m_emptyHint->setText(
         m_manager.searched()
             ? L("没有搜到。确认手机和 Mac 连的是同一个 Wi‑Fi，手机上已打开“开发者选项 › 无线调试”，然后再搜一次。")
@@ -295,7 +327,8 @@ void WirelessCard::refresh()
 
 void WirelessCard::refreshRows()
 {
-    const QList<WirelessPhone>& phones = m_manager.wirelessPhones();
+    // A network that announces thousands of phones is not one to list them all for.
+    const QList<WirelessPhone> phones = m_manager.wirelessPhones().mid(0, maxRows);
     bool same = m_rowWidgets.size() == size_t(phones.size());
     for (size_t i = 0; same && i < m_rowWidgets.size(); ++i)
         same = m_rowWidgets[i]->phone().instance == phones[qsizetype(i)].instance;

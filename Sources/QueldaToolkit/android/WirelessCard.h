@@ -20,6 +20,9 @@ class QVBoxLayout;
 class WirelessCard : public Card {
     Q_OBJECT
 public:
+    // The rows shown at most; the rest of the phones found are only counted.
+    static constexpr qsizetype maxRows = 20;
+
     WirelessCard(AndroidManager& manager, AndroidView& page, QWidget* parent = nullptr);
 
     void refresh();
@@ -40,6 +43,9 @@ private:
     QVBoxLayout* m_rows;
     std::vector<Row*> m_rowWidgets;
     QLabel* m_emptyHint;
+    QLabel* m_more;
+    QWidget* m_tooOld;
+    QPushButton* m_downloadNewer;
     QToolButton* m_manualToggle;
     QWidget* m_manual;
     QPushButton* m_pair;
