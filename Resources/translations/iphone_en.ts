@@ -15,7 +15,7 @@
     <message><source>Mac 上的 iPhone 备份</source><translation>iPhone Backups on This Mac</translation></message>
     <message><source>刷新</source><translation>Refresh</translation></message>
     <message><source>正在读取设备信息…（需要 iPhone 已解锁并信任这台电脑）</source><translation>Reading the device's details… (the iPhone must be unlocked and trust this computer)</translation></message>
-    <message><source>想看电量、存储和系统版本：在终端运行 brew install libimobiledevice 安装开源工具后重新打开本页。</source><translation>To see battery, storage and system version: run brew install libimobiledevice in Terminal to install the open-source tools, then open this page again.</translation></message>
+    <message><source>想看电量、存储和系统版本：在终端运行 sudo apt install libimobiledevice-utils 安装开源工具后重新打开本页。</source><translation>To see battery, storage and system version, run sudo apt install libimobiledevice-utils in a terminal to install the open-source tools, then open this page again.</translation></message>
     <message><source>系统</source><translation>System</translation></message>
     <message><source>电量</source><translation>Battery</translation></message>
     <message><source> · 充电中</source><translation> · Charging</translation></message>
@@ -28,7 +28,7 @@
     <message><source>删除这个备份？</source><translation>Delete this backup?</translation></message>
     <message><source>删掉后就不能用它恢复 iPhone 了。确认 iCloud 或更新的备份可用后再删。</source><translation>Once deleted it can no longer restore the iPhone. Make sure an iCloud or newer backup works first.</translation></message>
     <message><source>移到废纸篓</source><translation>Move to Trash</translation></message>
-    <message><source>这台 Mac 不能使用隔空投送，请在控制中心打开隔空投送和蓝牙</source><translation>This Mac cannot use AirDrop. Turn on AirDrop and Bluetooth in Control Center</translation></message>
+    <message><source>这台电脑不能使用隔空投送。</source><translation>This computer cannot use AirDrop.</translation></message>
     <message><source>打不开 iPhone：{0}</source><translation>Cannot open the iPhone: {0}</translation></message>
     <message><source>选中的都已经导入过了</source><translation>Everything selected was imported before</translation></message>
     <message><source>正在导入 {0}/{1}…</source><translation>Importing {0}/{1}…</translation></message>
@@ -60,5 +60,7 @@
     <message><source>用 Mac 当前的壁纸</source><translation>Use the Mac's Wallpaper</translation></message>
     <message><source>今日必应壁纸</source><translation>Today's Bing Wallpaper</translation></message>
     <message><source>图片</source><translation>Pictures</translation></message>
+    <message><source>没有找到这台电脑的桌面壁纸。</source><translation>This computer's desktop picture could not be found.</translation></message>
+    <message><source>没有取到今日必应壁纸，请检查网络后再试。</source><translation>Today's Bing picture could not be fetched. Check the network and try again.</translation></message>
 </context>
 </TS>

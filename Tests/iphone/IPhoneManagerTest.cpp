@@ -513,6 +513,37 @@ TEST(IPhoneManager, ImportSkipsWhatIsThereAndReports)
     EXPECT_TRUE(w.opened.isEmpty());
 }
 
+// A folder of tens of thousands of photos takes a while to read: it is read in the
+// background, and the import goes on with the device it was asked for or not at all.
+TEST(IPhoneManager, TheImportFolderIsReadInTheBackground)
+{
+    ImportWorld w("iPhone 15");
+    const QString folder = w.manager->importDir();
+    Fixture::write(folder + "/IMG_0001.JPG", "one");
+    Fixture::write(folder + "/IMG_0002.JPG", "two");
+    Fixture::write(folder + "/IMG_0003.JPG", "three");
+    w.manager->importPhotos(w.manager->photos());
+    EXPECT_EQ(w.manager->message(), std::nullopt) << "decided only once the folder has been read";
+    w.settle();
+    EXPECT_EQ(w.manager->message(), (IPhoneManager::Message{true, "选中的都已经导入过了"}));
+
+    QDir(folder).removeRecursively();
+    w.store.add("b", phone("iPad"));
+    w.sync();
+    const QList<IPhonePhoto> photos = w.manager->photos();
+    w.manager->importPhotos(photos);
+    w.manager->select(w.named("iPad"));
+    w.settle();
+    EXPECT_FALSE(QDir(folder).exists() && !QDir(folder).isEmpty());
+    EXPECT_EQ(w.manager->busy(), std::nullopt);
+    // The next import is not held up by the one that never started.
+    w.manager->select(w.named("iPhone 15"));
+    w.settle();
+    w.manager->importPhotos(w.manager->photos());
+    w.settle();
+    EXPECT_EQ(w.imported(), QStringList({"IMG_0001.JPG", "IMG_0002.JPG", "IMG_0003.JPG"}));
+}
+
 TEST(IPhoneManager, ImportCountsFailures)
 {
     {

@@ -69,10 +69,16 @@ struct Page {
         w.sync();
     }
 
+    // The status line on screen: the device card's, or the page's without a device.
     QString status() const
     {
-        auto* message = view.findChild<SymbolLabel*>("statusMessage");
-        return message && message->isVisibleTo(&view) ? message->text() : QString();
+        QStringList shown;
+        for (auto* message : view.findChildren<SymbolLabel*>("statusMessage")) {
+            if (message->isVisibleTo(&view))
+                shown.append(message->text());
+        }
+        EXPECT_LE(shown.size(), 1);
+        return shown.value(0);
     }
     QString label(const char* name) const
     {
@@ -126,7 +132,8 @@ TEST(IPhoneView, DeviceCardHintOrFigures)
     };
     const QList<Row> rows = {
         {"no tool", false, "", "",
-         "想看电量、存储和系统版本：在终端运行 brew install libimobiledevice 安装开源工具后重新打开本页。", "", "", ""},
+         "想看电量、存储和系统版本：在终端运行 sudo apt install libimobiledevice-utils 安装开源工具后重新打开本页。",
+         "", "", ""},
         {"tool without figures", true, "", "", "正在读取设备信息…（需要 iPhone 已解锁并信任这台电脑）", "", "", ""},
         {"charging", true, "BatteryCurrentCapacity: 80\nBatteryIsCharging: true\n",
          "TotalDiskCapacity: 128000000000\nAmountDataAvailable: 64000000000\n", "", "iOS 17.4", "80% · 充电中",
@@ -137,6 +144,12 @@ TEST(IPhoneView, DeviceCardHintOrFigures)
         {"free space missing", true, "", "TotalDiskCapacity: 128000000000\n", "", "iOS 17.4", "", ""},
         {"free space not an integer", true, "", "TotalDiskCapacity: 128000000000\nAmountDataAvailable: 64000000000 \n",
          "", "iOS 17.4", "", ""},
+        // Counts no device has: the card leaves storage out rather than compute with them.
+        {"out of range", true, "", "TotalDiskCapacity: 9223372036854775807\nAmountDataAvailable: -1\n", "", "iOS 17.4",
+         "", ""},
+        {"free beyond the total", true, "", "TotalDiskCapacity: 100\nAmountDataAvailable: 200\n", "", "iOS 17.4", "",
+         ""},
+        {"no capacity", true, "", "TotalDiskCapacity: 0\nAmountDataAvailable: 0\n", "", "iOS 17.4", "", ""},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
@@ -358,7 +371,7 @@ TEST(IPhoneView, EveryWayToAirDropSaysWhyItCannotHere)
     source.current = [picture] { return std::optional<QString>(picture); };
     source.todayBing = [picture](DesktopWallpapers::Done done) { done(picture); };
     Page p(w, source);
-    const QString message = "这台 Mac 不能使用隔空投送，请在控制中心打开隔空投送和蓝牙";
+    const QString message = "这台电脑不能使用隔空投送。";
 
     for (const char* name : {"desktopPicture", "dailyPicture"}) {
         SCOPED_TRACE(name);
@@ -401,11 +414,48 @@ TEST(IPhoneView, EveryWayToAirDropSaysWhyItCannotHere)
         (QList<QStringList>{{"/p/1.jpg", "/p/2.jpg", "/p/3.jpg"}, {picture}, {"/p/second.jpg"}, {"/p/first.jpg"}}));
     EXPECT_EQ(p.status(), QString());
 
-    // Without a picture nothing happens at all.
+    // Without a picture, the press still says how it went.
+    w.manager->setMessage(std::nullopt);
     Page bare(w, DesktopWallpapers::none());
     bare.button("desktopPicture")->click();
+    EXPECT_EQ(bare.status(), "没有找到这台电脑的桌面壁纸。");
     bare.button("dailyPicture")->click();
-    EXPECT_EQ(bare.status(), QString());
+    EXPECT_EQ(bare.status(), "没有取到今日必应壁纸，请检查网络后再试。");
+}
+
+// Without a device there is no device card, and so none of its status line: what
+// the user started on the page still shows how it went.
+TEST(IPhoneView, ResultsShowWithoutADevice)
+{
+    IPhoneWorld w;
+    Page p(w, DesktopWallpapers::none());
+    ASSERT_TRUE(w.manager->cameras().isEmpty());
+    QWidget* status = child<QWidget>(&p.view, "pageStatus");
+    EXPECT_FALSE(shown(status, &p.view));
+    p.button("dailyPicture")->click();
+    EXPECT_TRUE(shown(status, &p.view));
+    EXPECT_EQ(p.status(), "没有取到今日必应壁纸，请检查网络后再试。");
+    IPhoneView::airdrop(*w.manager, {"/p/1.jpg"});
+    EXPECT_EQ(p.status(), "这台电脑不能使用隔空投送。");
+
+    // With a device the device card's line says it, once.
+    w.store.add("a", phone("iPhone 15"));
+    w.sync();
+    EXPECT_FALSE(shown(status, &p.view));
+    EXPECT_EQ(p.status(), "这台电脑不能使用隔空投送。");
+}
+
+// Names from a device are shown on one line with their controls visible.
+TEST(IPhoneView, DeviceNamesShowTheirControls)
+{
+    IPhoneWorld w;
+    w.store.add("a", phone("iPhone\n\x1b[2J\u202Eevil"));
+    w.store.add("b", phone("iPhone 15"));
+    Page p(w);
+    EXPECT_EQ(child<Card>(&p.view, "deviceCard")->title(), "iPhone\\n\\x1B[2J\\u202Eevil");
+    auto* picker = child<QComboBox>(&p.view, "devicePicker");
+    ASSERT_EQ(picker->count(), 2);
+    EXPECT_EQ(picker->itemText(0), "iPhone\\n\\x1B[2J\\u202Eevil");
 }
 
 TEST(IPhoneView, EnglishTableLoadsAndKeepsEveryPlaceholder)

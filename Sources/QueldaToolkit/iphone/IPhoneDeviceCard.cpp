@@ -3,6 +3,7 @@
 #include "ByteCount.h"
 #include "IPhoneManager.h"
 #include "Localization.h"
+#include "OutsideText.h"
 #include "StatusLine.h"
 #include "Style.h"
 
@@ -92,32 +93,33 @@ std::optional<qint64> IPhoneDeviceCard::integer(const QString& text)
 void IPhoneDeviceCard::refresh()
 {
     const CameraDevicePtr& device = m_manager.current();
-    setTitle(device && device->name() ? *device->name() : QStringLiteral("iPhone"));
+    setTitle(device && device->name() ? OutsideText::oneLine(*device->name()) : QStringLiteral("iPhone"));
 
     const QMap<QString, QString>& info = m_manager.info();
     m_hint->setVisible(info.isEmpty());
     m_hint->setText(
         IPhoneManager::ideviceinfo()
             ? L("正在读取设备信息…（需要 iPhone 已解锁并信任这台电脑）")
-            : L("想看电量、存储和系统版本：在终端运行 brew install libimobiledevice 安装开源工具后重新打开本页。"));
+            : L("想看电量、存储和系统版本：在终端运行 sudo apt install libimobiledevice-utils 安装开源工具后重新打开本页。"));
     m_figures->setVisible(!info.isEmpty());
-    m_system->setText(QStringLiteral("iOS ") + info.value(QStringLiteral("ProductVersion")));
+    m_system->setText(QStringLiteral("iOS ") + OutsideText::oneLine(info.value(QStringLiteral("ProductVersion"))));
     const auto battery = info.constFind(QStringLiteral("BatteryCurrentCapacity"));
     m_batteryStat->setVisible(battery != info.constEnd());
     if (battery != info.constEnd()) {
-        QString text = *battery + u'%';
+        QString text = OutsideText::oneLine(*battery) + u'%';
         if (info.value(QStringLiteral("BatteryIsCharging")) == u"true")
             text += L(" · 充电中");
         m_battery->setText(text);
     }
     const auto total = integer(info.value(QStringLiteral("TotalDiskCapacity")));
     const auto free = integer(info.value(QStringLiteral("AmountDataAvailable")));
-    const bool storage = total && free && info.contains(QStringLiteral("TotalDiskCapacity"))
-        && info.contains(QStringLiteral("AmountDataAvailable"));
+    // Figures a device could have: a capacity, and free space within it. Anything
+    // else (a negative count, free beyond the total) says nothing about the device.
+    const bool storage = total && free && *total > 0 && *free >= 0 && *free <= *total;
     m_storage->setVisible(storage);
     if (storage) {
         // The bar works in whole per-mille steps: byte counts overflow its integer range.
-        const double used = *total > 0 ? double(*total - *free) / double(*total) : 0.0;
+        const double used = double(*total - *free) / double(*total);
         m_storageBar->setRange(0, 1000);
         m_storageBar->setValue(int(std::clamp(used, 0.0, 1.0) * 1000));
         m_storageText->setText(L("可用 {0} / 共 {1}", ByteCount::file(*free), ByteCount::file(*total)));

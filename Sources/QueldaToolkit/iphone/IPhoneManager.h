@@ -149,6 +149,8 @@ private:
     // turn of the event loop serves them all.
     void scheduleReload(const CameraDevicePtr& device);
     void loadInfo();
+    // Goes on with an import once the folder was read: `pending` are the photos not there yet.
+    void startImport(const QList<IPhonePhoto>& pending);
     void importNext(int index);
     void finishImport();
 

@@ -4,6 +4,7 @@
 #include "IPhonePhotoModel.h"
 #include "IPhoneView.h"
 #include "Localization.h"
+#include "OutsideText.h"
 #include "Style.h"
 #include "SymbolLabel.h"
 #include "Symbols.h"
@@ -264,7 +265,7 @@ void IPhonePhotoGrid::refresh()
 
     const CameraDevicePtr& device = m_manager.current();
     m_footnote->setText(L("导入到“图片 › iPhone 照片 › {0}”，保留原始格式（HEIC 照片 Mac 可以直接打开）。",
-                          device && device->name() ? *device->name() : QStringLiteral("iPhone")));
+                          device && device->name() ? OutsideText::oneLine(*device->name()) : QStringLiteral("iPhone")));
 }
 
 void IPhonePhotoGrid::toggleAll()

@@ -2,6 +2,7 @@
 
 #include "ByteCount.h"
 #include "IPhoneManager.h"
+#include "OutsideText.h"
 
 IPhonePhotoModel::IPhonePhotoModel(IPhoneManager& manager, std::function<bool(const QString&)> picked, QObject* parent)
     : QAbstractListModel(parent)
@@ -62,6 +63,7 @@ QVariant IPhonePhotoModel::data(const QModelIndex& index, int role) const
 
 QString IPhonePhotoModel::tooltip(const IPhonePhoto& photo)
 {
-    return photo.name() + QStringLiteral(" · ") + ByteCount::file(photo.file.size) + QStringLiteral(" · ")
-        + shortDateTime(photo.date());
+    // The name is the device's: plain text, whatever it holds.
+    return OutsideText::toolTip(photo.name() + QStringLiteral(" · ") + ByteCount::file(photo.file.size)
+                                + QStringLiteral(" · ") + shortDateTime(photo.date()));
 }

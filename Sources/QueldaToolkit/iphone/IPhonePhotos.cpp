@@ -93,8 +93,9 @@ void IPhoneManager::refreshImported()
     QThreadPool::globalInstance()->start([self, generation, folder = importDir()] {
         ImportIndex index = ImportIndex::read(folder);
         MainThread::post(self, [generation, index = std::move(index)](IPhoneManager* m) {
-            if (generation != m->m_importedGeneration || index == m->m_imported)
+            if (generation != m->m_importedGeneration)
                 return;
+            // Shared, not copied: the index was built on the worker.
             m->m_imported = index;
             emit m->importedChanged();
         });
@@ -106,20 +107,38 @@ void IPhoneManager::importPhotos(const QList<IPhonePhoto>& list)
     if (!m_current || m_import)
         return;
     const QString folder = importDir();
+    // Held from here on, so a second press waits for this import.
+    m_import = Import{{}, folder, m_current, 0, 0};
     // What the folder holds right now decides, not the grid's copy of it: a photo is
-    // never fetched twice.
-    const ImportIndex present = ImportIndex::read(folder);
-    QList<IPhonePhoto> pending;
-    for (const IPhonePhoto& p : list) {
-        if (!present.contains(p.name(), p.file.size))
-            pending.append(p);
+    // never fetched twice. A folder of tens of thousands of photos takes a while
+    // to read, so it is read off the main thread.
+    QPointer<IPhoneManager> self = this;
+    QThreadPool::globalInstance()->start([self, folder, list] {
+        const ImportIndex present = ImportIndex::read(folder);
+        QList<IPhonePhoto> pending;
+        for (const IPhonePhoto& p : list) {
+            if (!present.contains(p.name(), p.file.size))
+                pending.append(p);
+        }
+        if (!pending.isEmpty())
+            QDir().mkpath(folder);
+        MainThread::post(self, [pending = std::move(pending)](IPhoneManager* m) { m->startImport(pending); });
+    });
+}
+
+void IPhoneManager::startImport(const QList<IPhonePhoto>& pending)
+{
+    // The device went while the folder was read: there is nothing to import from.
+    if (!m_import || m_import->device != m_current || !m_current) {
+        m_import.reset();
+        return;
     }
     if (pending.isEmpty()) {
+        m_import.reset();
         setMessage(Message{true, L("选中的都已经导入过了")});
         return;
     }
-    QDir().mkpath(folder);
-    m_import = Import{pending, folder, m_current, 0, 0};
+    m_import->pending = pending;
     setBusy(L("正在导入 {0}/{1}…", 0, pending.size()));
     importNext(0);
 }

@@ -7,9 +7,11 @@
 #include "IPhonePhotoGrid.h"
 #include "IPhoneWallpaperCard.h"
 #include "Localization.h"
+#include "OutsideText.h"
 #include "PageHeader.h"
 #include "ScrollPage.h"
 #include "SharingServices.h"
+#include "StatusLine.h"
 #include "Style.h"
 #include "SymbolLabel.h"
 #include "Symbols.h"
@@ -28,7 +30,31 @@ namespace {
 
 QString deviceTitle(const CameraDevicePtr& device)
 {
-    return device && device->name() ? *device->name() : QStringLiteral("iPhone");
+    return device && device->name() ? OutsideText::oneLine(*device->name()) : QStringLiteral("iPhone");
+}
+
+// The pictures with a word for the user when there is none: the press that asked
+// for one must not end in silence.
+DesktopWallpapers reporting(DesktopWallpapers wallpapers, const QPointer<IPhoneManager>& model)
+{
+    if (wallpapers.current) {
+        wallpapers.current = [model, current = wallpapers.current]() -> std::optional<QString> {
+            std::optional<QString> picture = current();
+            if (!picture && model)
+                model->setMessage(IPhoneManager::Message{false, L("没有找到这台电脑的桌面壁纸。")});
+            return picture;
+        };
+    }
+    if (wallpapers.todayBing) {
+        wallpapers.todayBing = [model, today = wallpapers.todayBing](DesktopWallpapers::Done done) {
+            today([model, done = std::move(done)](std::optional<QString> picture) {
+                if (!picture && model)
+                    model->setMessage(IPhoneManager::Message{false, L("没有取到今日必应壁纸，请检查网络后再试。")});
+                done(std::move(picture));
+            });
+        };
+    }
+    return wallpapers;
 }
 
 } // namespace
@@ -75,6 +101,13 @@ IPhoneView::IPhoneView(IPhoneManager& manager, DesktopWallpapers wallpapers, QWi
     m_device = new IPhoneDeviceCard(manager, body);
     column->addWidget(m_device);
 
+    // Without a device its card is gone, and with it the card's status line: what
+    // the user started here (AirDrop, moving a backup to the Trash) still says how
+    // it went.
+    m_status = new StatusLine(body);
+    m_status->setObjectName(QStringLiteral("pageStatus"));
+    column->addWidget(m_status);
+
     auto* unlock = new SymbolLabel(body);
     unlock->set(QStringLiteral("lock.iphone"), L("请解锁 iPhone，并在“要信任此电脑吗？”里点“信任”。"),
                 Style::tint(Style::Tint::orange));
@@ -93,7 +126,7 @@ IPhoneView::IPhoneView(IPhoneManager& manager, DesktopWallpapers wallpapers, QWi
     // A daily picture may arrive after the page has gone: the sending outlives the page.
     QPointer<IPhoneManager> model = &manager;
     m_wallpaper = new IPhoneWallpaperCard(
-        std::move(wallpapers),
+        reporting(std::move(wallpapers), model),
         [model](const QStringList& paths) {
             if (model)
                 airdrop(*model, paths);
@@ -114,8 +147,9 @@ IPhoneView::IPhoneView(IPhoneManager& manager, DesktopWallpapers wallpapers, QWi
     column->addWidget(backupsCard);
     column->addStretch();
 
-    for (auto signal : {&IPhoneManager::camerasChanged, &IPhoneManager::currentChanged,
-                        &IPhoneManager::restrictedChanged, &IPhoneManager::photosChanged})
+    for (auto signal :
+         {&IPhoneManager::camerasChanged, &IPhoneManager::currentChanged, &IPhoneManager::restrictedChanged,
+          &IPhoneManager::photosChanged, &IPhoneManager::busyChanged, &IPhoneManager::messageChanged})
         connect(&manager, signal, this, &IPhoneView::render);
     // The ticked photos belong to the device they were ticked on.
     connect(&manager, &IPhoneManager::currentChanged, this, [this] { setSelection({}); });
@@ -152,6 +186,10 @@ void IPhoneView::render()
     m_pickerRow->setVisible(m_manager.cameras().size() >= 2);
     fillPicker();
     m_device->setVisible(!none);
+    if (none)
+        m_status->set(m_manager.busy(), m_manager.message());
+    else
+        m_status->setVisible(false);
     m_unlock->setVisible(!none && m_manager.restricted());
     m_photos->setVisible(!none && !m_manager.restricted());
     m_photos->setTitle(L("照片和视频（{0}）", m_manager.photos().size()));
@@ -232,7 +270,7 @@ void IPhoneView::airdrop(IPhoneManager& manager, const QStringList& paths)
         service->perform(paths);
         return;
     }
-    manager.setMessage(IPhoneManager::Message{false, L("这台 Mac 不能使用隔空投送，请在控制中心打开隔空投送和蓝牙")});
+    manager.setMessage(IPhoneManager::Message{false, L("这台电脑不能使用隔空投送。")});
 }
 
 void IPhoneView::showEvent(QShowEvent* event)

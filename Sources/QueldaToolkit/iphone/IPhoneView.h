@@ -15,6 +15,7 @@ class IPhoneDeviceCard;
 class IPhoneManager;
 class IPhonePhotoGrid;
 class IPhoneWallpaperCard;
+class StatusLine;
 class QComboBox;
 class QLabel;
 
@@ -71,6 +72,7 @@ private:
     QWidget* m_pickerRow;
     QComboBox* m_picker;
     IPhoneDeviceCard* m_device;
+    StatusLine* m_status;
     QWidget* m_unlock;
     Card* m_photos;
     IPhonePhotoGrid* m_grid;
