@@ -10,7 +10,9 @@
 #include <QMutex>
 #include <QSet>
 
+#include <algorithm>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <utility>
 
 namespace DesktopEntries {
@@ -219,13 +221,13 @@ QString unescapeValue(const QString& value)
     return out;
 }
 
-std::optional<QHash<QByteArray, QString>> readGroup(const QString& path)
+std::optional<Group> readGroup(const QString& path)
 {
     QFile file(path);
     if (!QFileInfo(path).isFile() || file.size() > maxEntrySize || !file.open(QIODevice::ReadOnly))
         return std::nullopt;
     const QByteArray text = file.read(maxEntrySize);
-    QHash<QByteArray, QString> group;
+    Group group;
     bool inMain = false;
     for (const QByteArray& raw : text.split('\n')) {
         const QByteArray line = raw.trimmed();
@@ -244,6 +246,54 @@ std::optional<QHash<QByteArray, QString>> readGroup(const QString& path)
             group.insert(key, unescapeValue(QString::fromUtf8(line.mid(eq + 1)).trimmed()));
     }
     return group;
+}
+
+QStringList listValue(const QString& value)
+{
+    return value.split(u';', Qt::SkipEmptyParts);
+}
+
+QStringList currentDesktops()
+{
+    return qEnvironmentVariable("XDG_CURRENT_DESKTOP").split(u':', Qt::SkipEmptyParts);
+}
+
+bool showsIn(const Group& group, const QStringList& desktops)
+{
+    const QStringList only = listValue(group.value("OnlyShowIn"));
+    const QStringList notIn = listValue(group.value("NotShowIn"));
+    for (const QString& desktop : desktops) {
+        if (only.contains(desktop))
+            return true;
+        if (notIn.contains(desktop))
+            return false;
+    }
+    return !group.contains("OnlyShowIn");
+}
+
+bool tryExecFound(const Group& group)
+{
+    if (!group.contains("TryExec"))
+        return true;
+    const QString program = group.value("TryExec");
+    const auto executable = [](const QString& path) {
+        const QByteArray name = QFile::encodeName(path);
+        struct stat st {};
+        return ::stat(name.constData(), &st) == 0 && S_ISREG(st.st_mode) && ::access(name.constData(), X_OK) == 0;
+    };
+    if (program.startsWith(u'/'))
+        return executable(Roots::system(program));
+    if (program.isEmpty() || program.contains(u'/'))
+        return false;
+    const QStringList folders = qEnvironmentVariable("PATH").split(u':', Qt::SkipEmptyParts);
+    return std::any_of(folders.begin(), folders.end(), [&](const QString& folder) {
+        return folder.startsWith(u'/') && executable(Roots::system(folder + u'/' + program));
+    });
+}
+
+bool forThisDesktop(const Group& group)
+{
+    return showsIn(group, currentDesktops()) && tryExecFound(group);
 }
 
 QString execProgram(const QString& exec)

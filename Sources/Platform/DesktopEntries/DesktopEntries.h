@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QHash>
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 #include <optional>
@@ -52,8 +53,30 @@ Icons icons();
 
 // The keys of one file's [Desktop Entry] group with their values unescaped (\s, \n,
 // \t, \r, \\); absent when the file is not a regular file of a readable size.
-std::optional<QHash<QByteArray, QString>> readGroup(const QString& path);
+using Group = QHash<QByteArray, QString>;
+std::optional<Group> readGroup(const QString& path);
 QString unescapeValue(const QString& value);
+
+// The items of a list value ("GNOME;KDE;"), empty items left out.
+QStringList listValue(const QString& value);
+
+// The desktops of this session, most specific first: $XDG_CURRENT_DESKTOP split at
+// its colons ("ubuntu:GNOME").
+QStringList currentDesktops();
+
+// Whether an entry is meant for a session of `desktops`, as the desktop decides
+// before it shows or starts one: the first of them that OnlyShowIn names shows it
+// and the first that NotShowIn names hides it; when neither names any of them, the
+// entry shows unless it has an OnlyShowIn list.
+bool showsIn(const Group& group, const QStringList& desktops);
+
+// Whether the program TryExec names is installed: an absolute path (under the
+// system root) to an executable regular file, else a program of that name in one
+// of the $PATH folders. An entry without TryExec counts as installed.
+bool tryExecFound(const Group& group);
+
+// Both of the above for the session this process runs in.
+bool forThisDesktop(const Group& group);
 
 // The program an Exec value starts: its first word that is neither "env" nor a
 // variable assignment, with the quoting of the Exec rules removed.

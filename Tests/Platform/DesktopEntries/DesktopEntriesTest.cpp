@@ -1,6 +1,7 @@
 #include "DesktopEntries.h"
 #include "Fixture.h"
 
+#include <QFile>
 #include <QThread>
 
 #include <atomic>
@@ -19,27 +20,13 @@ QString entry(const QString& body)
 // entries under /usr/share of its root) and restores them when a test ends.
 struct Folders {
     explicit Folders(const Fixture& fx)
-        : dataDirs(qgetenv("XDG_DATA_DIRS"))
-        , dataHome(qgetenv("XDG_DATA_HOME"))
+        : dataHome("XDG_DATA_HOME", QFile::encodeName(fx.inHome(".local/share")))
         , system(fx.inRoot("/usr/share/applications/"))
         , user(fx.inHome(".local/share/applications/"))
     {
-        qputenv("XDG_DATA_DIRS", "/usr/share");
-        qputenv("XDG_DATA_HOME", fx.inHome(".local/share").toLocal8Bit());
     }
-    ~Folders()
-    {
-        restore("XDG_DATA_DIRS", dataDirs);
-        restore("XDG_DATA_HOME", dataHome);
-    }
-    static void restore(const char* name, const QByteArray& value)
-    {
-        if (value.isEmpty())
-            qunsetenv(name);
-        else
-            qputenv(name, value);
-    }
-    const QByteArray dataDirs, dataHome;
+    const EnvScope dataDirs{"XDG_DATA_DIRS", "/usr/share"};
+    const EnvScope dataHome;
     const QString system, user;
 };
 
@@ -151,4 +138,52 @@ TEST(DesktopEntries, LookupsFromManyThreads)
     for (auto& worker : workers)
         worker.join();
     EXPECT_EQ(wrong, 0);
+}
+
+// An entry is for this session when the first of the session's desktops that
+// OnlyShowIn or NotShowIn names says so (no OnlyShowIn and no match: shown), and
+// when TryExec names an executable file, by its path or through $PATH.
+TEST(DesktopEntries, MeantForThisDesktop)
+{
+    Fixture fx;
+    EnvScope path("PATH", "/opt/none:/usr/bin");
+    fx.fakeTool("/usr/bin/tool", "exit 0");
+    fx.fakeTool("/opt/tool/run", "exit 0");
+    Fixture::write(fx.inRoot("/usr/bin/plain"), "not a program");
+    Fixture::mkdir(fx.inRoot("/usr/bin/folder"));
+
+    const struct {
+        QByteArray session;
+        DesktopEntries::Group group;
+        bool shown;
+    } cases[] = {
+        {"GNOME", {}, true},
+        {"", {{"OnlyShowIn", "GNOME;"}}, false},
+        {"GNOME", {{"OnlyShowIn", "GNOME;Unity;"}}, true},
+        {"ubuntu:GNOME", {{"OnlyShowIn", "GNOME;"}}, true},
+        {"KDE", {{"OnlyShowIn", "GNOME;"}}, false},
+        {"KDE", {{"OnlyShowIn", ""}}, false},
+        {"XFCE", {{"NotShowIn", "XFCE;"}}, false},
+        {"KDE", {{"NotShowIn", "XFCE;"}}, true},
+        {"", {{"NotShowIn", "XFCE;"}}, true},
+        {"gnome", {{"OnlyShowIn", "GNOME;"}}, false},
+        // The session's first desktop decides when both lists name one.
+        {"Budgie:GNOME", {{"OnlyShowIn", "Budgie;"}, {"NotShowIn", "GNOME;"}}, true},
+        {"GNOME:Budgie", {{"OnlyShowIn", "Budgie;"}, {"NotShowIn", "GNOME;"}}, false},
+        {"GNOME", {{"TryExec", "tool"}}, true},
+        {"GNOME", {{"TryExec", "/opt/tool/run"}}, true},
+        {"GNOME", {{"TryExec", "missing"}}, false},
+        {"GNOME", {{"TryExec", "/usr/bin/plain"}}, false},
+        {"GNOME", {{"TryExec", "plain"}}, false},
+        {"GNOME", {{"TryExec", "folder"}}, false},
+        {"GNOME", {{"TryExec", "bin/tool"}}, false},
+        {"GNOME", {{"TryExec", ""}}, false},
+        {"KDE", {{"OnlyShowIn", "GNOME;"}, {"TryExec", "tool"}}, false},
+    };
+    for (const auto& c : cases) {
+        EnvScope session("XDG_CURRENT_DESKTOP", c.session);
+        EXPECT_EQ(DesktopEntries::forThisDesktop(c.group), c.shown)
+            << c.session.constData() << ' ' << c.group.value("OnlyShowIn").toStdString() << '|'
+            << c.group.value("NotShowIn").toStdString() << '|' << c.group.value("TryExec").toStdString();
+    }
 }
