@@ -139,6 +139,55 @@ TEST(DiskAnalyzer, ListsTheFolderAndMeasuresItsChildren)
     EXPECT_EQ(analyzer.path(), QStringList{home});
 }
 
+TEST(DiskAnalyzer, AChosenRootThatIsALinkIsFollowedOnce)
+{
+    Fixture fx;
+    Fixture::writeSized(fx.inHome("Real/photo.jpg"), 5000);
+    Fixture::mkdir(fx.inHome("Real/Albums"));
+    Fixture::symlink(fx.inHome("Elsewhere"), fx.inHome("Real/Albums/Link"));
+    Fixture::writeSized(fx.inHome("Elsewhere/big"), 90000);
+    Fixture::symlink(fx.inHome("Real"), fx.inHome("Pictures"));
+
+    DiskAnalyzer analyzer;
+    analyzer.setPath({fx.inHome("Pictures")});
+    analyzer.load();
+    ASSERT_TRUE(waitFor([&] { return !analyzer.loading(); }));
+    // Listed under the name the user chose; the link inside is still not followed.
+    EXPECT_EQ(names(analyzer.entries()), QStringList({"photo.jpg=8192", "Albums=0"}));
+    EXPECT_EQ(analyzer.entries().first().url, fx.inHome("Pictures/photo.jpg"));
+    EXPECT_TRUE(analyzer.entries().last().isDir);
+
+    analyzer.setPath({fx.inHome("Pictures"), fx.inHome("Pictures/Albums")});
+    analyzer.load();
+    ASSERT_TRUE(waitFor([&] { return !analyzer.loading(); }));
+    ASSERT_EQ(analyzer.entries().size(), 1);
+    EXPECT_FALSE(analyzer.entries().first().isDir);
+    EXPECT_EQ(analyzer.entries().first().size, 0);
+}
+
+// Each arriving size costs the main thread a fixed amount of work, whatever the
+// folder holds: the whole list is walked a fixed number of times per load.
+TEST(DiskAnalyzer, AFlatFolderIsWalkedWholeAFixedNumberOfTimes)
+{
+    Fixture fx;
+    QList<qint64> passes;
+    for (const int files : {50, 3000}) {
+        const QString folder = fx.inHome(QString("flat%1").arg(files));
+        Fixture::mkdir(folder);
+        for (int i = 0; i < files; ++i)
+            Fixture::write(folder + QString("/f%1").arg(i));
+        DiskAnalyzer analyzer([](const QString&) { return qint64(4096); });
+        analyzer.setPath({folder});
+        analyzer.load();
+        ASSERT_TRUE(waitFor([&] { return !analyzer.loading(); }, 30000));
+        ASSERT_EQ(analyzer.entries().size(), files);
+        EXPECT_EQ(analyzer.total(), 4096 * qint64(files));
+        passes.append(analyzer.listPasses());
+    }
+    EXPECT_EQ(passes[0], passes[1]);
+    EXPECT_LE(passes[1], 2);
+}
+
 TEST(DiskAnalyzer, EmptyAndCachedFoldersStartNoMeasurement)
 {
     Fixture fx;
@@ -151,8 +200,9 @@ TEST(DiskAnalyzer, EmptyAndCachedFoldersStartNoMeasurement)
 
     analyzer.setPath({fx.inHome("Empty")});
     analyzer.load();
+    EXPECT_TRUE(analyzer.loading()); // the listing is read away from the main thread
+    ASSERT_TRUE(waitFor([&] { return !analyzer.loading(); }));
     EXPECT_TRUE(analyzer.entries().isEmpty());
-    EXPECT_FALSE(analyzer.loading());
     EXPECT_EQ(analyzer.total(), 0);
     EXPECT_EQ(analyzer.measuring(), 0);
 
@@ -161,7 +211,7 @@ TEST(DiskAnalyzer, EmptyAndCachedFoldersStartNoMeasurement)
     ASSERT_TRUE(waitFor([&] { return !analyzer.loading(); }));
     EXPECT_EQ(held.calls(), 2);
     analyzer.go(0);
-    EXPECT_FALSE(analyzer.loading());
+    ASSERT_TRUE(waitFor([&] { return !analyzer.loading(); }));
     EXPECT_EQ(analyzer.total(), 2000);
     EXPECT_EQ(analyzer.measuring(), 0);
     EXPECT_EQ(held.calls(), 2);
@@ -192,9 +242,12 @@ TEST(DiskAnalyzer, ALeftFolderFillsTheCacheButNotTheNewList)
     ASSERT_TRUE(waitFor([&] { return !analyzer.loading(); }));
     EXPECT_EQ(names(analyzer.entries()), QStringList{"three=30"});
 
-    // Back again: the sizes measured meanwhile show at once.
+    // Back again: the sizes measured meanwhile show with the listing.
     analyzer.setPath({a});
     analyzer.load();
+    QSignalSpy sized(&analyzer, &DiskAnalyzer::entriesSized);
+    ASSERT_TRUE(waitFor([&] { return !analyzer.loading(); }));
+    EXPECT_EQ(sized.size(), 0);
     EXPECT_EQ(names(analyzer.entries()), QStringList({"two=20", "one=10"}));
     EXPECT_EQ(held.calls(), 3);
 }
@@ -208,13 +261,14 @@ TEST(DiskAnalyzer, RowsKeepTheirPlaceUntilTheLastSizeArrives)
     held.sizes = {{fx.inHome("a"), 100}, {fx.inHome("b"), 200}, {fx.inHome("c"), 300}};
     DiskAnalyzer analyzer(held.sizer());
     analyzer.load();
+    ASSERT_TRUE(waitFor([&] { return held.calls() == 3; }));
     QSignalSpy wholes(&analyzer, &DiskAnalyzer::entriesChanged);
-    QSignalSpy singles(&analyzer, &DiskAnalyzer::entryChanged);
+    QSignalSpy singles(&analyzer, &DiskAnalyzer::entriesSized);
     EXPECT_EQ(names(analyzer.entries()), QStringList({"a", "b", "c"}));
 
     held.release(fx.inHome("c"));
     ASSERT_TRUE(waitFor([&] { return singles.size() == 1; }));
-    EXPECT_EQ(singles[0][0].toInt(), 2);
+    EXPECT_EQ(singles[0], QVariantList({2, 2}));
     held.release(fx.inHome("a"));
     ASSERT_TRUE(waitFor([&] { return singles.size() == 2; }));
     EXPECT_EQ(names(analyzer.entries()), QStringList({"a=100", "b", "c=300"}));
@@ -281,6 +335,7 @@ TEST(DiskAnalyzer, TrashTakesTheItemOutOfBothListsAndTheCache)
     ASSERT_TRUE(waitFor([&] { return !analyzer.loading(); }));
     analyzer.setPath({base, base + "/top"});
     analyzer.load();
+    ASSERT_TRUE(waitFor([&] { return !analyzer.loading(); }));
     const qint64 before = analyzer.total();
     const qint64 bigSize = FS::size(base + "/top/big");
     const int measuredBefore = measured;

@@ -113,8 +113,9 @@ TEST(DiskView, BrowsesTheHomeFolder)
 
     page.child<QPushButton>("crumb0")->click();
     EXPECT_EQ(page.crumbs(), QStringList{"~"});
+    ASSERT_TRUE(waitFor([&] { return !page.analyzer->loading(); }));
     EXPECT_EQ(page.rows(), QStringList({"Foo.app", "Documents", "notes.txt"}));
-    EXPECT_EQ(listed.size(), 1);
+    EXPECT_GE(listed.size(), 1);
 }
 
 TEST(DiskView, LargestFilesMode)
@@ -202,7 +203,7 @@ TEST(DiskView, ChoosingARoot)
     page.open();
     page.child<QPushButton>("applicationsButton")->click();
     EXPECT_EQ(page.crumbs(), QStringList{page.fx.inRoot("/Applications")});
-    EXPECT_EQ(page.rows(), QStringList{"Tool.app"});
+    ASSERT_TRUE(waitFor([&] { return page.rows() == QStringList{"Tool.app"}; }));
 
     page.child<QPushButton>("chooseButton")->click();
     QFileDialog* chooser = nullptr;

@@ -1,32 +1,39 @@
 #!/usr/bin/env bash
-# The disk analyser against gdu, du and find on one generated tree: 40 top-level
-# folders, 400,000 files up to six levels deep, a few files above 100 MiB, under
-# 2 GB allocated. Then the load on /usr, also pinned to two cores.
-#   (1) load() of the root until the last size, against `gdu -npc ROOT` and
-#       `du -s -B1 -l ROOT/*` (times only: both also count the folders' own blocks);
-#       every child's size is checked against `find CHILD ! -type d ! -type l
-#       -printf '%b\n'` summed × 512.
+# The disk analyser against gdu and du, whole process against whole process, warm
+# cache against warm cache, runs taken in turn (ours, theirs, ours, …) and quoted
+# as the median of the paired ratios with their range, on all cores and pinned to
+# two. Peaks are each side's whole process tree.
+#   (1) a generated tree: 40 top-level folders, 400,000 files up to six levels
+#       deep, a few files above 100 MiB. load() of the root until the last size,
+#       against `gdu -npc ROOT` and `du -s -B1 -l ROOT/*` (both also count the
+#       folders' own blocks); every child's size is checked against `find CHILD !
+#       -type d ! -type l -printf '%b\n'` summed × 512.
 #   (2) the large-file search, against `find ROOT -type f -size +100M`.
-# Times are the best of three runs on a warm cache; peak memory is each run's
-# maximum resident size.
-# Usage: bench/disk/run.sh [FILES] [BUILD_DIR]
+#   (3) flat folders of 100,000 and 1,000,000 files (FLAT, a list): load() of the
+#       folder until the last size, against `du -s` and `gdu` on it, with the
+#       main thread's longest gap, of the analyser alone and of the disk page
+#       shown off screen (bench_disk_page).
+#   (4) /usr.
+# Usage: bench/disk/run.sh [FILES] [BUILD_DIR]   (FLAT="100000 1000000" RUNS=5)
 set -euo pipefail
 files=${1:-400000}
 here=$(cd "$(dirname "$0")" && pwd)
 top=$(cd "$here/../.." && pwd)
 build=${2:-$top/build/bench}
-cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DQUELDA_TESTS=OFF -DQUELDA_BENCH=ON >/dev/null
-cmake --build "$build" --target bench_disk >/dev/null
+source "$here/../common.sh"
+bench_build bench_disk "$build"
+bench_build bench_disk_page "$build"
 for tool in gdu du find taskset; do
   command -v "$tool" >/dev/null || { echo "missing: $tool (scripts/setup installs it)"; exit 1; }
 done
 
 tree=$(mktemp -d /tmp/quelda-disk-bench.XXXXXX)
 trap 'rm -rf "$tree"' EXIT
-echo "Generating $files files in $tree ..."
-python3 - "$tree" "$files" <<'PY'
+echo "Generating $files files in $tree/tree and flat folders of ${FLAT:-100000 1000000} files ..."
+python3 - "$tree" "$files" ${FLAT:-100000 1000000} <<'PY'
 import os, sys
-root, total = sys.argv[1], int(sys.argv[2])
+base, total = sys.argv[1], int(sys.argv[2])
+root = os.path.join(base, "tree")
 # Folders of uneven weight, nested one to six levels, 100 files a folder; a third
 # of the files are empty, the rest up to 3 KB (one block each).
 weights = [1 + (i * 17) % 13 for i in range(40)]
@@ -48,65 +55,84 @@ for t, count in enumerate(counts):
 for i, size in enumerate([150, 120, 101]):
     with open(os.path.join(root, f"top{i * 7:02d}", f"big{i}.bin"), "wb") as f:
         os.posix_fallocate(f.fileno(), 0, size * 1024 * 1024)
+# Flat folders: small files (one in eight holds a block), the way a folder of
+# logs or exported photos' sidecars looks.
+for count in sys.argv[3:]:
+    flat = os.path.join(base, f"flat{count}")
+    os.makedirs(flat)
+    for i in range(int(count)):
+        fd = os.open(os.path.join(flat, f"log{i:07d}.txt"), os.O_WRONLY | os.O_CREAT, 0o644)
+        if i % 8 == 0:
+            os.write(fd, b"x" * 100)
+        os.close(fd)
 PY
 sync
 
-python3 - "$tree" "$build/bench/disk/bench_disk" <<'PY'
-import os, subprocess, sys, tempfile, time
-root, bench = sys.argv[1], sys.argv[2]
+PYTHONPATH="$here/.." python3 - "$tree" "$build/bench/disk" "${RUNS:-5}" ${FLAT:-100000 1000000} <<'PY'
+import os, statistics, subprocess, sys
+from wholeprocess import all_cpus, load_average, paired, paired_line, Figures
+base, bins, runs = sys.argv[1], sys.argv[2], int(sys.argv[3])
+root = os.path.join(base, "tree")
+bench, page = os.path.join(bins, "bench_disk"), os.path.join(bins, "bench_disk_page")
+shapes = [(all_cpus(), f"all {os.cpu_count()} cores"), ("0,1", "2 cores")]
 
-def run(cmd, pin=False):
-    """Best of three warm runs: (seconds, peak KiB, output of the last run). The
-    peak is taken by GNU time, whose own child is the tool alone."""
-    if pin:
-        cmd = ["taskset", "-c", "0,1"] + cmd
-    best, peak, out = None, 0, b""
-    with tempfile.NamedTemporaryFile() as note:
-        for i in range(4):
-            start = time.monotonic()
-            out = subprocess.run(["/usr/bin/time", "-f", "%M", "-o", note.name] + cmd,
-                                 stdout=subprocess.PIPE, stderr=subprocess.DEVNULL).stdout
-            took = time.monotonic() - start
-            if i == 0:
-                continue  # warms the cache
-            best = took if best is None else min(best, took)
-            peak = max(peak, int(open(note.name).read().split()[-1]))
-    return best, peak, out
+def sizes_of(out):
+    lines = out.decode().splitlines()
+    return lines[0].split(), {p: int(s) for s, p in (l.split("\t", 1) for l in lines[1:])}
 
-def children(folder):
-    return sorted(os.path.join(folder, n) for n in os.listdir(folder))
-
-def load(folder, pin=False):
-    label = folder + (" (2 cores)" if pin else "")
-    ours, ours_mem, out = run([bench, "load", folder], pin)
-    gdu, gdu_mem, _ = run(["gdu", "-npc", folder], pin)
-    du, du_mem, _ = run(["sh", "-c", 'exec du -s -B1 -l "$0"/* "$0"/.[!.]* 2>/dev/null', folder], pin)
-    print(f"load {label}: ours {ours:.2f} s, {ours_mem / 1024:.1f} MB | gdu {gdu:.2f} s, {gdu_mem / 1024:.1f} MB"
-          f" | du {du:.2f} s, {du_mem / 1024:.1f} MB")
-    print(f"  ratios: time {ours / gdu:.2f} of gdu, {ours / du:.2f} of du; memory {ours_mem / gdu_mem:.3f} of gdu")
-    return out
-
-out = load(root)
-sizes = {}
-for line in out.decode().splitlines()[1:]:
-    size, path = line.split("\t", 1)
-    sizes[path] = int(size)
-wrong = 0
-for child in children(root):
-    found = subprocess.run(["find", child, "!", "-type", "d", "!", "-type", "l", "-printf", "%b\\n"],
+def expected(folder):
+    found = subprocess.run(["find", folder, "!", "-type", "d", "!", "-type", "l", "-printf", "%b\\n"],
                            capture_output=True, text=True).stdout.split()
-    expected = sum(int(b) for b in found) * 512
-    if sizes.get(child) != expected:
-        wrong += 1
-        print(f"  size differs: {child}: ours {sizes.get(child)}, find {expected}")
-print(f"  sizes checked against find: {len(sizes)} children, {wrong} differ")
+    return sum(int(b) for b in found) * 512
 
-ours, ours_mem, out = run([bench, "big", root])
-find, find_mem, found = run(["find", root, "-type", "f", "-size", "+100M"])
-listed = sorted(line.split("\t", 1)[1] for line in out.decode().splitlines()[1:])
-print(f"largest files: ours {ours:.2f} s, {ours_mem / 1024:.1f} MB | find {find:.2f} s, {find_mem / 1024:.1f} MB"
-      f" | ratio {ours / find:.2f}; same files: {listed == sorted(found.decode().split())}")
+def face_off(folder, label, runs, children_checked=True):
+    for cpus, shape in shapes:
+        print(f"== {label}, {shape}, warm cache, {load_average()}")
+        gaps = []
+        def note(side, out):
+            if side == "a":
+                gaps.append(float(out.split(b"\n", 1)[0].split()[2]))
+        ours, du = paired([bench, "load", folder],
+                          ["sh", "-c", 'exec du -s -B1 -l "$0"/* "$0"/.[!.]* 2>/dev/null', folder]
+                          if children_checked else ["du", "-s", "-B1", folder], cpus, runs, note)
+        ours2, gdu = paired([bench, "load", folder], ["gdu", "-npcs", "--no-prefix", folder], cpus, runs, note)
+        print(f"  ours {ours.text()} | du {du.text()} | gdu {gdu.text()}")
+        print(f"  {paired_line(ours, du, 'du')}")
+        print(f"  {paired_line(ours2, gdu, 'gdu')}")
+        print(f"  main thread's longest gap (analyser and list model): median {statistics.median(gaps):.1f} ms,"
+              f" {Figures.span(gaps)} ms")
+    return ours.out
 
-load("/usr")
-load("/usr", pin=True)
+def page_gap(folder, label):
+    gaps = []
+    for _ in range(3):
+        out = subprocess.run(["taskset", "-c", all_cpus(), page, folder], capture_output=True, check=True).stdout
+        gaps.append(tuple(float(x) for x in out.split()))
+    print(f"  the page shown, all cores: last size after {Figures.span([g[0] / 1000 for g in gaps])} s,"
+          f" longest main-thread gap {Figures.span([g[1] for g in gaps])} ms ({load_average()})")
+
+# (1) the tree
+out = face_off(root, "tree of 400,000 files", runs)
+_, sizes = sizes_of(out)
+wrong = [c for c in sorted(os.path.join(root, n) for n in os.listdir(root)) if sizes.get(c) != expected(c)]
+print(f"  sizes checked against find: {len(sizes)} children, {len(wrong)} differ")
+
+# (2) the large-file search
+for cpus, shape in shapes:
+    print(f"== largest files, {shape}, warm cache, {load_average()}")
+    ours, find = paired([bench, "big", root], ["find", root, "-type", "f", "-size", "+100M"], cpus, runs)
+    listed = sorted(l.split("\t", 1)[1] for l in ours.out.decode().splitlines()[1:])
+    print(f"  {paired_line(ours, find, 'find')}; same files: {listed == sorted(find.out.decode().split())}")
+
+# (3) flat folders
+for count in sys.argv[4:]:
+    folder = os.path.join(base, f"flat{count}")
+    out = face_off(folder, f"flat folder of {int(count):,} files", max(3, runs - 2) if int(count) > 500000 else runs,
+                   children_checked=False)
+    _, sizes = sizes_of(out)
+    print(f"  {len(sizes)} sizes; their sum checked against find: {sum(sizes.values()) == expected(folder)}")
+    page_gap(folder, count)
+
+# (4) /usr
+face_off("/usr", "/usr", runs)
 PY

@@ -32,6 +32,11 @@ class DirWalker {
 public:
     enum class Action { Continue, SkipChildren, Stop };
 
+    // How the walk opens its root. A root the user chose may itself be a symbolic
+    // link to a folder (a home whose Pictures lives on another disk); that one link
+    // is followed when asked. Links below the root are never followed.
+    enum class RootLink { refuse, follow };
+
     // The open folder lies on a kernel pseudo file system. devtmpfs (/dev) reports
     // the type of tmpfs and cannot be told apart from it; it holds device nodes of
     // no size, and its pseudo sub-mounts (devpts, mqueue) are recognised.
@@ -176,29 +181,36 @@ public:
     // Returning SkipChildren from a directory's entry keeps the walk out of it.
     // maxDepth limits how deep the walk goes (1 = the root's children only).
     template <typename F>
-    static void walk(const QString& root, F&& fn, int maxDepth = 1 << 20)
+    static void walk(const QString& root, F&& fn, int maxDepth = 1 << 20, RootLink link = RootLink::refuse)
     {
-        walk(root.toLocal8Bit().toStdString(), std::forward<F>(fn), maxDepth);
+        walk(root.toLocal8Bit().toStdString(), std::forward<F>(fn), maxDepth, link);
     }
 
     // The same for a root given as the file system's bytes.
     template <typename F>
-    static void walk(std::string root, F&& fn, int maxDepth = 1 << 20)
+    static void walk(std::string root, F&& fn, int maxDepth = 1 << 20, RootLink link = RootLink::refuse)
     {
         walkListed(
-            std::move(root), [](const Listing&) { return true; }, fn, maxDepth);
+            std::move(root), [](const Listing&) { return true; }, fn, maxDepth, link);
+    }
+
+    // Opens a root folder for reading; -1 when it cannot be opened as a folder.
+    static int openRoot(const char* path, RootLink link)
+    {
+        return open(path, O_RDONLY | O_DIRECTORY | O_CLOEXEC | (link == RootLink::follow ? 0 : O_NOFOLLOW));
     }
 
     // The same, and each folder's listing (the root's too) is shown to enter() first;
     // when it returns false, none of the folder's entries is offered.
     template <typename E, typename F>
-    static void walkListed(std::string root, E&& enter, F&& fn, int maxDepth = 1 << 20)
+    static void walkListed(std::string root, E&& enter, F&& fn, int maxDepth = 1 << 20,
+                           RootLink link = RootLink::refuse)
     {
         DirWalker w;
         w.m_path = std::move(root);
         while (w.m_path.size() > 1 && w.m_path.back() == '/')
             w.m_path.pop_back();
-        const int fd = open(w.m_path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        const int fd = openRoot(w.m_path.c_str(), link);
         if (fd < 0)
             return;
         w.m_maxDepth = maxDepth;

@@ -702,7 +702,8 @@ void walk(const QStringList& roots, qint64 minSize, const Reporter& say, Found& 
         std::string root = QDir::cleanPath(rawRoot).toLocal8Bit().toStdString();
         while (root.size() > 1 && root.back() == '/')
             root.pop_back();
-        const int fd = open(root.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        // A chosen root that is a link to a folder is followed; links below it are not.
+        const int fd = DirWalker::openRoot(root.c_str(), DirWalker::RootLink::follow);
         if (fd < 0)
             continue;
         struct stat st {};

@@ -7,9 +7,15 @@
 #include "Trash.h"
 
 #include <algorithm>
+#include <climits>
+#include <deque>
+#include <mutex>
 #include <sys/statfs.h>
 
 namespace {
+
+// Lists longer than this are sorted on a worker.
+constexpr qsizetype sortHere = 20'000;
 
 // A path and another one inside it, or the same, by the plain text prefix the
 // cache is kept by.
@@ -25,7 +31,8 @@ void sortBySize(QList<DiskAnalyzer::Entry>& list)
     });
 }
 
-// Every item below the root, links never followed and pseudo file systems never
+// Every item below the root (the root itself may be a link to a folder), links
+// below it never followed and pseudo file systems never
 // entered; a root on one of those gives nothing.
 void walkTree(const QString& root, const std::function<void(const DiskAnalyzer::Found&)>& each)
 {
@@ -33,17 +40,146 @@ void walkTree(const QString& root, const std::function<void(const DiskAnalyzer::
     if (statfs(root.toLocal8Bit().constData(), &fs) == 0
         && DirWalker::isPseudoType(static_cast<unsigned long>(fs.f_type)))
         return;
-    DirWalker::walk(root, [&each](const DirWalker::Entry& e) {
-        DiskAnalyzer::Found found{e.path(), e.isFile(), std::nullopt};
-        if (found.regular)
-            if (const struct stat* st = e.stat())
-                found.allocated = qint64(st->st_blocks) * 512;
-        each(found);
-        return DirWalker::Action::Continue;
-    });
+    DirWalker::walk(
+        root,
+        [&each](const DirWalker::Entry& e) {
+            DiskAnalyzer::Found found{e.path(), e.isFile(), std::nullopt};
+            if (found.regular)
+                if (const struct stat* st = e.stat())
+                    found.allocated = qint64(st->st_blocks) * 512;
+            each(found);
+            return DirWalker::Action::Continue;
+        },
+        1 << 20, DirWalker::RootLink::follow);
 }
 
 } // namespace
+
+// The state the main thread shares with the listing and measuring tasks, behind
+// one mutex: the size cache, the paths waiting to be measured and those being
+// measured, and the sizes measured but not yet applied.
+struct DiskAnalyzer::Shared {
+    // One path to measure for one row of one load.
+    struct Job {
+        QString path;
+        qint64 generation;
+        int row;
+    };
+    // A path being measured: the trash count when it started, and every row (of any
+    // load) waiting for its size.
+    struct Running {
+        qint64 startedAt = 0;
+        std::vector<std::pair<qint64, int>> rows;
+    };
+
+    std::mutex mutex;
+    Sizer sizer;
+    // The sizer is FS::size, whose measure of anything but a folder is the item's
+    // own allocated blocks: the listing reads those itself, as it goes.
+    bool listingMeasuresFiles = false;
+    QThreadPool* pool = nullptr;
+    QPointer<DiskAnalyzer> owner;
+    bool stopping = false;
+    QHash<QString, qint64> cache;
+    // The next first: the newest folder's rows go to the front.
+    std::deque<Job> queue;
+    QHash<QString, Running> running;
+    int measurers = 0;
+    // Measuring tasks working through a batch rather than looking for one.
+    int busy = 0;
+    qint64 trashCount = 0;
+    QList<std::pair<qint64, QString>> trashed;
+    std::vector<Result> results;
+    // The newest load; a listing of an older one is dropped.
+    qint64 generation = 0;
+
+    // Called with the mutex held.
+    bool trashedSince(qint64 count, const QString& path) const
+    {
+        return std::any_of(trashed.begin(), trashed.end(),
+                           [&](const auto& t) { return t.first > count && related(t.second, path); });
+    }
+
+    // Hands a size to a row; the main thread hears of it once per batch. Called with
+    // the mutex held.
+    void deliver(qint64 generation, int row, const QString& path, qint64 size);
+
+    // Starts a measuring task per waiting path while fewer than six run. Called with
+    // the mutex held.
+    void startMeasurers(const std::shared_ptr<Shared>& self)
+    {
+        while (!stopping && measurers < maxMeasurements && size_t(measurers - busy) < queue.size()) {
+            ++measurers;
+            pool->start([self] { self->measure(); });
+        }
+    }
+
+    // One measuring task: takes waiting paths, a few at a time when many wait, until
+    // none is left.
+    void measure();
+};
+
+void DiskAnalyzer::Shared::deliver(qint64 gen, int row, const QString& path, qint64 size)
+{
+    const bool first = results.empty();
+    results.push_back({gen, row, size, path});
+    if (first)
+        MainThread::post(owner, [](DiskAnalyzer* d) { d->applyResults(); });
+}
+
+void DiskAnalyzer::Shared::measure()
+{
+    std::vector<QString> batch;
+    for (;;) {
+        batch.clear();
+        {
+            std::lock_guard lock(mutex);
+            // Many small items (a flat folder of files) are taken in runs, so the
+            // lock is not taken twice per file; a few are taken one at a time, so a
+            // newer folder's rows overtake the older ones at once.
+            const size_t take = std::clamp<size_t>(queue.size() / (4 * maxMeasurements), 1, 256);
+            while (batch.size() < take && !queue.empty() && !stopping) {
+                Job job = std::move(queue.front());
+                queue.pop_front();
+                if (const auto known = cache.constFind(job.path); known != cache.constEnd()) {
+                    deliver(job.generation, job.row, job.path, *known);
+                    continue;
+                }
+                if (auto it = running.find(job.path); it != running.end()) {
+                    it->rows.emplace_back(job.generation, job.row);
+                    continue;
+                }
+                running.insert(job.path, Running{trashCount, {{job.generation, job.row}}});
+                batch.push_back(std::move(job.path));
+            }
+            if (batch.empty()) {
+                --measurers;
+                return;
+            }
+            ++busy;
+        }
+        for (const QString& path : batch) {
+            const qint64 size = sizer(path);
+            std::lock_guard lock(mutex);
+            const Running waiting = running.take(path);
+            if (trashedSince(waiting.startedAt, path)) {
+                // Something inside it (or it) went to the Trash while it was
+                // measured: the figure is stale. Measured again for the newest load.
+                for (const auto& [gen, row] : waiting.rows)
+                    if (gen == generation)
+                        queue.push_front({path, gen, row});
+            } else {
+                cache.insert(path, size);
+                for (const auto& [gen, row] : waiting.rows)
+                    deliver(gen, row, path, size);
+            }
+            if (running.isEmpty())
+                trashed.clear();
+        }
+        std::lock_guard lock(mutex);
+        --busy;
+    }
+}
 
 QString DiskAnalyzer::Entry::name() const
 {
@@ -52,16 +188,26 @@ QString DiskAnalyzer::Entry::name() const
 
 DiskAnalyzer::DiskAnalyzer(Sizer sizer, Walker walker, QObject* parent)
     : QObject(parent)
-    , m_sizer(sizer ? std::move(sizer) : Sizer(&FS::size))
     , m_walker(walker ? std::move(walker) : Walker(&walkTree))
+    , m_shared(std::make_shared<Shared>())
     , m_path{FS::home()}
 {
-    // The measurements and one large-file search.
-    m_pool.setMaxThreadCount(maxMeasurements + 1);
+    // The measurements, one listing, one large-file search and the sorting and
+    // freeing of long lists, which must not wait for the measurements.
+    m_pool.setMaxThreadCount(maxMeasurements + 4);
+    m_shared->listingMeasuresFiles = !sizer;
+    m_shared->sizer = sizer ? std::move(sizer) : Sizer(&FS::size);
+    m_shared->pool = &m_pool;
+    m_shared->owner = this;
 }
 
 DiskAnalyzer::~DiskAnalyzer()
 {
+    {
+        std::lock_guard lock(m_shared->mutex);
+        m_shared->stopping = true;
+        m_shared->queue.clear();
+    }
     m_pool.clear();
     m_pool.waitForDone();
 }
@@ -79,112 +225,233 @@ QString DiskAnalyzer::current() const
     return m_path.isEmpty() ? FS::home() : m_path.last();
 }
 
-bool DiskAnalyzer::loading() const
+int DiskAnalyzer::measuring() const
 {
-    return std::any_of(m_entries.begin(), m_entries.end(), [](const Entry& e) { return !e.size; });
-}
-
-qint64 DiskAnalyzer::total() const
-{
-    qint64 sum = 0;
-    for (const Entry& e : m_entries)
-        sum += e.size.value_or(0);
-    return sum;
+    std::lock_guard lock(m_shared->mutex);
+    return int(m_shared->running.size());
 }
 
 void DiskAnalyzer::sortEntries(QList<Entry>& entries)
 {
-    std::stable_sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
-        const qint64 ka = a.size.value_or(-1);
-        const qint64 kb = b.size.value_or(-1);
-        if (ka != kb)
-            return ka > kb;
-        return QStringView(a.url).mid(a.url.lastIndexOf(u'/') + 1)
-            < QStringView(b.url).mid(b.url.lastIndexOf(u'/') + 1);
+    // Sorted by keys made once per entry (the name found once, not at every
+    // comparison), then the entries moved into their places.
+    struct Key {
+        qint64 size;
+        QStringView name;
+        qsizetype index;
+    };
+    std::vector<Key> keys;
+    keys.reserve(size_t(entries.size()));
+    for (qsizetype i = 0; i < entries.size(); ++i) {
+        const QString& url = entries[i].url;
+        keys.push_back({entries[i].size.value_or(-1), QStringView(url).mid(url.lastIndexOf(u'/') + 1), i});
+    }
+    std::stable_sort(keys.begin(), keys.end(), [](const Key& a, const Key& b) {
+        if (a.size != b.size)
+            return a.size > b.size;
+        return a.name < b.name;
     });
+    QList<Entry> sorted;
+    sorted.reserve(entries.size());
+    for (const Key& k : keys)
+        sorted.append(std::move(entries[k.index]));
+    entries = std::move(sorted);
 }
 
 void DiskAnalyzer::load()
 {
-    // The listing is one getdents pass with a stat only where the entry's type is
-    // unknown, quick enough for the main thread; only the sizes are measured away.
-    QList<Entry> list;
-    DirWalker::walk(
-        current(),
-        [this, &list](const DirWalker::Entry& e) {
-            if (e.name() != ".DS_Store") {
-                Entry entry;
-                entry.url = e.qpath();
-                entry.isDir = e.isDir() && !FileInfo::hasPackageExtension(entry.url);
-                const auto cached = m_cache.constFind(entry.url);
-                if (cached != m_cache.constEnd())
-                    entry.size = *cached;
-                list.append(std::move(entry));
-            }
-            return DirWalker::Action::SkipChildren;
-        },
-        1);
-    sortEntries(list);
-    m_entries = std::move(list);
+    const qint64 generation = ++m_generation;
+    {
+        std::lock_guard lock(m_shared->mutex);
+        m_shared->generation = generation;
+    }
+    m_listing = true;
+    m_trashedWhileListing.clear();
+    discard(std::move(m_entries));
+    m_entries.clear();
+    m_removedRows.clear();
+    m_pending.clear();
+    m_missing = 0;
+    m_total = 0;
+    m_sorting = false;
+    ++m_version;
     emit entriesChanged();
 
-    // The new folder's missing sizes go first, in list order; what older folders
-    // still wait for follows.
-    QStringList missing;
-    for (const Entry& e : std::as_const(m_entries)) {
-        if (!e.size && !m_running.contains(e.url)) {
-            m_queue.removeOne(e.url);
-            missing.append(e.url);
-        }
-    }
-    m_queue = missing + m_queue;
-    pump();
-}
-
-void DiskAnalyzer::pump()
-{
-    while (m_running.size() < maxMeasurements && !m_queue.isEmpty()) {
-        const QString path = m_queue.takeFirst();
-        m_running.insert(path, m_trashCount);
-        QPointer<DiskAnalyzer> self(this);
-        m_pool.start([self, sizer = m_sizer, path] {
-            const qint64 size = sizer(path);
-            MainThread::post(self, [path, size](DiskAnalyzer* d) { d->measured(path, size); });
-        });
-    }
-}
-
-bool DiskAnalyzer::trashedSince(qint64 count, const QString& path) const
-{
-    return std::any_of(m_trashed.begin(), m_trashed.end(),
-                       [&](const auto& t) { return t.first > count && related(t.second, path); });
-}
-
-void DiskAnalyzer::measured(const QString& path, qint64 size)
-{
-    const qint64 startedAt = m_running.take(path);
-    const auto waiting =
-        std::find_if(m_entries.begin(), m_entries.end(), [&path](const Entry& e) { return e.url == path && !e.size; });
-    if (trashedSince(startedAt, path)) {
-        // Something inside it (or it) went to the Trash while it was measured: the
-        // figure is stale. Measure again when it is still shown.
-        if (waiting != m_entries.end())
-            m_queue.prepend(path);
-    } else {
-        m_cache.insert(path, size);
-        if (waiting != m_entries.end()) {
-            waiting->size = size;
-            if (loading()) {
-                emit entryChanged(int(waiting - m_entries.begin()));
-            } else {
-                sortEntries(m_entries);
-                emit entriesChanged();
+    // The root the user chose may be a link to a folder, followed this once; a
+    // folder entered from a listing is never a link.
+    std::shared_ptr<Shared> shared = m_shared;
+    m_pool.start([shared, folder = current(), generation] {
+        QList<Entry> list;
+        // Each path is the folder's (decoded once) and the entry's own name.
+        const QString prefix = folder.endsWith(u'/') ? folder : folder + u'/';
+        const bool measureFiles = shared->listingMeasuresFiles;
+        DirWalker::walk(
+            folder,
+            [&list, &prefix, measureFiles](const DirWalker::Entry& e) {
+                if (e.name() != ".DS_Store") {
+                    Entry entry;
+                    entry.url = prefix + e.qname();
+                    entry.isDir = e.isDir() && !FileInfo::hasPackageExtension(entry.url);
+                    // A file (a link counts 0, as FS::size has it) is measured by the
+                    // one stat its listing costs, as du does; only folders and
+                    // packages wait for a measurement. A flat folder of a million
+                    // files is then one pass.
+                    if (measureFiles && !e.isDir()) {
+                        const struct stat* st = e.stat();
+                        entry.size = st && !S_ISLNK(st->st_mode) ? qint64(st->st_blocks) * 512 : 0;
+                    }
+                    list.append(std::move(entry));
+                }
+                return DirWalker::Action::SkipChildren;
+            },
+            1, DirWalker::RootLink::follow);
+        {
+            std::lock_guard lock(shared->mutex);
+            if (generation != shared->generation)
+                return;
+            for (Entry& e : list) {
+                if (e.size)
+                    continue;
+                if (const auto cached = shared->cache.constFind(e.url); cached != shared->cache.constEnd())
+                    e.size = *cached;
             }
         }
+        sortEntries(list);
+        std::vector<std::pair<QString, int>> missing;
+        for (int row = 0; row < list.size(); ++row)
+            if (!list[row].size)
+                missing.emplace_back(list[row].url, row);
+        // Shown before any of its sizes can arrive: the main thread takes posts in
+        // the order they were made.
+        MainThread::post(shared->owner, [generation, list](DiskAnalyzer* d) { d->adopt(generation, list); });
+        list = {};
+        std::lock_guard lock(shared->mutex);
+        // The new folder's missing sizes go first, in list order; what older folders
+        // still wait for follows.
+        for (auto it = missing.rbegin(); it != missing.rend(); ++it)
+            shared->queue.push_front({std::move(it->first), generation, it->second});
+        shared->startMeasurers(shared);
+    });
+}
+
+void DiskAnalyzer::adopt(qint64 generation, QList<Entry> list)
+{
+    if (generation != m_generation)
+        return;
+    m_listing = false;
+    ++m_listPasses;
+    if (!m_trashedWhileListing.isEmpty()) {
+        // Rows taken out here are rows the sizes will not find.
+        for (int row = int(list.size()) - 1; row >= 0; --row)
+            for (const QString& url : std::as_const(m_trashedWhileListing))
+                if (list[row].url == url || list[row].url.startsWith(url + u'/')) {
+                    list.removeAt(row);
+                    m_removedRows.push_back(row);
+                    break;
+                }
+        std::reverse(m_removedRows.begin(), m_removedRows.end());
+        m_trashedWhileListing.clear();
     }
-    if (m_running.isEmpty())
-        m_trashed.clear();
-    pump();
+    for (const Entry& e : std::as_const(list)) {
+        if (e.size)
+            m_total += *e.size;
+        else
+            ++m_missing;
+    }
+    m_entries = std::move(list);
+    ++m_version;
+    emit entriesChanged();
+}
+
+void DiskAnalyzer::applyResults()
+{
+    {
+        std::lock_guard lock(m_shared->mutex);
+        for (Result& r : m_shared->results)
+            m_pending.push_back(std::move(r));
+        m_shared->results.clear();
+    }
+    // A long batch is applied in parts, each its own event, so the window keeps
+    // painting while a million sizes arrive.
+    constexpr size_t part = 50'000;
+    int first = INT_MAX, last = -1;
+    for (size_t done = 0; done < part && !m_pending.empty(); ++done) {
+        const Result r = std::move(m_pending.front());
+        m_pending.pop_front();
+        if (r.generation != m_generation || m_listing)
+            continue;
+        const auto removed = std::lower_bound(m_removedRows.begin(), m_removedRows.end(), r.row);
+        if (removed != m_removedRows.end() && *removed == r.row)
+            continue;
+        const int row = r.row - int(removed - m_removedRows.begin());
+        if (row >= m_entries.size())
+            continue;
+        Entry& e = m_entries[row];
+        if (e.size || e.url != r.path)
+            continue;
+        e.size = r.size;
+        m_total += r.size;
+        --m_missing;
+        first = std::min(first, row);
+        last = std::max(last, row);
+    }
+    if (!m_pending.empty())
+        QMetaObject::invokeMethod(this, &DiskAnalyzer::applyResults, Qt::QueuedConnection);
+    if (last < 0)
+        return;
+    if (m_missing > 0 || m_entries.size() > sortHere)
+        emit entriesSized(first, last);
+    if (m_missing == 0)
+        finishLoad();
+}
+
+void DiskAnalyzer::finishLoad()
+{
+    // A short list is sorted at once; a long one on a worker, so the main thread
+    // only swaps the sorted list in.
+    if (m_entries.size() <= sortHere) {
+        ++m_listPasses;
+        sortEntries(m_entries);
+        changedWhole();
+        return;
+    }
+    m_sorting = true;
+    QPointer<DiskAnalyzer> self(this);
+    m_pool.start([self, version = m_version, list = m_entries]() mutable {
+        sortEntries(list);
+        MainThread::post(self, [version, list](DiskAnalyzer* d) { d->adoptSorted(version, list); });
+    });
+}
+
+void DiskAnalyzer::adoptSorted(qint64 version, QList<Entry> sorted)
+{
+    if (!m_sorting)
+        return;
+    m_sorting = false;
+    if (version != m_version) {
+        // Something was removed while the list was sorted: sort what is left.
+        finishLoad();
+        return;
+    }
+    ++m_listPasses;
+    discard(std::move(m_entries));
+    m_entries = std::move(sorted);
+    changedWhole();
+}
+
+void DiskAnalyzer::changedWhole()
+{
+    ++m_version;
+    m_removedRows.clear();
+    emit entriesChanged();
+}
+
+void DiskAnalyzer::discard(QList<Entry>&& list)
+{
+    // Freeing a million paths takes longer than a frame: a worker does it.
+    if (list.size() > 10'000)
+        m_pool.start([old = std::move(list)] {});
+    list = {};
 }
 
 void DiskAnalyzer::go(int index)
@@ -199,20 +466,58 @@ std::optional<FS::Error> DiskAnalyzer::trash(const QString& url)
 {
     if (const int err = Trash::moveToTrash(url))
         return FS::Error::fromErrno(err);
-    for (auto it = m_cache.begin(); it != m_cache.end();) {
-        if (related(url, it.key()))
-            it = m_cache.erase(it);
-        else
-            ++it;
+    {
+        std::lock_guard lock(m_shared->mutex);
+        Shared& s = *m_shared;
+        for (auto it = s.cache.begin(); it != s.cache.end();) {
+            if (related(url, it.key()))
+                it = s.cache.erase(it);
+            else
+                ++it;
+        }
+        // Folders above it that wait are measured later, after the move, and so
+        // correctly; only what went to the Trash is not measured.
+        const QString inside = url + u'/';
+        std::erase_if(s.queue, [&](const Shared::Job& j) { return j.path == url || j.path.startsWith(inside); });
+        if (!s.running.isEmpty())
+            s.trashed.append({++s.trashCount, url});
     }
-    m_queue.removeIf([&url](const QString& p) { return related(url, p); });
-    if (!m_running.isEmpty())
-        m_trashed.append({++m_trashCount, url});
+    if (m_listing)
+        m_trashedWhileListing.append(url);
 
     const QString inside = url + u'/';
     const auto gone = [&](const Entry& e) { return e.url == url || e.url.startsWith(inside); };
-    if (m_entries.removeIf(gone) > 0)
-        emit entriesChanged();
+    // Each removed row is remembered by its place in the listing as adopted, where
+    // the sizes still to come will look for it.
+    std::vector<int> removedNow;
+    const bool wasMissing = m_missing > 0;
+    size_t skipped = 0;
+    for (int row = 0, original = 0; row < m_entries.size(); ++row, ++original) {
+        while (skipped < m_removedRows.size() && m_removedRows[skipped] == original) {
+            ++skipped;
+            ++original;
+        }
+        const Entry& e = m_entries[row];
+        if (!gone(e))
+            continue;
+        if (e.size)
+            m_total -= *e.size;
+        else
+            --m_missing;
+        removedNow.push_back(original);
+    }
+    if (!removedNow.empty()) {
+        m_entries.removeIf(gone);
+        std::vector<int> merged;
+        std::merge(m_removedRows.begin(), m_removedRows.end(), removedNow.begin(), removedNow.end(),
+                   std::back_inserter(merged));
+        m_removedRows = std::move(merged);
+        ++m_version;
+        if (wasMissing && m_missing == 0 && !m_listing)
+            finishLoad();
+        else
+            emit entriesChanged();
+    }
     if (m_bigFiles.removeIf(gone) > 0)
         emit bigFilesChanged();
     return std::nullopt;

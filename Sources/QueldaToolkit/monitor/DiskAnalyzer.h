@@ -9,19 +9,26 @@
 #include <QStringList>
 #include <QThreadPool>
 
+#include <deque>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string_view>
+#include <vector>
 
 // What takes up space on the disk: browses a folder tree from a root, lists the
 // children of the current folder with their allocated sizes, finds the largest
 // files under the root, and moves an item to the Trash. Main thread only.
 //
-// Sizes are measured on one pool of at most six threads for every folder visited,
-// the newest folder's children first, and kept per path for the rest of the
-// process, so going back up shows them at once. A folder left before its sizes
-// arrive still has them measured and cached, but its results never reach the list
-// of another folder, and a path already being measured is not measured twice.
+// A folder is listed away from the main thread (a hung mount never freezes the
+// window) and shown whole when read. Sizes are measured on one pool of at most six
+// threads for every folder visited, the newest folder's children first, and kept
+// per path for the rest of the process, so going back up shows them at once. A
+// folder left before its sizes arrive still has them measured and cached, but its
+// results never reach the list of another folder, and a path already being
+// measured is not measured twice. Sizes reach the list in batches, each applied in
+// time proportional to its own length, so a folder of a million files costs the
+// main thread no more than a folder of ten per arriving size.
 class DiskAnalyzer : public QObject {
     Q_OBJECT
 public:
@@ -67,14 +74,18 @@ public:
     const QString& bigProgress() const { return m_bigProgress; }
 
     QString current() const;
-    // Some entry still waits for its size.
-    bool loading() const;
+    // The folder is still being listed, or some entry still waits for its size.
+    bool loading() const { return m_listing || m_missing > 0 || m_sorting; }
     // The sum of the sizes known so far.
-    qint64 total() const;
+    qint64 total() const { return m_total; }
     // Measurements running now.
-    int measuring() const { return int(m_running.size()); }
+    int measuring() const;
+    // How many times the list was walked whole (listing, sorting, counting): the
+    // cost a folder's arriving sizes must not multiply.
+    qint64 listPasses() const { return m_listPasses; }
 
-    // Lists the current folder at once (cached sizes shown) and measures the rest.
+    // Lists the current folder away from the main thread (cached sizes shown) and
+    // measures the rest.
     void load();
     // Keeps the stack up to the index and loads that folder.
     void go(int index);
@@ -94,32 +105,56 @@ signals:
     void pathChanged();
     // The list changed as a whole (a new listing, a removal, the final sort).
     void entriesChanged();
-    // One entry received its size and kept its place.
-    void entryChanged(int index);
+    // Entries within rows first…last received their sizes and kept their places.
+    void entriesSized(int first, int last);
     void bigFilesChanged();
     void scanningBigChanged();
     void bigProgressChanged();
 
 private:
-    void pump();
-    void measured(const QString& path, qint64 size);
-    bool trashedSince(qint64 epoch, const QString& path) const;
+    struct Shared;
+    // A size measured for one row of one load's listing.
+    struct Result {
+        qint64 generation;
+        int row;
+        qint64 size;
+        QString path;
+    };
+
+    void adopt(qint64 generation, QList<Entry> list);
+    void applyResults();
+    void finishLoad();
+    void adoptSorted(qint64 version, QList<Entry> sorted);
+    void changedWhole();
+    void discard(QList<Entry>&& list);
     void finishSearch(const QList<Entry>& found);
     void setBigProgress(const QString& text);
 
-    Sizer m_sizer;
     Walker m_walker;
     QThreadPool m_pool;
+    std::shared_ptr<Shared> m_shared;
     QStringList m_path;
     QList<Entry> m_entries;
     QList<Entry> m_bigFiles;
     bool m_scanningBig = false;
     QString m_bigProgress;
-    QHash<QString, qint64> m_cache;
-    // Paths waiting to be measured, the next first, and those being measured with
-    // the trash count when they started.
-    QStringList m_queue;
-    QHash<QString, qint64> m_running;
-    qint64 m_trashCount = 0;
-    QList<std::pair<qint64, QString>> m_trashed;
+
+    // The newest load, and whether its listing is still being read.
+    qint64 m_generation = 0;
+    bool m_listing = false;
+    // Entries of the list still without a size, and the sum of the known sizes.
+    qint64 m_missing = 0;
+    qint64 m_total = 0;
+    // The final sort of a long list runs on a worker; a list changed meanwhile
+    // (a removal) is sorted again.
+    bool m_sorting = false;
+    qint64 m_version = 0;
+    // Rows of the listing as adopted that were removed since, ascending: a size
+    // arrives for the row it had when the listing was adopted.
+    std::vector<int> m_removedRows;
+    // Items moved to the Trash while a listing was read, taken out when it arrives.
+    QStringList m_trashedWhileListing;
+    // Results taken but not yet applied (a long batch is applied in parts).
+    std::deque<Result> m_pending;
+    qint64 m_listPasses = 0;
 };

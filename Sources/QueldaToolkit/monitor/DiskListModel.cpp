@@ -14,16 +14,18 @@ DiskListModel::DiskListModel(DiskAnalyzer& analyzer, Source source, QObject* par
     };
     if (source == Source::entries) {
         connect(&analyzer, &DiskAnalyzer::entriesChanged, this, reset);
-        connect(&analyzer, &DiskAnalyzer::entryChanged, this, [this](int row) {
+        connect(&analyzer, &DiskAnalyzer::entriesSized, this, [this](int first, int last) {
             // Sizes only arrive while a folder is measured, so the scale only grows;
-            // a new largest size rescales every bar.
+            // a new largest size rescales every bar (the view repaints only the
+            // rows it shows).
             const qint64 before = m_largest;
-            if (const DiskAnalyzer::Entry* e = entry(row))
-                m_largest = std::max(m_largest, e->size.value_or(0));
+            for (int row = first; row <= last; ++row)
+                if (const DiskAnalyzer::Entry* e = entry(row))
+                    m_largest = std::max(m_largest, e->size.value_or(0));
             if (m_largest != before)
                 emit dataChanged(index(0), index(rowCount() - 1));
             else
-                emit dataChanged(index(row), index(row));
+                emit dataChanged(index(first), index(last));
         });
     } else {
         connect(&analyzer, &DiskAnalyzer::bigFilesChanged, this, reset);

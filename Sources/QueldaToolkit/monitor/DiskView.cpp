@@ -221,7 +221,7 @@ DiskView::DiskView(DiskAnalyzer& analyzer, QWidget* parent)
         updateBigFileHeader();
     });
     connect(&m_analyzer, &DiskAnalyzer::entriesChanged, this, &DiskView::updateTotals);
-    connect(&m_analyzer, &DiskAnalyzer::entryChanged, this, &DiskView::updateTotals);
+    connect(&m_analyzer, &DiskAnalyzer::entriesSized, this, &DiskView::updateTotals);
     connect(&m_analyzer, &DiskAnalyzer::bigFilesChanged, this, &DiskView::updateBigFileHeader);
     connect(&m_analyzer, &DiskAnalyzer::scanningBigChanged, this, &DiskView::updateBigFileHeader);
     connect(&m_analyzer, &DiskAnalyzer::bigProgressChanged, this, &DiskView::updateBigFileHeader);
