@@ -193,6 +193,63 @@ TEST(SimilarScanner, WhatTheWalkTakes)
     EXPECT_EQ(s.reports, QStringList{L("正在分析图片 {0}/{1}", 1, 5)});
 }
 
+// A chosen folder that is itself a link (a Pictures folder kept on another disk)
+// is walked; links below it still are not.
+TEST(SimilarScanner, AChosenRootThatIsALinkIsWalked)
+{
+    Fixture fx;
+    const QImage a = picture(6);
+    writeJpeg(fx.inHome("Disk/Pictures/a.jpg"), a);
+    writeJpeg(fx.inHome("Disk/Pictures/b.jpg"), a, 85);
+    writeJpeg(fx.inHome("Elsewhere/c.jpg"), a);
+    Fixture::symlink(fx.inHome("Elsewhere"), fx.inHome("Disk/Pictures/Linked"));
+    Fixture::symlink(fx.inHome("Disk/Pictures"), fx.inHome("Pictures"));
+    const Scan s = scan({fx.inHome("Pictures")}, {});
+    ASSERT_EQ(namesByGroup(s.items).size(), 1);
+    QStringList names = namesByGroup(s.items).first();
+    names.sort();
+    EXPECT_EQ(names, (QStringList{"a.jpg", "b.jpg"}));
+    EXPECT_TRUE(s.items.first().url.startsWith(fx.inHome("Pictures/")));
+}
+
+// Fingerprints made and compared a block at a time, holding only the window the
+// comparison needs, group exactly as all of them at once: across block edges, and
+// with the window's limit (30 before, not 31).
+TEST(SimilarScanner, BlockwiseGroupingMatchesTheWholeSet)
+{
+    constexpr qsizetype n = 100;
+    // Noise pictures: each seed its own picture; some seeds come back later.
+    const auto seedAt = [](qsizetype i) -> int {
+        switch (i) {
+        case 14: return 0;  // 14 after picture 0, inside one block
+        case 45: return 15; // 30 after picture 15, across a block edge
+        case 77: return 46; // 31 after picture 46: too far apart
+        case 90: return 60;
+        case 95: return 60; // the same again, 5 after 90
+        default: return int(i);
+        }
+    };
+    const auto noise = [](int seed) {
+        QImage image(48, 32, QImage::Format_RGB32);
+        quint32 state = quint32(seed) * 2654435761u + 1;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x) {
+                state = state * 1664525u + 1013904223u;
+                image.setPixel(x, y, state >> 8);
+            }
+        return image.scaled(384, 256);
+    };
+    const auto picture = [&](qsizetype i) { return i == 50 ? QImage() : noise(seedAt(i)); };
+    const Groups whole = SimilarScanner::group(SimilarScanner::featurePrints(n, picture, [](qsizetype) {}), 0.45f);
+    QList<qsizetype> announced;
+    const Groups blockwise = SimilarScanner::groupPictures(
+        n, picture, [&](qsizetype k) { announced.append(k); }, 0.45f, 16);
+    EXPECT_EQ(blockwise, whole);
+    EXPECT_EQ(blockwise, (Groups{{0, 14}, {15, 45}, {60, 90, 95}}));
+    ASSERT_EQ(announced.size(), n);
+    EXPECT_TRUE(std::is_sorted(announced.begin(), announced.end()));
+}
+
 TEST(SimilarScanner, ProgressBeforeEveryTenthImage)
 {
     Fixture fx;

@@ -85,7 +85,7 @@ void PhotoLibrarySimilar::run(double threshold)
     QThreadPool::globalInstance()->start([self, threshold, analysing] {
         const QList<PhotoLibrary::Asset> assets = PhotoLibrary::fetchAssets(PhotoLibrary::MediaType::image);
         const qsizetype n = assets.size();
-        const auto prints = SimilarScanner::featurePrints(
+        const QList<QList<qsizetype>> found = SimilarScanner::groupPictures(
             n,
             [&assets](qsizetype i) {
                 return PhotoLibrary::requestImage(assets[i], QSize(analysisSide, analysisSide),
@@ -98,9 +98,10 @@ void PhotoLibrarySimilar::run(double threshold)
                     const QString text = Localization::fill(analysing, {QString::number(i + 1), QString::number(n)});
                     MainThread::post(self, [text](PhotoLibrarySimilar* model) { model->setProgress(text); });
                 }
-            });
+            },
+            float(threshold));
         QList<Group> groups;
-        for (const QList<qsizetype>& members : SimilarScanner::group(prints, float(threshold))) {
+        for (const QList<qsizetype>& members : found) {
             Group g;
             g.id = QUuid::createUuid();
             const PhotoLibrary::Asset* keeper = &assets[members.front()];

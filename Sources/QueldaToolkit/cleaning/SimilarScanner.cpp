@@ -43,25 +43,28 @@ std::vector<Candidate> collect(const QStringList& roots, const DateSource& creat
     SeenFiles seen;
     const QStringList known = ExternalAppData::knownDirs();
     for (const QString& rawRoot : roots) {
-        DirWalker::walk(QDir::cleanPath(rawRoot), [&](const DirWalker::Entry& e) {
-            if (e.isHidden())
-                return DirWalker::Action::SkipChildren;
-            if (e.type() == DT_DIR) {
-                const QString path = e.qpath();
-                if (FileInfo::hasPackageExtension(path) || ExternalAppData::shouldSkip(path, known))
+        DirWalker::walk(
+            QDir::cleanPath(rawRoot),
+            [&](const DirWalker::Entry& e) {
+                if (e.isHidden())
                     return DirWalker::Action::SkipChildren;
+                if (e.type() == DT_DIR) {
+                    const QString path = e.qpath();
+                    if (FileInfo::hasPackageExtension(path) || ExternalAppData::shouldSkip(path, known))
+                        return DirWalker::Action::SkipChildren;
+                    return DirWalker::Action::Continue;
+                }
+                if (!imageExts().contains(extensionOf(e.name())))
+                    return DirWalker::Action::Continue;
+                const struct stat* st = e.stat();
+                if (!st || !S_ISREG(st->st_mode) || st->st_size < minSize || !seen.firstTime(*st))
+                    return DirWalker::Action::Continue;
+                const QString path = e.qpath();
+                const std::optional<QDateTime> date = creationDate ? creationDate(path) : std::nullopt;
+                found.push_back({path, date.value_or(distantPast()), qint64(st->st_size)});
                 return DirWalker::Action::Continue;
-            }
-            if (!imageExts().contains(extensionOf(e.name())))
-                return DirWalker::Action::Continue;
-            const struct stat* st = e.stat();
-            if (!st || !S_ISREG(st->st_mode) || st->st_size < minSize || !seen.firstTime(*st))
-                return DirWalker::Action::Continue;
-            const QString path = e.qpath();
-            const std::optional<QDateTime> date = creationDate ? creationDate(path) : std::nullopt;
-            found.push_back({path, date.value_or(distantPast()), qint64(st->st_size)});
-            return DirWalker::Action::Continue;
-        });
+            },
+            1 << 20, DirWalker::RootLink::follow);
     }
     std::stable_sort(found.begin(), found.end(),
                      [](const Candidate& a, const Candidate& b) { return a.date < b.date; });
@@ -94,21 +97,60 @@ std::optional<Vision::FeaturePrint> featurePrint(const QImage& bitmap)
     return Vision::featurePrint(bitmap);
 }
 
+namespace {
+
+// The clustering's sets, joined by path halving.
+class Sets {
+public:
+    explicit Sets(qsizetype n)
+        : m_parent(size_t(std::max<qsizetype>(0, n)))
+    {
+        for (size_t i = 0; i < m_parent.size(); ++i)
+            m_parent[i] = qsizetype(i);
+    }
+
+    qsizetype find(qsizetype x)
+    {
+        for (;;) {
+            const qsizetype p = m_parent[size_t(x)];
+            if (p == x)
+                return x;
+            m_parent[size_t(x)] = m_parent[size_t(p)];
+            x = m_parent[size_t(x)];
+        }
+    }
+
+    // i joins j's set.
+    void join(qsizetype i, qsizetype j) { m_parent[size_t(find(i))] = find(j); }
+
+    // Sets of two or more, each ascending, in the order of their first member.
+    QList<QList<qsizetype>> groups()
+    {
+        QHash<qsizetype, qsizetype> bucketOf;
+        QList<QList<qsizetype>> buckets;
+        for (qsizetype i = 0; i < qsizetype(m_parent.size()); ++i) {
+            const qsizetype root = find(i);
+            auto it = bucketOf.find(root);
+            if (it == bucketOf.end()) {
+                it = bucketOf.insert(root, buckets.size());
+                buckets.append(QList<qsizetype>());
+            }
+            buckets[*it].append(i);
+        }
+        buckets.removeIf([](const QList<qsizetype>& b) { return b.size() < 2; });
+        return buckets;
+    }
+
+private:
+    std::vector<qsizetype> m_parent;
+};
+
+} // namespace
+
 QList<QList<qsizetype>> group(const std::vector<bool>& present, float threshold, const Distance& distance)
 {
     const qsizetype n = qsizetype(present.size());
-    std::vector<qsizetype> parent(static_cast<size_t>(n));
-    for (qsizetype i = 0; i < n; ++i)
-        parent[size_t(i)] = i;
-    const auto find = [&parent](qsizetype x) {
-        for (;;) {
-            const qsizetype p = parent[size_t(x)];
-            if (p == x)
-                return x;
-            parent[size_t(x)] = parent[size_t(p)];
-            x = parent[size_t(x)];
-        }
-    };
+    Sets sets(n);
     for (qsizetype i = 0; i < n; ++i) {
         if (!present[size_t(i)])
             continue;
@@ -118,22 +160,10 @@ QList<QList<qsizetype>> group(const std::vector<bool>& present, float threshold,
             const std::optional<float> d = distance(i, j);
             // A distance equal to the threshold, or not a number, does not join.
             if (d && *d < threshold)
-                parent[size_t(find(i))] = find(j);
+                sets.join(i, j);
         }
     }
-    QHash<qsizetype, qsizetype> bucketOf;
-    QList<QList<qsizetype>> buckets;
-    for (qsizetype i = 0; i < n; ++i) {
-        const qsizetype root = find(i);
-        auto it = bucketOf.find(root);
-        if (it == bucketOf.end()) {
-            it = bucketOf.insert(root, buckets.size());
-            buckets.append(QList<qsizetype>());
-        }
-        buckets[*it].append(i);
-    }
-    buckets.removeIf([](const QList<qsizetype>& b) { return b.size() < 2; });
-    return buckets;
+    return sets.groups();
 }
 
 QList<QList<qsizetype>> group(const std::vector<std::optional<Vision::FeaturePrint>>& prints, float threshold)
@@ -186,6 +216,53 @@ std::vector<std::optional<Vision::FeaturePrint>> featurePrints(qsizetype n,
     return prints;
 }
 
+QList<QList<qsizetype>> groupPictures(qsizetype n, const std::function<QImage(qsizetype)>& picture,
+                                      const std::function<void(qsizetype)>& before, float threshold, qsizetype block)
+{
+    // Pictures are taken a block at a time: the block's prints are made on several
+    // threads, then each is compared with the window before it, and only the last
+    // window of prints is kept for the next block. The sets come out as group()
+    // makes them from all the prints at once, as joining does not depend on order.
+    if (block <= 0)
+        block = std::max(64, 64 * QThread::idealThreadCount());
+    Sets sets(n);
+    std::vector<std::optional<Vision::FeaturePrint>> held; // prints of [start - held window, start)
+    std::vector<std::optional<float>> distances;
+    for (qsizetype start = 0; start < n; start += block) {
+        const qsizetype count = std::min(block, n - start);
+        std::vector<std::optional<Vision::FeaturePrint>> fresh = featurePrints(
+            count, [&](qsizetype k) { return picture(start + k); }, [&](qsizetype k) { before(start + k); });
+        const qsizetype kept = qsizetype(held.size());
+        held.insert(held.end(), std::make_move_iterator(fresh.begin()), std::make_move_iterator(fresh.end()));
+        fresh = {};
+        // held[x] is the print of picture start - kept + x.
+        distances.assign(size_t(count) * window, std::nullopt);
+        std::atomic<qsizetype> next{0};
+        const auto work = [&] {
+            for (qsizetype k; (k = next.fetch_add(1)) < count;) {
+                const qsizetype x = kept + k;
+                if (!held[size_t(x)])
+                    continue;
+                for (qsizetype d = 1; d <= window && x - d >= 0; ++d)
+                    if (held[size_t(x - d)])
+                        distances[size_t(k) * window + size_t(d - 1)] =
+                            Vision::distance(*held[size_t(x)], *held[size_t(x - d)]);
+            }
+        };
+        Workers::run(count >= 8 ? QThread::idealThreadCount() - 1 : 0, work);
+        for (qsizetype k = 0; k < count; ++k)
+            for (qsizetype d = 1; d <= window; ++d) {
+                const std::optional<float>& distance = distances[size_t(k) * window + size_t(d - 1)];
+                // A distance equal to the threshold, or not a number, does not join.
+                if (distance && *distance < threshold)
+                    sets.join(start + k, start + k - d);
+            }
+        const qsizetype drop = std::max<qsizetype>(0, qsizetype(held.size()) - window);
+        held.erase(held.begin(), held.begin() + drop);
+    }
+    return sets.groups();
+}
+
 QList<CleanItem> scanFolders(const QStringList& roots, double threshold, const Reporter& report)
 {
     return scanFolders(roots, threshold, report, [](const QString& path) { return FS::creationDate(path); });
@@ -199,7 +276,7 @@ QList<CleanItem> scanFolders(const QStringList& roots, double threshold, const R
 
     std::vector<qint64> pixels(candidates.size(), 0);
     const QString analysing = Localization::lookup(QStringLiteral("正在分析图片 {0}/{1}"));
-    const auto prints = featurePrints(
+    QList<QList<qsizetype>> groups = groupPictures(
         n,
         [&](qsizetype k) {
             const QString& path = candidates[size_t(k)].path;
@@ -209,9 +286,8 @@ QList<CleanItem> scanFolders(const QStringList& roots, double threshold, const R
         [&](qsizetype k) {
             if (k % 10 == 0 && report)
                 report(Localization::fill(analysing, {QString::number(k + 1), QString::number(n)}));
-        });
-
-    QList<QList<qsizetype>> groups = group(prints, float(threshold));
+        },
+        float(threshold));
     std::stable_sort(groups.begin(), groups.end(),
                      [](const QList<qsizetype>& a, const QList<qsizetype>& b) { return a.size() > b.size(); });
 

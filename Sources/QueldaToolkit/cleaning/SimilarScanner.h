@@ -55,6 +55,14 @@ std::vector<std::optional<Vision::FeaturePrint>> featurePrints(qsizetype n,
                                                                const std::function<QImage(qsizetype)>& picture,
                                                                const std::function<void(qsizetype)>& before);
 
+// The fingerprints of n pictures grouped as group() groups them, holding only the
+// prints a comparison still needs (a block being made and the window before it),
+// so the memory does not grow with the number of pictures. `before` as for
+// featurePrints; `block` pictures are taken at a time (0: by the processor count).
+QList<QList<qsizetype>> groupPictures(qsizetype n, const std::function<QImage(qsizetype)>& picture,
+                                      const std::function<void(qsizetype)>& before, float threshold,
+                                      qsizetype block = 0);
+
 // Walks the folders, fingerprints every image, groups similar ones and returns one
 // item per group member; in each group the picture with the most pixels (then the
 // larger file, then the older) is kept and the others preselected.
