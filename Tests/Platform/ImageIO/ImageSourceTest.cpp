@@ -1,4 +1,5 @@
 #include "ImageSource.h"
+#include "DecodeBudget.h"
 #include "Fixture.h"
 #include "PhotoScenes.h"
 
@@ -8,6 +9,11 @@
 
 #include <gtest/gtest.h>
 
+#include <condition_variable>
+#include <future>
+#include <mutex>
+#include <thread>
+
 namespace {
 
 QString save(const QString& path, const QImage& image, const char* format)
@@ -15,6 +21,17 @@ QString save(const QString& path, const QImage& image, const char* format)
     QImageWriter writer(path, format);
     EXPECT_TRUE(writer.write(image)) << qPrintable(path) << ' ' << qPrintable(writer.errorString());
     return path;
+}
+
+// The picture as a progressive JPEG, whose decoder must hold every coefficient.
+QByteArray progressive(const QImage& image)
+{
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, "jpeg");
+    writer.setProgressiveScanWrite(true);
+    EXPECT_TRUE(writer.write(image));
+    return buffer.data();
 }
 
 } // namespace
@@ -27,6 +44,7 @@ TEST(ImageSource, ReadsEveryImageFormatOfTheSearch)
     const QImage picture = PhotoScenes::scene(1, QSize(600, 400));
     const QStringList files = {
         save(fx.inHome("a.jpg"), picture, "jpeg"),
+        Fixture::write(fx.inHome("progressive.jpg"), progressive(picture)),
         save(fx.inHome("a.png"), picture, "png"),
         save(fx.inHome("a.tiff"), picture, "tiff"),
         save(fx.inHome("a.webp"), picture, "webp"),
@@ -108,4 +126,55 @@ TEST(ImageSource, FittedSizes)
     };
     for (const Case& c : cases)
         EXPECT_EQ(ImageSource::fitted(c.size, c.box, c.fit), c.expected) << c.size.width() << 'x' << c.size.height();
+}
+
+// Leases are granted while their bytes fit beside those in flight; one larger than
+// the whole budget waits until it is alone, and none is passed over.
+TEST(DecodeBudget, BoundsTheBytesInFlight)
+{
+    DecodeBudget budget(100);
+    std::mutex mutex;
+    std::condition_variable changed;
+    QStringList order;
+    const auto take = [&](const QString& name, qint64 bytes, std::function<void()> whileHeld) {
+        return std::thread([&, name, bytes, whileHeld] {
+            DecodeBudget::Lease lease(budget, bytes);
+            {
+                std::lock_guard lock(mutex);
+                order.append(name);
+            }
+            changed.notify_all();
+            whileHeld();
+        });
+    };
+    const auto waitFor = [&](int count) {
+        std::unique_lock lock(mutex);
+        return changed.wait_for(lock, std::chrono::seconds(10), [&] { return order.size() >= count; });
+    };
+    std::promise<void> releaseFirst;
+    std::shared_future<void> firstReleased = releaseFirst.get_future().share();
+    std::thread a = take("a", 60, [firstReleased] { firstReleased.wait(); });
+    ASSERT_TRUE(waitFor(1));
+    // 60 + 30 fit; then the huge one waits for an empty budget, and the small one
+    // asked after it waits behind it.
+    std::promise<void> releaseSecond;
+    std::shared_future<void> secondReleased = releaseSecond.get_future().share();
+    std::thread b = take("b", 30, [secondReleased] { secondReleased.wait(); });
+    ASSERT_TRUE(waitFor(2));
+    EXPECT_EQ(budget.inFlight(), 90);
+    std::thread huge = take("huge", 500, [&] { EXPECT_EQ(budget.inFlight(), 500); });
+    ASSERT_TRUE(::waitFor([&] { return budget.waiting() == 1; }));
+    std::thread c = take("c", 5, [] {});
+    ASSERT_TRUE(::waitFor([&] { return budget.waiting() == 2; }));
+    releaseFirst.set_value();
+    a.join();
+    EXPECT_EQ(budget.waiting(), 2); // 30 still held: the huge one is not alone yet
+    releaseSecond.set_value();
+    ASSERT_TRUE(waitFor(4));
+    b.join();
+    huge.join();
+    c.join();
+    EXPECT_EQ(order, QStringList({"a", "b", "huge", "c"}));
+    EXPECT_EQ(budget.inFlight(), 0);
+    EXPECT_EQ(budget.peak(), 500);
 }
