@@ -1,4 +1,5 @@
 #include "NetworkToolsView.h"
+#include "AdminRecorder.h"
 #include "FixedSources.h"
 #include "Fixture.h"
 #include "NetworkTools.h"
@@ -175,10 +176,33 @@ TEST(NetworkToolsView, EditorAndModelShareTheText)
     Page page;
     auto& [n, speed, view] = page;
     auto* editor = view.findChild<QPlainTextEdit*>("hostsEditor");
+    // Handed over once typing pauses, not copied on every keystroke.
     editor->setPlainText("10.0.0.1 nas\n");
-    EXPECT_EQ(n.hosts(), "10.0.0.1 nas\n");
+    EXPECT_TRUE(waitFor([&] { return n.hosts() == "10.0.0.1 nas\n"; }));
     n.setHosts("10.0.0.2 printer\n");
     EXPECT_EQ(editor->toPlainText(), "10.0.0.2 printer\n");
+}
+
+TEST(NetworkToolsView, EditsNotYetHandedOverAreSavedAndKept)
+{
+    Fixture fx;
+    RecorderScope admin;
+    Fixture::write(fx.inRoot("/etc/hosts"), "127.0.0.1 localhost\n");
+    NetworkTools n(sources());
+    SpeedTest speed;
+    auto view = std::make_unique<NetworkToolsView>(n, speed);
+    view->show();
+    auto* editor = view->findChild<QPlainTextEdit*>("hostsEditor");
+    ASSERT_EQ(editor->toPlainText(), "127.0.0.1 localhost\n");
+    // A save straight after typing saves what was typed.
+    editor->setPlainText("10.0.0.1 nas\n");
+    button(*view, "保存（需要管理员密码）")->click();
+    EXPECT_EQ(admin.runner->scripts.size(), 1);
+    EXPECT_EQ(n.hosts(), "10.0.0.1 nas\n");
+    // Closing the page straight after typing leaves the text with the model.
+    editor->setPlainText("10.0.0.2 printer\n");
+    view.reset();
+    EXPECT_EQ(n.hosts(), "10.0.0.2 printer\n");
 }
 
 TEST(NetworkToolsView, StringTable)

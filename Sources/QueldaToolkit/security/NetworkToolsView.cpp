@@ -16,6 +16,7 @@
 #include <QMetaMethod>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
@@ -167,7 +168,10 @@ NetworkToolsView::NetworkToolsView(NetworkTools& n, SpeedTest& speed, QWidget* p
     connect(m_restore, &QPushButton::clicked, this, [this] { m_n.restoreHosts(); });
     auto* save = new QPushButton(L("保存（需要管理员密码）"));
     save->setDefault(true);
-    connect(save, &QPushButton::clicked, this, [this] { m_n.saveHosts(); });
+    connect(save, &QPushButton::clicked, this, [this] {
+        handOverHosts();
+        m_n.saveHosts();
+    });
     actionRow->addWidget(flush);
     actionRow->addWidget(m_restore);
     actionRow->addWidget(save);
@@ -180,7 +184,14 @@ NetworkToolsView::NetworkToolsView(NetworkTools& n, SpeedTest& speed, QWidget* p
     m_editor->setFont(Style::monospaced(Style::Text::callout));
     m_editor->setFixedHeight(220);
     m_editor->setLineWrapMode(QPlainTextEdit::NoWrap);
-    connect(m_editor, &QPlainTextEdit::textChanged, this, [this] { m_n.setHosts(m_editor->toPlainText()); });
+    m_handOver = new QTimer(this);
+    m_handOver->setSingleShot(true);
+    m_handOver->setInterval(300);
+    connect(m_handOver, &QTimer::timeout, this, &NetworkToolsView::handOverHosts);
+    connect(m_editor, &QPlainTextEdit::textChanged, this, [this] {
+        m_edited = true;
+        m_handOver->start();
+    });
     hosts->addContent(m_editor);
     column->addWidget(hosts);
     column->addStretch(1);
@@ -189,17 +200,54 @@ NetworkToolsView::NetworkToolsView(NetworkTools& n, SpeedTest& speed, QWidget* p
                         &NetworkTools::proxiesChanged, &NetworkTools::publicIPChanged, &NetworkTools::pingsChanged,
                         &NetworkTools::pingingChanged, &NetworkTools::hostsChanged, &NetworkTools::messageChanged})
         connect(&m_n, signal, this, &NetworkToolsView::redraw);
+    connect(&m_n, &NetworkTools::hostsChanged, this, &NetworkToolsView::showHosts);
     connect(&m_speed, &SpeedTest::changed, this, &NetworkToolsView::redraw);
     redrawInterfaces();
     redrawWiFi();
     redrawPings();
     redraw();
+    showHosts();
+}
+
+NetworkToolsView::~NetworkToolsView()
+{
+    // Edits not yet handed over stay with the model, for the next page and a save.
+    disconnect(&m_n, nullptr, this, nullptr);
+    handOverHosts();
 }
 
 void NetworkToolsView::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
     m_n.refresh();
+}
+
+void NetworkToolsView::hideEvent(QHideEvent* event)
+{
+    handOverHosts();
+    QWidget::hideEvent(event);
+}
+
+void NetworkToolsView::showHosts()
+{
+    if (m_handingOver)
+        return;
+    // The model's text replaces the editor's (a file read again, a restore).
+    m_handOver->stop();
+    m_edited = false;
+    const QSignalBlocker block(m_editor);
+    m_editor->setPlainText(m_n.hosts());
+}
+
+void NetworkToolsView::handOverHosts()
+{
+    if (!m_edited)
+        return;
+    m_handOver->stop();
+    m_edited = false;
+    m_handingOver = true;
+    m_n.setHosts(m_editor->toPlainText());
+    m_handingOver = false;
 }
 
 void NetworkToolsView::redraw()
@@ -233,10 +281,6 @@ void NetworkToolsView::redraw()
     m_speedResult->setVisible(m_speed.result().has_value());
 
     m_restore->setVisible(FS::exists(NetworkTools::backupPath()));
-    if (m_editor->toPlainText() != m_n.hosts()) {
-        const QSignalBlocker block(m_editor);
-        m_editor->setPlainText(m_n.hosts());
-    }
 }
 
 void NetworkToolsView::redrawInterfaces()

@@ -9,6 +9,7 @@ class NetworkTools;
 class QLabel;
 class QPlainTextEdit;
 class QPushButton;
+class QTimer;
 class QVBoxLayout;
 class SpeedTest;
 
@@ -19,6 +20,7 @@ class NetworkToolsView : public QWidget {
     Q_OBJECT
 public:
     NetworkToolsView(NetworkTools& n, SpeedTest& speed, QWidget* parent = nullptr);
+    ~NetworkToolsView() override;
 
     // "很好", "一般" or "较差" for a signal strength in dBm.
     static QString signalGrade(int rssi);
@@ -29,12 +31,17 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
 
 private:
     void redraw();
     void redrawInterfaces();
     void redrawWiFi();
     void redrawPings();
+    // The model's hosts text into the editor, unless the editor is its source.
+    void showHosts();
+    // The editor's text into the model, when it changed since last handed over.
+    void handOverHosts();
 
     NetworkTools& m_n;
     SpeedTest& m_speed;
@@ -50,4 +57,9 @@ private:
     QVBoxLayout* m_pingRows = nullptr;
     QPushButton* m_restore = nullptr;
     QPlainTextEdit* m_editor = nullptr;
+    // A hosts file can be megabytes long: the editor's text is copied to the model
+    // once typing pauses (and before a save), not on every keystroke.
+    QTimer* m_handOver = nullptr;
+    bool m_edited = false;
+    bool m_handingOver = false;
 };
