@@ -233,7 +233,7 @@ TEST(DiskAnalyzer, ALeftFolderFillsTheCacheButNotTheNewList)
 
     analyzer.setPath({b});
     analyzer.load();
-    ASSERT_TRUE(waitFor([&] { return held.calls() == 3; }));
+    ASSERT_TRUE(waitFor([&] { return held.calls() == 3 && !analyzer.entries().isEmpty(); }));
     held.release(a + "/one");
     held.release(a + "/two");
     ASSERT_TRUE(waitFor([&] { return analyzer.measuring() == 1; }));
@@ -261,7 +261,7 @@ TEST(DiskAnalyzer, RowsKeepTheirPlaceUntilTheLastSizeArrives)
     held.sizes = {{fx.inHome("a"), 100}, {fx.inHome("b"), 200}, {fx.inHome("c"), 300}};
     DiskAnalyzer analyzer(held.sizer());
     analyzer.load();
-    ASSERT_TRUE(waitFor([&] { return held.calls() == 3; }));
+    ASSERT_TRUE(waitFor([&] { return held.calls() == 3 && analyzer.entries().size() == 3; }));
     QSignalSpy wholes(&analyzer, &DiskAnalyzer::entriesChanged);
     QSignalSpy singles(&analyzer, &DiskAnalyzer::entriesSized);
     EXPECT_EQ(names(analyzer.entries()), QStringList({"a", "b", "c"}));
@@ -299,6 +299,8 @@ TEST(DiskAnalyzer, SixMeasurementsAtOnceTheNewestFolderFirst)
 
     analyzer.setPath({fx.inHome("old"), fx.inHome("new")});
     analyzer.load();
+    // Shown, so its paths wait at the front.
+    ASSERT_TRUE(waitFor([&] { return analyzer.entries().size() == 1; }));
     held.release(held.askedNow().first());
     ASSERT_TRUE(waitFor([&] { return held.calls() == 7; }));
     EXPECT_EQ(held.askedNow().last(), fx.inHome("new/x"));

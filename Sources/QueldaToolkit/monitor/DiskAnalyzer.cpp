@@ -321,15 +321,16 @@ void DiskAnalyzer::load()
         for (int row = 0; row < list.size(); ++row)
             if (!list[row].size)
                 missing.emplace_back(list[row].url, row);
-        // Shown before any of its sizes can arrive: the main thread takes posts in
-        // the order they were made.
-        MainThread::post(shared->owner, [generation, list](DiskAnalyzer* d) { d->adopt(generation, list); });
-        list = {};
         std::lock_guard lock(shared->mutex);
         // The new folder's missing sizes go first, in list order; what older folders
         // still wait for follows.
         for (auto it = missing.rbegin(); it != missing.rend(); ++it)
             shared->queue.push_front({std::move(it->first), generation, it->second});
+        // Handed over under the lock, before a measuring task can take one of its
+        // paths: the main thread takes posts in the order they were made, so the
+        // list is shown before any of its sizes arrives.
+        MainThread::post(shared->owner, [generation, list](DiskAnalyzer* d) { d->adopt(generation, list); });
+        list = {};
         shared->startMeasurers(shared);
     });
 }
