@@ -1,4 +1,5 @@
 #include "DesktopEntries.h"
+#include "EnvScope.h"
 #include "Fixture.h"
 
 #include <QFile>
