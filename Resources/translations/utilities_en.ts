@@ -36,6 +36,10 @@
     <message><source>暂不支持分卷压缩包</source><translation>Split archives are not supported yet</translation></message>
     <message><source>解压失败</source><translation>Extraction failed</translation></message>
     <message><source>解压失败：{0}</source><translation>Extraction failed: {0}</translation></message>
+    <message><source>{0}；{1} 项没有解出，其余已保留</source><translation>{0}; {1} entries were not extracted, the rest were kept</translation></message>
+    <message><source>已跳过 {0} 个设备文件或管道：{1}</source><translation>Skipped {0} device files or pipes: {1}</translation></message>
+    <message><source> 等</source><translation> and others</translation></message>
+    <message><source>；</source><translation>; </translation></message>
     <message><source>解压缩</source><translation>Extract &amp; Compress</translation></message>
     <message><source>支持 zip、rar（含 RAR5）、7z、tar.gz 等常见格式。Windows 上压缩的中文文件名会自动识别，不会乱码；解压时自动去掉 __MACOSX 等多余文件。</source><translation>Supports zip, rar (including RAR5), 7z, tar.gz and other common formats. Chinese file names from archives made on Windows are recognized automatically and never garbled; clutter such as __MACOSX is removed while extracting.</translation></message>
     <message><source>解压</source><translation>Extract</translation></message>

@@ -149,6 +149,45 @@ QString hostileTar(const QString& dir, const QString& outside)
     return tar;
 }
 
+QString specialEntriesTar(const QString& dir, int fifos)
+{
+    const QString src = scratch(dir, QStringLiteral("special"));
+    Fixture::write(src + QStringLiteral("/ok.txt"), "ok");
+    // Described rather than made, so no device node exists outside the archive.
+    QByteArray spec = "#mtree\n./ok.txt type=file mode=0644 contents=ok.txt\n"
+                      "./null type=char mode=0666 device=native,1,3\n"
+                      "./disk type=block mode=0660 device=native,8,0\n";
+    for (int i = 0; i < fifos; ++i)
+        spec += i == 0 ? QByteArray("./pipe\\033 type=fifo mode=0644\n")
+                       : "./fifo" + QByteArray::number(i) + " type=fifo mode=0644\n";
+    Fixture::write(src + QStringLiteral("/spec"), spec);
+    const QString tar = dir + QStringLiteral("/special.tar");
+    tool({"/usr/bin/bsdtar", "-cf", tar, "@spec"}, src);
+    return tar;
+}
+
+QString cutTarGz(const QString& dir, const QString& name, int bigBytes)
+{
+    const QString src = scratch(dir, QStringLiteral("cut"));
+    Fixture::write(src + QStringLiteral("/small.txt"), "small");
+    QByteArray noise(bigBytes, Qt::Uninitialized);
+    quint32 state = 2463534242u;
+    for (char& c : noise) {
+        state ^= state << 13;
+        state ^= state >> 17;
+        state ^= state << 5;
+        c = char(state);
+    }
+    Fixture::write(src + QStringLiteral("/big.bin"), noise);
+    const QString full = src + QStringLiteral("/full.tar.gz");
+    tool({"/usr/bin/bsdtar", "-czf", full, "small.txt", "big.bin"}, src);
+    QFile f(full);
+    EXPECT_TRUE(f.open(QIODevice::ReadOnly));
+    const QString cut = dir + u'/' + name;
+    Fixture::write(cut, f.read(f.size() / 2));
+    return cut;
+}
+
 QStringList entries(const QString& archive)
 {
     Process::Options o;

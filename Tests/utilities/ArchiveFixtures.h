@@ -30,6 +30,12 @@ QString utf8NamesZip(const QString& dir);
 QString manyEntriesZip(const QString& dir, int count);
 // evil.tar: ok.txt, "../evil", "/abs.txt", a link "link" to `outside` and "link/through".
 QString hostileTar(const QString& dir, const QString& outside);
+// special.tar: ok.txt beside a character device, a block device and `fifos`
+// FIFOs, the first named "pipe\x1b" (an escape character in its name).
+QString specialEntriesTar(const QString& dir, int fifos);
+// A .tar.gz of small.txt and then big.bin (`bigBytes` of noise), cut off in the
+// middle of big.bin, named `name`.
+QString cutTarGz(const QString& dir, const QString& name, int bigBytes);
 
 // The entry names a ZIP or tar holds, as bsdtar lists them.
 QStringList entries(const QString& archive);

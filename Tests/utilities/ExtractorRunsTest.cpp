@@ -1,4 +1,5 @@
 #include "ArchiveFixtures.h"
+#include "ArchiveUnpack.h"
 #include "Extractor.h"
 #include "Fixture.h"
 
@@ -8,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
 #include <vector>
 
 using namespace ArchiveFixtures;
@@ -20,17 +23,22 @@ QByteArray contents(const QString& path)
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
 }
 
+Extractor::Placed placedOf(const Extractor::Outcome& outcome)
+{
+    const auto* placed = std::get_if<Extractor::Placed>(&outcome);
+    EXPECT_TRUE(placed) << (placed ? "" : std::get<Extractor::Failure>(outcome).message.toStdString());
+    return placed ? *placed : Extractor::Placed();
+}
+
 QString outputOf(const Extractor::Outcome& outcome)
 {
-    const QString* out = std::get_if<QString>(&outcome);
-    EXPECT_TRUE(out) << (out ? "" : std::get<Extractor::Failure>(outcome).message.toStdString());
-    return out ? *out : QString();
+    return placedOf(outcome).path;
 }
 
 Extractor::Failure failureOf(const Extractor::Outcome& outcome)
 {
     const auto* f = std::get_if<Extractor::Failure>(&outcome);
-    EXPECT_TRUE(f) << "succeeded with " << (f ? "" : std::get<QString>(outcome).toStdString());
+    EXPECT_TRUE(f) << "succeeded with " << (f ? "" : std::get<Extractor::Placed>(outcome).path.toStdString());
     return f ? *f : Extractor::Failure{};
 }
 
@@ -175,6 +183,97 @@ TEST(ExtractorRuns, DamagedArchivesFailWithTheirReasonAndLeaveNothing)
               (QStringList{"cut.tar.gz", "fake.zip"}));
 }
 
+TEST(ExtractorRuns, ACompressedFileIsATarOnlyWhenItBeginsWithATarHeader)
+{
+    ArchiveDir d;
+    // A disc image begins with zeros, which a tar reader takes for the end of an
+    // empty archive.
+    const QByteArray image = QByteArray(32768, '\0') + "volume data" + QByteArray(1000, '\0');
+    for (const char* tool : {"/usr/bin/gzip", "/usr/bin/bzip2"}) {
+        SCOPED_TRACE(tool);
+        const QString path = Fixture::write(d.in + "/disc.img", image);
+        ArchiveFixtures::tool({tool, path}, d.in);
+        const QString packed = d.in + (QString(tool).endsWith("gzip") ? "/disc.img.gz" : "/disc.img.bz2");
+        EXPECT_EQ(outputOf(extract(packed)), d.in + "/disc.img");
+        EXPECT_EQ(contents(d.in + "/disc.img"), image);
+        QFile::remove(packed);
+        QFile::remove(d.in + "/disc.img");
+    }
+    // A tar behind the same extension is still an archive.
+    EXPECT_EQ(outputOf(extract(tarGz(d.in))), d.in + "/b");
+    EXPECT_EQ(tree(d.in + "/b"), (QStringList{"b1.txt", "b2.txt", "c", "c/c.txt"}));
+
+    // The checksum sums the header's bytes with its own field read as spaces:
+    // "name" and eight spaces make 673, octal 1241.
+    QByteArray block(512, '\0');
+    std::memcpy(block.data(), "name", 4);
+    std::memcpy(block.data() + 148, "0001241", 7);
+    EXPECT_TRUE(ArchiveUnpack::isTarHeader(block));
+    EXPECT_FALSE(ArchiveUnpack::isTarHeader(block.left(511)));
+    std::memcpy(block.data() + 148, "0001242", 7);
+    EXPECT_FALSE(ArchiveUnpack::isTarHeader(block));
+    EXPECT_FALSE(ArchiveUnpack::isTarHeader(QByteArray(512, '\0')));
+}
+
+TEST(ExtractorRuns, DeviceNodesAndFifosAreNeverCreated)
+{
+    ArchiveDir d;
+    const QString tar = specialEntriesTar(d.in, 5);
+    const auto placed = placedOf(extract(tar));
+    // The one regular file is the only top-level entry; the rest are named, with
+    // the escape character shown, and counted.
+    EXPECT_EQ(placed.path, d.in + "/ok.txt");
+    EXPECT_EQ(placed.note, QString("已跳过 7 个设备文件或管道：./null、./disk、./pipe\\x1B 等"));
+    EXPECT_EQ(QDir(d.in).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+              (QStringList{"ok.txt", "special.tar"}));
+}
+
+TEST(ExtractorRuns, AnArchiveCutShortKeepsWhatCameOutWhole)
+{
+    ArchiveDir d;
+    const auto f = failureOf(extract(cutTarGz(d.in, "cut.tar.gz", 2 << 20)));
+    EXPECT_FALSE(f.needsPassword);
+    EXPECT_EQ(f.message, "压缩包不完整（可能没下载完，或是分卷压缩缺少其他分卷）；1 项没有解出，其余已保留");
+    // The half-written file is gone; the whole one is placed as a lone entry is.
+    EXPECT_EQ(f.output, d.in + "/small.txt");
+    EXPECT_EQ(contents(d.in + "/small.txt"), "small");
+    EXPECT_EQ(QDir(d.in).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+              (QStringList{"cut.tar.gz", "small.txt"}));
+}
+
+TEST(ExtractorRuns, ACompressedStreamReportsTheShareOfTheArchiveRead)
+{
+    ArchiveDir d;
+    // A tar.gz tells its number of entries only at its end.
+    const QString src = Fixture::mkdir(d.fx.base() + "/stream");
+    for (int i = 0; i < 8; ++i)
+        Fixture::writeSized(src + QString("/f%1.bin").arg(i), 256 << 10);
+    tool({"/usr/bin/bsdtar", "-czf", d.in + "/stream.tar.gz", "."}, src);
+    std::vector<std::pair<int, int>> reports;
+    const auto outcome = Extractor::runExtract(d.in + "/stream.tar.gz", std::nullopt, true,
+                                               [&reports](int done, int total) { reports.emplace_back(done, total); });
+    EXPECT_EQ(outputOf(outcome), d.in + "/stream");
+    ASSERT_GE(reports.size(), 2u);
+    EXPECT_EQ(reports.front(), std::make_pair(0, 1000));
+    EXPECT_EQ(reports.back(), std::make_pair(1000, 1000));
+    EXPECT_TRUE(std::is_sorted(reports.begin(), reports.end()));
+}
+
+TEST(ExtractorRuns, NamesFromArchivesShowEveryCharacterOnOneBoundedLine)
+{
+    const struct {
+        QString name;
+        QString shown;
+    } cases[] = {
+        {"plain.txt", "plain.txt"},
+        {QString("a\x1b[31mred\nb"), "a\\x1B[31mred\\x0Ab"},
+        {QString("evil") + QChar(0x202E) + "txt.exe", "evil\\u202Etxt.exe"},
+        {QString(100, u'n'), QString(80, u'n') + u'…'},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Extractor::shownName(c.name), c.shown) << c.name.toStdString();
+}
+
 TEST(ExtractorRuns, PasswordsAskedForRejectedAndAccepted)
 {
     ArchiveDir d;
@@ -229,16 +328,15 @@ TEST(ExtractorRuns, HostileEntriesNeverLeaveTheWorkingFolder)
     const QString tar = hostileTar(d.in, outside);
     const auto f = failureOf(extract(tar));
     EXPECT_FALSE(f.needsPassword);
-    // Nothing was written outside, and the refused job left nothing inside either.
+    // Nothing was written outside. The refused entries are counted and the first
+    // one's reason is shown; what was sound is kept, an absolute name inside with
+    // its leading "/" removed.
     EXPECT_TRUE(tree(outside).isEmpty());
     EXPECT_FALSE(QFileInfo::exists(d.fx.base() + "/evil"));
-    EXPECT_EQ(QDir(d.in).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList{"evil.tar"});
-
-    // An absolute name alone is extracted inside, with its leading "/" removed.
-    const QString src = Fixture::mkdir(d.fx.base() + "/abs");
-    Fixture::write(src + "/abs.txt", "abs");
-    tool({"/usr/bin/bsdtar", "-cf", d.in + "/abs.tar", "-P", "-s", ",^abs.txt$,/abs.txt,", "abs.txt"}, src);
-    EXPECT_EQ(outputOf(extract(d.in + "/abs.tar")), d.in + "/abs.txt");
+    EXPECT_EQ(f.message, "解压失败：../evil: Path contains '..'；2 项没有解出，其余已保留") << f.message.toStdString();
+    EXPECT_EQ(f.output, d.in + "/evil");
+    EXPECT_EQ(tree(d.in + "/evil"), (QStringList{"abs.txt", "link", "ok.txt"}));
+    expectNoWorkingFolder(d.in);
 }
 
 TEST(ExtractorRuns, ASingleLinkEntryStaysALink)
@@ -311,7 +409,8 @@ TEST(ExtractorRuns, AFailedCompressionRemovesItsZipAndSaysWhy)
 {
     ArchiveDir d;
     const auto f = failureOf(Extractor::runCompress({d.in + "/ghost"}, std::nullopt));
-    EXPECT_TRUE(f.message.startsWith("压缩失败：")) << f.message.toStdString();
+    // zip says why on its standard output.
+    EXPECT_TRUE(f.message.startsWith("压缩失败：zip error: Nothing to do!")) << f.message.toStdString();
     EXPECT_FALSE(f.message.endsWith(u'\n'));
     EXPECT_FALSE(QFileInfo::exists(d.in + "/ghost.zip"));
 }
@@ -348,22 +447,8 @@ TEST(ExtractorRuns, ExplainMapsToolErrorsToMessages)
     }
 }
 
-TEST(ExtractorRuns, ListingNamesAndOutputNames)
+TEST(ExtractorRuns, OutputNames)
 {
-    const struct {
-        const char* line;
-        QByteArray bytes;
-    } raw[] = {
-        {"\\345", QByteArray("\xe5")},   {"a\\\\b", QByteArray("a\\b")}, {"ab\\34", QByteArray("ab\\34")},
-        {"\\777x", QByteArray("\xffx")}, {"\\8", QByteArray("\\8")},     {"中", QByteArray("中")},
-    };
-    for (const auto& c : raw)
-        EXPECT_EQ(Extractor::rawBytes(c.line), c.bytes) << c.line;
-
-    EXPECT_TRUE(Extractor::needsGBK("ok.txt\n\\326\\320\\316\\304.txt\n"));
-    EXPECT_FALSE(Extractor::needsGBK("ok.txt\n\\344\\270\\255.txt\n中文.txt\n"));
-    EXPECT_FALSE(Extractor::needsGBK(""));
-
     const struct {
         const char* archive;
         const char* base;

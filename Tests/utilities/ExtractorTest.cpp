@@ -4,6 +4,7 @@
 #include "PreferenceDomain.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QMutex>
 #include <QSemaphore>
 #include <QTemporaryDir>
@@ -274,7 +275,7 @@ TEST(ExtractorQueue, ProgressReachesTheJobOnTheMainThread)
     EXPECT_EQ(q.job("/d/many.zip")->output, "/d/junk-skipped");
 }
 
-TEST(ExtractorDefaultOpener, OnMakesOurEntryTheDefaultAndOffGivesTheChoiceBack)
+TEST(ExtractorDefaultOpener, OnMakesAnEntryOfItsOwnTheDefaultAndOffGivesTheChoiceBack)
 {
     Fixture fx;
     QTemporaryDir config;
@@ -288,6 +289,11 @@ TEST(ExtractorDefaultOpener, OnMakesOurEntryTheDefaultAndOffGivesTheChoiceBack)
     Fixture::write(config.path() + "/mimeapps.list",
                    "[Added Associations]\ntext/plain=kate.desktop;\n\n"
                    "[Default Applications]\napplication/zip=org.kde.ark.desktop;\n");
+    // The application's own entry, as an install puts it.
+    const QByteArray own = "[Desktop Entry]\nType=Application\nName=Quelda\nName[zh_CN]=Quelda 工具箱\n"
+                           "Icon=com.quelda.toolkit\nStartupWMClass=QueldaToolkit\nExec=quelda\n";
+    const QString ownPath = Fixture::write(DefaultApps::userApplications() + "/com.quelda.toolkit.desktop", own);
+    const QString handlerPath = DefaultApps::userApplications() + "/com.quelda.toolkit.archives.desktop";
     EXPECT_FALSE(Extractor::isDefaultHandler());
 
     auto change = [](bool on) {
@@ -301,13 +307,15 @@ TEST(ExtractorDefaultOpener, OnMakesOurEntryTheDefaultAndOffGivesTheChoiceBack)
     for (const char* type :
          {"application/zip", "application/vnd.rar", "application/x-7z-compressed", "application/x-tar",
           "application/gzip", "application/x-compressed-tar", "application/x-bzip", "application/x-xz"})
-        EXPECT_EQ(DefaultApps::defaultFor(type), "com.quelda.toolkit.desktop") << type;
-    QFile entry(DefaultApps::userApplications() + "/com.quelda.toolkit.desktop");
+        EXPECT_EQ(DefaultApps::defaultFor(type), "com.quelda.toolkit.archives.desktop") << type;
+    QFile entry(handlerPath);
     ASSERT_TRUE(entry.open(QIODevice::ReadOnly));
     const QString text = QString::fromUtf8(entry.readAll());
     EXPECT_TRUE(text.contains(QStringLiteral("Exec=") + DefaultApps::execLine(QCoreApplication::applicationFilePath())))
         << text.toStdString();
     EXPECT_TRUE(text.contains("application/x-bzip;")) << text.toStdString();
+    EXPECT_TRUE(text.contains("NoDisplay=true")) << text.toStdString();
+    entry.close();
 
     ASSERT_TRUE(change(false));
     EXPECT_FALSE(Extractor::isDefaultHandler());
@@ -319,5 +327,10 @@ TEST(ExtractorDefaultOpener, OnMakesOurEntryTheDefaultAndOffGivesTheChoiceBack)
     EXPECT_EQ(list.readAll(),
               "[Added Associations]\ntext/plain=kate.desktop;\n\n"
               "[Default Applications]\napplication/zip=org.kde.ark.desktop;\n");
+    // The handler's entry is gone; the application's own was never touched.
+    EXPECT_FALSE(QFileInfo::exists(handlerPath));
+    QFile ownEntry(ownPath);
+    ASSERT_TRUE(ownEntry.open(QIODevice::ReadOnly));
+    EXPECT_EQ(ownEntry.readAll(), own);
     qunsetenv("XDG_CONFIG_HOME");
 }

@@ -102,7 +102,7 @@ int main(int argc, char** argv)
             std::fprintf(stderr, "failed: %s\n", qPrintable(failure->message));
             return 1;
         }
-        std::printf("%.0f %ld %s\n", ms, peakKiB(), qPrintable(std::get<QString>(outcome)));
+        std::printf("%.0f %ld %s\n", ms, peakKiB(), qPrintable(std::get<Extractor::Placed>(outcome).path));
         return 0;
     }
     std::fprintf(stderr, "usage: %s tree DIR FILES MB | file PATH MB | extract ARCHIVE\n", argv[0]);

@@ -1,9 +1,12 @@
 #!/usr/bin/env bash
-# Extraction as a job does it (Extractor::runExtract) against the plain tools on the
-# same generated data: a tree of FILES files (default 20,000, about MB megabytes,
-# default 500) as .zip and as .tar.gz against `bsdtar -xf`, and a lone GZ_MB
-# megabyte file (default 1024) as .gz against `gunzip -c > file`.
-# Prints the best of RUNS runs (default 5), the ratios and this program's peak memory.
+# Extraction as a job does it (Extractor::runExtract, in a process of its own)
+# against the plain tools on the same generated data: a tree of FILES files
+# (default 20,000, about MB megabytes, default 500) as .zip and as .tar.gz against
+# `bsdtar -xf`, and a lone GZ_MB megabyte file (default 1024) as .gz against
+# `gunzip -c > file`. Whole process against whole process (children included),
+# runs taken in turn, on all cores and pinned to two; every run's output is
+# checked equal to the other tool's. Prints the median of the paired ratios with
+# their range, and each side's peak memory.
 # Usage: bench/archive/run.sh [BUILD_DIR]
 set -euo pipefail
 files=${FILES:-20000}
@@ -26,51 +29,67 @@ mkdir -p "$work/src"
 (cd "$work/src" && zip -r -q "$work/tree.zip" tree && bsdtar -czf "$work/tree.tar.gz" tree)
 rm -rf "$work/src"
 "$bench" file "$work/big.bin" "$gz_mb"
-"$bench" file "$work/small.bin" 64
-gzip -1 "$work/big.bin" "$work/small.bin"
+gzip -1 "$work/big.bin"
 sync
 
-now() { date +%s%N; }
-ms() { echo $(( ($2 - $1) / 1000000 )); }
+python3 - "$here/.." "$bench" "$work" "$runs" <<'PY'
+import hashlib, os, shutil, subprocess, sys
+sys.path.insert(0, sys.argv[1])
+from wholeprocess import all_cpus, load_average, paired, paired_line
+bench, work, runs = sys.argv[2], sys.argv[3], int(sys.argv[4])
+ref = os.path.join(work, "ref")
 
-# One timed run of each side, alternating, each after the previous run's data has
-# been written out and removed, so neither pays for the other's write-back.
-# Ours prints "<ms> <peak KiB> <output>".
-ours_once() {
-  local line; line=$("$bench" extract "$1")
-  rm -rf "${line#* * }"; sync
-  echo "${line%% /*}"
-}
-bsdtar_once() {
-  mkdir "$work/ref"
-  local s e; s=$(now); bsdtar -xf "$1" -C "$work/ref"; e=$(now)
-  rm -rf "$work/ref"; sync
-  ms "$s" "$e"
-}
-gunzip_once() {
-  local s e; s=$(now); gunzip -c "$1" > "$work/ref.out"; e=$(now)
-  rm -f "$work/ref.out"; sync
-  ms "$s" "$e"
-}
-# compare NAME ARCHIVE REFERENCE-FUNCTION REFERENCE-NAME: the best of $runs each.
-compare() {
-  local name=$1 archive=$2 ref=$3 ref_name=$4 o=() r=()
-  for _ in $(seq "$runs"); do
-    o+=("$(ours_once "$archive")")
-    r+=("$($ref "$archive")")
-  done
-  local best_o best_r
-  best_o=$(printf '%s\n' "${o[@]}" | sort -n | head -1)
-  best_r=$(printf '%s\n' "${r[@]}" | sort -n | head -1)
-  read -r o_ms o_peak <<<"$best_o"
-  printf '%-8s ours %6d ms  %-12s %6d ms  ratio %.2f  our peak memory %d MiB\n' "$name" "$o_ms" "$ref_name" \
-    "$best_r" "$(awk -v a="$o_ms" -v b="$best_r" 'BEGIN { print a / (b > 0 ? b : 1) }')" $(( o_peak / 1024 ))
-  last_peak=$o_peak
-}
+def fingerprint(path):
+    """Every name below path with its kind, size and content digest."""
+    if os.path.isfile(path):
+        with open(path, "rb") as f:
+            return hashlib.file_digest(f, "sha1").hexdigest()
+    found = []
+    for folder, dirs, names in os.walk(path):
+        dirs.sort()
+        for name in sorted(names):
+            p = os.path.join(folder, name)
+            with open(p, "rb") as f:
+                found.append((os.path.relpath(p, path), os.path.getsize(p), hashlib.file_digest(f, "sha1").hexdigest()))
+    return hashlib.sha1(repr(found).encode()).hexdigest()
 
-compare .zip "$work/tree.zip" bsdtar_once "bsdtar -xf"
-compare .tar.gz "$work/tree.tar.gz" bsdtar_once "bsdtar -xf"
-compare .gz "$work/big.bin.gz" gunzip_once "gunzip -c >"
-big_peak=$last_peak
-read -r _ small_peak <<<"$(ours_once "$work/small.bin.gz")"
-echo "peak memory of the .gz fallback: $(( small_peak / 1024 )) MiB for 64 MB, $(( big_peak / 1024 )) MiB for $gz_mb MB"
+def settle(path):
+    """Removes what a run wrote and has the kernel write back what is pending, so
+    neither side pays for the other's writing."""
+    if os.path.isdir(path):
+        shutil.rmtree(path)
+    elif os.path.exists(path):
+        os.remove(path)
+    subprocess.run(["sync"], check=True)
+
+def compare(name, archive, other_cmd, other_out, ours_out, label):
+    def after(side, out):
+        if side == "a":
+            placed = out.decode().split(" ", 2)[2].strip()
+            assert placed == ours_out, f"placed {placed}, expected {ours_out}"
+            digest = fingerprint(placed)
+            settle(placed)
+        else:
+            digest = fingerprint(other_out)
+            settle(ref)
+            os.makedirs(ref)
+        return digest
+    os.makedirs(ref, exist_ok=True)
+    ours, other = paired([bench, "extract", archive], other_cmd, cpus, runs, after)
+    settle(ref)
+    same = len(set(ours.results + other.results)) == 1
+    print(f"  {name:7} ours   {ours.text()}")
+    print(f"  {'':7} {label:6} {other.text()}")
+    print(f"  {'':7} {paired_line(ours, other, label)}; outputs {'equal' if same else 'DIFFERENT'}")
+
+print(load_average())
+tree = os.path.join(work, "tree")
+for cpus, cores in ((all_cpus(), f"{os.cpu_count()} cores"), ("0,1", "2 cores")):
+    print(f"{cores}:")
+    bsdtar = lambda a: ["bsdtar", "-xf", a, "-C", ref]
+    compare(".zip", f"{work}/tree.zip", bsdtar(f"{work}/tree.zip"), f"{ref}/tree", tree, "bsdtar")
+    compare(".tar.gz", f"{work}/tree.tar.gz", bsdtar(f"{work}/tree.tar.gz"), f"{ref}/tree", tree, "bsdtar")
+    gunzip = ["sh", "-c", 'exec gunzip -c "$0" > "$1"', f"{work}/big.bin.gz", f"{ref}/big.bin"]
+    compare(".gz", f"{work}/big.bin.gz", gunzip, f"{ref}/big.bin", os.path.join(work, "big.bin"), "gunzip")
+print(load_average())
+PY

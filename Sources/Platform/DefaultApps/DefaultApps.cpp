@@ -301,10 +301,20 @@ bool installEntry(const QString& desktopId, const QString& name, const QString& 
                                          "MimeType=%3;\n"
                                          "Icon=package-x-generic\n"
                                          "Terminal=false\n"
+                                         "NoDisplay=true\n"
                                          "Categories=Utility;Archiving;Compression;\n")
                               .arg(name, execLine(program), mediaTypes.join(u';'));
     out.write(entry.toUtf8());
     return out.commit();
+}
+
+bool removeEntry(const QString& desktopId)
+{
+    if (desktopId.contains(u'/'))
+        return false;
+    QMutexLocker lock(&writeMutex);
+    const QString path = userApplications() + u'/' + desktopId;
+    return QFile::remove(path) || !QFileInfo::exists(path);
 }
 
 } // namespace DefaultApps

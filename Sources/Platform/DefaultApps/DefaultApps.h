@@ -29,8 +29,11 @@ bool setDefault(const QStringList& mediaTypes, const QString& desktopId);
 bool removeDefault(const QStringList& mediaTypes, const QString& desktopId);
 
 // Writes the user's desktop entry for a program that opens files of these types
-// ("Exec=<program> %F"). False when it cannot be written.
+// ("Exec=<program> %F"): a handler, kept out of the desktop's menus. False when
+// it cannot be written.
 bool installEntry(const QString& desktopId, const QString& name, const QString& program, const QStringList& mediaTypes);
+// Deletes a desktop entry that installEntry wrote in the user's folder.
+bool removeEntry(const QString& desktopId);
 
 // The Exec value that starts `program` with the opened files.
 QString execLine(const QString& program);

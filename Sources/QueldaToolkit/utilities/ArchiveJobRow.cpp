@@ -120,7 +120,10 @@ void ArchiveJobRow::refresh()
     case Status::running: break;
     case Status::done:
         text = m_job.output ? L("完成 → {0}", QFileInfo(*m_job.output).fileName()) : L("完成");
-        color = Style::tint(Style::Tint::green);
+        // What the extraction left out is said below, in the colour of a warning.
+        if (m_job.message)
+            text += u'\n' + *m_job.message;
+        color = Style::tint(m_job.message ? Style::Tint::orange : Style::Tint::green);
         break;
     case Status::needsPassword:
     case Status::failed:

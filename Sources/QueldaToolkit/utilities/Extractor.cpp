@@ -14,10 +14,18 @@
 
 namespace {
 
-// Our desktop entry: the application's desktop file name, as the window system knows it.
-QString desktopId()
+// The application's own desktop entry, as an install puts it (with its icon,
+// names and window class): never written here.
+QString appDesktopId()
 {
     return QString::fromLatin1(Defaults::bundleIdentifier) + QStringLiteral(".desktop");
+}
+
+// The entry that opens archives, a file of its own beside the application's, so
+// switching the default opener on and off adds and takes away only what it made.
+QString handlerDesktopId()
+{
+    return QString::fromLatin1(Defaults::bundleIdentifier) + QStringLiteral(".archives.desktop");
 }
 
 // A Boolean setting that reads true unless a Boolean false is stored.
@@ -119,7 +127,10 @@ QString Extractor::mediaType(const QString& contentType)
 bool Extractor::isDefaultHandler()
 {
     const QString zip = mediaType(QStringLiteral("public.zip-archive"));
-    return !zip.isEmpty() && DefaultApps::defaultFor(zip) == desktopId();
+    if (zip.isEmpty())
+        return false;
+    const QString opener = DefaultApps::defaultFor(zip);
+    return opener == handlerDesktopId() || opener == appDesktopId();
 }
 
 void Extractor::setDefaultHandler(bool on, QObject* context, std::function<void()> done)
@@ -135,10 +146,14 @@ void Extractor::setDefaultHandler(bool on, QObject* context, std::function<void(
     QThreadPool::globalInstance()->start([on, types, exec, guard, done = std::move(done)] {
         // Each step may fail (an unwritable list); the caller reads back what holds.
         if (on) {
-            DefaultApps::installEntry(desktopId(), L("Quelda 工具箱"), exec, types);
-            DefaultApps::setDefault(types, desktopId());
+            if (DefaultApps::installEntry(handlerDesktopId(), L("Quelda 工具箱"), exec, types))
+                DefaultApps::setDefault(types, handlerDesktopId());
         } else {
-            DefaultApps::removeDefault(types, desktopId());
+            // The openers chosen before ours apply again. The application's own
+            // entry goes too when the user had made it the opener elsewhere.
+            if (DefaultApps::removeDefault(types, handlerDesktopId()))
+                DefaultApps::removeEntry(handlerDesktopId());
+            DefaultApps::removeDefault(types, appDesktopId());
         }
         MainThread::post(guard, [done](QObject*) {
             if (done)
@@ -256,10 +271,10 @@ void Extractor::next()
         const Outcome outcome = runner(job, skipJunk, progress);
         MainThread::post(self, [job, outcome, reveal, trash](Extractor* e) {
             e->apply(job.id, outcome);
-            if (const QString* output = std::get_if<QString>(&outcome)) {
+            if (const Placed* placed = std::get_if<Placed>(&outcome)) {
                 // Done whether or not the job is still listed.
                 if (reveal && e->m_reveal)
-                    e->m_reveal(*output);
+                    e->m_reveal(placed->path);
                 if (trash && job.kind == Kind::extract && e->m_recycle) {
                     const auto recycle = e->m_recycle;
                     const QStringList sources = job.sources;
@@ -287,14 +302,18 @@ void Extractor::apply(const QUuid& id, const Outcome& outcome)
     Job* job = find(id);
     if (!job)
         return;
-    if (const QString* output = std::get_if<QString>(&outcome)) {
+    if (const Placed* placed = std::get_if<Placed>(&outcome)) {
         job->status = Status::done;
-        job->output = *output;
+        job->output = placed->path;
+        job->message = placed->note;
         job->done = job->total;
     } else {
         const Failure& f = std::get<Failure>(outcome);
         job->status = f.needsPassword ? Status::needsPassword : Status::failed;
         job->message = f.message;
+        // What did come out stays where it was placed, and the row can show it.
+        if (f.output)
+            job->output = f.output;
     }
     emit jobsChanged();
 }

@@ -24,11 +24,33 @@ public:
     enum class Status { waiting, running, needsPassword, done, failed };
 
     // Why a tool run failed, already in the user's language. needsPassword: the
-    // archive asked for a password, or the one given was wrong.
+    // archive asked for a password, or the one given was wrong. output: what did
+    // come out of an extraction that failed part of the way.
     struct Failure {
+        Failure() = default;
+        Failure(QString message, bool needsPassword, std::optional<QString> output = std::nullopt)
+            : message(std::move(message))
+            , needsPassword(needsPassword)
+            , output(std::move(output))
+        {
+        }
         QString message;
         bool needsPassword = false;
+        std::optional<QString> output;
         bool operator==(const Failure&) const = default;
+    };
+
+    // What a successful run placed, and what the user should know about it (the
+    // entries that were left out).
+    struct Placed {
+        Placed(QString path = {}, std::optional<QString> note = std::nullopt)
+            : path(std::move(path))
+            , note(std::move(note))
+        {
+        }
+        QString path;
+        std::optional<QString> note;
+        bool operator==(const Placed&) const = default;
     };
 
     struct Job {
@@ -39,15 +61,15 @@ public:
         int done = 0;                   // entries extracted so far
         int total = 0;                  // entries in the archive's listing; 0 until known
         std::optional<QString> output;  // the extracted item or the new ZIP, once done
-        std::optional<QString> message; // why it failed or needs a password
+        std::optional<QString> message; // why it failed or needs a password, or what a done job left out
         std::optional<QString> password;
 
         // The first source's name, or "{0} 等 {1} 项" for several.
         QString title() const;
     };
 
-    // A tool run's result: the output path, or why there is none.
-    using Outcome = std::variant<QString, Failure>;
+    // A tool run's result: the output, or why there is none.
+    using Outcome = std::variant<Placed, Failure>;
     using Progress = std::function<void(int done, int total)>;
 
     // The work of one job, done on a worker. The default runs the tools below;
@@ -118,23 +140,23 @@ public:
     // standard input from the null device. `onLine` receives each error-output line as it
     // arrives, on the calling thread. With outFd, standard output goes there.
     //
-    // Every run uses the C.UTF-8 locale: under plain "C" bsdtar skips names that a
-    // ZIP marks as UTF-8, while under C.UTF-8 it still escapes names that are not
-    // UTF-8 as \ooo, which is what needsGBK looks for.
+    // Every run uses the C.UTF-8 locale, so the tools read and write names as the
+    // UTF-8 the rest of the program uses.
     static RunResult run(const QStringList& args, const QString& cwd = {},
                          const std::function<void(const QString& line)>& onLine = {}, int outFd = -1);
     // Extracts the archive into a fresh folder beside it (or in Downloads when that
-    // folder is not writable) and puts the result in place under a free name.
+    // folder is not writable) and puts the result in place under a free name. The
+    // archive is read in this process, once: device nodes, FIFOs and sockets are
+    // never created, and entries that fail leave the others in place.
     static Outcome runExtract(const QString& archive, const std::optional<QString>& password, bool skipJunk,
                               const Progress& progress);
     // Packs items of one folder into a new ZIP beside them.
     static Outcome runCompress(const QStringList& items, const std::optional<QString>& password);
     // The user's message for a tool's error output.
     static Failure explain(const QString& err, bool triedPassword);
-    // Whether a ZIP listing names anything that is not UTF-8 (a legacy Chinese code page).
-    static bool needsGBK(const QByteArray& listing);
-    // One listing line's name bytes with bsdtar's escapes undone.
-    static QByteArray rawBytes(QByteArrayView line);
+    // A name from an archive as one line of plain text: bounded, with control and
+    // direction-changing characters shown as escapes.
+    static QString shownName(const QString& name, qsizetype limit = 80);
     // Deletes macOS clutter below the folder, never following links.
     static void removeJunk(const QString& folder);
     // The archive's file name without its archive extension.

@@ -1,8 +1,10 @@
-// The tool runs of the archive queue: listing, extracting, decompressing single
-// files and zipping, through bsdtar, gunzip, bunzip2 and zip.
+// The runs of the archive queue: extracting (in this process, through
+// libarchive), decompressing single files and zipping (through gunzip, bunzip2
+// and zip).
 
 #include "Extractor.h"
 
+#include "ArchiveUnpack.h"
 #include "DirWalker.h"
 #include "FS.h"
 #include "Localization.h"
@@ -12,20 +14,12 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QMutex>
-#include <QStringDecoder>
 
 #include <cerrno>
 #include <fcntl.h>
 #include <unistd.h>
 
 namespace {
-
-const QString bsdtar = QStringLiteral("/usr/bin/bsdtar");
-
-// Handed to bsdtar when the job has no password, so an encrypted entry fails at
-// once with a "passphrase" error instead of waiting for one to be typed. It must
-// not be empty: bsdtar rejects an empty passphrase before it opens the archive.
-const QString placeholderPassphrase = QStringLiteral("\x01");
 
 QMutex writableMutex;
 Extractor::WritableTest writableTest;
@@ -56,21 +50,6 @@ qsizetype extensionDot(const QString& name)
 {
     const qsizetype dot = name.lastIndexOf(u'.');
     return dot > 0 ? dot : -1;
-}
-
-// Calls fn with each non-empty line of a tool's output.
-template <typename F>
-void forEachLine(QByteArrayView text, F&& fn)
-{
-    qsizetype start = 0;
-    while (start < text.size()) {
-        qsizetype end = text.indexOf('\n', start);
-        if (end < 0)
-            end = text.size();
-        if (end > start)
-            fn(text.sliced(start, end - start));
-        start = end + 1;
-    }
 }
 
 // Moves `from` to a free name based on `target` without ever replacing what is
@@ -169,69 +148,111 @@ Extractor::RunResult Extractor::run(const QStringList& args, const QString& cwd,
     return result;
 }
 
+namespace {
+
+// A lone compressed file, not a tar: decompressed beside the archive, streamed
+// into the target so no size of file is held in memory.
+Extractor::Outcome decompressAlone(const QString& archive, const QString& outDir, const QString& ext)
+{
+    const QString name = nameOf(archive);
+    const qsizetype dot = extensionDot(name);
+    QDir().mkpath(outDir);
+    QString target;
+    int error = 0;
+    const int fd = createAtFreeName(outDir + u'/' + (dot > 0 ? name.left(dot) : name), &target, &error);
+    if (fd < 0)
+        return Extractor::explain(systemError(error), false);
+    const QString tool = ext == u"gz" ? QStringLiteral("/usr/bin/gunzip") : QStringLiteral("/usr/bin/bunzip2");
+    const Extractor::RunResult r = Extractor::run({tool, QStringLiteral("-c"), archive}, {}, {}, fd);
+    const bool closed = ::close(fd) == 0;
+    if (r.status == 0 && closed)
+        return Extractor::Placed(target);
+    ::unlink(QFile::encodeName(target).constData());
+    return Extractor::explain(r.err, false);
+}
+
+// Progress as the queue shows it. Where the archive tells its number of entries
+// up front (a ZIP), every 20th entry is reported against it. A compressed stream
+// tells it only at its end, so its progress is the part of the archive read, in
+// thousandths.
+class ProgressReport {
+public:
+    ProgressReport(const Extractor::Progress& progress, int total, qint64 archiveSize)
+        : m_progress(progress)
+        , m_total(total)
+        , m_size(archiveSize)
+    {
+        m_progress(0, m_total >= 0 ? m_total : 1000);
+    }
+    void operator()(int entries, qint64 bytesRead)
+    {
+        if (m_total >= 0) {
+            if (entries > m_last && entries % 20 == 0)
+                m_progress(entries, m_total);
+            m_last = qMax(m_last, entries);
+        } else if (m_size > 0) {
+            const int part = int(qMin<qint64>(1000, bytesRead * 1000 / m_size));
+            if (part > m_last) {
+                m_last = part;
+                m_progress(part, 1000);
+            }
+        }
+    }
+
+private:
+    const Extractor::Progress& m_progress;
+    int m_total;
+    qint64 m_size;
+    int m_last = 0;
+};
+
+// What the user is told about entries left out or failed, beside the result.
+QString skippedNote(const ArchiveUnpack::Result& r)
+{
+    QStringList names;
+    for (const QString& name : r.skippedNames)
+        names.append(Extractor::shownName(name));
+    QString list = names.join(QStringLiteral("、"));
+    if (r.skipped > names.size())
+        list += L(" 等");
+    return L("已跳过 {0} 个设备文件或管道：{1}", r.skipped, list);
+}
+
+} // namespace
+
 Extractor::Outcome Extractor::runExtract(const QString& archive, const std::optional<QString>& password, bool skipJunk,
                                          const Progress& progress)
 {
     const QString ext = QFileInfo(archive).suffix().toLower();
-    const RunResult listing = run({bsdtar, QStringLiteral("-tf"), archive});
     const QString outDir = outputFolder(parentOf(archive));
+    // A compressed file is a tar when its content begins with a tar header;
+    // anything else behind .gz or .bz2 is one file (a disc image begins with zeros,
+    // which a tar reader would take for an empty archive).
+    if ((ext == u"gz" || ext == u"bz2") && !ArchiveUnpack::startsWithTarHeader(archive))
+        return decompressAlone(archive, outDir, ext);
 
-    if (listing.status != 0) {
-        if (ext == u"gz" || ext == u"bz2") {
-            // A single compressed file, not a tar: decompress it beside the archive,
-            // streaming into the target so no size of file is held in memory.
-            const QString name = nameOf(archive);
-            const qsizetype dot = extensionDot(name);
-            QDir().mkpath(outDir);
-            QString target;
-            int error = 0;
-            const int fd = createAtFreeName(outDir + u'/' + (dot > 0 ? name.left(dot) : name), &target, &error);
-            if (fd < 0)
-                return explain(systemError(error), false);
-            const QString tool = ext == u"gz" ? QStringLiteral("/usr/bin/gunzip") : QStringLiteral("/usr/bin/bunzip2");
-            const RunResult r = run({tool, QStringLiteral("-c"), archive}, {}, {}, fd);
-            const bool closed = ::close(fd) == 0;
-            if (r.status == 0 && closed)
-                return target;
-            ::unlink(QFile::encodeName(target).constData());
-            return explain(r.err, false);
-        }
-        if (!listing.err.toLower().contains(u"passphrase"))
-            return explain(listing.err, false);
-        // The listing itself needs a password: the extraction below gets one.
-    }
-
-    int total = 0;
-    forEachLine(listing.out, [&total](QByteArrayView) { ++total; });
-    const bool gbk = ext == u"zip" && needsGBK(listing.out);
+    // An empty password counts as none, not as a wrong one.
+    const bool triedPassword = password && !password->isEmpty();
+    const std::optional<QByteArray> passphrase =
+        triedPassword ? std::optional<QByteArray>(password->toUtf8()) : std::nullopt;
+    const ArchiveUnpack::Survey survey = ArchiveUnpack::survey(archive, passphrase);
+    if (!survey.readable)
+        return explain(survey.error, triedPassword);
+    const bool gbk = ext == u"zip" && survey.legacyNames;
 
     const QString temp = outDir + QStringLiteral("/.quelda-extract-")
         + QUuid::createUuid().toString(QUuid::WithoutBraces).left(8).toUpper();
     if (!QDir().mkpath(temp))
         return Failure{L("无法在“{0}”里创建文件夹", nameOf(outDir)), false};
 
-    QStringList cmd{bsdtar, QStringLiteral("-xvf"), archive, QStringLiteral("-C"), temp};
-    if (gbk)
-        cmd << QStringLiteral("--options") << QStringLiteral("zip:hdrcharset=CP936");
-    // bsdtar refuses ".." and entries through links, and strips a leading "/" so
-    // absolute names land inside the folder; as root it would also restore the
-    // archive's owners and modes, which an archive from elsewhere must not choose.
-    if (::geteuid() == 0)
-        cmd << QStringLiteral("--no-same-owner") << QStringLiteral("--no-same-permissions");
-    // An empty password counts as none: bsdtar would reject it before reading,
-    // which would read as a wrong password.
-    const bool triedPassword = password && !password->isEmpty();
-    cmd << QStringLiteral("--passphrase") << (triedPassword ? *password : placeholderPassphrase);
-
-    progress(0, total);
-    int count = 0;
-    const RunResult r = run(cmd, {}, [&count, &progress, total](const QString& line) {
-        if (line.startsWith(u"x ") && ++count % 20 == 0)
-            progress(count, total);
-    });
-    if (r.status != 0) {
+    ProgressReport report(progress, survey.entries, QFileInfo(archive).size());
+    const ArchiveUnpack::Result r = ArchiveUnpack::unpack(archive, passphrase, gbk, temp, std::ref(report));
+    // The first reason, with the entry it was about, as plain text.
+    const QString reason =
+        shownName(r.firstFailed.isEmpty() ? r.firstError : r.firstFailed + QStringLiteral(": ") + r.firstError, 300);
+    if (r.needsPassphrase || (r.extracted == 0 && (r.stopped || r.failed > 0))) {
         QDir(temp).removeRecursively();
-        return explain(r.err, triedPassword);
+        return explain(reason, triedPassword);
     }
     if (skipJunk)
         removeJunk(temp);
@@ -250,7 +271,19 @@ Extractor::Outcome Extractor::runExtract(const QString& archive, const std::opti
         // Name the hidden folder, so what was extracted can still be found.
         return Failure{L("{0}（解压出的文件在“{1}”里）", systemError(error), FS::tilde(temp)), false};
     }
-    return placed;
+
+    std::optional<QString> note;
+    if (r.skipped > 0)
+        note = skippedNote(r);
+    if (r.failed > 0 || r.stopped) {
+        // The entries that came out whole stay; the message says what did not.
+        QString message =
+            L("{0}；{1} 项没有解出，其余已保留", explain(reason, triedPassword).message, qMax(r.failed, 1));
+        if (note)
+            message += L("；") + *note;
+        return Failure{message, false, placed};
+    }
+    return Placed(placed, note);
 }
 
 Extractor::Outcome Extractor::runCompress(const QStringList& items, const std::optional<QString>& password)
@@ -283,7 +316,16 @@ Extractor::Outcome Extractor::runCompress(const QStringList& items, const std::o
     const RunResult r = run(cmd, common);
     if (r.status != 0) {
         QFile::remove(zipPath);
-        return Failure{L("压缩失败：{0}", r.err.trimmed()), false};
+        // zip says why on its standard output; the first line that says anything
+        // is the reason.
+        QString reason;
+        for (const QString& text : {r.err, QString::fromUtf8(r.out.left(64 * 1024))}) {
+            for (const QString& line : text.split(u'\n')) {
+                if (reason.isEmpty())
+                    reason = line.trimmed();
+            }
+        }
+        return Failure{L("压缩失败：{0}", reason.left(500)), false};
     }
     return zipPath;
 }
@@ -313,37 +355,26 @@ Extractor::Failure Extractor::explain(const QString& err, bool triedPassword)
     return {L("解压失败：{0}", detail), false};
 }
 
-QByteArray Extractor::rawBytes(QByteArrayView line)
+QString Extractor::shownName(const QString& name, qsizetype limit)
 {
-    auto octal = [](char c) { return c >= '0' && c <= '7'; };
-    QByteArray bytes;
-    bytes.reserve(line.size());
-    for (qsizetype i = 0; i < line.size();) {
-        if (line[i] == '\\' && i + 3 < line.size() && octal(line[i + 1]) && octal(line[i + 2]) && octal(line[i + 3])) {
-            bytes.append(char(((line[i + 1] - '0') << 6 | (line[i + 2] - '0') << 3 | (line[i + 3] - '0')) & 0xFF));
-            i += 4;
-        } else if (line[i] == '\\' && i + 1 < line.size() && line[i + 1] == '\\') {
-            bytes.append('\\');
-            i += 2;
-        } else {
-            bytes.append(line[i]);
-            ++i;
+    QString shown;
+    for (qsizetype i = 0; i < name.size(); ++i) {
+        if (shown.size() >= limit) {
+            shown += u'…';
+            break;
         }
+        const char16_t c = name[i].unicode();
+        const bool control = c < 0x20 || (c >= 0x7F && c < 0xA0);
+        const bool direction =
+            c == 0x061C || c == 0x200E || c == 0x200F || (c >= 0x202A && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069);
+        if (control || direction) {
+            const QString hex = QString::number(uint(c), 16).toUpper();
+            shown += control ? QStringLiteral("\\x") + hex.rightJustified(2, u'0')
+                             : QStringLiteral("\\u") + hex.rightJustified(4, u'0');
+        } else
+            shown += name[i];
     }
-    return bytes;
-}
-
-bool Extractor::needsGBK(const QByteArray& listing)
-{
-    bool legacy = false;
-    forEachLine(listing, [&legacy](QByteArrayView line) {
-        if (legacy)
-            return;
-        QStringDecoder decoder(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
-        const QString decoded = decoder.decode(rawBytes(line));
-        legacy = decoder.hasError();
-    });
-    return legacy;
+    return shown;
 }
 
 void Extractor::removeJunk(const QString& folder)
