@@ -116,3 +116,23 @@ TEST(ClipItem, PreviewIsOneLine)
     for (const auto& c : cases)
         EXPECT_EQ(clip(c.kind, c.text).preview(), c.preview) << (c.text ? c.text->toStdString() : "absent");
 }
+
+TEST(ClipItem, TheSizeBoundCoversTheEncodedEntry)
+{
+    const QString texts[] = {
+        "plain",
+        QStringLiteral("quotes \" and \\ backslashes"),
+        QStringLiteral("controls \x01\x1f\t\n and DEL \x7f"),
+        QStringLiteral("中文和 emoji 😀 and é"),
+        QString(5000, QChar(0x2028)),
+    };
+    for (const QString& text : texts) {
+        ClipItem item = clip(ClipItem::Kind::text, text, true);
+        item.source = text;
+        item.cut = true;
+        const qint64 actual = ClipItem::encode({item}).size() - 2; // without the array's brackets
+        const qint64 bound = ClipItem::encodedSizeBound(item);
+        EXPECT_GE(bound, actual) << text.toStdString();
+        EXPECT_LE(bound, 2 * actual + 200) << text.toStdString();
+    }
+}

@@ -20,8 +20,10 @@ struct Recording : ClipHome {
     {
         world.workspace.front = Workspace::App{QStringLiteral("org.gnome.TextEditor"), QStringLiteral("文本编辑器")};
     }
+    // What the saves so far wrote.
     QList<ClipItem> onDisk() const
     {
+        history->flush();
         QFile f(dir + "/history.json");
         if (!f.open(QIODevice::ReadOnly))
             return {};
@@ -320,9 +322,11 @@ TEST_F(Recording, AStaleEntryValueTogglesNothingAndSavesNothing)
     const ClipItem stale = history->items()[0];
     world.now = world.now.addSecs(5);
     copy(ClipData::text("a")); // same id, new date
+    history->flush();
     ASSERT_TRUE(QFile::remove(dir + "/history.json"));
     history->togglePin(stale);
     EXPECT_FALSE(history->items()[0].pinned);
+    history->flush();
     EXPECT_FALSE(QFile::exists(dir + "/history.json"));
 }
 
@@ -343,6 +347,7 @@ TEST_F(Recording, ClearKeepsPinnedEntriesAndDeleteTakesThePicture)
     ASSERT_EQ(history->items().size(), 1);
     EXPECT_EQ(history->items()[0].text, QStringLiteral("keep"));
     EXPECT_TRUE(pngs().isEmpty());
+    history->flush();
     ASSERT_TRUE(QFile::remove(dir + "/history.json"));
     history->clear();
     EXPECT_EQ(onDisk(), history->items()) << "rewritten even when nothing was removed";
@@ -358,10 +363,10 @@ TEST_F(Recording, TheHistoryIsPrivateAndAReadableFileIsNeverLost)
     EXPECT_TRUE(history->items().isEmpty());
     copy(ClipData::image());
 
+    EXPECT_EQ(onDisk().size(), 1);
     QFile aside(dir + "/history.json.rejected");
     ASSERT_TRUE(aside.open(QIODevice::ReadOnly));
     EXPECT_EQ(aside.readAll(), damaged);
-    EXPECT_EQ(onDisk().size(), 1);
     EXPECT_EQ(modeOf(dir), 0700u);
     EXPECT_EQ(modeOf(dir + "/history.json"), 0600u);
     EXPECT_EQ(modeOf(history->imagePath(history->items()[0])), 0600u);
@@ -385,4 +390,82 @@ TEST_F(Recording, ACraftedImageNameInTheFileIsNeitherLoadedNorDeleted)
     EXPECT_FALSE(history->items()[0].imageFile);
     history->clear();
     EXPECT_TRUE(QFile::exists(dir + "/victim"));
+}
+
+TEST_F(Recording, BigCopiesAreCutOrLeftOutAndTheFileStaysBounded)
+{
+    start();
+    // A text keeps its first MiB, cut at a character boundary, and says so.
+    const QString long2 = QString(ClipItem::maxTextBytes - 1, u'a') + QStringLiteral("中文");
+    copy(ClipData::text(long2));
+    ASSERT_EQ(history->items().size(), 1);
+    EXPECT_TRUE(history->items()[0].cut);
+    EXPECT_EQ(history->items()[0].text, QString(ClipItem::maxTextBytes - 1, u'a'));
+    // Exactly one MiB is kept whole.
+    const QString exact = QString(ClipItem::maxTextBytes - 3, u'b') + QStringLiteral("中");
+    copy(ClipData::text(exact));
+    EXPECT_FALSE(history->items()[0].cut);
+    EXPECT_EQ(history->items()[0].text, exact);
+    EXPECT_EQ(onDisk(), history->items());
+
+    // An image larger than 16 MiB as PNG is not kept, and the copy is consumed.
+    QImage noise(2600, 2600, QImage::Format_ARGB32);
+    quint32 state = 1;
+    for (int y = 0; y < noise.height(); ++y) {
+        auto* line = reinterpret_cast<quint32*>(noise.scanLine(y));
+        for (int x = 0; x < noise.width(); ++x) {
+            state = state * 1664525u + 1013904223u;
+            line[x] = state;
+        }
+    }
+    copy(ClipData::image(noise));
+    EXPECT_EQ(history->items().size(), 2);
+    EXPECT_TRUE(pngs().isEmpty());
+    history->poll();
+    EXPECT_EQ(history->items().size(), 2);
+
+    // Many full texts: the oldest unpinned go so the file stays under 64 MiB;
+    // a pinned one stays whatever its age.
+    history->togglePin(history->items()[1]);
+    for (int i = 0; i < 70; ++i)
+        copy(ClipData::text(QString::number(i) + QString(ClipItem::maxTextBytes, u'c')));
+    history->flush();
+    EXPECT_LT(QFileInfo(dir + "/history.json").size(), ClipboardHistory::maxFileBytes);
+    EXPECT_GT(QFileInfo(dir + "/history.json").size(), ClipboardHistory::maxFileBytes * 9 / 10);
+    EXPECT_TRUE(history->items().last().pinned);
+    EXPECT_EQ(history->items().last().text, long2.left(ClipItem::maxTextBytes - 1));
+    EXPECT_EQ(onDisk(), history->items());
+}
+
+TEST_F(Recording, ARejectedHistoryIsNeverDeleted)
+{
+    // Each start that finds a file it cannot read keeps it beside the new one.
+    for (const QByteArray& damaged : {QByteArray("not json"), QByteArray("[1]")}) {
+        Fixture::write(dir + "/history.json", damaged);
+        start();
+        copy(ClipData::text(QString::fromLatin1(damaged)));
+        history.reset();
+    }
+    QFile first(dir + "/history.json.rejected");
+    QFile second(dir + "/history.json.rejected-2");
+    ASSERT_TRUE(first.open(QIODevice::ReadOnly));
+    ASSERT_TRUE(second.open(QIODevice::ReadOnly));
+    EXPECT_EQ(first.readAll(), "not json");
+    EXPECT_EQ(second.readAll(), "[1]");
+}
+
+TEST_F(Recording, ABurstOfSavesEndsWithTheLastListOnDisk)
+{
+    start();
+    // Many copies in a row: the writes coalesce and the file ends as the list is.
+    for (int i = 0; i < 50; ++i)
+        copy(ClipData::text(QString::number(i)));
+    EXPECT_EQ(onDisk(), history->items());
+    // Dropping the history waits for what it handed over.
+    copy(ClipData::text("last"));
+    const QList<ClipItem> items = history->items();
+    history.reset();
+    QFile f(dir + "/history.json");
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(ClipItem::decode(f.readAll()), items);
 }

@@ -234,6 +234,7 @@ TEST_F(Views, CopyOnlyKeepsThePanelAndDeleteTakesThePicture)
     ASSERT_EQ(image.kind, ClipItem::Kind::image);
     menuAction(list, image, "从历史中删除")->trigger();
     EXPECT_FALSE(QFile::exists(history->imagePath(image)));
+    history->flush();
     QFile file(dir + "/history.json");
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(ClipItem::decode(file.readAll()), history->items());
@@ -258,9 +259,11 @@ TEST_F(Views, TheClearButtonAsksAndKeepsPinnedEntries)
     page.clearButton()->click();
     ASSERT_TRUE(page.confirmation());
     EXPECT_EQ(page.confirmation()->windowTitle(), QStringLiteral("清空剪贴板历史？"));
+    history->flush();
     ASSERT_TRUE(QFile::remove(dir + "/history.json"));
     page.confirmation()->findChild<QPushButton*>("confirmClear")->click();
     EXPECT_EQ(history->items().size(), 1);
+    history->flush();
     EXPECT_TRUE(QFile::exists(dir + "/history.json")) << "rewritten although nothing went";
 
     copy(ClipData::text("loose"));

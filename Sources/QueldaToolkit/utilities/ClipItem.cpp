@@ -70,6 +70,7 @@ std::optional<ClipItem> entry(const QJsonValue& value)
         return std::nullopt;
     if (item.imageFile && !ClipItem::isImageName(*item.imageFile))
         item.imageFile.reset();
+    item.cut = o.value(QLatin1String("cut")).toBool(false);
     return item;
 }
 
@@ -105,6 +106,49 @@ QString ClipItem::preview() const
     return {};
 }
 
+bool ClipItem::cutToLimit(QString& text)
+{
+    // A UTF-16 unit takes one to three bytes, so only the start is encoded: one
+    // unit more than the limit in bytes is always enough to tell.
+    if (text.size() * 3 <= maxTextBytes)
+        return false;
+    QByteArray head = QStringView(text).left(maxTextBytes + 1).toUtf8();
+    if (head.size() <= maxTextBytes)
+        return false;
+    // Back to the first byte of a character, so none is split.
+    qsizetype end = maxTextBytes;
+    while (end > 0 && (uchar(head[end]) & 0xC0) == 0x80)
+        --end;
+    head.truncate(end);
+    text = QString::fromUtf8(head);
+    return true;
+}
+
+namespace {
+
+// A JSON string's bytes at most: UTF-8, with control characters escaped as
+// \uXXXX and quotes and backslashes with a backslash.
+qint64 jsonStringBound(const std::optional<QString>& text)
+{
+    if (!text)
+        return 0;
+    qint64 bytes = 2;
+    for (const QChar c : *text) {
+        const char16_t u = c.unicode();
+        bytes += u < 0x20 ? 6 : (u == u'"' || u == u'\\') ? 2 : u < 0x80 ? 1 : (u < 0x800 || c.isSurrogate()) ? 2 : 3;
+    }
+    return bytes;
+}
+
+} // namespace
+
+qint64 ClipItem::encodedSizeBound(const ClipItem& item)
+{
+    // Keys, punctuation, the id, a date, the kind and the flags.
+    constexpr qint64 fixed = 160;
+    return fixed + jsonStringBound(item.text) + jsonStringBound(item.imageFile) + jsonStringBound(item.source);
+}
+
 bool ClipItem::isImageName(const QString& name)
 {
     return name.size() == 40 && name.endsWith(QLatin1String(".png")) && uuidPattern().match(name.left(36)).hasMatch();
@@ -125,6 +169,8 @@ QByteArray ClipItem::encode(const QList<ClipItem>& items)
         if (item.source)
             o.insert(QLatin1String("source"), *item.source);
         o.insert(QLatin1String("pinned"), item.pinned);
+        if (item.cut)
+            o.insert(QLatin1String("cut"), true);
         array.append(o);
     }
     return QJsonDocument(array).toJson(QJsonDocument::Compact);

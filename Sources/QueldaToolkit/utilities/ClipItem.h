@@ -21,6 +21,7 @@ struct ClipItem {
     std::optional<QString> imageFile; // a bare "<UUID>.png" name, never a path
     std::optional<QString> source;    // the application in front when it was copied
     bool pinned = false;
+    bool cut = false; // the copied text was longer than an entry keeps; its start is kept
 
     friend bool operator==(const ClipItem&, const ClipItem&) = default;
 
@@ -32,12 +33,22 @@ struct ClipItem {
 
     static QString kindName(Kind kind);
 
+    // The most of a copied text an entry keeps, in UTF-8 bytes.
+    static constexpr qsizetype maxTextBytes = 1 << 20;
+    // Cuts the text to at most maxTextBytes of UTF-8 at a character boundary;
+    // true when anything was dropped.
+    static bool cutToLimit(QString& text);
+    // At least as many bytes as the entry takes in the history file, found without
+    // encoding it.
+    static qint64 encodedSizeBound(const ClipItem& item);
+
     // True for the only image file names an entry may refer to: a UUID followed by
     // ".png", so a name from the file can never reach outside the folder.
     static bool isImageName(const QString& name);
 
     // The history file: a JSON array, newest first. Ids are written as upper-case
-    // UUIDs and dates as seconds since 2001-01-01 UTC; absent fields are left out.
+    // UUIDs and dates as seconds since 2001-01-01 UTC; absent fields are left out,
+    // and "cut" is written only when true.
     static QByteArray encode(const QList<ClipItem>& items);
     // Absent when anything but an optional field does not fit, so no entry of a
     // damaged file is used. An optional field that is null counts as absent, and so

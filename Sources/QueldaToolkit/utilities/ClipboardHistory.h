@@ -1,9 +1,11 @@
 #pragma once
 
 #include "ClipItem.h"
+#include "ClipboardSaver.h"
 #include "HotKeys.h"
 #include "Workspace.h"
 
+#include <QHash>
 #include <QObject>
 #include <QTimer>
 
@@ -16,9 +18,11 @@ class Pasteboard;
 // made anywhere (files, text, an image) becomes the newest entry, a repeated copy
 // moves its entry to the top, and the newest 200 are kept, pinned ones always.
 // Entries live in history.json with PNG files beside it, in a folder only the user
-// can read. Password managers' copies are never recorded. While recording it owns
-// the global hot key Super+Shift+V, which asks for the quick-paste panel. Main
-// thread only.
+// can read; the file is written on a worker (ClipboardSaver). A text keeps its
+// first 1 MiB, an image larger than 16 MiB as PNG is not kept, and the oldest
+// unpinned entries go while the file would reach 64 MiB. Password managers'
+// copies are never recorded. While recording it owns the global hot key
+// Super+Shift+V, which asks for the quick-paste panel. Main thread only.
 class ClipboardHistory : public QObject {
     Q_OBJECT
     Q_PROPERTY(QList<ClipItem> items READ items NOTIFY itemsChanged)
@@ -28,6 +32,10 @@ public:
     using Later = std::function<void(int ms, std::function<void()> work)>;
 
     static constexpr int limit = 200;
+    // An image whose PNG is larger is not kept.
+    static constexpr qsizetype maxImageBytes = 16 << 20;
+    // The history file stays below this.
+    static constexpr qint64 maxFileBytes = 64LL << 20;
     static constexpr auto settingKey = "clipboardHistory";
     // The V key with Command and Shift.
     static constexpr quint32 hotKeyCode = 9;
@@ -72,7 +80,10 @@ public:
     // Removes every entry with the item's id, its image, and saves.
     void remove(const ClipItem& item);
     void removeFile(const ClipItem& item);
+    // Hands the list to the worker that writes the file.
     void save();
+    // Waits until every save so far is on disk (at quit, and before reading).
+    void flush();
 
     // One look at the pasteboard; the timer calls it twice a second.
     void poll();
@@ -86,8 +97,8 @@ private:
     void load();
     void record(ClipItem candidate);
     void trim();
-    void ensureFolder() const;
     void setItems(QList<ClipItem> items);
+    qint64 sizeInFile(const ClipItem& item);
 
     Pasteboard& m_pasteboard;
     Workspace::System& m_workspace;
@@ -108,4 +119,7 @@ private:
     } m_frontAtChange;
     // The file on disk was rejected: it is moved aside before the next save.
     bool m_rejectedOnDisk = false;
+    // Each entry's size in the file at most, by id (an entry's text never changes).
+    QHash<QUuid, qint64> m_sizes;
+    ClipboardSaver m_saver;
 };

@@ -1,6 +1,7 @@
 #include "ClipboardListModel.h"
 
 #include "ClipboardHistory.h"
+#include "Localization.h"
 #include "MainThread.h"
 #include "RelativeDate.h"
 
@@ -89,7 +90,10 @@ QVariant ClipboardListModel::data(const QModelIndex& index, int role) const
 
 QString ClipboardListModel::detail(const ClipItem& item) const
 {
-    return item.source.value_or(QString()) + QStringLiteral(" · ") + RelativeDate::text(item.date, m_clock());
+    QString text = item.source.value_or(QString()) + QStringLiteral(" · ") + RelativeDate::text(item.date, m_clock());
+    if (item.cut)
+        text += QStringLiteral(" · ") + L("只保留了前 1 MB");
+    return text;
 }
 
 QImage ClipboardListModel::thumbnail(const ClipItem& item) const

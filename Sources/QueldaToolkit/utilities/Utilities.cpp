@@ -24,6 +24,8 @@ void registerUtilities()
         static bool wired = false;
         if (!wired) {
             QObject::connect(&history, &ClipboardHistory::hotKeyPressed, [] { ClipboardPanel::shared().toggle(); });
+            // Saves run on a worker; the last one reaches the disk before the process ends.
+            AppLifecycle::addTerminationStep([] { ClipboardHistory::shared().flush(); });
             wired = true;
         }
         history.sync();
