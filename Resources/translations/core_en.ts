@@ -7,6 +7,8 @@
     <message><source>{0}：{1}</source><translation>{0}: {1}</translation></message>
     <message><source>已取消</source><translation>Cancelled</translation></message>
     <message><source>操作失败</source><translation>Operation failed</translation></message>
+    <message><source>管理员步骤收到的数据不完整，没有执行</source><translation>The administrator step received incomplete data and did nothing.</translation></message>
+    <message><source>“{0}”不是普通文件，没有使用</source><translation>“{0}” is not a regular file and was not used.</translation></message>
     <message><source>需要允许本应用控制“访达”：系统设置 → 隐私与安全性 → 自动化 → Quelda 工具箱 → 打开“访达”</source><translation>Allow this app to control Finder: System Settings → Privacy &amp; Security → Automation → Quelda Toolkit → turn on Finder</translation></message>
     <message><source>已取消输入管理员密码，应用未卸载</source><translation>Administrator password cancelled; the app was not uninstalled</translation></message>
     <message><source>访达未能完成删除</source><translation>Finder could not finish deleting</translation></message>

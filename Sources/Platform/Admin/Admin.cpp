@@ -26,6 +26,7 @@ Result fromProcess(const Process::Result& p)
     r.ok = p.exitStatus == 0;
     if (!r.ok)
         r.message = QString::fromUtf8(p.err).trimmed();
+    r.output = p.out;
     return r;
 }
 
@@ -59,10 +60,15 @@ QStringList shellArguments()
     return {QStringLiteral("-ec"), prelude + QStringLiteral("eval \"$(cat)\" </dev/null")};
 }
 
+Process::Result PkexecRunner::start(const QString& script)
+{
+    return Process::run(QStringLiteral("/usr/bin/pkexec"), QStringList{QStringLiteral("/bin/sh")} + shellArguments(),
+                        scriptOn(script));
+}
+
 Result PkexecRunner::run(const QString& script)
 {
-    const auto p = Process::run(QStringLiteral("/usr/bin/pkexec"),
-                                QStringList{QStringLiteral("/bin/sh")} + shellArguments(), scriptOn(script));
+    const auto p = start(script);
     if (p.started && p.exitStatus == 126) {
         Result r;
         r.cancelled = true;

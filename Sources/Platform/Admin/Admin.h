@@ -1,5 +1,8 @@
 #pragma once
 
+#include "Process.h"
+
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 
@@ -17,6 +20,7 @@ struct Result {
     bool ok = false;
     bool cancelled = false; // the user dismissed the password prompt
     QString message;        // the script's error output when it failed
+    QByteArray output;      // what the script printed on standard output
 };
 
 class Runner {
@@ -38,6 +42,11 @@ QStringList shellArguments();
 class PkexecRunner : public Runner {
 public:
     Result run(const QString& script) override;
+
+protected:
+    // Starts the shell as root with the script on its standard input and waits for
+    // it; tests replace this step with one that plays pkexec's part.
+    virtual Process::Result start(const QString& script);
 };
 
 // For tests: records every script and runs it with /bin/sh as the caller, as pkexec

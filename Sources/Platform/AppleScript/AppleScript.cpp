@@ -97,7 +97,11 @@ std::optional<Error> execute(const QString& source, QVariant* result)
         const qsizetype end = readLiteral(source, shellPrefix.size(), &command);
         if (end < 0 || source.mid(end) != shellSuffix)
             return Error{syntaxError, QStringLiteral("Syntax error.")};
-        return fromAdmin(Admin::runner().run(command));
+        const Admin::Result r = Admin::runner().run(command);
+        // As the scripting command does, the result is what the command printed.
+        if (r.ok && result)
+            *result = QString::fromUtf8(r.output);
+        return fromAdmin(r);
     }
 
     static const QString targetsPrefix = QStringLiteral("set targets to {");

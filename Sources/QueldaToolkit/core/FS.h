@@ -69,8 +69,9 @@ QString describe(const Error& error, const QString& path);
 QString run(const QString& path, const QStringList& args = {}, int timeLimitMs = 0);
 
 // Runs one shell command as root after the password prompt. Absent on success,
-// else a message for the user.
-std::optional<QString> runAsAdmin(const QString& command);
+// else a message for the user. On success *output (when given) receives what the
+// command printed.
+std::optional<QString> runAsAdmin(const QString& command, QString* output = nullptr);
 
 // Has Finder move the items to the Trash in one batch, asking for an administrator
 // when an item needs one. Absent on success, else a message for the user.

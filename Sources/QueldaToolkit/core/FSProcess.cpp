@@ -36,11 +36,15 @@ QString finderTrashSource(const QStringList& paths)
         + QStringLiteral("}\ntell application \"Finder\" to delete targets");
 }
 
-std::optional<QString> runAsAdmin(const QString& command)
+std::optional<QString> runAsAdmin(const QString& command, QString* output)
 {
-    const auto error = AppleScript::execute(adminScriptSource(command));
-    if (!error)
+    QVariant printed;
+    const auto error = AppleScript::execute(adminScriptSource(command), &printed);
+    if (!error) {
+        if (output)
+            *output = printed.toString();
         return std::nullopt;
+    }
     if (error->number == -128)
         return L("已取消");
     if (!error->message.isEmpty())
