@@ -48,7 +48,8 @@
     <message><source>Caps Lock 键</source><translation>Caps Lock Key</translation></message>
     <message><source>安装包里缺少充电守护程序，请重新下载应用</source><translation>The charge helper is missing from the app. Please download the app again.</translation></message>
     <message><source>充电守护程序校验失败，请重新下载应用</source><translation>The charge helper failed its integrity check. Please download the app again.</translation></message>
-    <message><source>无法准备充电守护程序的配置文件</source><translation>Could not prepare the charge helper’s configuration file.</translation></message>
+    <message><source>“{0}”是符号链接，没有使用</source><translation>“{0}” is a symbolic link and was not used.</translation></message>
+    <message><source>无法准备充电上限的设置文件夹“{0}”</source><translation>Could not prepare the charge-limit folder “{0}”.</translation></message>
     <message><source>{0} 电量低</source><translation>{0} Battery Low</translation></message>
     <message><source>剩余 {0}%，请及时充电。</source><translation>{0}% remaining. Please charge it soon.</translation></message>
     <message><source>蓝牙设备</source><translation>Bluetooth Device</translation></message>

@@ -81,21 +81,33 @@ int sk_charge_limit(void)
 {
     char path[4096];
     sk_system_path(SK_CHARGE_LIMIT_FILE, path, sizeof path);
-    char folder[4096];
+    char folder[4096], parent[4096];
     snprintf(folder, sizeof folder, "%s", path);
     char* slash = strrchr(folder, '/');
     if (!slash)
         return 0;
     *slash = 0;
-    struct stat st;
-    if (lstat(folder, &st) != 0 || !S_ISDIR(st.st_mode) || !private_to_owner(&st))
+    snprintf(parent, sizeof parent, "%s", folder);
+    slash = strrchr(parent, '/');
+    if (!slash || slash == parent)
+        return 0;
+    *slash = 0;
+    /* Only root (or the reader itself) may rename what stands in the parent, unless
+     * the sticky bit keeps each entry its owner's, as in a shared folder. */
+    struct stat above, st;
+    if (lstat(parent, &above) != 0 || !S_ISDIR(above.st_mode) || (above.st_uid != 0 && above.st_uid != geteuid())
+        || (!private_to_owner(&above) && !(above.st_mode & S_ISVTX)))
+        return 0;
+    struct stat dir;
+    if (lstat(folder, &dir) != 0 || !S_ISDIR(dir.st_mode) || !private_to_owner(&dir))
         return 0;
     int fd = open(path, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
         return 0;
     char text[64];
     ssize_t n = -1;
-    if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && private_to_owner(&st))
+    /* The file belongs to whoever owns the folder: the user the installer gave it to. */
+    if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && private_to_owner(&st) && st.st_uid == dir.st_uid)
         n = read(fd, text, sizeof text - 1);
     close(fd);
     if (n < 0)

@@ -27,7 +27,8 @@ int sk_battery_capacity(void);
 /* The limit in force: the leading decimal integer of the limit file (white space
  * before it skipped, an optional sign) when it lies in 50…99, else 0. The file
  * counts only when it is a regular file reached without following a symbolic
- * link, and neither it nor its folder can be written by group or others: the
+ * link, owned by the owner of its folder, neither it nor its folder can be written
+ * by group or others, and the folder above belongs to root (or the reader): the
  * charge helper runs as root and must not take orders from another user. */
 int sk_charge_limit(void);
 

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -100,6 +101,22 @@ TEST(ChargeLimitFile, OnlyAFileNoOtherUserCanWriteCounts)
     chmod(folder.constData(), 0777);
     EXPECT_EQ(sk_charge_limit(), 0) << "world-writable folder";
     chmod(folder.constData(), 0755);
+
+    // The folder above may let others add entries only when it keeps each entry its
+    // owner's; the file belongs to the folder's owner.
+    const QByteArray shared = QFile::encodeName(fx.inRoot("/Users/Shared"));
+    chmod(shared.constData(), 0777);
+    EXPECT_EQ(sk_charge_limit(), 0) << "others may rename the folder";
+    chmod(shared.constData(), 01777);
+    EXPECT_EQ(sk_charge_limit(), 80) << "sticky, as on macOS";
+    if (geteuid() == 0) {
+        ASSERT_EQ(lchown(folder.constData(), 65534, 65534), 0);
+        EXPECT_EQ(sk_charge_limit(), 0) << "the file is not the folder owner's";
+        ASSERT_EQ(lchown(file.constData(), 65534, 65534), 0);
+        EXPECT_EQ(sk_charge_limit(), 80);
+        ASSERT_EQ(lchown(shared.constData(), 65534, 65534), 0);
+        EXPECT_EQ(sk_charge_limit(), 0) << "the folder above is another user's";
+    }
 
     Fixture::write(fx.inRoot("/elsewhere"), "70\n");
     QFile::remove(QFile::decodeName(file));

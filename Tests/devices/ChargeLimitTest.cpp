@@ -1,6 +1,8 @@
 #include "ChargeLimit.h"
+#include "AdminPrompt.h"
 #include "AdminRecorder.h"
 #include "Fixture.h"
+#include "Plist.h"
 #include "PowerSupply.h"
 #include "Process.h"
 
@@ -9,6 +11,7 @@
 #include <QSignalSpy>
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -173,4 +176,91 @@ TEST(ChargeLimit, ReadsTheLimitAsTheHelperDoes)
     EXPECT_EQ(changed.count(), 1);
     EXPECT_EQ(QFileInfo(ChargeLimit::settingFile()).permissions() & (QFile::WriteGroup | QFile::WriteOther), 0)
         << "the helper ignores a file others could write";
+}
+
+// What the user's other programs can do around an install, with the user's side
+// running as "nobody" and the script as root the way pkexec runs it: none of it may
+// make root run or copy anything the user chose.
+TEST(ChargeLimit, ProgramsOfTheUserCannotSteerTheInstall)
+{
+    if (const QString why = AdminPrompt::unavailable(); !why.isEmpty())
+        GTEST_SKIP() << why.toStdString();
+    const auto ownedBy = [](const QString& path) {
+        struct stat st {};
+        return lstat(QFile::encodeName(path).constData(), &st) == 0 ? int(st.st_uid) : -1;
+    };
+    const struct {
+        const char* what;
+        QString beforeAsUser, duringPrompt; // shell commands run as the user
+        bool installs;
+    } cases[] = {
+        {"the staged property list names the user's program",
+         {},
+         "for f in \"$TMPDIR\"/QueldaToolkit-chargelimit-*/*.plist; do rm -f \"$f\"; printf '%s' "
+         "'<?xml version=\"1.0\"?><plist version=\"1.0\"><dict><key>Label</key><string>"
+             + ChargeLimit::label()
+             + "</string><key>ProgramArguments</key><array><string>/bin/true</string></array></dict></plist>' "
+               "> \"$f\"; done",
+         true},
+        {"the staged property list becomes a link to a secret",
+         {},
+         "for f in \"$TMPDIR\"/QueldaToolkit-chargelimit-*/*.plist; do rm -f \"$f\"; ln -s "
+         "\"$QUELDA_SYSTEM_ROOT/etc/shadow\" \"$f\"; done",
+         true},
+        {"the helper in the application's folder is swapped",
+         {},
+         "cd \"$(dirname \"$(find \"$HOME/app\" -type f)\")\" && printf '#!/bin/sh\\n' > other && chmod 755 other "
+         "&& mv -f other "
+             + ChargeLimit::label(),
+         false},
+        {"a link stands where the limit folder goes",
+         "ln -s \"$QUELDA_SYSTEM_ROOT/etc\" "
+         "\"$QUELDA_SYSTEM_ROOT/Users/Shared/QueldaToolkit\"",
+         {},
+         false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Fixture fx;
+        ASSERT_TRUE(AdminPrompt::giveHomeToUser(fx));
+        const QString app = fx.inHome("app");
+        const QString source = ChargeLimit(ChargeLimit::Environment{app, {}}).helperSource();
+        QDir().mkpath(QFileInfo(source).path());
+        ASSERT_TRUE(QFile::copy(QStringLiteral(QUELDA_CHARGE_HELPER), source));
+        Process::run("/bin/chown", {"-R", QString::number(AdminPrompt::userId()), app});
+        Fixture::write(fx.inRoot("/etc/shadow"), "root:secret\n");
+        QFile::setPermissions(fx.inRoot("/etc/shadow"), QFile::ReadOwner);
+        // As on macOS, every user may put things into the shared folder.
+        chmod(QFile::encodeName(Fixture::mkdir(fx.inRoot("/Users/Shared"))).constData(), 01777);
+        if (!c.beforeAsUser.isEmpty()) {
+            ASSERT_EQ(AdminPrompt::userShell(c.beforeAsUser), 0);
+        }
+        const int code = AdminPrompt::asUser(
+            [&] {
+                ChargeLimit limit(ChargeLimit::Environment{app, {}});
+                limit.install();
+                return (AdminPrompt::runner().scripts == 1 ? 0 : 1) | (limit.installed() ? 2 : 0);
+            },
+            [&] {
+                if (!c.duringPrompt.isEmpty())
+                    AdminPrompt::userShell(c.duringPrompt);
+            });
+        EXPECT_EQ(code, c.installs ? 2 : 0) << "1: no script reached root; 2: installed";
+
+        // Whatever got installed is ours: our property list, the program this build made.
+        if (QFile::exists(ChargeLimit::installedPlist())) {
+            const auto plist = Plist::readDictionary(ChargeLimit::installedPlist());
+            EXPECT_EQ(plist.value_or(QVariantMap()).value("ProgramArguments").toStringList(),
+                      QStringList{ChargeLimit::installedHelper()});
+            EXPECT_EQ(ownedBy(ChargeLimit::installedPlist()), 0);
+        }
+        QFile helper(ChargeLimit::installedHelper());
+        if (helper.open(QIODevice::ReadOnly)) {
+            QFile built(QStringLiteral(QUELDA_CHARGE_HELPER));
+            ASSERT_TRUE(built.open(QIODevice::ReadOnly));
+            EXPECT_TRUE(helper.readAll() == built.readAll());
+        }
+        EXPECT_EQ(ownedBy(fx.inRoot("/etc")), 0);
+        Process::run(Admin::commandsFolder() + "/launchctl", {"bootout", "system/" + ChargeLimit::label()});
+    }
 }

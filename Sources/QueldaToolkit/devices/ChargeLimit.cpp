@@ -1,6 +1,7 @@
 #include "ChargeLimit.h"
 
 #include "Admin.h"
+#include "AdminScript.h"
 #include "BundleInfo.h"
 #include "ChargeHelperDigest.h"
 #include "FS.h"
@@ -12,13 +13,10 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QFileInfo>
 #include <QVariantMap>
 
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -127,35 +125,58 @@ void ChargeLimit::setLimit(int value)
     writeAtomically(settingFile(), QByteArray::number(value) + '\n');
 }
 
-QString ChargeLimit::installScript(const QString& stagingPlist) const
+QByteArray ChargeLimit::daemonPlist()
+{
+    const QVariantMap plist{
+        {QStringLiteral("Label"), label()},
+        {QStringLiteral("ProgramArguments"), QVariantList{installedHelper()}},
+        {QStringLiteral("RunAtLoad"), true},
+        {QStringLiteral("KeepAlive"), true},
+    };
+    return Plist::serialize(plist, Plist::Format::Xml);
+}
+
+// Inputs the user's programs control: the helper program in the application's
+// folder (root copies it and uses only its checked copy) and what stands at the
+// limit folder's place (a link planted there is refused, and nothing on it is
+// followed). The property list is not read from anywhere: it travels in the script.
+QString ChargeLimit::installScript() const
 {
     const QString helper = q(installedHelper());
     const QString plist = q(installedPlist());
-    const QString settings = q(settingDir());
+    const QString tools = q(Roots::system(QStringLiteral("/Library/PrivilegedHelperTools")));
     const QString daemons = q(Roots::system(QStringLiteral("/Library/LaunchDaemons")));
-    const QStringList steps{
-        QStringLiteral("mkdir -p ") + q(Roots::system(QStringLiteral("/Library/PrivilegedHelperTools"))) + u' '
-            + daemons + u' ' + settings,
-        QStringLiteral("chown root:wheel ") + daemons + QStringLiteral(" && chmod 755 ") + daemons,
-        // The limit folder is the user's, so the application can write the limit
-        // without a password; no one else may write in it.
-        QStringLiteral("chown %1:%2 ").arg(getuid()).arg(getgid()) + settings + QStringLiteral(" && chmod 755 ")
-            + settings,
-        // -f replaces a helper that is still running instead of failing on it.
-        QStringLiteral("cp -f ") + q(helperSource()) + u' ' + helper,
-        QStringLiteral("chown root:wheel ") + helper + QStringLiteral(" && chmod 755 ") + helper,
+    const QString settings = q(settingDir());
+    const QString owner = QStringLiteral("%1:%2").arg(getuid()).arg(getgid());
+    AdminScript script;
+    script
+        .step(QStringLiteral("mkdir -p ") + tools + u' ' + daemons + u' '
+              + q(Roots::system(QStringLiteral("/Users/Shared"))))
+        .step(QStringLiteral("chown -h root:wheel ") + tools + u' ' + daemons + QStringLiteral(" && chmod 755 ") + tools
+              + u' ' + daemons)
         // The copy becomes a root daemon only if it is the program this build made.
-        QStringLiteral("{ test \"$(sha256sum < ") + helper + QStringLiteral(")\" = ")
-            + q(m_env.helperDigest + QStringLiteral("  -")) + QStringLiteral(" || { echo ")
-            + q(L("充电守护程序校验失败，请重新下载应用")) + QStringLiteral(" >&2; rm -f ") + helper
-            + QStringLiteral("; false; }; }"),
-        QStringLiteral("cp ") + q(stagingPlist) + u' ' + plist,
-        QStringLiteral("chown root:wheel ") + plist + QStringLiteral(" && chmod 644 ") + plist,
-        bootout() + QStringLiteral(" && launchctl bootstrap system ") + plist,
-    };
-    return steps.join(QStringLiteral(" && "));
+        .copyIn(QStringLiteral("helper"), helperSource(), m_env.helperDigest.toLatin1(),
+                L("充电守护程序校验失败，请重新下载应用"))
+        .carry(QStringLiteral("plist"), daemonPlist())
+        // The limit folder is the user's, so the application can write the limit
+        // without a password. Neither making it nor giving it to the user follows a
+        // link, and the last check reads what stands there now without following one.
+        .step(
+            AdminScript::require(QStringLiteral("test ! -L ") + settings, L("“{0}”是符号链接，没有使用", settingDir())))
+        .step(QStringLiteral("{ test -d ") + settings + QStringLiteral(" || mkdir -m 755 ") + settings
+              + QStringLiteral("; }"))
+        .step(QStringLiteral("chown -h ") + owner + u' ' + settings)
+        .step(AdminScript::require(QStringLiteral("test ! -L ") + settings + QStringLiteral(" && test -d ") + settings
+                                       + QStringLiteral(" && test \"$(stat -c %u:%g ") + settings
+                                       + QStringLiteral(")\" = ") + owner,
+                                   L("无法准备充电上限的设置文件夹“{0}”", settingDir())))
+        .step(QStringLiteral("install -m 755 -o 0 -g 0 ") + AdminScript::own(QStringLiteral("helper")) + u' ' + helper)
+        .step(QStringLiteral("install -m 644 -o 0 -g 0 ") + AdminScript::own(QStringLiteral("plist")) + u' ' + plist)
+        .step(bootout() + QStringLiteral(" && launchctl bootstrap system ") + plist);
+    return script.text();
 }
 
+// No input of the user: every path is a system location.
 QString ChargeLimit::uninstallScript()
 {
     return bootout() + QStringLiteral(" && rm -f ") + q(installedPlist()) + u' ' + q(installedHelper());
@@ -168,31 +189,12 @@ void ChargeLimit::install()
         setError(L("安装包里缺少充电守护程序，请重新下载应用"));
         return;
     }
-    // The property list is staged in a folder only this user can reach, and the
-    // folder goes once the script has copied it.
-    QByteArray folder =
-        QDir(QDir::tempPath()).filePath(QStringLiteral("QueldaToolkit-chargelimit-XXXXXX")).toLocal8Bit();
-    if (!mkdtemp(folder.data())) {
-        setError(L("无法准备充电守护程序的配置文件"));
-        return;
-    }
-    const QString staging = QString::fromLocal8Bit(folder) + u'/' + label() + QStringLiteral(".plist");
-    const QVariantMap plist{
-        {QStringLiteral("Label"), label()},
-        {QStringLiteral("ProgramArguments"), QVariantList{installedHelper()}},
-        {QStringLiteral("RunAtLoad"), true},
-        {QStringLiteral("KeepAlive"), true},
-    };
-    if (!Plist::writeFile(staging, plist, Plist::Format::Xml)) {
-        QDir(QString::fromLocal8Bit(folder)).removeRecursively();
-        setError(L("无法准备充电守护程序的配置文件"));
-        return;
-    }
-    const auto failure = FS::runAsAdmin(installScript(staging));
-    QDir(QString::fromLocal8Bit(folder)).removeRecursively();
+    const auto failure = FS::runAsAdmin(installScript());
     if (failure)
         setError(failure);
-    setInstalled(FS::exists(installedPlist()));
+    // A failed script never makes the helper count as installed; an installation
+    // from before that is still in place still counts.
+    setInstalled(FS::exists(installedPlist()) && (!failure || m_installed));
     if (m_installed && m_limit == 0)
         setLimit(80);
 }

@@ -47,8 +47,9 @@ public:
     // The limit in force as the helper reads it: 50…99, else 0 (off).
     static int readLimit();
 
-    // The scripts install() and uninstall() run; stagingPlist is the property list to copy.
-    QString installScript(const QString& stagingPlist) const;
+    // The daemon's property list, and the scripts install() and uninstall() run.
+    static QByteArray daemonPlist();
+    QString installScript() const;
     static QString uninstallScript();
 
 signals:
