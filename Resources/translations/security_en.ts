@@ -79,6 +79,7 @@
     <message><source>文稿文件夹</source><translation>Documents Folder</translation></message>
     <message><source>下载文件夹</source><translation>Downloads Folder</translation></message>
     <message><source>{0}（未安装，权限记录残留）</source><translation>{0} (not installed; leftover permission record)</translation></message>
+    <message><source>沙盒以外的应用</source><translation>Applications outside a sandbox</translation></message>
     <message><source>{0}（程序已不存在，权限记录残留）</source><translation>{0} (program no longer exists; leftover permission record)</translation></message>
     <message><source>需要“完全磁盘访问权限”才能读取系统的权限记录。</source><translation>Reading the system's permission records needs “Full Disk Access”.</translation></message>
     <message><source>Chrome 远程桌面</source><translation>Chrome Remote Desktop</translation></message>

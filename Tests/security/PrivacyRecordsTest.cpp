@@ -1,8 +1,22 @@
+#include "FakePermissionStore.h"
+#include "PermissionStore.h"
+#include "PrivateBus.h"
 #include "SecurityFixtures.h"
+
+#include <QDirIterator>
+#include <QtConcurrent>
 
 #include <gtest/gtest.h>
 
 namespace {
+
+// Every test of this program asks a permission store on no bus unless it sets up
+// its own: the desktop the tests run on may keep grants of its own.
+class NoSessionStore : public ::testing::Environment {
+public:
+    void SetUp() override { PermissionStore::setBus(QDBusConnection(QStringLiteral("none"))); }
+};
+[[maybe_unused]] const auto* const noSessionStore = ::testing::AddGlobalTestEnvironment(new NoSessionStore);
 
 const QString camera = "kTCCServiceCamera";
 const QString screen = "kTCCServiceScreenCapture";
@@ -79,11 +93,61 @@ TEST(PrivacyRecords, OneReadableDatabaseIsEnough)
     EXPECT_EQ(error, "需要“完全磁盘访问权限”才能读取系统的权限记录。");
 }
 
-TEST(PrivacyRecords, AFreshHomeHasAnEmptyDatabaseNotAnError)
+TEST(PrivacyRecords, AFreshHomeHasNoRecordsNoErrorAndGetsNoDatabase)
 {
     Fixture fx;
     const auto [grants, error] = SecurityCenter::readTCC();
     EXPECT_TRUE(grants.isEmpty());
+    EXPECT_EQ(error, std::nullopt) << "nothing to read is no matter of access";
+    QStringList made;
+    for (QDirIterator it(fx.home(), QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot,
+                         QDirIterator::Subdirectories);
+         it.hasNext();)
+        made << it.next();
+    EXPECT_EQ(made, QStringList()) << "a read writes nothing into the home";
+}
+
+TEST(PrivacyRecords, TheDesktopsPermissionStoreGivesCameraMicrophoneAndScreenCapture)
+{
+    PrivateBus bus;
+    if (!bus.ok())
+        GTEST_SKIP() << "no dbus-daemon";
+    Fixture fx;
+    Fixture::write(fx.inHome(".local/share/applications/org.example.Cheese.desktop"),
+                   "[Desktop Entry]\nType=Application\nName=Cheese\nExec=cheese\n");
+    writeTcc(userTcc(fx), {{"kTCCServiceMicrophone", "com.example.recorder", 0, 2}});
+    QDBusConnection desktop = bus.connect("desktop");
+    FakePermissionStore store;
+    store.entries = {
+        {"devices/camera", {{"org.example.Cheese", {"yes"}}, {"org.example.Denied", {"no"}}}},
+        {"devices/microphone", {{"org.example.Cheese", {"yes"}}}},
+        {"devices/speakers", {{"org.example.Cheese", {"yes"}}}},
+        {"screenshot/screenshot", {{"", {"yes"}}, {"org.example.Gone", {"yes"}}}},
+    };
+    ASSERT_TRUE(store.serve(desktop));
+    PermissionStore::setBus(bus.connect("app"));
+
+    // Read as a load reads it, off the main thread, where the store answers.
+    QFuture<SecurityCenter::Records> read = QtConcurrent::run([] { return SecurityCenter::readTCC(); });
+    ASSERT_TRUE(waitFor([&] { return read.isFinished(); }, 10000));
+    const auto [grants, error] = read.result();
     EXPECT_EQ(error, std::nullopt);
-    EXPECT_TRUE(QFile::exists(userTcc(fx)));
+    EXPECT_EQ(describe(grants),
+              (QStringList{
+                  "Camera|org.example.Cheese|allowed|-|Cheese|user",
+                  "Microphone|org.example.Cheese|allowed|-|Cheese|user",
+                  "Microphone|com.example.recorder|allowed|-|com.example.recorder（未安装，权限记录残留）|user",
+                  "Camera|org.example.Denied|denied|-|org.example.Denied（未安装，权限记录残留）|user",
+                  "ScreenCapture|org.example.Gone|allowed|-|org.example.Gone（未安装，权限记录残留）|user",
+                  "ScreenCapture||allowed|-|沙盒以外的应用|user",
+              }));
+
+    // The store's grants are the store's to keep: the clean-up leaves them alone.
+    SecurityCenter center(SecurityCenter::Sources::system());
+    center.load();
+    ASSERT_TRUE(waitFor([&] { return !center.loading(); }, 20000));
+    EXPECT_EQ(center.grants().size(), 6);
+    EXPECT_EQ(center.orphanClients(), QStringList{"com.example.recorder"});
+
+    PermissionStore::setBus(QDBusConnection(QStringLiteral("none")));
 }

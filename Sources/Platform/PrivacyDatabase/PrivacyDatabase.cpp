@@ -1,13 +1,10 @@
 #include "PrivacyDatabase.h"
 
-#include "FolderList.h"
 #include "Roots.h"
 
-#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
-#include <cerrno>
-#include <fcntl.h>
 #include <sqlite3.h>
 #include <unistd.h>
 
@@ -16,25 +13,6 @@ namespace PrivacyDatabase {
 namespace {
 
 constexpr auto relativeLocation = "Library/Application Support/com.apple.TCC/TCC.db";
-
-void createEmpty(const QString& path)
-{
-    QDir().mkpath(FolderList::parent(path));
-    // O_EXCL: a database that appeared meanwhile, or anything else at the path, is
-    // left alone.
-    const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-    if (fd < 0)
-        return;
-    ::close(fd);
-    sqlite3* db = nullptr;
-    if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK)
-        sqlite3_exec(db,
-                     "CREATE TABLE IF NOT EXISTS access (service TEXT NOT NULL, client TEXT NOT NULL, "
-                     "client_type INTEGER NOT NULL DEFAULT 0, auth_value INTEGER NOT NULL DEFAULT 0, "
-                     "PRIMARY KEY (service, client, client_type))",
-                     nullptr, nullptr, nullptr);
-    sqlite3_close(db);
-}
 
 // The service names the tool takes are the database's without their prefix.
 QString serviceName(const QString& argument)
@@ -53,10 +31,7 @@ QString userPath()
 
 QString userDatabase()
 {
-    const QString path = userPath();
-    if (!QFileInfo::exists(path) && !QFileInfo(path).isSymLink())
-        createEmpty(path);
-    return path;
+    return userPath();
 }
 
 QString systemDatabase()

@@ -6,13 +6,12 @@
 // Stand-in for the system's privacy permission databases: SQLite files with an
 // `access` table of (service, client, client_type, auth_value) rows, one in the
 // user's Library and one system-wide inside the system root. No Linux service
-// writes them; the user's database is created, empty, on first use, so a reader
-// finds a database it may open rather than one that is forever missing. The
-// system's database is only read and reset, never created here.
+// writes them, and nothing here creates them: they are read and reset where
+// someone put one. The grants this desktop does keep are in its permission
+// store (PermissionStore.h).
 namespace PrivacyDatabase {
 
-// The user's database, created with an empty `access` table (mode 0600) when
-// nothing is at its path; the path is returned either way.
+// Where the user's and the system's databases are.
 QString userDatabase();
 QString systemDatabase();
 

@@ -1,13 +1,16 @@
 #include "SecurityCenter.h"
 
+#include "DesktopEntries.h"
 #include "FS.h"
 #include "FolderList.h"
 #include "LaunchServices.h"
 #include "Localization.h"
 #include "NameOrder.h"
+#include "PermissionStore.h"
 #include "PrivacyDatabase.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QHash>
 
 #include <algorithm>
@@ -87,6 +90,36 @@ bool readDatabase(const QString& path, bool systemDB, QHash<QString, PrivacyGran
     return opened;
 }
 
+// The desktop's grants as records of the services they stand for. An application
+// id names a desktop entry of that id; applications outside a sandbox share the
+// empty id.
+bool readPermissionStore(QHash<QString, PrivacyGrant>& records)
+{
+    const auto grants = PermissionStore::grants();
+    if (!grants)
+        return false;
+    static const QHash<QString, QString> services{
+        {QStringLiteral("camera"), QStringLiteral("kTCCServiceCamera")},
+        {QStringLiteral("microphone"), QStringLiteral("kTCCServiceMicrophone")},
+        {QStringLiteral("screenshot"), QStringLiteral("kTCCServiceScreenCapture")}};
+    for (const PermissionStore::Grant& grant : *grants) {
+        PrivacyGrant g;
+        g.service = services.value(grant.resource);
+        g.client = grant.app;
+        g.allowed = grant.allowed;
+        g.portal = true;
+        if (grant.app.isEmpty()) {
+            g.name = L("沙盒以外的应用");
+        } else if (const auto entry = DesktopEntries::forWindowClass(grant.app, QString())) {
+            g.name = entry->name;
+        } else {
+            g.name = L("{0}（未安装，权限记录残留）", grant.app);
+        }
+        records.insert(g.id(), std::move(g));
+    }
+    return true;
+}
+
 } // namespace
 
 SecurityCenter::Records SecurityCenter::readTCC()
@@ -97,9 +130,15 @@ SecurityCenter::Records SecurityCenter::readTCC()
                                                   {PrivacyDatabase::systemDatabase(), true}};
     QHash<QString, PrivacyGrant> records;
     bool anyRead = false;
-    for (const auto& [path, systemDB] : databases)
+    bool anyPresent = false;
+    for (const auto& [path, systemDB] : databases) {
         anyRead = readDatabase(path, systemDB, records) || anyRead;
-    if (!anyRead)
+        anyPresent = anyPresent || QFileInfo::exists(path);
+    }
+    anyRead = readPermissionStore(records) || anyRead;
+    // Only a database that is there and could not be read is a matter of access:
+    // a machine without any keeps no records to show.
+    if (!anyRead && anyPresent)
         return {{}, L("需要“完全磁盘访问权限”才能读取系统的权限记录。")};
     QList<PrivacyGrant> list = records.values();
     const QCollator order = NameOrder::collator();

@@ -110,7 +110,7 @@ QStringList SecurityCenter::orphanClients() const
 {
     QSet<QString> set;
     for (const PrivacyGrant& g : m_grants)
-        if (!g.appURL && !g.client.startsWith(u'/'))
+        if (!g.appURL && !g.client.startsWith(u'/') && !g.portal)
             set.insert(g.client);
     QStringList list(set.cbegin(), set.cend());
     std::sort(list.begin(), list.end());

@@ -26,6 +26,9 @@ struct PrivacyGrant {
     std::optional<QString> appURL; // where the client lives, when known
     QString name;                  // display name, with a remark when the client is gone
     bool systemDB = false;         // from the system-wide database
+    // From the desktop's permission store: a grant the store keeps, which the
+    // clean-up of orphaned records neither counts nor resets.
+    bool portal = false;
     QString id() const { return service + client; }
     bool operator==(const PrivacyGrant&) const = default;
 };

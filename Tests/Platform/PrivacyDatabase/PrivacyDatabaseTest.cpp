@@ -7,7 +7,6 @@
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -45,20 +44,14 @@ const char* const records = "CREATE TABLE access (service TEXT, client TEXT, cli
 
 } // namespace
 
-TEST(PrivacyDatabase, UserDatabaseIsCreatedEmptyAndPrivateOnce)
+TEST(PrivacyDatabase, NeitherDatabaseIsCreatedByAskingOrResetting)
 {
     Fixture fx;
-    const QString path = PrivacyDatabase::userDatabase();
-    EXPECT_EQ(path, fx.inHome("Library/Application Support/com.apple.TCC/TCC.db"));
-    struct stat st {};
-    ASSERT_EQ(stat(QFile::encodeName(path).constData(), &st), 0);
-    EXPECT_EQ(st.st_mode & 0777, 0600u);
-    EXPECT_TRUE(rows(path).isEmpty());
-
-    exec(path, "INSERT INTO access (service, client) VALUES ('kTCCServiceCamera', 'com.example.a')");
-    PrivacyDatabase::userDatabase();
-    EXPECT_EQ(rows(path), QStringList{"kTCCServiceCamera com.example.a"}) << "an existing database is kept";
-    EXPECT_FALSE(QFile::exists(PrivacyDatabase::systemDatabase())) << "the system's is never created";
+    EXPECT_EQ(PrivacyDatabase::userDatabase(), fx.inHome("Library/Application Support/com.apple.TCC/TCC.db"));
+    EXPECT_EQ(Tools::run("/usr/bin/tccutil", {"reset", "All", "com.example.a"}).exitStatus, 0)
+        << "nothing to reset is no failure";
+    EXPECT_FALSE(QFileInfo::exists(fx.inHome("Library"))) << "no database and no folder for one";
+    EXPECT_FALSE(QFile::exists(PrivacyDatabase::systemDatabase()));
 }
 
 TEST(PrivacyDatabase, ResetToolDeletesOneClientsRowsOnly)
