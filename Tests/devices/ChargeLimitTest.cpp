@@ -139,6 +139,22 @@ TEST(ChargeLimit, CancelledPromptsAndFailures)
     EXPECT_FALSE(h.daemonLoaded());
 }
 
+// A daemon that cannot start (here: its label is disabled in the system domain)
+// leaves nothing behind, so no later start of the application takes it for installed.
+TEST(ChargeLimit, AFailedStartLeavesNothingInstalled)
+{
+    Harness h;
+    Process::run(Admin::commandsFolder() + "/launchctl", {"disable", "system/" + ChargeLimit::label()});
+    auto c = h.controller();
+    c->install();
+    EXPECT_FALSE(c->errorText().isEmpty());
+    EXPECT_FALSE(c->installed());
+    EXPECT_FALSE(QFile::exists(ChargeLimit::installedPlist()));
+    EXPECT_FALSE(QFile::exists(ChargeLimit::installedHelper()));
+    EXPECT_FALSE(h.controller()->installed()) << "after a restart";
+    EXPECT_EQ(h.limitFile(), "<none>") << "no limit switched on for a helper that does not run";
+}
+
 TEST(ChargeLimit, MissingHelperAsksForNothing)
 {
     Harness h(false);

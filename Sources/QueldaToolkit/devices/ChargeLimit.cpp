@@ -170,9 +170,14 @@ QString ChargeLimit::installScript() const
                                        + QStringLiteral(" && test \"$(stat -c %u:%g ") + settings
                                        + QStringLiteral(")\" = ") + owner,
                                    L("无法准备充电上限的设置文件夹“{0}”", settingDir())))
-        .step(QStringLiteral("install -m 755 -o 0 -g 0 ") + AdminScript::own(QStringLiteral("helper")) + u' ' + helper)
-        .step(QStringLiteral("install -m 644 -o 0 -g 0 ") + AdminScript::own(QStringLiteral("plist")) + u' ' + plist)
-        .step(bootout() + QStringLiteral(" && launchctl bootstrap system ") + plist);
+        // Once something is put in place, a failure takes all of it away again, so
+        // the property list that tells the application "installed" stands only
+        // beside a daemon that started.
+        .step(QStringLiteral("{ install -m 755 -o 0 -g 0 ") + AdminScript::own(QStringLiteral("helper")) + u' ' + helper
+              + QStringLiteral(" && install -m 644 -o 0 -g 0 ") + AdminScript::own(QStringLiteral("plist")) + u' '
+              + plist + QStringLiteral(" && ") + bootout() + QStringLiteral(" && launchctl bootstrap system ") + plist
+              + QStringLiteral("; } || { ") + bootout() + QStringLiteral("; rm -f ") + plist + u' ' + helper
+              + QStringLiteral("; false; }"));
     return script.text();
 }
 
