@@ -1,3 +1,4 @@
+#include "AdminPrompt.h"
 #include "AdminRecorder.h"
 #include "FS.h"
 #include "FixedSources.h"
@@ -9,6 +10,13 @@
 #include <QFileInfo>
 
 #include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdio>
+#include <fcntl.h>
+#include <sys/inotify.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -111,32 +119,51 @@ TEST(Hosts, FailedBackupOrCopyFailsTheAction)
     EXPECT_FALSE(QFile::exists(fx.inRoot("/gone/hosts")));
 }
 
-TEST(Hosts, OnlyTheTextWeWroteIsInstalled)
+// A program of the user that swaps what root is about to copy for a link to a
+// root-only file, right after root's check of it (the first read) ends: the text
+// installed is still the one typed.
+TEST(Hosts, ProgramsOfTheUserCannotSwapWhatRootInstalls)
 {
+    if (const QString why = AdminPrompt::unavailable(); !why.isEmpty())
+        GTEST_SKIP() << why.toStdString();
     Fixture fx;
-    RecorderScope admin;
-    Fixture::write(fx.inRoot("/etc/hosts"), "127.0.0.1 localhost\n");
-    const QString temp = Fixture::write(fx.base() + "/tmp/hosts", "0.0.0.0 bank.example\n");
-    const QByteArray otherDigest(64, '0');
-    EXPECT_TRUE(FS::runAsAdmin(NetworkTools::saveScript(temp, otherDigest)));
-    EXPECT_EQ(contents(fx.inRoot("/etc/hosts")), "127.0.0.1 localhost\n");
-}
-
-TEST(Hosts, TemporaryPathWithQuotesStaysOneWord)
-{
-    Fixture fx;
-    RecorderScope admin;
-    const QString odd = fx.base() + "/it's \"odd\" $(touch pwned) `touch pwned2`";
-    TempDirScope tmp(odd);
-    Fixture::write(fx.inRoot("/etc/hosts"), "127.0.0.1 localhost\n");
-    NetworkTools n(fixedSources());
-    n.setHosts("10.0.0.1 nas\n");
-    n.saveHosts();
-    EXPECT_EQ(n.message(), saved);
-    EXPECT_EQ(contents(fx.inRoot("/etc/hosts")), "10.0.0.1 nas\n");
-    EXPECT_FALSE(QFile::exists(QDir::currentPath() + "/pwned"));
-    EXPECT_FALSE(QFile::exists(QDir::currentPath() + "/pwned2"));
-    EXPECT_TRUE(QDir(odd).isEmpty());
+    ASSERT_TRUE(AdminPrompt::giveHomeToUser(fx));
+    const QString hosts = Fixture::write(fx.inRoot("/etc/hosts"), "127.0.0.1 localhost\n");
+    const QString secret = Fixture::write(fx.inRoot("/etc/shadow"), "root:secret\n");
+    QFile::setPermissions(secret, QFile::ReadOwner);
+    pid_t attacker = -1;
+    const int code = AdminPrompt::asUser(
+        [&] {
+            NetworkTools n(fixedSources());
+            n.setHosts("10.0.0.1 nas\n");
+            n.saveHosts();
+            if (attacker > 0) {
+                kill(attacker, SIGKILL);
+                waitpid(attacker, nullptr, 0);
+            }
+            return n.message() == saved ? 0 : 1;
+        },
+        [&] {
+            const QDir tmp(qEnvironmentVariable("TMPDIR"));
+            for (const QString& name : tmp.entryList({"quelda-hosts-*"}, QDir::Dirs)) {
+                const QByteArray staged = QFile::encodeName(tmp.filePath(name) + "/hosts");
+                const QByteArray link = QFile::encodeName(tmp.filePath(name) + "/swap");
+                const int watch = inotify_init1(IN_CLOEXEC);
+                if (symlink(QFile::encodeName(secret).constData(), link.constData()) != 0 || watch < 0
+                    || inotify_add_watch(watch, staged.constData(), IN_CLOSE_NOWRITE) < 0)
+                    continue;
+                attacker = fork();
+                if (attacker == 0) {
+                    char event[4096];
+                    if (read(watch, event, sizeof event) > 0)
+                        renameat2(AT_FDCWD, staged.constData(), AT_FDCWD, link.constData(), RENAME_EXCHANGE);
+                    _exit(0);
+                }
+                close(watch);
+            }
+        });
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(contents(hosts), "10.0.0.1 nas\n");
 }
 
 TEST(Hosts, FlushLeavesEditsAlone)

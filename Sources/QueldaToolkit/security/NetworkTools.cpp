@@ -1,6 +1,7 @@
 #include "NetworkTools.h"
 
 #include "Admin.h"
+#include "AdminScript.h"
 #include "FS.h"
 #include "Localization.h"
 #include "MainThread.h"
@@ -9,7 +10,6 @@
 #include "Roots.h"
 #include "Sampler.h"
 
-#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -20,12 +20,10 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QPointer>
-#include <QSaveFile>
 #include <QStringDecoder>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdlib>
 #include <sys/socket.h>
 
@@ -323,27 +321,33 @@ QString NetworkTools::backupPath()
     return Roots::system(QLatin1String(backupName));
 }
 
-QString NetworkTools::saveScript(const QString& tempFile, const QByteArray& digest)
+// Input the user's programs control: none. The text travels in the script, and
+// root installs its own checked copy of it.
+QString NetworkTools::saveScript(const QByteArray& text)
 {
     const QString hosts = Admin::shellQuote(hostsPath());
     const QString backup = Admin::shellQuote(backupPath());
-    const QString temp = Admin::shellQuote(tempFile);
+    AdminScript script;
     // Every step must succeed before the next, so a failed backup or copy is the
-    // script's failure; the file is installed only if it still holds what we wrote.
-    return QStringLiteral("{ [ -f ") + backup + QStringLiteral(" ] || cp ") + hosts + u' ' + backup
-        + QStringLiteral("; } && { test \"$(sha256sum < ") + temp + QStringLiteral(")\" = ")
-        + Admin::shellQuote(QString::fromLatin1(digest) + QStringLiteral("  -")) + QStringLiteral(" || { echo ")
-        + Admin::shellQuote(L("临时文件已被改动，hosts 未保存")) + QStringLiteral(" >&2; false; }; } && cp ") + temp
-        + u' ' + hosts + QStringLiteral(" && chmod 644 ") + hosts + QStringLiteral(" && { ") + flushSteps
-        + QStringLiteral("; }");
+    // script's failure. cp writes into the existing file, which keeps working where
+    // /etc/hosts is a mount of its own (as in containers).
+    script.carry(QStringLiteral("hosts"), text)
+        .step(QStringLiteral("{ [ -f ") + backup + QStringLiteral(" ] || cp ") + hosts + u' ' + backup
+              + QStringLiteral("; }"))
+        .step(QStringLiteral("cp -- ") + AdminScript::own(QStringLiteral("hosts")) + u' ' + hosts)
+        .step(QStringLiteral("chmod 644 ") + hosts)
+        .step(QStringLiteral("{ ") + flushSteps + QStringLiteral("; }"));
+    return script.text();
 }
 
+// No input of the user: the backup and the hosts file are root's.
 QString NetworkTools::restoreScript()
 {
     return QStringLiteral("cp ") + Admin::shellQuote(backupPath()) + u' ' + Admin::shellQuote(hostsPath())
         + QStringLiteral(" && { ") + flushSteps + QStringLiteral("; }");
 }
 
+// No input at all.
 QString NetworkTools::flushScript()
 {
     return flushSteps;
@@ -351,27 +355,7 @@ QString NetworkTools::flushScript()
 
 void NetworkTools::saveHosts()
 {
-    // A private folder of our own (0700): no other user can put a file of theirs
-    // where the root script will copy from.
-    QByteArray pattern = QFile::encodeName(QDir::tempPath() + QStringLiteral("/quelda-hosts-XXXXXX"));
-    if (!mkdtemp(pattern.data())) {
-        setMessage(FS::describe(FS::Error::fromErrno(errno), QDir::tempPath()));
-        return;
-    }
-    const QString folder = QFile::decodeName(pattern);
-    const QString file = folder + QStringLiteral("/hosts");
-    const QByteArray bytes = m_hosts.toUtf8();
-    QSaveFile out(file);
-    if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.commit()) {
-        FS::Error error = FS::Error::fromErrno(errno);
-        error.description = out.errorString();
-        setMessage(FS::describe(error, file));
-        QDir(folder).removeRecursively();
-        return;
-    }
-    const QByteArray digest = QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex();
-    const auto error = FS::runAsAdmin(saveScript(file, digest));
-    QDir(folder).removeRecursively();
+    const auto error = FS::runAsAdmin(saveScript(m_hosts.toUtf8()));
     setMessage(error ? *error : L("hosts 已保存，原文件备份在 {0}", QString::fromLatin1(backupName)));
     refresh();
 }

@@ -94,8 +94,8 @@ public:
     static QString hostsPath();  // /etc/hosts on this system
     static QString backupPath(); // its one-time backup
     static constexpr auto backupName = "/etc/hosts.quelda-backup";
-    // The administrator scripts; `digest` is the SHA-256 (hex) of the temporary file.
-    static QString saveScript(const QString& tempFile, const QByteArray& digest);
+    // The administrator scripts; `text` is what the hosts file is to hold.
+    static QString saveScript(const QByteArray& text);
     static QString restoreScript();
     static QString flushScript();
 
