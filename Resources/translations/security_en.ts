@@ -149,6 +149,6 @@
     <message><source>只有临时签名，无法确认开发者</source><translation>Only an ad hoc signature; the developer cannot be confirmed</translation></message>
     <message><source>需要允许本应用控制“系统事件”：系统设置 → 隐私与安全性 → 自动化</source><translation>This app needs permission to control “System Events”: System Settings → Privacy &amp; Security → Automation</translation></message>
     <message><source>“{0}”是符号链接，没有移动</source><translation>“{0}” is a symbolic link and was not moved</translation></message>
-    <message><source>废纸篓里已有“{0}”，没有移动</source><translation>“{0}” is already in the Trash; nothing was moved</translation></message>
+    <message><source>“{0}”不是普通文件，没有移动</source><translation>“{0}” is not a regular file and was not moved</translation></message>
 </context>
 </TS>

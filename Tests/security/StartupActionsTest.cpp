@@ -1,3 +1,4 @@
+#include "AdminPrompt.h"
 #include "AdminRecorder.h"
 #include "FakeLaunchServices.h"
 #include "Fixture.h"
@@ -38,7 +39,8 @@ void settle(StartupManager& m)
 QStringList commandsOf(const QString& script)
 {
     const QString stubs =
-        "for c in launchctl mv chown test; do eval \"$c() { printf '%s' $c; printf '[%s]' \\\"\\$@\\\"; echo; }\"; done; ";
+        "for c in launchctl mv chown test base64 rm; do eval \"$c() { printf '%s' $c; printf '[%s]' \\\"\\$@\\\"; "
+        "echo; }\"; done; mktemp() { echo /own; }; ";
     const Process::Result r = Process::run("/bin/sh", {"-c", stubs + script});
     return QString::fromUtf8(r.out).split('\n', Qt::SkipEmptyParts);
 }
@@ -79,12 +81,12 @@ TEST(StartupActions, UserItemsStopBeforeDisablingAndEnableBeforeLoading)
 TEST(StartupActions, ValuesReachTheCommandsAsOneWord)
 {
     const QString odd = "/Library/LaunchDaemons/it's a ;$HOME `x`.plist";
-    const QString trashed = "/home/u/.local/share/Trash/files/it's a ;$HOME `x`.plist";
     const LaunchItem global = job(odd, "it's ;$HOME", LaunchItem::Scope::global);
-    EXPECT_EQ(commandsOf(StartupManager::removeScript(global, trashed)),
-              (QStringList{"test[!][-L][" + odd + "]", "launchctl[bootout][gui/" + uid() + "/it's ;$HOME]",
-                           "mv[-n][-T][" + odd + "][" + trashed + "]", "test[!][-e][" + odd + "]",
-                           "chown[-h][" + uid() + "][" + trashed + "]"}))
+    EXPECT_EQ(
+        commandsOf(StartupManager::removeScript(global)),
+        (QStringList{"test[!][-L][" + odd + "]", "test[-f][" + odd + "]",
+                     "launchctl[bootout][gui/" + uid() + "/it's ;$HOME]", "mv[-T][--][" + odd + "][/own/item]",
+                     "test[-f][/own/item]", "test[!][-L][/own/item]", "base64[-w][0][/own/item]", "rm[-rf][--][/own]"}))
         << "a machine-wide agent is stopped in the user's own domain";
     const LaunchItem daemon = job(odd, "it's ;$HOME", LaunchItem::Scope::system);
     EXPECT_EQ(commandsOf(StartupManager::setDisabledScript(daemon, true)),
@@ -116,6 +118,39 @@ TEST(StartupActions, MachineWideRemovalMovesIntoTheTrashBesideWhatIsThere)
     ASSERT_EQ(lstat(QFile::encodeName(files + "it's a ;$x 2.plist").constData(), &st), 0);
     EXPECT_EQ(st.st_uid, StartupManager::uid());
     settle(m);
+}
+
+// A program of the user that swaps the Trash's files/ folder for a link to a root
+// folder while the password prompt is up: nothing lands there, nothing there becomes
+// the user's, and the item still reaches the user's Trash.
+TEST(StartupActions, ProgramsOfTheUserCannotRedirectARemoval)
+{
+    if (const QString why = AdminPrompt::unavailable(); !why.isEmpty())
+        GTEST_SKIP() << why.toStdString();
+    Fixture fx;
+    ASSERT_TRUE(AdminPrompt::giveHomeToUser(fx));
+    const QString daemons = Fixture::mkdir(fx.inRoot("/Library/LaunchDaemons"));
+    const QString plist = fx.inRoot("/Library/LaunchAgents/com.sys.agent.plist");
+    Fixture::writePlist(plist, QVariantMap{{"Label", "com.sys.agent"}, {"Program", "/bin/true"}});
+    const QByteArray bytes = text(plist);
+    const int code = AdminPrompt::asUser(
+        [&] {
+            StartupManager m;
+            m.remove(job(plist, "com.sys.agent", LaunchItem::Scope::global));
+            return m.error() ? 1 : 0;
+        },
+        [] {
+            AdminPrompt::userShell("cd \"$HOME/.local/share/Trash\" && mv files files.kept && ln -s "
+                                   "\"$QUELDA_SYSTEM_ROOT/Library/LaunchDaemons\" files");
+        });
+    EXPECT_EQ(code, 0);
+    EXPECT_FALSE(QFile::exists(plist));
+    EXPECT_EQ(QDir(daemons).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList());
+    const QString trashed = fx.inHome(".local/share/Trash/files.kept/com.sys.agent.plist");
+    EXPECT_EQ(text(trashed), bytes);
+    struct stat st {};
+    ASSERT_EQ(lstat(QFile::encodeName(trashed).constData(), &st), 0);
+    EXPECT_EQ(st.st_uid, AdminPrompt::userId());
 }
 
 TEST(StartupActions, APropertyListThatIsALinkIsRefused)

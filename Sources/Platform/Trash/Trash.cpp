@@ -358,6 +358,30 @@ void Slot::release()
         unlinkat(m_info, (m_name.toLocal8Bit() + ".trashinfo").constData(), 0);
 }
 
+int Slot::put(const QByteArray& bytes)
+{
+    const QByteArray name = m_name.toLocal8Bit();
+    const int fd = m_files >= 0
+        ? openat(m_files, name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644)
+        : -1;
+    if (fd < 0)
+        return m_files >= 0 ? errno : EBADF;
+    qsizetype done = 0;
+    int err = 0;
+    while (done < bytes.size() && err == 0) {
+        const ssize_t n = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
+        if (n > 0)
+            done += n;
+        else if (n == 0 || errno != EINTR)
+            err = n < 0 ? errno : EIO;
+    }
+    if (::close(fd) != 0 && err == 0)
+        err = errno;
+    if (err != 0)
+        unlinkat(m_files, name.constData(), 0);
+    return err;
+}
+
 namespace {
 
 // A name taken for the item in an open Trash folder; the folder's parts are kept open.

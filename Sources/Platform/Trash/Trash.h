@@ -65,6 +65,10 @@ public:
     bool arrived() const;
     // Gives the name back (removes its info file); for an item that did not arrive.
     void release();
+    // Writes a file's bytes as files/<name>, for an item that comes back as its
+    // contents rather than by a move (an administrator step hands it back that way).
+    // Returns 0 or the errno of the step that failed.
+    int put(const QByteArray& bytes);
 
 private:
     friend int reserve(const QString& path, Slot* slot, bool homeTrash);

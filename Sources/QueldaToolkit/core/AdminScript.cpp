@@ -24,15 +24,16 @@ AdminScript& AdminScript::step(const QString& step)
     return *this;
 }
 
-void AdminScript::makeOwnFolder()
+AdminScript& AdminScript::ownFolder()
 {
     if (m_own)
-        return;
+        return *this;
     m_own = true;
     // mktemp makes the folder with mode 0700 under a name no one else can take;
     // the shell removes it however the script ends.
     m_steps.append(ownVariable + QStringLiteral("=$(mktemp -d) && trap 'rm -rf -- \"$") + ownVariable
                    + QStringLiteral("\"' EXIT"));
+    return *this;
 }
 
 QString AdminScript::own(const QString& name)
@@ -55,7 +56,7 @@ QString AdminScript::digestIs(const QString& path, const QByteArray& sha256, con
 
 AdminScript& AdminScript::carry(const QString& name, const QByteArray& bytes)
 {
-    makeOwnFolder();
+    ownFolder();
     const QString end = delimiter(m_documents.size());
     m_steps.append(QStringLiteral("base64 -d > ") + own(name) + QStringLiteral(" <<'") + end + u'\'');
     m_steps.append(digestIs(own(name), QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex(),
@@ -71,7 +72,7 @@ AdminScript& AdminScript::carry(const QString& name, const QByteArray& bytes)
 AdminScript& AdminScript::copyIn(const QString& name, const QString& source, const QByteArray& sha256,
                                  const QString& mismatch)
 {
-    makeOwnFolder();
+    ownFolder();
     const QString from = Admin::shellQuote(source);
     const QString copy = own(name);
     const QString notRegular = L("“{0}”不是普通文件，没有使用", source);

@@ -17,6 +17,9 @@ public:
     // Appends one step.
     AdminScript& step(const QString& step);
 
+    // Makes root's own folder, where own() paths lie (carry and copyIn make it too).
+    AdminScript& ownFolder();
+
     // Decodes `bytes` into own(name) and checks them.
     AdminScript& carry(const QString& name, const QByteArray& bytes);
 
@@ -40,8 +43,6 @@ public:
     static QString digestIs(const QString& path, const QByteArray& sha256, const QString& message);
 
 private:
-    void makeOwnFolder();
-
     QStringList m_steps;
     QStringList m_documents;
     bool m_own = false;

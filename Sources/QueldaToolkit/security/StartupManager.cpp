@@ -1,6 +1,7 @@
 #include "StartupManager.h"
 
 #include "Admin.h"
+#include "AdminScript.h"
 #include "AppleScript.h"
 #include "FS.h"
 #include "LaunchServices.h"
@@ -39,8 +40,7 @@ StartupManager::StartupManager(AppLookup lookup, QObject* parent)
 
 quint32 StartupManager::uid()
 {
-    static const quint32 id = quint32(getuid());
-    return id;
+    return quint32(getuid());
 }
 
 QString StartupManager::domain(LaunchItem::Scope scope)
@@ -98,19 +98,30 @@ QString StartupManager::setDisabledScript(const LaunchItem& item, bool disabled)
         + QStringLiteral(" 2>/dev/null || true; }");
 }
 
-QString StartupManager::removeScript(const LaunchItem& item, const QString& trashed)
+// Inputs the user's programs control: none of the paths, which lie in the
+// machine-wide launch folders; the label and the path come from files other
+// software wrote and reach the commands quoted. Root writes nothing of the user's:
+// it moves the property list into its own folder and prints it, and the user's side
+// writes those bytes into the Trash.
+QString StartupManager::removeScript(const LaunchItem& item)
 {
     const QString plist = q(item.plist);
-    const QString target = q(trashed);
-    // A property list that is a symbolic link is refused: moving the link and then
-    // handing "it" to the user would hand over what it points at. The owner change
-    // never follows a link either, and the move never replaces what stands in the Trash.
-    return QStringLiteral("{ test ! -L ") + plist + QStringLiteral(" || { echo ")
-        + q(L("“{0}”是符号链接，没有移动", item.plist)) + QStringLiteral(" >&2; false; }; } && { launchctl bootout ")
-        + q(serviceTarget(item)) + QStringLiteral(" 2>/dev/null || true; } && mv -n -T ") + plist + u' ' + target
-        + QStringLiteral(" && { test ! -e ") + plist + QStringLiteral(" || { echo ")
-        + q(L("废纸篓里已有“{0}”，没有移动", trashed)) + QStringLiteral(" >&2; false; }; } && chown -h ")
-        + QString::number(uid()) + u' ' + target;
+    const QString taken = AdminScript::own(QStringLiteral("item"));
+    const QString notRegular = L("“{0}”不是普通文件，没有移动", item.plist);
+    AdminScript script;
+    // Moving a link and handing "it" back would hand over what it points at.
+    script.step(AdminScript::require(QStringLiteral("test ! -L ") + plist, L("“{0}”是符号链接，没有移动", item.plist)))
+        .step(AdminScript::require(QStringLiteral("test -f ") + plist, notRegular))
+        .step(QStringLiteral("{ launchctl bootout ") + q(serviceTarget(item))
+              + QStringLiteral(" 2>/dev/null || true; }"))
+        .ownFolder()
+        .step(QStringLiteral("mv -T -- ") + plist + u' ' + taken)
+        // What arrived is checked; anything else goes back where it came from.
+        .step(QStringLiteral("{ test -f ") + taken + QStringLiteral(" && test ! -L ") + taken
+              + QStringLiteral(" || { mv -T -- ") + taken + u' ' + plist + QStringLiteral("; echo ") + q(notRegular)
+              + QStringLiteral(" >&2; false; }; }"))
+        .step(QStringLiteral("base64 -w 0 ") + taken);
+    return script.text();
 }
 
 void StartupManager::setDisabled(const LaunchItem& item, bool disabled)
@@ -144,16 +155,28 @@ void StartupManager::remove(const LaunchItem& item)
 void StartupManager::removeWithAdmin(const LaunchItem& item)
 {
     // The Trash, its folders and the item's info entry are made by the user before
-    // the prompt; root only moves the file into the name taken there.
+    // the prompt; the file's bytes come back from root and are written there by the
+    // user, through the Trash folder opened then.
     Trash::Slot slot;
     if (const int err = Trash::reserve(item.plist, &slot, true)) {
         setError(FS::describe(FS::Error::fromErrno(err), item.plist));
         return;
     }
-    const auto failure = FS::runAsAdmin(removeScript(item, slot.filesPath() + u'/' + slot.name()));
-    if (failure && !slot.arrived())
+    QString printed;
+    if (const auto failure = FS::runAsAdmin(removeScript(item), &printed)) {
         slot.release();
-    setError(failure);
+        setError(failure);
+        return;
+    }
+    const auto bytes =
+        QByteArray::fromBase64Encoding(printed.trimmed().toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
+    const QString trashed = slot.filesPath() + u'/' + slot.name();
+    if (!bytes) {
+        slot.release();
+        setError(L("操作失败"));
+    } else if (const int err = slot.put(*bytes)) {
+        setError(FS::describe(FS::Error::fromErrno(err), trashed));
+    }
 }
 
 QString StartupManager::loginItemsSource()

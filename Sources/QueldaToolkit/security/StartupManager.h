@@ -60,8 +60,9 @@ public:
 
     // The texts the actions run, public for tests.
     static QString setDisabledScript(const LaunchItem& item, bool disabled);
-    // `trashed`: the free name the file takes in the Trash's files/ folder.
-    static QString removeScript(const LaunchItem& item, const QString& trashed);
+    // Removing a machine-wide item: root takes the property list away and prints
+    // it (base64); the user's side puts it into the Trash.
+    static QString removeScript(const LaunchItem& item);
     static QString loginItemsSource();
     // The login items in System Events' answer: a list of the names and a list of
     // the paths; absent for any other shape.

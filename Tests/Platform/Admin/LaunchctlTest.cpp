@@ -7,7 +7,10 @@
 #include <QRegularExpression>
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <functional>
 
 namespace {
 
@@ -139,4 +142,42 @@ TEST(Launchctl, SystemDomainMarksAreRootsAndTargetsAreChecked)
     for (const QStringList& bad : {QStringList{"disable", "gui/x/com.a"}, QStringList{"enable", "system/../x"},
                                    QStringList{"print-disabled", "user/0"}, QStringList{"bootstrap", "gui/", "x"}})
         EXPECT_EQ(launchctl(bad).exitStatus, 22) << bad.join(' ').toStdString();
+}
+
+// As launchd: a job whose property list or program another user could change is
+// not loaded, and a property list is never read through a link.
+TEST(Launchctl, RefusesAJobOthersCouldChange)
+{
+    const bool root = geteuid() == 0;
+    const struct {
+        const char* what;
+        std::function<void(const Fixture&, const QString& plist, const QString& program)> spoil;
+        bool needsRoot;
+    } cases[] = {
+        {"group may write the property list", [](auto&, auto& plist, auto&) { chmod(QFile::encodeName(plist), 0664); },
+         false},
+        {"others may write the program", [](auto&, auto&, auto& program) { chmod(QFile::encodeName(program), 0757); },
+         false},
+        {"the property list is a link",
+         [](const Fixture& fx, const QString& plist, auto&) {
+             QFile::rename(plist, fx.inRoot("/real.plist"));
+             Fixture::symlink(fx.inRoot("/real.plist"), plist);
+         },
+         false},
+        {"another user owns the property list",
+         [](auto&, auto& plist, auto&) { lchown(QFile::encodeName(plist), 65534, 65534); }, true},
+        {"another user owns the program",
+         [](auto&, auto&, auto& program) { lchown(QFile::encodeName(program), 65534, 65534); }, true},
+    };
+    for (const auto& c : cases) {
+        if (c.needsRoot && !root)
+            continue;
+        Fixture fx;
+        const QString plist = daemonPlist(fx, "com.example.spoilt");
+        c.spoil(fx, plist, fx.inRoot("/daemon.sh"));
+        const auto refused = launchctl({"bootstrap", "system", plist});
+        EXPECT_EQ(refused.exitStatus, 5) << c.what;
+        EXPECT_TRUE(refused.err.contains("bad ownership/permissions")) << c.what;
+        EXPECT_EQ(launchctl({"print", "system/com.example.spoilt"}).exitStatus, 113) << c.what;
+    }
 }

@@ -163,11 +163,45 @@ pid_t supervisor(const Domain& domain, const QString& label)
     return line.mid(close + 2, 1) == "Z" ? 0 : pid;
 }
 
-std::optional<Daemon> readDaemon(const QString& path)
+// As launchd: a file a job is made of counts only when nobody but the domain's user
+// or root owns it and neither group nor others can write it; a property list is
+// never a link.
+bool ownedSafely(const Domain& domain, const struct stat& st)
 {
-    const auto plist = Plist::readDictionary(path);
-    if (!plist)
+    const uid_t owner = domain.system ? geteuid() : domain.user;
+    return S_ISREG(st.st_mode) && (st.st_uid == owner || st.st_uid == 0) && (st.st_mode & (S_IWGRP | S_IWOTH)) == 0;
+}
+
+int refuseUnsafe(const QString& path)
+{
+    std::fprintf(stderr, "%s: Path had bad ownership/permissions\n", QFile::encodeName(path).constData());
+    return fail("Bootstrap", 5, "Input/output error");
+}
+
+// The job of a property list: read once, from the file itself (never through a
+// link), so what was checked is what is loaded.
+std::optional<Daemon> readDaemon(const Domain& domain, const QString& path, bool* unsafe)
+{
+    const int fd = open(QFile::encodeName(path).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        *unsafe = errno == ELOOP;
         return std::nullopt;
+    }
+    struct stat st {};
+    QFile file;
+    const bool safe = fstat(fd, &st) == 0 && ownedSafely(domain, st);
+    const bool opened = safe && file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle);
+    if (!opened)
+        close(fd);
+    if (!safe) {
+        *unsafe = true;
+        return std::nullopt;
+    }
+    const auto value = opened ? Plist::parse(file.read(Plist::maxFileBytes)) : std::nullopt;
+    if (!value || value->typeId() != QMetaType::QVariantMap)
+        return std::nullopt;
+    const QVariantMap dictionary = value->toMap();
+    const QVariantMap* plist = &dictionary;
     Daemon d;
     d.label = plist->value(QStringLiteral("Label")).toString();
     if (plist->value(QStringLiteral("Label")).typeId() != QMetaType::QString || !validLabel(d.label))
@@ -309,9 +343,15 @@ long restartPause(time_t ranSeconds)
 
 int bootstrap(const Domain& domain, const QString& plistPath)
 {
-    const auto daemon = readDaemon(plistPath);
+    bool unsafe = false;
+    const auto daemon = readDaemon(domain, plistPath, &unsafe);
+    if (unsafe)
+        return refuseUnsafe(plistPath);
     if (!daemon)
         return fail("Bootstrap", 5, "Input/output error");
+    struct stat program {};
+    if (stat(QFile::encodeName(daemon->arguments.first()).constData(), &program) != 0 || !ownedSafely(domain, program))
+        return refuseUnsafe(daemon->arguments.first());
     // A user's jobs run as that user, never as whoever else asks.
     if (!domain.system && domain.user != geteuid())
         return fail("Bootstrap", 1, "Operation not permitted");
