@@ -1,11 +1,13 @@
-// CPU time of one `ps -axo pid=,user=,%cpu=,rss=,comm=` listing answered by the
-// emulation from this machine's real /proc, against the CPU time of one run of
-// procps' ps with the same arguments (whose %cpu and comm mean other things, but
-// which reads the same files for the same rows).
-#include "CpuTime.h"
+// The processes page's listing (`ps -axo pid=,user=,%cpu=,rss=,comm=`) answered by
+// the emulation from this machine's real /proc, as a process of its own, for the
+// whole-process comparison with procps' ps in run.sh:
+//   bench_processstatus [LISTINGS [INTERVAL_MS]]
+// lists LISTINGS times (1 unless given), INTERVAL_MS apart (0 unless given), as
+// the page does every few seconds, and prints the last listing.
 #include "ProcessStatus.h"
 
 #include <QCoreApplication>
+#include <QThread>
 
 #include <algorithm>
 #include <cstdio>
@@ -14,19 +16,15 @@
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 50;
+    const int listings = argc > 1 ? std::max(1, std::atoi(argv[1])) : 1;
+    const int interval = argc > 2 ? std::max(0, std::atoi(argv[2])) : 0;
     const QStringList args{QStringLiteral("-axo"), QStringLiteral("pid=,user=,%cpu=,rss=,comm=")};
-    qsizetype rows = 0;
-    const double start = CpuTime::self();
-    for (int i = 0; i < rounds; ++i)
-        rows = ProcessStatus::run(args).out.count('\n');
-    const double ours = (CpuTime::self() - start) / rounds;
-    double theirs = 0;
-    const char* procps[] = {"ps", "-axo", "pid=,user=,%cpu=,rss=,comm=", nullptr};
-    for (int i = 0; i < rounds; ++i)
-        theirs += CpuTime::child("/bin/ps", procps);
-    theirs /= rounds;
-    std::printf("processes: %lld\nemulation: %.3f ms CPU per listing\nprocps ps: %.3f ms CPU per run\nratio: %.2f\n",
-                static_cast<long long>(rows), ours * 1000, theirs * 1000, theirs > 0 ? ours / theirs : 0.0);
+    QByteArray out;
+    for (int i = 0; i < listings; ++i) {
+        if (i > 0 && interval > 0)
+            QThread::msleep(ulong(interval));
+        out = ProcessStatus::run(args).out;
+    }
+    std::fwrite(out.constData(), 1, size_t(out.size()), stdout);
     return 0;
 }

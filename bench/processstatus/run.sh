@@ -1,12 +1,44 @@
 #!/usr/bin/env bash
-# CPU time of one process listing as the processes page asks for it, answered
-# from this machine's real /proc, against one run of procps' ps with the same columns.
-# Usage: bench/processstatus/run.sh [ROUNDS] [BUILD_DIR]
+# The processes page's listing answered by the emulation from this machine's real
+# /proc against procps' ps with the same columns (whose %cpu means another thing,
+# but which reads the same files for the same rows), whole process against whole
+# process, runs taken in turn and quoted as the median of the paired ratios with
+# their range, on all cores and pinned to two:
+#   (1) one listing: our program started, listing once and exiting, against one ps
+#       (cold against cold: each process starts with nothing kept);
+#   (2) the page's way over a minute: one process listing every 2 s (30 listings,
+#       the later ones reading only what changes) against 30 ps runs 2 s apart
+#       (each cold, as a tool run from a page is); the times are summed over
+#       processes, the sleeps left out of neither side.
+# The rows are checked: the process ids both list (those alive through both runs).
+# Usage: bench/processstatus/run.sh [RUNS] [BUILD_DIR]
 set -euo pipefail
-rounds=${1:-50}
+runs=${1:-7}
 here=$(cd "$(dirname "$0")" && pwd)
 top=$(cd "$here/../.." && pwd)
 build=${2:-$top/build/bench}
-cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DQUELDA_TESTS=OFF -DQUELDA_BENCH=ON >/dev/null
-cmake --build "$build" --target bench_processstatus >/dev/null
-"$build/bench/processstatus/bench_processstatus" "$rounds"
+source "$here/../common.sh"
+bench_build bench_processstatus "$build"
+PYTHONPATH="$here/.." python3 - "$build/bench/processstatus/bench_processstatus" "$runs" <<'PY'
+import os, sys
+from wholeprocess import all_cpus, load_average, paired, paired_line
+bench, runs = sys.argv[1], int(sys.argv[2])
+columns = "pid=,user=,%cpu=,rss=,comm="
+
+def pids(out):
+    return {line.split()[0] for line in out.decode(errors="replace").splitlines() if line.strip()}
+
+for cpus, shape in ((all_cpus(), f"all {os.cpu_count()} cores"), ("0,1", "2 cores")):
+    print(f"== one listing, cold against cold, {shape}, {load_average()}")
+    ours, ps = paired([bench], ["ps", "-axo", columns], cpus, runs)
+    common = pids(ours.out) & pids(ps.out)
+    print(f"  ours {ours.text()} | ps {ps.text()}")
+    print(f"  {paired_line(ours, ps, 'ps')}")
+    print(f"  rows: {len(pids(ours.out))} ours, {len(pids(ps.out))} ps, {len(common)} in both")
+    print(f"== 30 listings 2 s apart: one process against 30 ps runs, {shape}, {load_average()}")
+    ours, ps = paired([bench, "30", "2000"],
+                      ["sh", "-c", f'for i in $(seq 30); do ps -axo {columns}; [ $i = 30 ] || sleep 2; done'],
+                      cpus, max(2, runs // 3))
+    print(f"  ours {ours.text()} | ps {ps.text()} (wall includes the 58 s of waiting)")
+    print(f"  {paired_line(ours, ps, 'ps')} (compare CPU)")
+PY

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits.h>
+#include <optional>
 #include <pwd.h>
 #include <string>
 #include <unistd.h>
@@ -164,6 +165,21 @@ QByteArray bareName(int procFd, const std::string& pid, const Proc& p, QByteArra
     return base.isEmpty() ? p.comm : base;
 }
 
+// What stays the same for the life of a process, known by its id and start: its
+// owner and the names its comm column prints. Kept between listings, so a listing
+// every few seconds reads each process's stat line and nothing else.
+struct Known {
+    quint64 start = 0;
+    uid_t uid = 0;
+    std::optional<QByteArray> path; // the executable's path, once asked for
+    std::optional<QByteArray> bare; // the bare command name, once asked for
+};
+
+QMutex knownMutex;
+QHash<qint32, Known> known;
+// The process table the kept processes come from (a test's fixture root or /proc).
+QString knownTable;
+
 QList<Proc> readProcesses(const Request& request)
 {
     const uid_t me = ::getuid();
@@ -172,32 +188,55 @@ QList<Proc> readProcesses(const Request& request)
     QByteArray buffer;
     QByteArray args;
     std::string pid;
+    const QString table = Roots::system(QStringLiteral("/proc"));
+    QMutexLocker lock(&knownMutex);
+    if (table != knownTable) {
+        known.clear();
+        knownTable = table;
+    }
+    QHash<qint32, Known> seen;
+    seen.reserve(known.size());
     DirWalker::walk(
-        Roots::system(QStringLiteral("/proc")),
+        table,
         [&](const DirWalker::Entry& e) {
             const std::string_view name = e.name();
             if (!ProcFiles::isProcessName(name))
                 return DirWalker::Action::SkipChildren;
-            const struct stat* st = e.stat();
-            if (!st || !S_ISDIR(st->st_mode) || (!request.allUsers && st->st_uid != me))
-                return DirWalker::Action::SkipChildren;
             Proc p;
             p.pid = QByteArray(name.data(), qsizetype(name.size())).toInt();
-            p.uid = st->st_uid;
             pid.assign(name);
             int tty = 0;
             if (p.pid <= 0 || !ProcFiles::readAt(e.parentFd(), (pid + "/stat").c_str(), buffer)
                 || !parseStat(buffer, p, tty))
                 return DirWalker::Action::SkipChildren;
-            if (!request.withoutTerminal && tty == 0)
-                return DirWalker::Action::SkipChildren;
-            if (commWanted)
-                p.command = request.bareNames ? bareName(e.parentFd(), pid, p, args)
-                                              : executablePath(e.parentFd(), pid, p, args);
-            list.append(std::move(p));
+            Known k;
+            const auto before = known.constFind(p.pid);
+            if (before != known.constEnd() && before->start == p.start) {
+                k = *before;
+            } else {
+                const struct stat* st = e.stat();
+                if (!st || !S_ISDIR(st->st_mode))
+                    return DirWalker::Action::SkipChildren;
+                k.start = p.start;
+                k.uid = st->st_uid;
+            }
+            p.uid = k.uid;
+            const bool listed = (request.allUsers || p.uid == me) && (request.withoutTerminal || tty != 0);
+            if (listed && commWanted) {
+                std::optional<QByteArray>& name = request.bareNames ? k.bare : k.path;
+                if (!name)
+                    name = request.bareNames ? bareName(e.parentFd(), pid, p, args)
+                                             : executablePath(e.parentFd(), pid, p, args);
+                p.command = *name;
+            }
+            seen.insert(p.pid, std::move(k));
+            if (listed)
+                list.append(std::move(p));
             return DirWalker::Action::SkipChildren;
         },
         1);
+    // Processes gone since are forgotten.
+    known = std::move(seen);
     std::sort(list.begin(), list.end(), [](const Proc& a, const Proc& b) { return a.pid < b.pid; });
     return list;
 }
@@ -369,8 +408,12 @@ Process::Result run(const QStringList& args)
 
 void resetBaselines()
 {
-    QMutexLocker lock(&baselineMutex);
-    baselines.clear();
+    {
+        QMutexLocker lock(&baselineMutex);
+        baselines.clear();
+    }
+    QMutexLocker lock(&knownMutex);
+    known.clear();
 }
 
 } // namespace ProcessStatus

@@ -45,7 +45,11 @@ namespace ProcessStatus {
 
 Process::Result run(const QStringList& args);
 
-// Forgets every caller's previous listing (tests).
+// What does not change for the life of a process (its owner, its executable's
+// path and command name) is read once per process id and start time, and kept
+// while the process lives.
+//
+// Forgets every caller's previous listing and every kept process (tests).
 void resetBaselines();
 
 } // namespace ProcessStatus

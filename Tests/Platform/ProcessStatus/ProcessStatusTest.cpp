@@ -108,6 +108,27 @@ TEST(ProcessStatus, ShareIsMeasuredSinceEachCallersPreviousListing)
     EXPECT_EQ(lines(alerts).first().simplified(), "500 0 25.0 /usr/bin/other");
 }
 
+// The owner and names of a process are read once for its id and start; a new
+// process under a reused id is read again.
+TEST(ProcessStatus, WhatALivingProcessKeepsIsReadOnce)
+{
+    Fixture fx;
+    ProcessStatus::resetBaselines();
+    writeUptime(fx, 1000);
+    writeProcess(fx, {600, "tool", 0, 0, 100, 0, 0, "/usr/bin/tool", {"tool"}});
+    EXPECT_EQ(lines({"-axo", "pid=,comm="}), QStringList{"600 /usr/bin/tool"});
+    EXPECT_EQ(lines({"-axco", "pid=,comm="}), QStringList{"600 tool"});
+
+    // Its links and arguments are no longer read...
+    writeProcess(fx, {600, "tool", 5, 0, 100, 0, 0, "/usr/bin/other", {"other"}});
+    EXPECT_EQ(lines({"-axo", "pid=,comm="}), QStringList{"600 /usr/bin/tool"});
+    EXPECT_EQ(lines({"-axco", "pid=,comm="}), QStringList{"600 tool"});
+    // ...until the id belongs to a process started later.
+    writeProcess(fx, {600, "other", 0, 0, 200, 0, 0, "/usr/bin/other", {"other"}});
+    EXPECT_EQ(lines({"-axo", "pid=,comm="}), QStringList{"600 /usr/bin/other"});
+    EXPECT_EQ(lines({"-axco", "pid=,comm="}), QStringList{"600 other"});
+}
+
 TEST(ProcessStatus, RefusesWhatTheToolRefuses)
 {
     Fixture fx;
