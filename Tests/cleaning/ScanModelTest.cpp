@@ -195,6 +195,7 @@ Totals recounted(const ScanModel& model)
     ScanModel fresh(model.protectGroups());
     fresh.setItems(model.items());
     fresh.setSelected(model.selected());
+    EXPECT_TRUE(waitFor([&] { return !fresh.countingSelection(); }));
     return totalsOf(fresh);
 }
 
@@ -240,6 +241,47 @@ TEST(ScanModel, TotalsFollowEveryKindOfSelectionChange)
             EXPECT_GT(changes, 0);
         }
     }
+}
+
+// A list too long to select on the main thread: "select all" is built on a worker,
+// a selection set whole is taken at once and its totals follow, and a change made
+// while they are counted is counted too.
+TEST(ScanModel, ALongListIsSelectedOnAWorker)
+{
+    QList<CleanItem> items;
+    const int n = int(ScanModel::workerSelectionItems) + 2000;
+    for (int i = 0; i < n; ++i)
+        items.append(
+            candidate(QString("/copies/%1/%2").arg(i / 2).arg(i % 2), 10 + i % 7, QString::number(i / 2), i % 2 == 1));
+    ScanModel model(true);
+    model.setItems(items);
+    int totalsSignals = 0;
+    QObject::connect(&model, &ScanModel::selectionTotalsChanged, [&] { ++totalsSignals; });
+
+    model.selectAll();
+    ASSERT_TRUE(waitFor([&] { return !model.countingSelection(); }));
+    EXPECT_EQ(model.selected().size(), n / 2);
+    EXPECT_EQ(totalsOf(model), recounted(model));
+    EXPECT_EQ(totalsSignals, 1);
+
+    // Restoring a saved selection: the paths at once, the totals when counted.
+    QSet<QString> saved;
+    for (int i = 0; i < n; i += 3)
+        saved.insert(items[i].url);
+    model.setSelected(saved);
+    EXPECT_EQ(model.selected(), saved);
+    // A tick while they are counted is counted with them.
+    model.setItemSelected(1, !saved.contains(items[1].url));
+    ASSERT_TRUE(waitFor([&] { return !model.countingSelection(); }));
+    EXPECT_EQ(model.selected().size(), saved.size() + 1);
+    EXPECT_EQ(totalsOf(model), recounted(model));
+
+    // A "select all" of a list replaced meanwhile is not taken over.
+    model.setSelected({});
+    model.selectAll();
+    model.setItems(QList<CleanItem>(items.begin(), items.end() - 2));
+    ASSERT_TRUE(waitFor([&] { return !model.countingSelection(); }));
+    EXPECT_TRUE(model.selected().isEmpty());
 }
 
 TEST(ScanModel, AnUnchangedRescanPublishesNothingNewButASelectionMadeMeanwhileIsReplaced)

@@ -10,6 +10,7 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QThread>
 #include <QTimer>
 
 #include <algorithm>
@@ -77,7 +78,36 @@ QString interact(ScanModel& model, CleanListView& view)
     line += QStringLiteral(", scroll to it %1").arg(ms([&] { list->scrollTo(item); }), 0, 'f', 1);
     line += QStringLiteral(", resize %1").arg(ms([&] { view.resize(900, 650); }), 0, 'f', 1);
     line += QStringLiteral(", none %1").arg(ms([&] { model.setSelected({}); }), 0, 'f', 1);
-    line += QStringLiteral(", all %1").arg(ms([&] { model.selectAll(); }), 0, 'f', 1);
+    // Select all and restoring a selection of 60 % of the items finish on a worker
+    // on a long list: the longest turn of the main thread's loop until the totals
+    // are in, and when that was.
+    const auto untilCounted = [&](const std::function<void()>& step) {
+        QElapsedTimer whole;
+        whole.start();
+        QElapsedTimer turn;
+        turn.start();
+        step();
+        QCoreApplication::processEvents();
+        double longest = turn.nsecsElapsed() / 1e6;
+        while (model.countingSelection()) {
+            QThread::msleep(1);
+            turn.restart();
+            QCoreApplication::processEvents();
+            longest = std::max(longest, turn.nsecsElapsed() / 1e6);
+        }
+        return QStringLiteral("%1 (done after %2 ms)")
+            .arg(longest, 0, 'f', 1)
+            .arg(whole.nsecsElapsed() / 1e6, 0, 'f', 0);
+    };
+    line += QStringLiteral(", all %1").arg(untilCounted([&] { model.selectAll(); }));
+    QSet<QString> saved;
+    saved.reserve(model.items().size() * 6 / 10);
+    for (qsizetype i = 0; i < model.items().size() * 6 / 10; ++i)
+        saved.insert(model.items()[i].url);
+    model.setSelected({});
+    QCoreApplication::processEvents();
+    line +=
+        QStringLiteral(", restore %1 paths %2").arg(saved.size()).arg(untilCounted([&] { model.setSelected(saved); }));
     return line;
 }
 

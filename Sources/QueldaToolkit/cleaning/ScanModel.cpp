@@ -188,6 +188,7 @@ void ScanModel::adopt(const Prepared& result)
     }
     if (listChanged || selectionChanged) {
         Selection old = std::exchange(m_selection, result.selection);
+        settleSelection();
         m_selectionVersion += selectionChanged ? 1 : 0;
         discard(old.paths.size(), std::move(old.paths));
     }
@@ -206,6 +207,7 @@ void ScanModel::setItems(const QList<CleanItem>& items)
     Listing list = listOf(items);
     // The selected paths stay; their totals follow the new list.
     m_selection = countSelection(m_selection.paths, list);
+    settleSelection();
     std::swap(m_list, list);
     ++m_listVersion;
     discard(list.items.size(), std::move(list));
@@ -215,14 +217,56 @@ void ScanModel::setItems(const QList<CleanItem>& items)
 
 void ScanModel::setSelected(const QSet<QString>& selected)
 {
+    if (m_list.items.size() > workerSelectionItems) {
+        // The paths are taken at once (the set is shared, not copied); their totals
+        // follow from a worker.
+        if (selected.isEmpty() && m_selection.paths.isEmpty())
+            return;
+        QSet<QString> old = std::exchange(m_selection.paths, selected);
+        ++m_selectionVersion;
+        discard(old.size(), std::move(old));
+        emit selectedChanged();
+        countOnWorker();
+        return;
+    }
     if (selected == m_selection.paths)
         return;
     Selection selection = countSelection(selected, m_list);
     std::swap(m_selection, selection);
+    settleSelection();
     ++m_selectionVersion;
     discard(selection.paths.size(), std::move(selection.paths));
     emit selectedChanged();
     emit selectionTotalsChanged();
+}
+
+void ScanModel::settleSelection()
+{
+    m_countingSelection = false;
+    m_allPending = false;
+    ++m_selectionJob;
+}
+
+void ScanModel::countOnWorker()
+{
+    m_countingSelection = true;
+    m_allPending = false;
+    const quint64 job = ++m_selectionJob;
+    QPointer<ScanModel> self(this);
+    QThreadPool::globalInstance()->start([self, paths = m_selection.paths, list = m_list, job,
+                                          listVersion = m_listVersion, selectionVersion = m_selectionVersion] {
+        Selection counted = countSelection(paths, list);
+        MainThread::post(self, [counted, listVersion, selectionVersion, job](ScanModel* m) {
+            if (job != m->m_selectionJob || listVersion != m->m_listVersion
+                || selectionVersion != m->m_selectionVersion)
+                return; // a newer job is on its way
+            m->m_selection.size = counted.size;
+            m->m_selection.tallies = counted.tallies;
+            m->m_selection.fullGroups = counted.fullGroups;
+            m->m_countingSelection = false;
+            emit m->selectionTotalsChanged();
+        });
+    });
 }
 
 bool ScanModel::isGroupFullySelected(int group) const
@@ -275,7 +319,12 @@ void ScanModel::selectRows(const QList<int>& rows, bool on)
         return;
     ++m_selectionVersion;
     emit selectedChanged();
-    emit selectionTotalsChanged();
+    // Totals being counted for the selection before this change are counted again;
+    // a "select all" on its way replaces this change anyway.
+    if (m_countingSelection && !m_allPending)
+        countOnWorker();
+    else
+        emit selectionTotalsChanged();
 }
 
 void ScanModel::setItemSelected(int row, bool on)
@@ -346,30 +395,63 @@ void ScanModel::setFailures(const QStringList& value)
     emit failuresChanged();
 }
 
-void ScanModel::selectAll()
+ScanModel::Selection ScanModel::selectionOfAll(const Listing& list, bool protectGroups)
 {
-    // One pass builds the selection with its totals; only items that share a path
-    // need the selection counted again.
+    // One pass builds the selection with its totals.
     Selection all;
-    all.paths.reserve(m_list.items.size());
-    all.tallies.resize(m_list.groups.size());
-    for (int row = 0; row < m_list.items.size(); ++row) {
-        const CleanItem& item = m_list.items[row];
-        if (item.blocked || (m_protectGroups && !item.preselected))
+    all.paths.reserve(list.items.size());
+    all.tallies.resize(list.groups.size());
+    for (int row = 0; row < list.items.size(); ++row) {
+        const CleanItem& item = list.items[row];
+        if (item.blocked || (protectGroups && !item.preselected))
             continue;
         all.paths.insert(item.url);
         all.size += item.size;
-        Selection::Tally& tally = all.tallies[m_list.groupOf[row]];
+        Selection::Tally& tally = all.tallies[list.groupOf[row]];
         ++tally.selected;
         ++tally.selectedSelectable;
     }
+    for (int g = 0; g < list.groups.size(); ++g)
+        all.fullGroups += all.tallies[g].selected == list.groups[g].rows.size() ? 1 : 0;
+    return all;
+}
+
+void ScanModel::selectAll()
+{
+    if (m_list.items.size() > workerSelectionItems && m_list.uniquePaths) {
+        // Built on a worker from the list as it is and taken over whole, unless the
+        // list changed meanwhile; a selection made meanwhile gives way to "all".
+        m_countingSelection = true;
+        m_allPending = true;
+        const quint64 job = ++m_selectionJob;
+        QPointer<ScanModel> self(this);
+        QThreadPool::globalInstance()->start(
+            [self, list = m_list, protect = m_protectGroups, listVersion = m_listVersion, job] {
+                Selection all = selectionOfAll(list, protect);
+                MainThread::post(self, [all, listVersion, job](ScanModel* m) {
+                    // A selection made meanwhile gives way to "all"; a job started
+                    // after this one (a new selection set whole) does not.
+                    if (job != m->m_selectionJob || listVersion != m->m_listVersion)
+                        return;
+                    Selection old = std::exchange(m->m_selection, all);
+                    ++m->m_selectionVersion;
+                    m->m_countingSelection = false;
+                    m->m_allPending = false;
+                    discard(old.paths.size(), std::move(old.paths));
+                    emit m->selectedChanged();
+                    emit m->selectionTotalsChanged();
+                });
+            });
+        return;
+    }
+    // Only items that share a path need the selection counted again.
+    Selection all = selectionOfAll(m_list, m_protectGroups);
     if (!m_list.uniquePaths || all.paths == m_selection.paths) {
         setSelected(all.paths);
         return;
     }
-    for (int g = 0; g < m_list.groups.size(); ++g)
-        all.fullGroups += all.tallies[g].selected == m_list.groups[g].rows.size() ? 1 : 0;
     std::swap(m_selection, all);
+    settleSelection();
     ++m_selectionVersion;
     discard(all.paths.size(), std::move(all.paths));
     emit selectedChanged();

@@ -49,6 +49,9 @@ public:
 
     // Progress texts closer together than this are dropped.
     static constexpr std::chrono::milliseconds throttleInterval{100};
+    // A list longer than this has a new selection's totals counted, and "select
+    // all" built, on a worker: a million paths take longer than a frame.
+    static constexpr qsizetype workerSelectionItems = 20'000;
 
     explicit ScanModel(bool protectGroups, Scanner scanner = {}, QObject* parent = nullptr);
     ~ScanModel() override;
@@ -73,6 +76,9 @@ public:
     // The Finder batch of administrator items; FS::finderTrash unless replaced (tests).
     void setFinderTrash(TrashRun::FinderTrash finder) { m_finderTrash = std::move(finder); }
 
+    // The totals of a selection just set are being counted on a worker; until then
+    // the totals below are those of the selection before.
+    bool countingSelection() const { return m_countingSelection; }
     // Sum of the sizes of all items, and of the selected ones.
     qint64 totalSize() const { return m_list.totalSize; }
     qint64 selectedSize() const { return m_selection.size; }
@@ -155,6 +161,8 @@ private:
 
     static Listing listOf(QList<CleanItem> items);
     static Selection countSelection(QSet<QString> paths, const Listing& list);
+    // Every unblocked item (with group protection: every unblocked preselected one).
+    static Selection selectionOfAll(const Listing& list, bool protectGroups);
     // Flips one item's path without telling anyone; false when it was already so.
     bool flip(int row, bool on);
     // Selects or deselects the items of those rows, telling once.
@@ -163,6 +171,11 @@ private:
     // state a snapshot took.
     static Prepared prepare(QList<CleanItem> items, QSet<QString> selection, const Prepared& before);
     Prepared snapshot() const;
+    // Counts the current selection's totals on a worker and takes them over when
+    // neither the list nor the selection changed meanwhile.
+    void countOnWorker();
+    // The selection's totals were just counted here: what workers still count is dropped.
+    void settleSelection();
     // Takes over a prepared list and selection, telling only of what changed.
     void adopt(const Prepared& result);
     QList<CleanItem> selectedTargets() const;
@@ -179,6 +192,10 @@ private:
     // is recognised as such.
     quint64 m_listVersion = 0;
     quint64 m_selectionVersion = 0;
+    bool m_countingSelection = false;
+    // The newest selection job on a worker; the results of older ones are dropped.
+    quint64 m_selectionJob = 0;
+    bool m_allPending = false; // that job is a "select all"
     bool m_scanning = false;
     bool m_working = false;
     bool m_scanned = false;
