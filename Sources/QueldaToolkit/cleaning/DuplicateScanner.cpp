@@ -26,6 +26,7 @@
 #include <limits>
 #include <memory>
 #include <mutex>
+#include <new>
 #include <numeric>
 #include <span>
 #include <string_view>
@@ -34,6 +35,7 @@
 #include <sys/sysmacros.h>
 #include <thread>
 #include <tuple>
+#include <type_traits>
 #include <unistd.h>
 #include <unordered_map>
 #include <vector>
@@ -45,7 +47,10 @@ namespace {
 using Reporter = std::function<void(const QString&)>;
 using Digest = std::array<unsigned char, 32>;
 
-constexpr size_t chunkBytes = 1 << 20;
+// Reads go in chunks of this size: large enough that a read costs little beside
+// the hashing, small enough that every hashing thread's two buffers, once full,
+// add up to less than the file list of a large scan.
+constexpr size_t chunkBytes = 256 << 10;
 // Files of equal size are first told apart by a quick hash of this many leading bytes.
 constexpr qint64 startBytes = 4096;
 
@@ -119,8 +124,8 @@ const EVP_MD* groupingMethod()
     return md ? md : sha256Method();
 }
 
-// Read buffers outlive the threads that use them: a fresh 1 MiB buffer costs 256
-// page faults on first use, which on a busy or virtual machine is more than the
+// Read buffers outlive the threads that use them: a fresh buffer costs a page
+// fault per 4 KiB on first use, which on a busy or virtual machine is more than the
 // hashing of a small file. Each is taken by one thread at a time and given back.
 // Their pages are made only as reads reach them, so scanning small files keeps no
 // megabytes of untouched buffer in memory.
@@ -351,23 +356,28 @@ private:
 };
 
 // A sequence that grows in fixed blocks: a million records never need one large
-// block, nor a copy of all of them (and twice the memory) when it grows.
+// block, nor a copy of all of them (and twice the memory) when it grows. A block's
+// memory is left as the system gives it until records are written there, so the
+// block each walk thread starts costs only the pages its records fill.
 template <typename T>
 class Blocks {
+    static_assert(std::is_trivially_destructible_v<T>);
+
 public:
     size_t size() const { return m_size; }
-    T& operator[](size_t i) { return m_blocks[i / perBlock][i % perBlock]; }
-    const T& operator[](size_t i) const { return m_blocks[i / perBlock][i % perBlock]; }
+    T& operator[](size_t i) { return *std::launder(reinterpret_cast<T*>(slot(i))); }
+    const T& operator[](size_t i) const { return *std::launder(reinterpret_cast<const T*>(slot(i))); }
     void push_back(const T& value)
     {
         if (m_size % perBlock == 0)
-            m_blocks.push_back(std::make_unique<T[]>(perBlock));
-        (*this)[m_size++] = value;
+            m_blocks.push_back(std::make_unique_for_overwrite<std::byte[]>(perBlock * sizeof(T)));
+        new (slot(m_size++)) T(value);
     }
 
 private:
     static constexpr size_t perBlock = 16384;
-    std::vector<std::unique_ptr<T[]>> m_blocks;
+    std::byte* slot(size_t i) const { return m_blocks[i / perBlock].get() + (i % perBlock) * sizeof(T); }
+    std::vector<std::unique_ptr<std::byte[]>> m_blocks;
     size_t m_size = 0;
 };
 
@@ -377,7 +387,8 @@ public:
     std::uint64_t add(std::string_view name)
     {
         if (m_blocks.empty() || m_used + name.size() + 1 > blockBytes) {
-            m_blocks.push_back(std::make_unique<char[]>(std::max(blockBytes, name.size() + 1)));
+            // Not cleared: only the pages names are written to are made.
+            m_blocks.push_back(std::make_unique_for_overwrite<char[]>(std::max(blockBytes, name.size() + 1)));
             m_used = 0;
         }
         char* at = m_blocks.back().get() + m_used;
