@@ -1,94 +1,92 @@
-#!/bin/sh
-# Our duplicate scanner beside jdupes (also with -Q, which trusts the hash as we do),
-# fdupes and rmlint, each run as a whole process on a warm cache: wall time, processor
-# time and peak memory, on all cores and pinned to two (taskset -c 0,1). The groups
-# of every tool are checked equal to ours over the files our skip rules leave.
+#!/usr/bin/env bash
+# Our duplicate scanner beside jdupes (also with -Q, which trusts the hash as we
+# do), fdupes and rmlint: whole process against whole process on a warm cache,
+# runs taken in turn (ours, theirs, ours, …) and quoted as the median of the
+# paired ratios with their range, each side's peak memory with its children, on
+# all cores and pinned to two (taskset -c 0,1). Groups are checked twice: over the
+# files our skip rules leave (hidden items, packages, caches, projects; they must
+# be equal), and over all files, where the difference is counted: the files the
+# other tool groups that our rules leave out.
 #   bench/duplicates/run.sh [BUILD_DIR] [FOLDER]
 # Without FOLDER a tree is generated: FILES files of 1 KB to MAXBYTES (defaults 3,000
 # and 1,000,000; the larger runs: FILES=100000 MAXBYTES=200000 writes about 3.6 GB,
 # FILES=1000000 MAXBYTES=4000 about 2.4 GB). PEERS picks the other tools, RUNS the
-# repetitions, CPUS the processor sets ("all" for no pinning).
-set -eu
-BUILD=${1:-build/bench}
+# pairs, CPUS the processor sets ("all" for every core).
+set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+top=$(cd "$here/../.." && pwd)
+BUILD=${1:-$top/build/bench}
 FOLDER=${2:-}
-FILES=${FILES:-3000}
-MAXBYTES=${MAXBYTES:-1000000}
-RUNS=${RUNS:-3}
-PEERS=${PEERS:-jdupes jdupes-Q fdupes rmlint}
-CPUS=${CPUS:-all 0,1}
+source "$here/../common.sh"
+bench_build bench_duplicates "$BUILD"
 BIN="$BUILD/bench/duplicates/bench_duplicates"
-[ -x "$BIN" ] || { echo "build the target bench_duplicates first ($BIN)"; exit 1; }
-WORK=$(mktemp -d)
+WORK=$(mktemp -d /tmp/quelda-duplicates-bench.XXXXXX)
 trap 'rm -rf "$WORK"' EXIT
-
 if [ -n "$FOLDER" ]; then
   TREE=$FOLDER
-  echo "tree: $TREE, $(find "$TREE" -type f | wc -l) files"
 else
   TREE="$WORK/tree"
-  "$BIN" generate "$TREE" "$FILES" "$MAXBYTES"
-  echo "tree: $FILES generated files, $(du -sh "$TREE" | cut -f1)"
+  "$BIN" generate "$TREE" "${FILES:-3000}" "${MAXBYTES:-1000000}"
 fi
-# Warm the cache once so every tool reads from memory.
+echo "tree: $TREE, $(find "$TREE" -type f | wc -l) files, $(du -sh "$TREE" | cut -f1)"
 find "$TREE" -type f -print0 | xargs -0 cat >/dev/null 2>&1 || true
-echo "load average: $(cut -d' ' -f1-3 /proc/loadavg)"
-
-command_of() {
-  case $1 in
-    ours) echo "$BIN scan $TREE 1" ;;
-    jdupes) echo "jdupes -r -q $TREE" ;;
-    jdupes-Q) echo "jdupes -r -q -Q $TREE" ;;
-    fdupes) echo "fdupes -r -q $TREE" ;;
-    # rmlint replaces its output file by renaming; never point it at /dev/null.
-    rmlint) echo "rmlint -T df -o fdupes:$WORK/rmlint.out $TREE" ;;
-  esac
-}
-
-# One run: "wall cpu peak_kib" of the whole process, its groups left in $WORK/<tool>.txt.
-measure() {
-  tool=$1 cpus=$2
-  pin=""
-  [ "$cpus" = all ] || pin="taskset -c $cpus"
-  # shellcheck disable=SC2046
-  /usr/bin/time -f "%e %U %S %M" -o "$WORK/time" $pin $(command_of "$tool") >"$WORK/$tool.txt" 2>/dev/null || true
-  [ "$tool" = rmlint ] && cp "$WORK/rmlint.out" "$WORK/rmlint.txt"
-  awk '{ printf "%s %.2f %d\n", $1, $2 + $3, $4 }' "$WORK/time"
-}
-
 "$BIN" considered "$TREE" 1 >"$WORK/considered"
-ok=1
-for cpus in $CPUS; do
-  echo
-  echo "processors: $cpus   (wall s, processor s, peak MiB; range of $RUNS runs)"
-  for tool in ours $PEERS; do
-    : >"$WORK/runs"
-    for _ in $(seq "$RUNS"); do measure "$tool" "$cpus" >>"$WORK/runs"; done
-    sort -n "$WORK/runs" | awk -v t="$tool" '
-      { w[NR] = $1; c[NR] = $2; m[NR] = $3 }
-      END {
-        cmin = cmax = c[1]; mmax = m[1]
-        for (i = 2; i <= NR; i++) { if (c[i] < cmin) cmin = c[i]; if (c[i] > cmax) cmax = c[i]; if (m[i] > mmax) mmax = m[i] }
-        printf "%-9s wall %6.2f–%-6.2f cpu %6.2f–%-6.2f peak %5.0f MiB\n", t, w[1], w[NR], cmin, cmax, mmax / 1024
-        printf "%s %s %s\n", t, w[1], mmax >> best
-      }' best="$WORK/best.$cpus"
-    if [ "$cpus" = "$(echo "$CPUS" | cut -d' ' -f1)" ]; then
-      "$BIN" canon "$WORK/$tool.txt" "$WORK/considered" >"$WORK/$tool.canon"
-      if [ "$tool" != ours ]; then
-        if cmp -s "$WORK/ours.canon" "$WORK/$tool.canon"; then
-          echo "          groups equal to ours ($(wc -l <"$WORK/ours.canon") groups)"
-        else
-          echo "          groups DIFFERENT from ours:"; diff "$WORK/ours.canon" "$WORK/$tool.canon" | head -10
-          ok=0
-        fi
-      fi
-    fi
-  done
-  awk '{ w[$1] = $2; m[$1] = $3 }
-    END {
-      split("jdupes jdupes-Q", peers, " ")
-      for (i = 1; i <= 2; i++) { p = peers[i]; if (!(p in w) || w[p] == 0) continue
-        printf "ours / %-8s wall (best of each) %.2f, peak memory %.2f\n", p, w["ours"] / w[p], m["ours"] / m[p] }
-    }' "$WORK/best.$cpus"
-done
-echo "load average: $(cut -d' ' -f1-3 /proc/loadavg)"
-[ "$ok" = 1 ]
+PYTHONPATH="$here/.." python3 - "$BIN" "$TREE" "$WORK" "${RUNS:-5}" "${PEERS:-jdupes jdupes-Q fdupes rmlint}" \
+  "${CPUS:-all 0,1}" <<'PY'
+import os, subprocess, sys
+from wholeprocess import all_cpus, load_average, paired, paired_line
+bench, tree, work, runs, peers, shapes = sys.argv[1:7]
+runs = int(runs)
+rmlint_out = os.path.join(work, "rmlint.out")
+commands = {
+    "jdupes": ["jdupes", "-r", "-q", tree],
+    "jdupes-Q": ["jdupes", "-r", "-q", "-Q", tree],
+    "fdupes": ["fdupes", "-r", "-q", tree],
+    # rmlint replaces its output file by renaming; never point it at /dev/null.
+    "rmlint": ["rmlint", "-T", "df", "-o", f"fdupes:{rmlint_out}", tree],
+}
+
+def canon(name, out, considered):
+    raw = os.path.join(work, f"{name}.txt")
+    if name == "rmlint":
+        os.replace(rmlint_out, raw)
+    else:
+        with open(raw, "wb") as f:
+            f.write(out)
+    args = [bench, "canon", raw] + ([os.path.join(work, "considered")] if considered else [])
+    return subprocess.run(args, capture_output=True, text=True).stdout.splitlines()
+
+def files_of(groups):
+    return {f for g in groups for f in g.split()}
+
+ok = True
+for cpus in shapes.split():
+    shape = f"all {os.cpu_count()} cores" if cpus == "all" else f"CPUs {cpus}"
+    pin = all_cpus() if cpus == "all" else cpus
+    for peer in peers.split():
+        print(f"== ours against {peer}, {shape}, warm cache, {load_average()}")
+        outs = {}
+        def keep(side, out):
+            if side == "b" and peer == "rmlint":
+                with open(rmlint_out, "rb") as f:
+                    out = f.read()
+            outs[side] = out
+        ours, theirs = paired([bench, "scan", tree, "1"], commands[peer], pin, runs, keep)
+        print(f"  ours {ours.text()} | {peer} {theirs.text()}")
+        print(f"  {paired_line(ours, theirs, peer)}")
+        if cpus != shapes.split()[0]:
+            continue
+        if peer == "rmlint":
+            with open(rmlint_out, "wb") as f:
+                f.write(outs["b"])
+        ours_considered, theirs_considered = canon("ours", outs["a"], True), canon(peer, outs["b"], True)
+        same = ours_considered == theirs_considered
+        ok = ok and same
+        ours_all, theirs_all = canon("ours", outs["a"], False), canon(peer, outs["b"], False)
+        left_out = files_of(theirs_all) - files_of(ours_all)
+        print(f"  groups over the files our rules leave: {'equal' if same else 'DIFFERENT'}"
+              f" ({len(ours_considered)} groups); over all files: ours {len(ours_all)} groups of"
+              f" {len(files_of(ours_all))} files, {peer} {len(theirs_all)} of {len(files_of(theirs_all))},"
+              f" {len(left_out)} files grouped by {peer} that our skip rules leave out")
+sys.exit(0 if ok else 1)
+PY

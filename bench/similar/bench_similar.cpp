@@ -1,12 +1,19 @@
 // Similar-image benchmark and calibration helper.
 //
-//   bench_similar generate DIR FILES [SEED] [WIDTH HEIGHT]
+//   bench_similar generate DIR FILES [SEED] [WIDTH HEIGHT] [ORDER]
 //       writes FILES photo-like JPEGs (3000 × 2000 unless given) under DIR/photos.
 //       About a quarter belong to groups of a picture and one to three copies
 //       derived from it (re-encoded, resized, recoloured, cropped, turned by the
 //       EXIF orientation tag); a copy is written a few files after its picture, as
-//       edits follow the shot they come from. DIR/truth.txt lists every file with
-//       its group number (0: no group).
+//       edits follow the shot they come from, or, with ORDER "shuffled", anywhere
+//       in the set (copies made far apart in time). Files smaller than the scan's
+//       51,200 bytes are padded after the picture's end. DIR/truth.txt lists every
+//       file with its group number (0: no group).
+//   bench_similar large DIR
+//       writes the pictures that cost a decoder most: progressive JPEGs of
+//       16000 × 12000 and 12000 × 9000, HEICs of 8000 × 6000 and 16000 × 12000
+//       (where the encoder takes that size), and a baseline JPEG of 12000 × 9000,
+//       each with a re-encoded copy; truth as for generate.
 //   bench_similar scan DIR THRESHOLD
 //       runs our folder scan; prints its wall time in milliseconds on standard error
 //       and its groups on standard output, one line of paths per group.
@@ -24,11 +31,14 @@
 #include "PhotoScenes.h"
 #include "SimilarScanner.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QHash>
+#include <QImageWriter>
 #include <QSet>
 #include <QTemporaryDir>
 #include <QTextStream>
@@ -107,7 +117,7 @@ bool writeFile(const QString& path, const QByteArray& bytes)
     return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
 }
 
-int generate(const QString& dir, int files, unsigned seed, QSize size)
+int generate(const QString& dir, int files, unsigned seed, QSize size, bool shuffled)
 {
     QDir().mkpath(dir);
     Rng rng(seed);
@@ -146,6 +156,8 @@ int generate(const QString& dir, int files, unsigned seed, QSize size)
         }
     }
     order.insert(order.end(), pending.begin(), pending.end());
+    if (shuffled)
+        std::shuffle(order.begin(), order.end(), rng);
 
     QFile truth(dir + "/truth.txt");
     if (!truth.open(QIODevice::WriteOnly))
@@ -178,9 +190,72 @@ int generate(const QString& dir, int files, unsigned seed, QSize size)
                                                     .arg(kinds()[size_t(unit.copies[size_t(job.copy)])].name);
             const QString path = QString("%1/photos/f%2/%3").arg(dir).arg((start + size_t(k)) / 250).arg(name);
             QDir().mkpath(QFileInfo(path).path());
-            writeFile(path, bytes[size_t(k)]);
+            QByteArray& data = bytes[size_t(k)];
+            if (data.size() < SimilarScanner::minSize)
+                data.append(QByteArray(SimilarScanner::minSize - data.size() + 100, '\0'));
+            writeFile(path, data);
             out << path << '\t' << (unit.copies.empty() ? 0 : unit.picture + 1) << '\n';
         }
+    }
+    return 0;
+}
+
+// A JPEG written progressively (every coefficient is needed before any row).
+QByteArray progressiveJpeg(const QImage& image, int quality)
+{
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, "jpeg");
+    writer.setQuality(quality);
+    writer.setProgressiveScanWrite(true);
+    writer.write(image);
+    return buffer.data();
+}
+
+int large(const QString& dir)
+{
+    QDir().mkpath(dir + "/photos");
+    QFile truth(dir + "/truth.txt");
+    if (!truth.open(QIODevice::WriteOnly))
+        return 1;
+    QTextStream out(&truth);
+    int group = 0;
+    const auto put = [&](const QString& name, const QByteArray& picture, const QByteArray& copy) {
+        if (picture.isEmpty() || copy.isEmpty()) {
+            std::fprintf(stderr, "could not write %s\n", qPrintable(name));
+            return;
+        }
+        ++group;
+        for (const auto& [suffix, bytes] : {std::pair{QString(), picture}, std::pair{QString("-copy"), copy}}) {
+            const QString path =
+                dir + "/photos/" + QFileInfo(name).completeBaseName() + suffix + '.' + QFileInfo(name).suffix();
+            writeFile(path, bytes);
+            out << path << '\t' << group << '\n';
+        }
+    };
+    // Scenes drawn small and enlarged: the decoder's work is the size, not the detail.
+    const auto scene = [](int seed, QSize size) {
+        return PhotoScenes::scene(std::uint64_t(seed), QSize(1600, 1200))
+            .scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+            .convertToFormat(QImage::Format_RGB32);
+    };
+    {
+        const QImage a = scene(11, QSize(16000, 12000));
+        put("progressive-192mp.jpg", progressiveJpeg(a, 85), progressiveJpeg(a, 70));
+    }
+    {
+        const QImage b = scene(12, QSize(12000, 9000));
+        put("progressive-108mp.jpg", progressiveJpeg(b, 85), PhotoScenes::jpeg(b, 70));
+        put("baseline-108mp.jpg", PhotoScenes::jpeg(scene(13, QSize(12000, 9000)), 85),
+            PhotoScenes::jpeg(scene(13, QSize(12000, 9000)), 60));
+    }
+    {
+        const QImage c = scene(14, QSize(8000, 6000));
+        put("heic-48mp.heic", PhotoScenes::heic(c, 50), PhotoScenes::heic(c, 30));
+    }
+    {
+        const QImage d = scene(15, QSize(16000, 12000));
+        put("heic-192mp.heic", PhotoScenes::heic(d, 30), PhotoScenes::jpeg(d, 60));
     }
     return 0;
 }
@@ -336,7 +411,10 @@ int main(int argc, char** argv)
     const QStringList args = app.arguments();
     if (args.size() >= 4 && args[1] == "generate")
         return generate(args[2], args[3].toInt(), args.size() > 4 ? args[4].toUInt() : 1,
-                        args.size() > 6 ? QSize(args[5].toInt(), args[6].toInt()) : QSize(3000, 2000));
+                        args.size() > 6 ? QSize(args[5].toInt(), args[6].toInt()) : QSize(3000, 2000),
+                        args.value(7) == QLatin1String("shuffled"));
+    if (args.size() >= 3 && args[1] == "large")
+        return large(args[2]);
     if (args.size() >= 4 && args[1] == "scan")
         return scan(args[2], args[3].toDouble());
     if (args.size() >= 4 && args[1] == "score")
@@ -346,7 +424,8 @@ int main(int argc, char** argv)
     if (args.size() >= 3 && args[1] == "pairs")
         return pairs(args.mid(2));
     fprintf(stderr,
-            "usage: bench_similar generate DIR FILES [SEED] [W H] | scan DIR THRESHOLD | score TRUTH GROUPS | "
+            "usage: bench_similar generate DIR FILES [SEED] [W H] [ORDER] | large DIR | scan DIR THRESHOLD | "
+            "score TRUTH GROUPS | "
             "calibrate [BASES] [SEED]\n");
     return 2;
 }

@@ -1,31 +1,69 @@
-#!/bin/sh
-# Compares our similar-image folder scan at "非常相似" (threshold 0.45) with
-# findimagedupes at 90 % on generated photo-like JPEGs (warm cache), and scores
-# both against the generator's truth: the share of same-picture pairs found in one
-# group (recall) and the groups that join different pictures (false groups).
-# FILES, WIDTH and HEIGHT size the set; the defaults are the README's run.
-#   bench/similar/run.sh [BUILD_DIR]
-set -eu
-BUILD=${1:-build/bench}
-FILES=${FILES:-2000}
-WIDTH=${WIDTH:-3000}
-HEIGHT=${HEIGHT:-2000}
-BIN="$BUILD/bench/similar/bench_similar"
-[ -x "$BIN" ] || { echo "build the target bench_similar first ($BIN)"; exit 1; }
+#!/usr/bin/env bash
+# Our similar-image folder scan at "非常相似" (threshold 0.45) against
+# findimagedupes at 90 %, whole process against whole process on a warm cache,
+# runs taken in turn and quoted as the median of the paired ratios with their
+# range, each side's peak memory with its children, on all cores and pinned to
+# two; both sides' groups scored against the generator's truth: the share of
+# same-picture pairs found in one group (recall) and the groups that join
+# different pictures (false groups).
+#   (1) FILES (2,000) photo-like JPEGs of WIDTH × HEIGHT (3000 × 2000), a quarter
+#       in groups of re-encoded, resized, recoloured, cropped and EXIF-turned
+#       copies, each copy written a few files after its picture.
+#   (2) the same pictures written in shuffled order: the scan compares each
+#       picture with the 30 before it in date order, as the system's own does, so
+#       copies made far apart in time are not grouped; its own row.
+#   (3) the pictures that cost a decoder most (bench_similar large): progressive
+#       JPEGs of 192 and 108 megapixels, a baseline one of 108, HEICs of 48 and 192.
+#   (4) BIG (100,000) small pictures (640 × 427), ours alone: time and peak.
+# Usage: bench/similar/run.sh [BUILD_DIR]   (RUNS=3, FILES, WIDTH, HEIGHT, BIG=0 skips (4))
+set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+top=$(cd "$here/../.." && pwd)
+build=${1:-$top/build/bench}
+source "$here/../common.sh"
+bench_build bench_similar "$build"
 command -v findimagedupes >/dev/null || { echo "findimagedupes is missing (scripts/setup installs it)"; exit 1; }
-WORK=$(mktemp -d)
-trap 'rm -rf "$WORK"' EXIT
+work=$(mktemp -d /tmp/quelda-similar-bench.XXXXXX)
+trap 'rm -rf "$work"' EXIT
+bin="$build/bench/similar/bench_similar"
+export QT_QPA_PLATFORM=offscreen XDG_RUNTIME_DIR="$work"
 
-"$BIN" generate "$WORK" "$FILES" 1 "$WIDTH" "$HEIGHT" 2>/dev/null
-echo "set: $FILES pictures of $WIDTH x $HEIGHT, $(du -sh "$WORK/photos" | cut -f1)"
-find "$WORK/photos" -type f -exec cat {} + >/dev/null
+"$bin" generate "$work/near" "${FILES:-2000}" 1 "${WIDTH:-3000}" "${HEIGHT:-2000}" 2>/dev/null
+"$bin" generate "$work/shuffled" "${FILES:-2000}" 1 "${WIDTH:-3000}" "${HEIGHT:-2000}" shuffled 2>/dev/null
+"$bin" large "$work/large" 2>/dev/null
+PYTHONPATH="$here/.." python3 - "$bin" "$work" "${RUNS:-3}" "${BIG:-100000}" <<'PY'
+import os, subprocess, sys
+from wholeprocess import all_cpus, load_average, measure, paired, paired_line
+bench, work, runs, big = sys.argv[1], sys.argv[2], int(sys.argv[3]), int(sys.argv[4])
 
-now() { date +%s%N; }
-t0=$(now); "$BIN" scan "$WORK/photos" 0.45 >"$WORK/ours.txt" 2>/dev/null; t1=$(now)
-ours=$(( (t1 - t0) / 1000000 ))
-t0=$(now); findimagedupes -R -q -t 90% "$WORK/photos" >"$WORK/findimagedupes.txt" 2>/dev/null || true; t1=$(now)
-theirs=$(( (t1 - t0) / 1000000 ))
+def score(folder, out):
+    with open(os.path.join(folder, "groups.txt"), "wb") as f:
+        f.write(out)
+    return subprocess.run([bench, "score", os.path.join(folder, "truth.txt"), os.path.join(folder, "groups.txt")],
+                          capture_output=True, text=True).stdout.strip()
 
-printf '%-15s %9s ms   ' ours "$ours"; "$BIN" score "$WORK/truth.txt" "$WORK/ours.txt" 2>/dev/null
-printf '%-15s %9s ms   ' findimagedupes "$theirs"; "$BIN" score "$WORK/truth.txt" "$WORK/findimagedupes.txt" 2>/dev/null
-awk -v o="$ours" -v t="$theirs" 'BEGIN { printf "ours / findimagedupes: %.3f\n", o / t }'
+def face_off(label, folder, runs, shapes):
+    photos = os.path.join(folder, "photos")
+    subprocess.run(["sh", "-c", 'find "$0" -type f -exec cat {} + >/dev/null', photos])
+    size = subprocess.run(["du", "-sh", photos], capture_output=True, text=True).stdout.split()[0]
+    for cpus, shape in shapes:
+        print(f"== {label} ({size}), {shape}, warm cache, {load_average()}")
+        ours, theirs = paired([bench, "scan", photos, "0.45"],
+                              ["findimagedupes", "-R", "-q", "-t", "90%", photos], cpus, runs)
+        print(f"  ours {ours.text()} | findimagedupes {theirs.text()}")
+        print(f"  {paired_line(ours, theirs, 'findimagedupes')}")
+        print(f"  ours: {score(folder, ours.out)}")
+        print(f"  findimagedupes: {score(folder, theirs.out)}")
+
+both = [(all_cpus(), f"all {os.cpu_count()} cores"), ("0,1", "2 cores")]
+face_off("pictures with their copies nearby in date", os.path.join(work, "near"), runs, both)
+face_off("the same pictures in shuffled date order", os.path.join(work, "shuffled"), runs, both[:1])
+face_off("the largest pictures", os.path.join(work, "large"), max(1, runs - 1), both[:1])
+
+if big:
+    folder = os.path.join(work, "big")
+    subprocess.run([bench, "generate", folder, str(big), "2", "640", "427"], check=True, stderr=subprocess.DEVNULL)
+    print(f"== {big:,} pictures of 640 × 427, ours alone, all cores, {load_average()}")
+    ours = measure([bench, "scan", os.path.join(folder, "photos"), "0.45"], all_cpus(), 1)
+    print(f"  ours {ours.text()}; {score(folder, ours.out)}")
+PY
