@@ -1,6 +1,9 @@
 #!/usr/bin/env bash
 # FS::size beside `du -s -B1 -l` and `gdu -npcs`, whole process against whole
-# process, on every core of the machine and pinned to two (`taskset -c 0,1`): a
+# process on a warm cache, runs taken in turn (ours, theirs, ours, …) and quoted
+# as the median of the paired ratios with their range, each side's peak memory
+# with its children, on every core of the machine and pinned to two
+# (`taskset -c 0,1`): a
 # generated tree of FILES files (default 1,000,000), one folder of FILES / 5 files,
 # and /usr. Each of our answers is checked against du's less the blocks of the
 # folders and links in the tree, which FS::size leaves out.
@@ -46,7 +49,7 @@ sync
 python3 - "$here/.." "$build/bench/size/bench_size" "$tree" "$flat" /usr <<'PY'
 import os, subprocess, sys
 sys.path.insert(0, sys.argv[1])
-from wholeprocess import all_cpus, load_average, measure, ratio_line
+from wholeprocess import all_cpus, load_average, paired, paired_line
 bench, roots = sys.argv[2], sys.argv[3:]
 
 def expected(root):
@@ -60,14 +63,14 @@ print(load_average())
 for root in roots:
     want = expected(root)
     for cpus, label in ((all_cpus(), f"{os.cpu_count()} cores"), ("0,1", "2 cores")):
-        ours = measure([bench, root], cpus)
-        du = measure(["du", "-s", "-B1", "-l", root], cpus)
-        gdu = measure(["gdu", "-npcs", "--no-prefix", root], cpus)
+        print(f"{root}, {label}, warm cache, {load_average()}:")
+        ours, du = paired([bench, root], ["du", "-s", "-B1", "-l", root], cpus)
+        ours2, gdu = paired([bench, root], ["gdu", "-npcs", "--no-prefix", root], cpus)
         got = int(ours.out.split()[0])
-        print(f"{root}, {label}:")
         print(f"  FS::size {ours.text()}; {got} bytes, {'equal to' if got == want else 'DIFFERENT from'} du less folders ({want})")
         print(f"  du       {du.text()}")
         print(f"  gdu      {gdu.text()}")
-        print(f"  {ratio_line(ours, du, 'du')}; {ratio_line(ours, gdu, 'gdu')}")
+        print(f"  {paired_line(ours, du, 'du')}")
+        print(f"  {paired_line(ours2, gdu, 'gdu')}")
 print(load_average())
 PY
