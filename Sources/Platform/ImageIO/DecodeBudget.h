@@ -17,6 +17,10 @@ public:
     // The budget all image decodes of the process share.
     static DecodeBudget& shared();
     static constexpr qint64 sharedBytes = qint64(256) << 20;
+    // A decode that would need more than this is refused rather than run: alone it
+    // would still hold more than a scan may (a progressive JPEG's coefficients
+    // above about 120 megapixels, a HEIC without a stored thumbnail above about 65).
+    static constexpr qint64 largestDecode = qint64(384) << 20;
 
     // Holds its bytes from construction until destruction.
     class Lease {

@@ -150,6 +150,8 @@ QImage decodeHeif(const QString& path, QSize box, Fit fit)
     const qint64 pixels = qint64(heif_image_handle_get_width(handle)) * heif_image_handle_get_height(handle);
     // The decoder's planes (4:2:0, 1.5 bytes a pixel), its copy of them and the RGB
     // image it converts them to (3 bytes a pixel).
+    if (pixels * 6 > DecodeBudget::largestDecode)
+        return {};
     DecodeBudget::Lease lease(DecodeBudget::shared(), pixels * 6);
     heif_image* raw = nullptr;
     // The rotation and mirroring the file records are applied while decoding.
@@ -260,6 +262,8 @@ QImage decodeJpeg(const QString& path, QSize box, Fit fit, bool* handled)
         for (int c = 0; c < info.num_components; ++c)
             bytes += qint64(info.comp_info[c].width_in_blocks) * info.comp_info[c].height_in_blocks * DCTSIZE2
                 * qint64(sizeof(JCOEF));
+    if (bytes > DecodeBudget::largestDecode)
+        return {};
     state->lease = std::make_unique<DecodeBudget::Lease>(DecodeBudget::shared(), bytes);
     jpeg_start_decompress(&info);
     state->image = QImage(int(info.output_width), int(info.output_height), QImage::Format_RGB32);
@@ -338,6 +342,8 @@ QImage thumbnail(QImageReader& reader, QSize box, Fit fit)
     // Other formats decode at full size before they are scaled: the whole picture
     // in 32-bit pixels counts against the budget.
     const qint64 bytes = stored.isValid() ? qint64(stored.width()) * stored.height() * 4 : 0;
+    if (bytes > DecodeBudget::largestDecode)
+        return {};
     DecodeBudget::Lease lease(DecodeBudget::shared(), bytes);
     QImage image = reader.read();
     if (image.isNull())

@@ -17,7 +17,8 @@ class QImageReader;
 // reads as absent. Safe to call from any thread and from several at once.
 namespace ImageSource {
 
-// Pictures above this many pixels are refused rather than decoded.
+// Pictures above this many pixels are refused rather than decoded, and so are
+// those whose decoding would take more memory than DecodeBudget::largestDecode.
 constexpr qint64 maxPixels = 400'000'000;
 
 // Width and height as the header states them, before any orientation is applied;
