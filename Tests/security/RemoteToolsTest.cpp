@@ -1,3 +1,4 @@
+#include "EnvScope.h"
 #include "NetworkState.h"
 #include "SecurityFixtures.h"
 
@@ -80,15 +81,13 @@ TEST(RemoteTools, InstalledTheLinuxWayAndRunningUnderLinuxNames)
 {
     Fixture fx;
     // The data folders are system locations, found inside the fixture's root.
-    const QByteArray dataDirs = qgetenv("XDG_DATA_DIRS");
-    qputenv("XDG_DATA_DIRS", "/usr/share");
+    const EnvScope dataDirs("XDG_DATA_DIRS", "/usr/share");
     fx.fakeTool("/bin/ps", "printf 'COMM\\nteamviewerd\\nanydesk\\nRUSTDESK\\ntodesk-helper\\n'");
     Fixture::write(fx.inRoot("/usr/bin/anydesk"), "x");
     Fixture::mkdir(fx.inRoot("/opt/teamviewer/tv_bin"));
     const QString rustdesk = Fixture::write(fx.inHome(".local/share/applications/rustdesk.desktop"), "[Desktop Entry]\n");
     const QString parsec = Fixture::write(fx.inRoot("/usr/share/applications/parsecd.desktop"), "[Desktop Entry]\n");
     const QList<RemoteTool> tools = SecurityCenter::detectRemoteTools();
-    qputenv("XDG_DATA_DIRS", dataDirs);
     EXPECT_EQ(describe(tools), (QStringList{
                                    "TeamViewer running at " + fx.inRoot("/opt/teamviewer"),
                                    "AnyDesk running at " + fx.inRoot("/usr/bin/anydesk"),

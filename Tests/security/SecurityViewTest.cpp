@@ -1,4 +1,5 @@
 #include "SecurityView.h"
+#include "FakeDesktopSettings.h"
 #include "Fixture.h"
 #include "FlowRow.h"
 #include "SecurityCenter.h"
@@ -16,13 +17,23 @@
 
 namespace {
 
+const QString usersPane = "x-apple.systempreferences:com.apple.Users-Groups-Settings.extension";
+
+// Seven checks with the settings addresses of the real ones.
 QList<SecurityCheck> checks(int passing)
 {
+    const char* const panes[] = {"com.apple.Network-Settings.extension",
+                                 "com.apple.preference.security?FDE",
+                                 nullptr,
+                                 "com.apple.preference.security?General",
+                                 "com.apple.Software-Update-Settings.extension",
+                                 "com.apple.Users-Groups-Settings.extension",
+                                 "com.apple.Users-Groups-Settings.extension"};
     QList<SecurityCheck> list;
     for (int i = 0; i < 7; ++i)
         list.append(
             {QStringLiteral("check %1").arg(i), i < passing, "detail",
-             i == 2 ? std::nullopt : std::optional<QString>("x-apple.systempreferences:pane" + QString::number(i))});
+             panes[i] ? std::optional<QString>(QString("x-apple.systempreferences:") + panes[i]) : std::nullopt});
     return list;
 }
 
@@ -115,6 +126,7 @@ TEST(SecurityView, AFirstVisitLoadsOnceAndAReturnShowsWhatWasFound)
 TEST(SecurityView, ChecksCard)
 {
     Fixture fx;
+    FakeDesktopSettings desktop(fx, "GNOME", {"gnome-control-center"});
     SettingsPanes::clear();
     Page five(Loaded{{}, {}, checks(5), {}});
     QLabel* passed = five.view.findChild<QLabel*>("passed");
@@ -127,13 +139,20 @@ TEST(SecurityView, ChecksCard)
             fixes << b;
     ASSERT_EQ(fixes.size(), 2);
     fixes[1]->click();
-    EXPECT_EQ(SettingsPanes::opened(), QStringList{"x-apple.systempreferences:pane6"});
+    EXPECT_EQ(SettingsPanes::opened(), QStringList{usersPane});
+    EXPECT_TRUE(waitFor([&] { return desktop.calls() == QStringList{"gnome-control-center user-accounts"}; }));
 
+    // Every failed check but the integrity check has a button; where GNOME has no
+    // page for the setting it cannot be pressed and says why.
     Page failing(Loaded{{}, {}, checks(0), {}});
-    int fixButtons = 0;
+    QStringList fixButtons;
     for (QPushButton* b : failing.view.findChildren<QPushButton*>())
-        fixButtons += b->text() == "去设置";
-    EXPECT_EQ(fixButtons, 6) << "no button for the integrity check";
+        if (b->text() == "去设置")
+            fixButtons << (b->isEnabled() ? QString("enabled") : b->toolTip());
+    EXPECT_EQ(fixButtons,
+              (QStringList{"这台电脑的桌面没有“防火墙”的设置页面。", "这台电脑的桌面没有“磁盘加密”的设置页面。",
+                           "这台电脑的桌面没有“软件来源”的设置页面。", "这台电脑的桌面没有“软件更新”的设置页面。",
+                           "enabled", "enabled"}));
 
     Page all(Loaded{});
     EXPECT_EQ(all.view.findChild<QLabel*>("passed")->text(), "7/7 项通过");
@@ -144,6 +163,7 @@ TEST(SecurityView, ChecksCard)
 TEST(SecurityView, RemoteCard)
 {
     Fixture fx;
+    const EnvScope noDesktop("XDG_CURRENT_DESKTOP", "");
     Page none(Loaded{});
     EXPECT_TRUE(shows(none.view, "没有发现远程控制软件，系统的屏幕共享和远程登录也都是关闭的。"));
     EXPECT_TRUE(none.view.findChildren<QWidget*>("remoteTool").isEmpty());
@@ -161,14 +181,21 @@ TEST(SecurityView, RemoteCard)
     for (QPushButton* b : some.view.findChildren<QPushButton*>())
         reveals += b->text() == "在访达中显示";
     EXPECT_EQ(reveals, 2);
+    EXPECT_FALSE(button(some.view, "共享设置")->isEnabled()) << "no desktop, no sharing settings";
+    EXPECT_EQ(button(some.view, "共享设置")->toolTip(), "这台电脑的桌面没有“共享”的设置页面。");
+
+    FakeDesktopSettings desktop(fx, "GNOME", {"gnome-control-center"});
+    Page gnome(l);
     SettingsPanes::clear();
-    button(some.view, "共享设置")->click();
+    button(gnome.view, "共享设置")->click();
     EXPECT_EQ(SettingsPanes::opened(), QStringList{SecurityView::sharingSettingsURL});
+    EXPECT_TRUE(waitFor([&] { return desktop.calls() == QStringList{"gnome-control-center sharing"}; }));
 }
 
 TEST(SecurityView, GrantsGroupedByServiceAllowedOnly)
 {
     Fixture fx;
+    FakeDesktopSettings desktop(fx, "GNOME", {"gnome-control-center"});
     const QString tool = Fixture::write(fx.base() + "/bin/tool", "#!/bin/sh\n");
     Loaded l;
     l.grants = {grant("kTCCServiceCamera", "com.example.cam", true, fx.inRoot("/Applications/Cam.app")),
@@ -192,10 +219,16 @@ TEST(SecurityView, GrantsGroupedByServiceAllowedOnly)
     EXPECT_FALSE(page.view.findChild<QLabel*>("missingNote")->isVisibleTo(&page.view));
     EXPECT_FALSE(button(page.view, "去开启"));
 
+    // GNOME has a page for the camera, none for screen recording.
+    QStringList manage;
+    for (QPushButton* b : page.view.findChildren<QPushButton*>("manageButton"))
+        manage << (b->isEnabled() ? QString("enabled") : b->toolTip());
+    EXPECT_EQ(manage, (QStringList{"这台电脑的桌面没有“屏幕录制”的设置页面。", "enabled"}));
     SettingsPanes::clear();
-    button(page.view, "管理")->click();
+    page.view.findChildren<QPushButton*>("manageButton").last()->click();
     EXPECT_EQ(SettingsPanes::opened(),
-              QStringList{"x-apple.systempreferences:com.apple.preference.security?Privacy_ScreenCapture"});
+              QStringList{"x-apple.systempreferences:com.apple.preference.security?Privacy_Camera"});
+    EXPECT_TRUE(waitFor([&] { return desktop.calls() == QStringList{"gnome-control-center camera"}; }));
 }
 
 TEST(SecurityView, ADeletedProgramShowsTheTerminalSymbolAndTheNote)

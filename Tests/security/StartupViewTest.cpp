@@ -1,5 +1,6 @@
 #include "StartupView.h"
 #include "CodeSigning.h"
+#include "FakeDesktopSettings.h"
 #include "Fixture.h"
 #include "MiddleElidedLabel.h"
 #include "SettingsPanes.h"
@@ -122,11 +123,23 @@ TEST(StartupView, ShowsItemsWithBadgesOwnersWarningsAndCounts)
     StartupView again(m);
     again.show();
     EXPECT_FALSE(m.loading());
+    // GNOME's settings have no page for what starts at login; XFCE's session settings do.
+    {
+        FakeDesktopSettings gnome(w.fx, "GNOME", {"gnome-control-center"});
+        StartupView onGnome(m);
+        for (QPushButton* b : onGnome.findChildren<QPushButton*>("settingsButton")) {
+            EXPECT_FALSE(b->isEnabled());
+            EXPECT_EQ(b->toolTip(), "这台电脑的桌面没有“登录时启动的应用”的设置页面。");
+        }
+    }
+    FakeDesktopSettings xfce(w.fx, "XFCE", {"xfce4-session-settings"});
+    StartupView onXfce(m);
     SettingsPanes::clear();
-    for (QPushButton* b : again.findChildren<QPushButton*>())
-        if (b->text() == "在系统设置中管理")
-            b->click();
+    for (QPushButton* b : onXfce.findChildren<QPushButton*>("settingsButton"))
+        b->click();
     EXPECT_EQ(SettingsPanes::opened(), (QStringList(2, StartupView::settingsURL)));
+    EXPECT_TRUE(waitFor([&] { return xfce.calls().size() == 2; }));
+    EXPECT_EQ(xfce.calls(), QStringList(2, "xfce4-session-settings "));
 }
 
 TEST(StartupView, ALabelWithLineBreaksAndEscapesStaysOnOneVisibleLine)

@@ -9,6 +9,7 @@
 #include "Permissions.h"
 #include "ScrollPage.h"
 #include "SecurityCenter.h"
+#include "SettingsLink.h"
 #include "SettingsPanes.h"
 #include "Spinner.h"
 #include "Style.h"
@@ -52,12 +53,17 @@ QLabel* symbol(const QString& name, Style::Tint tint)
     return l;
 }
 
-QPushButton* linkButton(const QString& text)
+// A flat button in the link colour that opens a settings page; without a page on
+// this desktop it is disabled and drawn as disabled text, not as a link.
+QPushButton* settingsLinkButton(const QString& text, const QString& url)
 {
     auto* button = new QPushButton(text);
     button->setFlat(true);
-    button->setCursor(Qt::PointingHandCursor);
-    Style::setTextColor(button, Style::accent(button->palette()));
+    SettingsLink::bind(button, url);
+    if (button->isEnabled()) {
+        button->setCursor(Qt::PointingHandCursor);
+        Style::setTextColor(button, Style::accent(button->palette()));
+    }
     return button;
 }
 
@@ -135,7 +141,8 @@ SecurityView::SecurityView(SecurityCenter& center, QWidget* parent)
     column->addWidget(m_checksCard);
 
     auto* sharing = new QPushButton(L("共享设置"));
-    connect(sharing, &QPushButton::clicked, this, [] { SettingsPanes::open(QString::fromLatin1(sharingSettingsURL)); });
+    sharing->setObjectName(QStringLiteral("sharingSettings"));
+    SettingsLink::bind(sharing, QString::fromLatin1(sharingSettingsURL));
     auto* remote = new Card(L("远程控制软件"), sharing);
     m_remoteRows = bodyOf(remote);
     column->addWidget(remote);
@@ -205,7 +212,8 @@ void SecurityView::redrawChecks()
         QPushButton* fix = nullptr;
         if (!check.ok && check.fixURL && QUrl(*check.fixURL).isValid() && !QUrl(*check.fixURL).scheme().isEmpty()) {
             fix = new QPushButton(L("去设置"));
-            connect(fix, &QPushButton::clicked, this, [url = *check.fixURL] { SettingsPanes::open(url); });
+            fix->setObjectName(QStringLiteral("fixButton"));
+            SettingsLink::bind(fix, *check.fixURL);
         }
         QLabel* icon = check.ok ? symbol(QStringLiteral("checkmark.shield.fill"), Style::Tint::green)
                                 : symbol(QStringLiteral("exclamationmark.shield.fill"), Style::Tint::orange);
@@ -287,9 +295,8 @@ void SecurityView::redrawGrants()
         heading->addWidget(label);
         heading->addWidget(Style::label(L("{0} 个应用", apps.size()), Style::Text::caption, nullptr, true));
         heading->addStretch(1);
-        QPushButton* manage = linkButton(L("管理"));
-        connect(manage, &QPushButton::clicked, this,
-                [anchor = service.anchor] { SettingsPanes::open(SettingsPanes::securityPaneURL(anchor)); });
+        QPushButton* manage = settingsLinkButton(L("管理"), SettingsPanes::securityPaneURL(service.anchor));
+        manage->setObjectName(QStringLiteral("manageButton"));
         heading->addWidget(manage);
         v->addLayout(heading);
         v->addWidget(new FlowRow(apps));

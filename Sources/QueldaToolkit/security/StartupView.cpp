@@ -9,7 +9,7 @@
 #include "OutsideText.h"
 #include "PageHeader.h"
 #include "ScrollPage.h"
-#include "SettingsPanes.h"
+#include "SettingsLink.h"
 #include "Spinner.h"
 #include "StartupManager.h"
 #include "Style.h"
@@ -128,8 +128,8 @@ QPushButton* button(const QString& text)
 QWidget* settingsButton()
 {
     QPushButton* b = button(L("在系统设置中管理"));
-    QObject::connect(b, &QPushButton::clicked, b,
-                     [] { SettingsPanes::open(QString::fromLatin1(StartupView::settingsURL)); });
+    b->setObjectName(QStringLiteral("settingsButton"));
+    SettingsLink::bind(b, QString::fromLatin1(StartupView::settingsURL));
     return b;
 }
 
