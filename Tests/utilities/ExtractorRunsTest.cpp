@@ -474,21 +474,27 @@ TEST(ExtractorRuns, OutputNames)
     EXPECT_EQ(Extractor::unique(fx.base() + "/gone"), fx.base() + "/gone 2");
 }
 
-TEST(ExtractorRuns, RemoveJunkNeverFollowsLinks)
+TEST(ExtractorRuns, ClutterIsNeverWrittenWhereverItLies)
 {
-    Fixture fx;
-    const QString keep = Fixture::mkdir(fx.base() + "/elsewhere");
+    ArchiveDir d;
+    const QString keep = Fixture::mkdir(d.fx.base() + "/elsewhere");
     Fixture::write(keep + "/.DS_Store", "must stay");
-    Fixture::write(keep + "/__MACOSX/x", "must stay");
-    const QString root = Fixture::mkdir(fx.base() + "/out");
-    Fixture::write(root + "/a/.DS_Store");
-    Fixture::write(root + "/a/._b");
-    Fixture::write(root + "/__MACOSX/a/._b");
-    Fixture::write(root + "/a/keep.txt");
-    Fixture::symlink(keep, root + "/a/link");
-    Fixture::symlink(keep + "/__MACOSX", root + "/__MACOSX-ish");
-    Fixture::symlink(keep, root + "/._linked");
-    Extractor::removeJunk(root);
-    EXPECT_EQ(tree(root), (QStringList{"__MACOSX-ish", "a", "a/keep.txt", "a/link"}));
-    EXPECT_EQ(tree(keep), (QStringList{".DS_Store", "__MACOSX", "__MACOSX/x"}));
+    const QString src = Fixture::mkdir(d.fx.base() + "/cluttered");
+    Fixture::write(src + "/a/.DS_Store");
+    Fixture::write(src + "/a/._b");
+    Fixture::write(src + "/a/keep.txt", "k");
+    Fixture::write(src + "/__MACOSX/a/._b");
+    Fixture::write(src + "/._dir/inner.txt");
+    Fixture::symlink(keep, src + "/a/link");
+    Fixture::symlink(keep, src + "/._linked");
+    Fixture::symlink(keep + "/.DS_Store", src + "/x/__MACOSX-ish");
+    const QString tar = d.in + "/cluttered.tar";
+    tool({"/usr/bin/bsdtar", "-cf", tar, "a", "__MACOSX", "._dir", "._linked", "x"}, src);
+
+    EXPECT_EQ(outputOf(extract(tar)), d.in + "/cluttered");
+    EXPECT_EQ(tree(d.in + "/cluttered"), (QStringList{"a", "a/keep.txt", "a/link", "x", "x/__MACOSX-ish"}));
+    EXPECT_EQ(tree(keep), QStringList{".DS_Store"});
+    // Asked to keep it, everything comes out.
+    EXPECT_EQ(outputOf(extract(tar, std::nullopt, false)), d.in + "/cluttered 2");
+    EXPECT_EQ(tree(d.in + "/cluttered 2").size(), 13);
 }

@@ -111,6 +111,15 @@ bool isUtf8(QByteArrayView bytes)
     return !decoder.hasError();
 }
 
+bool isJunk(QByteArrayView name)
+{
+    for (const QByteArrayView part : QByteArray::fromRawData(name.data(), name.size()).split('/')) {
+        if (part == "__MACOSX" || part == ".DS_Store" || part.startsWith("._"))
+            return true;
+    }
+    return false;
+}
+
 bool isTarHeader(QByteArrayView block)
 {
     if (block.size() < 512)
@@ -201,7 +210,7 @@ namespace {
 // The extraction proper, with the folder as the working folder: names stay as
 // short as the archive has them, so the checks against links look at the
 // archive's own components only.
-Result unpackHere(const QString& archive, const std::optional<QByteArray>& passphrase, bool legacyNames,
+Result unpackHere(const QString& archive, const std::optional<QByteArray>& passphrase, bool legacyNames, bool skipJunk,
                   const Progress& progress)
 {
     const Utf8Locale locale;
@@ -265,7 +274,9 @@ Result unpackHere(const QString& archive, const std::optional<QByteArray>& passp
             fail(name, stored ? QStringLiteral("Path contains '..'") : r.error());
             continue;
         }
-        if (path->isEmpty())
+        // Clutter is left in the archive rather than written and deleted, so no
+        // walk of what came out is needed.
+        if (path->isEmpty() || (skipJunk && isJunk(*path)))
             continue;
         if (const char* link = archive_entry_hardlink(entry)) {
             const std::optional<QByteArray> target = inside(link);
@@ -329,7 +340,7 @@ Result unpackHere(const QString& archive, const std::optional<QByteArray>& passp
 
 } // namespace
 
-Result unpack(const QString& archive, const std::optional<QByteArray>& passphrase, bool legacyNames,
+Result unpack(const QString& archive, const std::optional<QByteArray>& passphrase, bool legacyNames, bool skipJunk,
               const QString& folder, const Progress& progress)
 {
     // A thread of its own whose working folder, unshared from the rest of the
@@ -343,7 +354,7 @@ Result unpack(const QString& archive, const std::optional<QByteArray>& passphras
             result.firstError = qt_error_string(errno);
             return;
         }
-        result = unpackHere(absoluteArchive, passphrase, legacyNames, progress);
+        result = unpackHere(absoluteArchive, passphrase, legacyNames, skipJunk, progress);
     });
     worker.join();
     return result;

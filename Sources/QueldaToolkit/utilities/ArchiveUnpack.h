@@ -60,9 +60,14 @@ using Progress = std::function<void(int entries, qint64 bytesRead)>;
 // Writes every entry below `folder`, on a thread of its own. Leading
 // "/" are dropped, names with a ".." component are refused, nothing is written
 // through a link, and what a failed entry wrote is removed. Owners and special
-// permission bits are not restored.
-Result unpack(const QString& archive, const std::optional<QByteArray>& passphrase, bool legacyNames,
+// permission bits are not restored. With `skipJunk`, macOS clutter (isJunk) is
+// never written.
+Result unpack(const QString& archive, const std::optional<QByteArray>& passphrase, bool legacyNames, bool skipJunk,
               const QString& folder, const Progress& progress);
+
+// Whether a name lies in macOS clutter: a component named "__MACOSX" or
+// ".DS_Store", or beginning with "._".
+bool isJunk(QByteArrayView name);
 
 bool isUtf8(QByteArrayView bytes);
 

@@ -147,7 +147,8 @@ public:
     // Extracts the archive into a fresh folder beside it (or in Downloads when that
     // folder is not writable) and puts the result in place under a free name. The
     // archive is read in this process, once: device nodes, FIFOs and sockets are
-    // never created, and entries that fail leave the others in place.
+    // never created, nor is macOS clutter with skipJunk, and entries that fail
+    // leave the others in place.
     static Outcome runExtract(const QString& archive, const std::optional<QString>& password, bool skipJunk,
                               const Progress& progress);
     // Packs items of one folder into a new ZIP beside them.
@@ -157,8 +158,6 @@ public:
     // A name from an archive as one line of plain text: bounded, with control and
     // direction-changing characters shown as escapes.
     static QString shownName(const QString& name, qsizetype limit = 80);
-    // Deletes macOS clutter below the folder, never following links.
-    static void removeJunk(const QString& folder);
     // The archive's file name without its archive extension.
     static QString baseName(const QString& archive);
     // The path itself when free, else the first free "name N.ext".

@@ -5,7 +5,6 @@
 #include "Extractor.h"
 
 #include "ArchiveUnpack.h"
-#include "DirWalker.h"
 #include "FS.h"
 #include "Localization.h"
 #include "Roots.h"
@@ -246,7 +245,7 @@ Extractor::Outcome Extractor::runExtract(const QString& archive, const std::opti
         return Failure{L("无法在“{0}”里创建文件夹", nameOf(outDir)), false};
 
     ProgressReport report(progress, survey.entries, QFileInfo(archive).size());
-    const ArchiveUnpack::Result r = ArchiveUnpack::unpack(archive, passphrase, gbk, temp, std::ref(report));
+    const ArchiveUnpack::Result r = ArchiveUnpack::unpack(archive, passphrase, gbk, skipJunk, temp, std::ref(report));
     // The first reason, with the entry it was about, as plain text.
     const QString reason =
         shownName(r.firstFailed.isEmpty() ? r.firstError : r.firstFailed + QStringLiteral(": ") + r.firstError, 300);
@@ -254,8 +253,6 @@ Extractor::Outcome Extractor::runExtract(const QString& archive, const std::opti
         QDir(temp).removeRecursively();
         return explain(reason, triedPassword);
     }
-    if (skipJunk)
-        removeJunk(temp);
 
     const QStringList top = QDir(temp).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
     QString placed;
@@ -375,28 +372,6 @@ QString Extractor::shownName(const QString& name, qsizetype limit)
             shown += name[i];
     }
     return shown;
-}
-
-void Extractor::removeJunk(const QString& folder)
-{
-    QStringList found;
-    DirWalker::walk(folder, [&found](const DirWalker::Entry& e) {
-        const std::string_view name = e.name();
-        if (name == "__MACOSX" || name == ".DS_Store" || name.starts_with("._")) {
-            found.append(e.qpath());
-            // Whatever lies inside goes with it.
-            return DirWalker::Action::SkipChildren;
-        }
-        return DirWalker::Action::Continue;
-    });
-    for (const QString& path : std::as_const(found)) {
-        const QFileInfo info(path);
-        // A link is removed as a link; a folder is emptied without following links.
-        if (info.isDir() && !info.isSymLink())
-            QDir(path).removeRecursively();
-        else
-            ::unlink(QFile::encodeName(path).constData());
-    }
 }
 
 QString Extractor::baseName(const QString& archive)
