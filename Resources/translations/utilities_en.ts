@@ -39,6 +39,7 @@
     <message><source>{0}；{1} 项没有解出，其余已保留</source><translation>{0}; {1} entries were not extracted, the rest were kept</translation></message>
     <message><source>只保留了前 1 MB</source><translation>first 1 MB kept</translation></message>
     <message><source>已跳过 {0} 个设备文件或管道：{1}</source><translation>Skipped {0} device files or pipes: {1}</translation></message>
+    <message><source>、</source><translation>, </translation></message>
     <message><source> 等</source><translation> and others</translation></message>
     <message><source>；</source><translation>; </translation></message>
     <message><source>解压缩</source><translation>Extract &amp; Compress</translation></message>

@@ -11,6 +11,7 @@
 #include "Tools.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFileInfo>
 #include <QMutex>
 
@@ -211,7 +212,7 @@ QString skippedNote(const ArchiveUnpack::Result& r)
     QStringList names;
     for (const QString& name : r.skippedNames)
         names.append(Extractor::shownName(name));
-    QString list = names.join(QStringLiteral("、"));
+    QString list = names.join(L("、"));
     if (r.skipped > names.size())
         list += L(" 等");
     return L("已跳过 {0} 个设备文件或管道：{1}", r.skipped, list);
@@ -254,7 +255,11 @@ Extractor::Outcome Extractor::runExtract(const QString& archive, const std::opti
         return explain(reason, triedPassword);
     }
 
-    const QStringList top = QDir(temp).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    // Whether one entry or several came out: two names tell, however many there are.
+    QStringList top;
+    for (QDirIterator it(temp, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+         it.hasNext() && top.size() < 2;)
+        top.append(it.nextFileInfo().fileName());
     QString placed;
     int error = 0;
     if (top.size() == 1) {
