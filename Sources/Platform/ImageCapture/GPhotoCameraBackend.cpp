@@ -2,6 +2,7 @@
 
 #include "CameraFiles.h"
 #include "Deliver.h"
+#include "Pools.h"
 #include "Process.h"
 #include "Roots.h"
 #include "SerialQueue.h"
@@ -36,11 +37,7 @@ constexpr int maxItems = 200000;
 // so apart from the worker budget and without a limit.
 QThreadPool& devicePool()
 {
-    static QThreadPool& pool = []() -> QThreadPool& {
-        auto* p = new QThreadPool;
-        p->setMaxThreadCount(std::numeric_limits<int>::max());
-        return *p;
-    }();
+    static QThreadPool& pool = Pools::make(std::numeric_limits<int>::max());
     return pool;
 }
 

@@ -1,17 +1,14 @@
 #include "PhoneTools.h"
 
+#include "Pools.h"
+
 #include <limits>
 
 namespace PhoneTools {
 
 QThreadPool& pool()
 {
-    // Kept for the life of the process; threads idle for 30 s are let go.
-    static QThreadPool& instance = []() -> QThreadPool& {
-        auto* p = new QThreadPool;
-        p->setMaxThreadCount(std::numeric_limits<int>::max());
-        return *p;
-    }();
+    static QThreadPool& instance = Pools::make(std::numeric_limits<int>::max());
     return instance;
 }
 

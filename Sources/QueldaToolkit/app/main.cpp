@@ -7,6 +7,7 @@
 #include "Localization.h"
 #include "MainWindow.h"
 #include "MenuBarItem.h"
+#include "Pools.h"
 #include "PreferenceDomain.h"
 #include "SingleInstance.h"
 #include "Subsystems.h"
@@ -35,6 +36,7 @@ int main(int argc, char** argv)
     // same memory twice. The first initialisation decides whether it does, so it
     // comes before anything that could use the library.
     OPENSSL_init_crypto(OPENSSL_INIT_NO_ATEXIT, nullptr);
+    Pools::nameGlobalPool();
 
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("QueldaToolkit"));
@@ -59,48 +61,55 @@ int main(int argc, char** argv)
         files.clear();
     }
 
-    SingleInstance instance;
-    const QStringList handed = wallpaperRequest.isEmpty() ? files : wallpaperRequest;
-    std::optional<qint64> receiver = instance.handOff(handed);
-    // An instance that started at the same moment may have taken the socket since.
-    if (!receiver && !instance.listen())
-        receiver = instance.handOff(handed);
-    if (receiver) {
-        std::printf("%s\n", L("Quelda 工具箱已在运行（进程 {0}），已交给它处理。", *receiver).toUtf8().constData());
-        return 0;
+    int code = 0;
+    {
+        SingleInstance instance;
+        const QStringList handed = wallpaperRequest.isEmpty() ? files : wallpaperRequest;
+        std::optional<qint64> receiver = instance.handOff(handed);
+        // An instance that started at the same moment may have taken the socket since.
+        if (!receiver && !instance.listen())
+            receiver = instance.handOff(handed);
+        if (receiver) {
+            std::printf("%s\n", L("Quelda 工具箱已在运行（进程 {0}），已交给它处理。", *receiver).toUtf8().constData());
+            return 0;
+        }
+        SystemLook::follow();
+
+        AppDelegate::initialise();
+        registerSubsystems(AppState::shared());
+        AppDelegate delegate;
+
+        // The application stays alive without windows while the menu-bar item or the
+        // floating panel keeps it reachable; the main window's close applies the rule.
+        QApplication::setQuitOnLastWindowClosed(false);
+        MainWindow window(AppState::shared());
+        QObject::connect(&window, &MainWindow::closed, &app, [] {
+            if (AppDelegate::shouldTerminateAfterLastWindowClosed(Defaults::standard(),
+                                                                  QSystemTrayIcon::isSystemTrayAvailable()))
+                QApplication::quit();
+        });
+        window.resize(1200, 760);
+        window.show();
+
+        MenuBarItem menuBarItem;
+        delegate.applicationDidFinishLaunching();
+        QObject::connect(&instance, &SingleInstance::received, &delegate, [&delegate](const QStringList& paths) {
+            if (handleWallpaperRequest(paths))
+                return;
+            if (paths.isEmpty())
+                AppState::shared().showMain();
+            else
+                delegate.open(paths);
+        });
+        if (!files.isEmpty())
+            delegate.open(files);
+        handleWallpaperRequest(wallpaperRequest);
+
+        QObject::connect(&app, &QApplication::aboutToQuit, &delegate, &AppDelegate::applicationWillTerminate);
+        code = app.exec();
     }
-    SystemLook::follow();
-
-    AppDelegate::initialise();
-    registerSubsystems(AppState::shared());
-    AppDelegate delegate;
-
-    // The application stays alive without windows while the menu-bar item or the
-    // floating panel keeps it reachable; the main window's close applies the rule.
-    QApplication::setQuitOnLastWindowClosed(false);
-    MainWindow window(AppState::shared());
-    QObject::connect(&window, &MainWindow::closed, &app, [] {
-        if (AppDelegate::shouldTerminateAfterLastWindowClosed(Defaults::standard(),
-                                                              QSystemTrayIcon::isSystemTrayAvailable()))
-            QApplication::quit();
-    });
-    window.resize(1200, 760);
-    window.show();
-
-    MenuBarItem menuBarItem;
-    delegate.applicationDidFinishLaunching();
-    QObject::connect(&instance, &SingleInstance::received, &delegate, [&delegate](const QStringList& paths) {
-        if (handleWallpaperRequest(paths))
-            return;
-        if (paths.isEmpty())
-            AppState::shared().showMain();
-        else
-            delegate.open(paths);
-    });
-    if (!files.isEmpty())
-        delegate.open(files);
-    handleWallpaperRequest(wallpaperRequest);
-
-    QObject::connect(&app, &QApplication::aboutToQuit, &delegate, &AppDelegate::applicationWillTerminate);
-    return app.exec();
+    // What the windows and models left on the pools ends before the application
+    // object does, and no thread of ours is left running while the process exits.
+    Pools::drain();
+    return code;
 }

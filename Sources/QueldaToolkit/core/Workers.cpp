@@ -1,5 +1,7 @@
 #include "Workers.h"
 
+#include "Pools.h"
+
 #include <QThreadPool>
 
 #include <algorithm>
@@ -34,12 +36,7 @@ int take(int wanted)
 
 QThreadPool* pool()
 {
-    // Kept for the life of the process; its idle threads expire on their own.
-    static QThreadPool* helpers = [] {
-        auto* p = new QThreadPool;
-        p->setMaxThreadCount(std::max(1, capacity()));
-        return p;
-    }();
+    static QThreadPool* helpers = &Pools::make(std::max(1, capacity()));
     return helpers;
 }
 

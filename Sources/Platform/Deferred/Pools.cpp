@@ -1,0 +1,109 @@
+#include "Pools.h"
+
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QMutex>
+#include <QThread>
+#include <QThreadPool>
+
+#include <algorithm>
+#include <vector>
+
+namespace {
+
+// Pool threads carry their pool's name; the threads of Qt's own pools (host name
+// lookups) are "Thread (pooled)".
+const QString poolThread = QStringLiteral("Quelda pool");
+
+struct Registry {
+    QMutex mutex;
+    std::vector<QThreadPool*> pools;
+};
+
+// Never destroyed, like the pools it lists: a job still ending while the process
+// exits must find its pool.
+Registry& registry()
+{
+    static auto* instance = new Registry;
+    return *instance;
+}
+
+std::vector<QThreadPool*> all()
+{
+    Registry& r = registry();
+    QMutexLocker lock(&r.mutex);
+    std::vector<QThreadPool*> pools{QThreadPool::globalInstance()};
+    pools.insert(pools.end(), r.pools.begin(), r.pools.end());
+    return pools;
+}
+
+// Whether a thread of a pool still exists. A pool lets a thread go once its last job
+// returned, but the thread then still tears down its thread-local state, which must
+// not overlap the end of the process.
+bool poolThreadsLeft()
+{
+    const QByteArray ours = poolThread.toUtf8();
+    const QString tasks = QStringLiteral("/proc/self/task/");
+    for (const QString& task : QDir(tasks).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile comm(tasks + task + QStringLiteral("/comm"));
+        if (!comm.open(QIODevice::ReadOnly))
+            continue;
+        const QByteArray name = comm.read(64).trimmed();
+        if (name == ours)
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+namespace Pools {
+
+void nameGlobalPool()
+{
+    QThreadPool::globalInstance()->setObjectName(poolThread);
+}
+
+QThreadPool& make(int maxThreads)
+{
+    auto* pool = new QThreadPool;
+    pool->setObjectName(poolThread);
+    pool->setMaxThreadCount(maxThreads);
+    Registry& r = registry();
+    QMutexLocker lock(&r.mutex);
+    r.pools.push_back(pool);
+    return *pool;
+}
+
+bool idle()
+{
+    const std::vector<QThreadPool*> pools = all();
+    return std::all_of(pools.begin(), pools.end(), [](QThreadPool* pool) { return pool->activeThreadCount() == 0; });
+}
+
+bool drain(int timeoutMs)
+{
+    const QDeadlineTimer deadline = timeoutMs < 0 ? QDeadlineTimer(QDeadlineTimer::Forever) : QDeadlineTimer(timeoutMs);
+    // A job may start another on a pool already waited for in this round, so the
+    // rounds go on until two in a row found every pool idle before waiting on it.
+    for (int quietRounds = 0; quietRounds < 2;) {
+        bool quiet = true;
+        for (QThreadPool* pool : all()) {
+            quiet = quiet && pool->activeThreadCount() == 0;
+            // Waiting without a limit also ends the pool's idle threads.
+            if (!pool->waitForDone(deadline.isForever() ? -1 : int(std::max<qint64>(deadline.remainingTime(), 0))))
+                return false;
+        }
+        quietRounds = quiet ? quietRounds + 1 : 0;
+    }
+    nameGlobalPool();
+    while (poolThreadsLeft()) {
+        if (deadline.hasExpired())
+            return false;
+        QThread::usleep(200);
+    }
+    return true;
+}
+
+} // namespace Pools
