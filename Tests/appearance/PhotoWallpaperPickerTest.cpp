@@ -14,6 +14,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QRegularExpression>
+#include <QSignalSpy>
 
 #include <gtest/gtest.h>
 
@@ -58,27 +59,31 @@ struct PickerTest : ::testing::Test {
         library.add(picture(203), start.addDays(400), FakePhotoLibrary::Options().type(PhotoLibrary::MediaType::video));
         library.write();
     }
+    // Runs `act` and waits for the load it starts to finish.
+    static bool loads(PhotoWallpaperPicker& picker, const std::function<void()>& act)
+    {
+        QSignalSpy loaded(&picker, &PhotoWallpaperPicker::loaded);
+        act();
+        return waitFor([&] { return !loaded.isEmpty(); });
+    }
     std::unique_ptr<PhotoWallpaperPicker> show()
     {
         auto picker = std::make_unique<PhotoWallpaperPicker>(manager);
-        bool loaded = false;
-        QObject::connect(picker.get(), &PhotoWallpaperPicker::loaded, [&] { loaded = true; });
-        picker->resize(800, 600);
-        picker->show();
-        EXPECT_TRUE(waitFor([&] { return loaded; }));
+        EXPECT_TRUE(loads(*picker, [&] {
+            picker->resize(800, 600);
+            picker->show();
+        }));
         return picker;
     }
     void choose(PhotoWallpaperPicker& picker, const QString& source)
     {
         auto* box = picker.findChild<QComboBox*>(QStringLiteral("photoSource"));
-        bool loaded = false;
-        auto c = QObject::connect(&picker, &PhotoWallpaperPicker::loaded, [&] { loaded = true; });
         const int index = box->findData(source);
         ASSERT_GE(index, 0) << source.toStdString();
-        box->setCurrentIndex(index);
-        emit box->activated(index);
-        EXPECT_TRUE(waitFor([&] { return loaded; }));
-        QObject::disconnect(c);
+        EXPECT_TRUE(loads(picker, [&] {
+            box->setCurrentIndex(index);
+            emit box->activated(index);
+        }));
     }
 };
 
@@ -108,10 +113,7 @@ TEST_F(PickerTest, SourcesShowTheNewestHundredAndTwentyImages)
     FakePhotoLibrary other;
     other.add(picture(1), start);
     other.write();
-    bool loaded = false;
-    QObject::connect(picker.get(), &PhotoWallpaperPicker::loaded, [&] { loaded = true; });
-    picker->load();
-    ASSERT_TRUE(waitFor([&] { return loaded; }));
+    ASSERT_TRUE(loads(*picker, [&] { picker->load(); }));
     EXPECT_EQ(picker->assets().size(), 3);
 }
 
@@ -133,7 +135,7 @@ TEST_F(PickerTest, ClickingAPhotoExportsAndSetsIt)
     QFile::resize(file, 1);
     cells.first()->click();
     ASSERT_TRUE(waitFor([&] { return desktop.writes().size() == 2 && QFileInfo(file).size() > 1; }));
-    waitFor([] { return false; }, 50);
+    settle();
     EXPECT_EQ(QDir(WallpaperManager::dir()).entryList(QDir::Files).size(), 1);
 
     const PhotoLibrary::Asset* onlyInCloud = nullptr;
@@ -181,10 +183,7 @@ TEST_F(PickerTest, AccessFaces)
     ask.show();
     auto* button = ask.findChild<QAbstractButton*>(QStringLiteral("photosAsk"));
     ASSERT_TRUE(button->isVisible());
-    bool loaded = false;
-    QObject::connect(&ask, &PhotoWallpaperPicker::loaded, [&] { loaded = true; });
-    button->click();
-    ASSERT_TRUE(waitFor([&] { return loaded; }));
+    ASSERT_TRUE(loads(ask, [&] { button->click(); }));
     EXPECT_FALSE(button->isVisible());
     EXPECT_EQ(ask.assets().size(), PhotoWallpaperPicker::limit);
 
