@@ -130,9 +130,14 @@ TEST_F(PageTest, DailyListSpinnerRetryAndBusyCells)
     EXPECT_EQ(find<QLabel>(&other, "messageText")->text(), QStringLiteral("获取必应壁纸失败，请检查网络"));
 }
 
+// The message is the newest action's: the daily list, asked for when the page
+// opened and answered only after a picture was set, does not replace the picture's
+// message with its failure.
 TEST_F(PageTest, PictureMessagesRevealAndRestore)
 {
+    server.hold();
     auto view = show();
+    ASSERT_TRUE(waitFor([&] { return server.requests().contains(listPath); }));
     auto* reveal = find<QPushButton>(view.get(), "reveal");
     auto* restore = find<QPushButton>(view.get(), "restore");
     EXPECT_FALSE(reveal->isEnabled());
@@ -143,6 +148,10 @@ TEST_F(PageTest, PictureMessagesRevealAndRestore)
     view->setChooser([&](QWidget*, bool wantsFolder) { return wantsFolder ? std::nullopt : std::optional(picture); });
     find<QPushButton>(view.get(), "chooseImage")->click();
     ASSERT_TRUE(waitFor([&] { return reveal->isEnabled(); }));
+    EXPECT_EQ(find<QLabel>(view.get(), "messageText")->text(), QStringLiteral("壁纸已更换"));
+    server.release();
+    ASSERT_TRUE(waitFor([&] { return !manager->loadingBing(); }));
+    EXPECT_TRUE(find<QWidget>(view.get(), "bingRetry")->isVisible());
     EXPECT_EQ(find<QLabel>(view.get(), "messageText")->text(), QStringLiteral("壁纸已更换"));
 
     // The screen saver target patches the store and leaves its backup, which brings the restore button.

@@ -18,14 +18,30 @@ LoopbackHttp::LoopbackHttp()
                 const QList<QByteArray> first = buffer->left(buffer->indexOf("\r\n")).split(' ');
                 const QString path = first.size() > 1 ? QString::fromLatin1(first[1]) : QString();
                 m_requests.append(path);
-                const auto [status, body] = m_answers.value(path, {404, QByteArray("not found")});
-                socket->write("HTTP/1.1 " + QByteArray::number(status) + " X\r\nContent-Length: "
-                              + QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n" + body);
-                socket->disconnectFromHost();
+                if (m_held)
+                    m_waiting.emplace_back(socket, path);
+                else
+                    respond(socket, path);
             });
             connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
         }
     });
+}
+
+void LoopbackHttp::respond(QTcpSocket* socket, const QString& path)
+{
+    const auto [status, body] = m_answers.value(path, {404, QByteArray("not found")});
+    socket->write("HTTP/1.1 " + QByteArray::number(status) + " X\r\nContent-Length: " + QByteArray::number(body.size())
+                  + "\r\nConnection: close\r\n\r\n" + body);
+    socket->disconnectFromHost();
+}
+
+void LoopbackHttp::release()
+{
+    m_held = false;
+    for (const auto& [socket, path] : std::exchange(m_waiting, {}))
+        if (socket)
+            respond(socket, path);
 }
 
 QString LoopbackHttp::base() const

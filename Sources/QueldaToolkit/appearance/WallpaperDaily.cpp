@@ -96,12 +96,13 @@ void WallpaperManager::loadBing()
         return;
     publish(this, m_loadingBing, true, &WallpaperManager::loadingBingChanged);
     const QUrl base = bingBase();
-    get(archiveUrl(base, 8), maxListBytes, [this, base](bool ok, int, const QByteArray& body) {
+    const int action = beginAction();
+    get(archiveUrl(base, 8), maxListBytes, [this, action, base](bool ok, int, const QByteArray& body) {
         const auto images = ok ? BingImage::parseArchive(body, base) : std::nullopt;
         if (images) {
             publish(this, m_bing, *images, &WallpaperManager::bingChanged);
         } else {
-            setMessage(false, L("获取必应壁纸失败，请检查网络"));
+            setMessage(action, false, L("获取必应壁纸失败，请检查网络"));
         }
         publish(this, m_loadingBing, false, &WallpaperManager::loadingBingChanged);
     });
@@ -184,14 +185,15 @@ void WallpaperManager::thumbnail(const BingImage& image, QObject* context, std::
 void WallpaperManager::setBing(const BingImage& image)
 {
     setBusy(true);
+    const int action = beginAction();
     QPointer<WallpaperManager> self(this);
-    download(image, [self](std::optional<QString> file) {
+    download(image, [self, action](std::optional<QString> file) {
         if (!self)
             return;
         if (!file)
-            self->setMessage(false, L("下载壁纸失败，请检查网络"));
+            self->setMessage(action, false, L("下载壁纸失败，请检查网络"));
         else
-            self->set(*file, WallpaperTargets::current());
+            self->setFor(action, *file, WallpaperTargets::current());
         self->setBusy(false);
     });
 }
@@ -199,18 +201,19 @@ void WallpaperManager::setBing(const BingImage& image)
 void WallpaperManager::dailyStep(const QString& stamp)
 {
     const QUrl base = bingBase();
+    const int action = beginAction();
     QPointer<WallpaperManager> self(this);
-    get(archiveUrl(base, 1), maxListBytes, [self, base, stamp](bool ok, int, const QByteArray& body) {
+    get(archiveUrl(base, 1), maxListBytes, [self, action, base, stamp](bool ok, int, const QByteArray& body) {
         if (!self || !ok)
             return;
         // The timer's picture is named like the page's, so it is fetched only once.
         const std::optional<BingImage> image = BingImage::newest(body, base);
         if (!image)
             return;
-        self->download(*image, [self, stamp](std::optional<QString> file) {
+        self->download(*image, [self, action, stamp](std::optional<QString> file) {
             if (!self || !file)
                 return;
-            self->apply(*file, [self, stamp](bool) {
+            self->applyFor(action, *file, [self, stamp](bool) {
                 if (self)
                     Defaults::standard().set(QString::fromLatin1(WallpaperKeys::bingLast), stamp);
             });

@@ -123,8 +123,11 @@ void WallpaperManager::bumpVersion()
     emit currentVersionChanged();
 }
 
-void WallpaperManager::setMessage(bool ok, const QString& text)
+void WallpaperManager::setMessage(int action, bool ok, const QString& text)
 {
+    if (action < m_messageAction)
+        return;
+    m_messageAction = action;
     m_message = Message{ok, text};
     emit messageChanged();
 }
@@ -136,22 +139,27 @@ void WallpaperManager::setBusy(bool busy)
 
 void WallpaperManager::apply(const QString& path, std::function<void(bool ok)> done)
 {
+    applyFor(beginAction(), path, std::move(done));
+}
+
+void WallpaperManager::applyFor(int action, const QString& path, std::function<void(bool ok)> done)
+{
     const int screens = m_env.screenCount();
     QPointer<WallpaperManager> self(this);
-    QThreadPool::globalInstance()->start([self, path, screens, done = std::move(done)] {
+    QThreadPool::globalInstance()->start([self, action, path, screens, done = std::move(done)] {
         const DesktopPicture::Backend desktop = DesktopPicture::backend();
         // The desktop keeps one picture for all its screens: one write sets every
         // screen, and with no screen there is nothing to set.
         const std::optional<QString> error = screens > 0 ? desktop.write(path) : std::nullopt;
         const std::optional<QString> now = desktop.read();
-        MainThread::post(self, [error, now, done](WallpaperManager* m) {
+        MainThread::post(self, [action, error, now, done](WallpaperManager* m) {
             m->m_current = now;
             m->bumpVersion();
             QTimer::singleShot(m->m_env.versionDelayMs, m, &WallpaperManager::bumpVersion);
             if (error)
-                m->setMessage(false, L("设置失败：{0}", *error));
+                m->setMessage(action, false, L("设置失败：{0}", *error));
             else
-                m->setMessage(true, L("壁纸已更换"));
+                m->setMessage(action, true, L("壁纸已更换"));
             if (done)
                 done(!error);
         });
@@ -160,24 +168,29 @@ void WallpaperManager::apply(const QString& path, std::function<void(bool ok)> d
 
 void WallpaperManager::set(const QString& path, WallpaperTarget target)
 {
+    setFor(beginAction(), path, target);
+}
+
+void WallpaperManager::setFor(int action, const QString& path, WallpaperTarget target)
+{
     switch (target) {
-    case WallpaperTarget::desktop: apply(path); return;
+    case WallpaperTarget::desktop: applyFor(action, path, {}); return;
     case WallpaperTarget::screensaver:
         if (const auto error = setScreensaver(path))
-            setMessage(false, L("设置屏保失败：{0}", *error));
+            setMessage(action, false, L("设置屏保失败：{0}", *error));
         else
-            setMessage(true, L("屏保已更换"));
+            setMessage(action, true, L("屏保已更换"));
         return;
     case WallpaperTarget::both: {
         QPointer<WallpaperManager> self(this);
-        apply(path, [self, path](bool desktopDone) {
+        applyFor(action, path, [self, action, path](bool desktopDone) {
             if (!self)
                 return;
             if (const auto error = self->setScreensaver(path))
-                self->setMessage(false, L("设置屏保失败：{0}", *error));
+                self->setMessage(action, false, L("设置屏保失败：{0}", *error));
             // A failed desktop step keeps its own message: success would hide it.
             else if (desktopDone)
-                self->setMessage(true, L("桌面和屏保都已更换"));
+                self->setMessage(action, true, L("桌面和屏保都已更换"));
         });
         return;
     }
@@ -224,18 +237,21 @@ void WallpaperManager::rotate()
 {
     const QString folder = d().string(key(WallpaperKeys::folder)).value_or(QString());
     const std::optional<QString> current = m_current;
+    const int action = beginAction();
     QPointer<WallpaperManager> self(this);
     // A folder on a slow or network disk must not hold up the window.
-    QThreadPool::globalInstance()->start([self, folder, current] {
+    QThreadPool::globalInstance()->start([self, action, folder, current] {
         const QStringList images = folderImages(folder);
-        MainThread::post(self, [images, current](WallpaperManager* m) {
+        MainThread::post(self, [action, images, current](WallpaperManager* m) {
             if (images.isEmpty())
                 return;
             QStringList candidates;
             for (const QString& image : images)
                 if (!current || QFileInfo(image).absoluteFilePath() != QFileInfo(*current).absoluteFilePath())
                     candidates.append(image);
-            m->apply(candidates.isEmpty() ? images.first() : candidates.at(m->m_env.random(int(candidates.size()))));
+            m->applyFor(action,
+                        candidates.isEmpty() ? images.first() : candidates.at(m->m_env.random(int(candidates.size()))),
+                        {});
         });
     });
 }
@@ -251,13 +267,14 @@ bool WallpaperManager::setDropped(const QMimeData* data)
     if (!data->hasUrls() && !imageData)
         return false;
     const WallpaperTarget target = WallpaperTargets::current();
+    const int action = beginAction();
     QPointer<WallpaperManager> self(this);
     if (data->hasUrls()) {
         const QUrl url = data->urls().constFirst();
         if (!url.isLocalFile() || !isImageFile(url.toLocalFile()))
             return true;
         const QString path = url.toLocalFile();
-        MainThread::post(self, [path, target](WallpaperManager* m) { m->set(path, target); });
+        MainThread::post(self, [action, path, target](WallpaperManager* m) { m->setFor(action, path, target); });
         return true;
     }
     // Image data is kept as delivered when it comes in a stored format, else encoded
@@ -278,7 +295,7 @@ bool WallpaperManager::setDropped(const QMimeData* data)
     const QImage image = bytes.isEmpty() ? qvariant_cast<QImage>(data->imageData()) : QImage();
     const QString file =
         dir() + QStringLiteral("/Dropped-") + QUuid::createUuid().toString(QUuid::WithoutBraces).left(8) + u'.' + ext;
-    QThreadPool::globalInstance()->start([self, bytes, image, file, target] {
+    QThreadPool::globalInstance()->start([self, action, bytes, image, file, target] {
         QDir().mkpath(dir());
         QSaveFile out(file);
         bool written = false;
@@ -291,31 +308,37 @@ bool WallpaperManager::setDropped(const QMimeData* data)
         }
         if (!written)
             return;
-        MainThread::post(self, [file, target](WallpaperManager* m) { m->set(file, target); });
+        MainThread::post(self, [action, file, target](WallpaperManager* m) { m->setFor(action, file, target); });
     });
     return true;
 }
 
 void WallpaperManager::setDelivered(const std::optional<QByteArray>& data, const QString& name, WallpaperTarget target)
 {
+    deliveredFor(beginAction(), data, name, target);
+}
+
+void WallpaperManager::deliveredFor(int action, const std::optional<QByteArray>& data, const QString& name,
+                                    WallpaperTarget target)
+{
     setBusy(false);
     if (!data) {
-        setMessage(false, L("读取照片失败（iCloud 照片可能还没下载）"));
+        setMessage(action, false, L("读取照片失败（iCloud 照片可能还没下载）"));
         return;
     }
     const QString file = dir() + u'/' + name;
     QPointer<WallpaperManager> self(this);
-    QThreadPool::globalInstance()->start([self, data = *data, file, target] {
+    QThreadPool::globalInstance()->start([self, action, data = *data, file, target] {
         QDir().mkpath(dir());
         QSaveFile out(file);
         QString error;
         if (!out.open(QIODevice::WriteOnly) || out.write(data) != data.size() || !out.commit())
             error = out.errorString();
-        MainThread::post(self, [error, file, target](WallpaperManager* m) {
+        MainThread::post(self, [action, error, file, target](WallpaperManager* m) {
             if (!error.isEmpty())
-                m->setMessage(false, error);
+                m->setMessage(action, false, error);
             else
-                m->set(file, target);
+                m->setFor(action, file, target);
         });
     });
 }

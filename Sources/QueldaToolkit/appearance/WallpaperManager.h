@@ -125,10 +125,18 @@ signals:
     void currentVersionChanged();
 
 private:
+    // Every operation that ends in a message takes the next number when it starts.
+    // A message of an operation that started before the one shown is dropped: an
+    // answer that comes late (a list fetch started when the page opened) never hides
+    // what the newest action reported.
+    int beginAction() { return ++m_actions; }
+    void setMessage(int action, bool ok, const QString& text);
+    void applyFor(int action, const QString& path, std::function<void(bool ok)> done);
+    void setFor(int action, const QString& path, WallpaperTarget target);
+    void deliveredFor(int action, const std::optional<QByteArray>& data, const QString& name, WallpaperTarget target);
     void tick();
     void rotate();
     void dailyStep(const QString& stamp);
-    void setMessage(bool ok, const QString& text);
     void bumpVersion();
     void get(const QUrl& url, qint64 maxBytes, std::function<void(bool ok, int status, QByteArray body)> done);
     QNetworkAccessManager& network();
@@ -138,6 +146,8 @@ private:
     bool m_loadingBing = false;
     bool m_busy = false;
     std::optional<Message> m_message;
+    int m_actions = 0;
+    int m_messageAction = 0; // the operation whose message shows
     int m_currentVersion = 0;
     std::optional<QString> m_current;
     QTimer m_timer;

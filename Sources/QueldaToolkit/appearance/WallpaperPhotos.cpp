@@ -27,11 +27,13 @@ QString WallpaperManager::photoFileName(const QString& localIdentifier, const QS
 void WallpaperManager::setPhoto(const PhotoLibrary::Asset& asset, WallpaperTarget target)
 {
     setBusy(true);
+    const int action = beginAction();
     QPointer<WallpaperManager> self(this);
-    QThreadPool::globalInstance()->start([self, asset, target] {
+    QThreadPool::globalInstance()->start([self, action, asset, target] {
         const std::optional<PhotoLibrary::ImageData> data = PhotoLibrary::requestImageData(asset);
         const QString name = photoFileName(asset.localIdentifier, data ? data->contentType : QString());
         const std::optional<QByteArray> bytes = data ? std::optional(data->bytes) : std::nullopt;
-        MainThread::post(self, [bytes, name, target](WallpaperManager* m) { m->setDelivered(bytes, name, target); });
+        MainThread::post(
+            self, [action, bytes, name, target](WallpaperManager* m) { m->deliveredFor(action, bytes, name, target); });
     });
 }

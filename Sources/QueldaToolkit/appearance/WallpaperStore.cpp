@@ -142,17 +142,18 @@ std::optional<QString> WallpaperManager::setScreensaver(const QString& path)
 
 void WallpaperManager::restoreScreensaver()
 {
+    const int action = beginAction();
     const std::optional<QVariantMap> backup = parseDictionary(readBounded(backupFile()));
     std::optional<QVariantMap> store = parseDictionary(readBounded(storeIndex()));
     if (!backup || !store) {
-        setMessage(false, L("没有找到原来的屏保备份"));
+        setMessage(action, false, L("没有找到原来的屏保备份"));
         return;
     }
     copyIdle(*store, *backup);
     if (!Plist::writeFile(storeIndex(), *store)) {
-        setMessage(false, L("写入失败"));
+        setMessage(action, false, L("写入失败"));
         return;
     }
     restartWallpaperAgent();
-    setMessage(true, L("已恢复原来的屏保"));
+    setMessage(action, true, L("已恢复原来的屏保"));
 }
