@@ -316,7 +316,11 @@ Process::Result run(const QStringList& args, const Process::Options& options)
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(pause));
         }
-        result.out += format(request, sample(request.delta, previous, i == 0));
+        const QByteArray printed = format(request, sample(request.delta, previous, i == 0));
+        if (options.onOut)
+            options.onOut(printed);
+        else
+            result.out += printed;
     }
     result.exitStatus = 0;
     return result;

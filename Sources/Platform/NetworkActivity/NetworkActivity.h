@@ -35,7 +35,8 @@
 // system root); the lowest id wins when several share it. A socket that closed
 // between two samples is missing from the later one.
 //
-// Any other argument is refused as the tool refuses it: a message on standard
+// With Process::Options::onOut each sample is handed over as it is taken, as the
+// tool's output arrives from a child. Any other argument is refused as the tool refuses it: a message on standard
 // error, exit status 1 and no output. A run longer than the caller's time limit
 // stops before the sample that would pass it and reports itself timed out.
 namespace NetworkActivity {

@@ -10,6 +10,9 @@
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+
+#include <condition_variable>
+#include <mutex>
 #include <thread>
 #include <unistd.h>
 
@@ -143,11 +146,23 @@ TEST(NetworkActivity, DeltaModeCountsOnlyTheLastInterval)
     writeProcess(fx, {5100, "reader", 0, 0, 0, 0, 0, {}, {}});
     writeDescriptor(fx, 5100, 3, "socket:[" + QByteArray::number(Connection::inode(c.client)) + "]");
 
+    // The second transfer comes after the first sample was taken.
+    std::mutex lock;
+    std::condition_variable printed;
     Process::Result r;
-    std::thread run([&r] {
-        r = NetworkActivity::run({"-P", "-d", "-L", "2", "-s", "1", "-J", "bytes_in,bytes_out", "-x"});
+    Process::Options options;
+    options.onOut = [&](QByteArrayView piece) {
+        const std::lock_guard guard(lock);
+        r.out += piece;
+        printed.notify_all();
+    };
+    std::thread run([&] {
+        NetworkActivity::run({"-P", "-d", "-L", "2", "-s", "1", "-J", "bytes_in,bytes_out", "-x"}, options);
     });
-    usleep(400000);
+    {
+        std::unique_lock guard(lock);
+        printed.wait(guard, [&] { return !r.out.isEmpty(); });
+    }
     Connection::transfer(c.server, c.client, 1234);
     run.join();
     EXPECT_EQ(
