@@ -75,7 +75,8 @@ TEST(AndroidDiscovery, OnePhoneThreeWaysEndsAsItsUsbEntry)
               "R58M device model:S23\n");
     w.adb.answer(getprop("192.168.1.5:5555"), {"R58M\n", {}, 0, 0.5});
     QList<QStringList> seen;
-    QObject::connect(w.manager.get(), &AndroidManager::devicesChanged,
+    QObject listening; // ends the connection before `seen` goes
+    QObject::connect(w.manager.get(), &AndroidManager::devicesChanged, &listening,
                      [&] { seen.append(serials(w.manager->devices())); });
     w.manager->start();
     ASSERT_TRUE(waitFor([&] { return seen.size() == 2; }));

@@ -131,7 +131,8 @@ TEST(AndroidPhotos, ImportCopiesWhatIsNew)
     Fixture::write(folder + "/IMG_0001.jpg", "imported before");
 
     QStringList busy;
-    QObject::connect(w.manager.get(), &AndroidManager::busyChanged,
+    QObject listening; // ends the connection before `busy` goes
+    QObject::connect(w.manager.get(), &AndroidManager::busyChanged, &listening,
                      [&] { busy.append(w.manager->busy().value_or("-")); });
     w.manager->importPhotos();
     AndroidWorld::settle();

@@ -69,7 +69,7 @@ TEST(AndroidTool, MirrorStartsTheProgramForTheSelectedPhone)
     w.manager->setAdb(w.adbPath());
 
     w.manager->mirror();
-    QTest::qWait(300);
+    settle();
     EXPECT_FALSE(QFile::exists(record));
 
     w.manager->setSerial(QStringLiteral("R58M"));

@@ -40,7 +40,7 @@ TEST(AppState, JunkSummaryRunsAtMostEvery600Seconds)
     bytes = 4096;
     now = now.addSecs(598); // 599 s after the start
     state.refreshJunkSummary();
-    QTest::qWait(30);
+    settle();
     EXPECT_EQ(scans.load(), 1);
     EXPECT_EQ(state.safeJunk(), 0);
 

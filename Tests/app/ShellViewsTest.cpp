@@ -32,6 +32,7 @@
 #include <QMenu>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSignalSpy>
 #include <QTest>
 #include <QTranslator>
 #include <QWidgetAction>
@@ -560,11 +561,10 @@ TEST(HomeSource, LiveSourceCombinesTheRegisteredSources)
 
     source->start();
     EXPECT_EQ(cpuStarts, 1);
-    int changes = 0;
-    QObject::connect(source.get(), &HomeSource::changed, [&] { ++changes; });
+    QSignalSpy changes(source.get(), &HomeSource::changed);
     cpuModel.setObjectName(QStringLiteral("a"));
     batteryModel.setObjectName(QStringLiteral("b"));
-    EXPECT_EQ(changes, 2);
+    EXPECT_EQ(changes.size(), 2);
 }
 
 // The menu-bar item: its context menu holds the main window's entry and "退出";

@@ -6,6 +6,8 @@
 #include "PreferenceDomain.h"
 #include "Tools.h"
 
+#include <QSignalSpy>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -126,10 +128,9 @@ TEST_F(LookTest, DockValuesInOneWriteAndOneRestart)
                             "autohide-time-modifier", "mineffect", "show-recents"})
         reset.append({QString::fromLatin1(key), QVariant()});
     Tools::clearRecordedRequests();
-    int writes = 0;
-    QObject::connect(&dock, &PreferenceDomain::changed, [&] { ++writes; });
+    QSignalSpy writes(&dock, &PreferenceDomain::changed);
     SystemLook::setDock(reset);
     EXPECT_EQ(dock.persistentDomain(), (QVariantMap{{"persistent-apps", QVariantList{1}}}));
-    EXPECT_EQ(writes, 1);
+    EXPECT_EQ(writes.size(), 1);
     EXPECT_EQ(Tools::recordedRequests(), QStringList{QStringLiteral("killall Dock")});
 }

@@ -7,6 +7,9 @@
 #include "PreferenceDomain.h"
 
 #include <QFile>
+#include <QNetworkReply>
+
+#include <algorithm>
 
 #include <gtest/gtest.h>
 
@@ -42,6 +45,17 @@ struct DailyTest : ::testing::Test {
         });
         EXPECT_TRUE(waitFor([&] { return finished; }));
         return result;
+    }
+    // Waits until every request the manager made has its answer and what followed
+    // from the answers has run.
+    static bool answered(WallpaperManager& m)
+    {
+        const bool done = waitFor([&] {
+            const auto replies = m.findChildren<QNetworkReply*>();
+            return std::all_of(replies.cbegin(), replies.cend(), [](QNetworkReply* r) { return r->isFinished(); });
+        });
+        settle();
+        return done;
     }
 };
 
@@ -163,7 +177,7 @@ TEST_F(DailyTest, DailyStepSetsTheDesktopOnceADay)
     // Already done today: no request at all.
     const int asked = int(server.requests().size());
     m->sync();
-    waitFor([] { return false; }, 100);
+    EXPECT_TRUE(answered(*m));
     EXPECT_EQ(server.requests().size(), asked);
 }
 
@@ -174,7 +188,7 @@ TEST_F(DailyTest, DailyStepFailuresAreSilentAndRetried)
     auto m = make();
     m->sync();
     ASSERT_TRUE(waitFor([&] { return server.requests().size() == 1; }));
-    waitFor([] { return false; }, 100);
+    ASSERT_TRUE(answered(*m));
     EXPECT_FALSE(m->message());
     EXPECT_FALSE(Defaults::standard().string(QString::fromLatin1(WallpaperKeys::bingLast)));
     EXPECT_TRUE(desktop.writes().isEmpty());

@@ -32,7 +32,7 @@ struct ManagerTest : ::testing::Test {
         env.screenCount = [this] { return screens; };
         env.versionDelayMs = 10;
         auto m = std::make_unique<WallpaperManager>(env);
-        waitFor([&] { return false; }, 20);
+        settle(); // the first reading of the desktop's picture
         return m;
     }
     static void setting(const char* key, const QVariant& value)
@@ -96,7 +96,7 @@ TEST_F(ManagerTest, BothKeepsTheFailureOfEitherStep)
     desktop.refuse(QStringLiteral("refused"));
     m->set(fixture.inHome(QStringLiteral("b.jpg")), WallpaperTarget::both);
     ASSERT_TRUE(waitFor([&] { return m->message() && m->message()->text.contains(QStringLiteral("refused")); }));
-    waitFor([] { return false; }, 50);
+    settle();
     EXPECT_EQ(m->message(), (Message{false, QStringLiteral("设置失败：refused")}));
 
     desktop.refuse(std::nullopt);
@@ -160,7 +160,7 @@ TEST_F(ManagerTest, RotationPicksAnotherImageOfTheFolder)
     // A missing folder changes nothing.
     setting(WallpaperKeys::folder, fixture.inHome(QStringLiteral("Gone")));
     m->sync();
-    waitFor([] { return false; }, 100);
+    settle();
     EXPECT_EQ(desktop.writes().size(), 2);
 }
 
@@ -174,7 +174,7 @@ TEST_F(ManagerTest, Drops)
     text.setUrls({QUrl::fromLocalFile(fixture.inHome(QStringLiteral("notes.txt"))),
                   QUrl::fromLocalFile(fixture.inHome(QStringLiteral("a.jpg")))});
     EXPECT_TRUE(m->setDropped(&text));
-    waitFor([] { return false; }, 100);
+    settle();
     EXPECT_TRUE(desktop.writes().isEmpty());
 
     QMimeData two;

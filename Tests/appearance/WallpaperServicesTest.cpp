@@ -51,7 +51,7 @@ TEST_F(ServicesTest, OnlyTheFirstImageFileIsSet)
     QMimeData none;
     none.setUrls({QUrl::fromLocalFile(file("notes.txt")), QUrl(QStringLiteral("https://example.com/a.jpg"))});
     services.setBothWallpaper(&none);
-    waitFor([] { return false; }, 100);
+    settle();
     EXPECT_EQ(desktop.writes().size(), 2);
     EXPECT_FALSE(manager.message()->text.contains(QStringLiteral("屏保")));
 }

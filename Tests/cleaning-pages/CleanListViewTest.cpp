@@ -429,7 +429,7 @@ TEST(CleanListView, PublishingAMillionItemsNeverHoldsUpTheEventLoopLong)
     qint64 longest = 0;
     QTimer tick;
     tick.setInterval(0);
-    QObject::connect(&tick, &QTimer::timeout, [&] {
+    QObject::connect(&tick, &QTimer::timeout, &tick, [&] {
         const qint64 now = clock.nsecsElapsed();
         if (returned >= 0 && last >= 0)
             longest = std::max(longest, now - std::max(last, returned.load()));

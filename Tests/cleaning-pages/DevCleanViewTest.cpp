@@ -9,8 +9,6 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QTest>
-#include <QThreadPool>
 
 #include <gtest/gtest.h>
 
@@ -68,7 +66,7 @@ TEST(DevCleanView, CommandsRunOnlyAfterConfirmationOneAtATimeAndShowTheirFailure
     EXPECT_TRUE(box->text().contains("运行 brew cleanup：删除旧版本软件包和下载缓存"));
     child<QPushButton>(box, "cancelButton")->click();
     ASSERT_TRUE(waitFor([&] { return !view.pending(); }));
-    QTest::qWait(100);
+    settle();
     EXPECT_FALSE(QFile::exists(log));
     EXPECT_FALSE(cmds.running());
 
@@ -99,8 +97,7 @@ TEST(DevCleanView, CommandsRunOnlyAfterConfirmationOneAtATimeAndShowTheirFailure
     EXPECT_EQ(child<QLabel>(&view, "commandFailure")->text(), "命令失败（退出状态 3）\ndaemon not reachable");
 
     // The check that follows every run hands its figures to `cmds`: let it finish first.
-    QThreadPool::globalInstance()->waitForDone();
-    QCoreApplication::processEvents();
+    settle();
 }
 
 TEST(DevCleanView, WithoutTheToolsOnlyTheFolderChipsShow)
@@ -111,7 +108,7 @@ TEST(DevCleanView, WithoutTheToolsOnlyTheFolderChipsShow)
     DevCommands none(std::nullopt, std::nullopt);
     DevCleanView view(model, prefs, none);
     view.show();
-    QTest::qWait(100);
+    settle();
     EXPECT_FALSE(shown(&view, "brewChip"));
     EXPECT_FALSE(shown(&view, "dockerChip"));
     EXPECT_FALSE(shown(&view, "commandOutput"));

@@ -5,6 +5,7 @@
 #include "PhotoScenes.h"
 
 #include <QJsonArray>
+#include <QSignalSpy>
 
 #include <gtest/gtest.h>
 
@@ -68,7 +69,8 @@ TEST(PhotoLibrarySimilar, ProgressEveryTwentiethPhoto)
     fake.write();
     PhotoLibrarySimilar lib;
     QStringList seen;
-    QObject::connect(&lib, &PhotoLibrarySimilar::progressChanged, [&] {
+    QObject listening; // ends the connection before `seen` goes
+    QObject::connect(&lib, &PhotoLibrarySimilar::progressChanged, &listening, [&] {
         if (!lib.progress().isEmpty())
             seen << lib.progress();
     });
@@ -146,7 +148,7 @@ TEST(PhotoLibrarySimilar, DeletingShrinksGroupsAndRetriesAfterFailure)
     // A failure without an error changes nothing at all.
     fake.failChanges(std::nullopt);
     lib.deleteSelected();
-    waitFor([] { return false; }, 300);
+    settle();
     EXPECT_EQ(lib.message(), "The library is locked.");
     EXPECT_TRUE(deletedInIndex().isEmpty());
 
@@ -201,13 +203,12 @@ TEST(PhotoLibrarySimilar, ASecondScanWhileOneRunsIsIgnored)
         fake.add(picture(7), day(i));
     fake.write();
     PhotoLibrarySimilar lib;
-    int results = 0;
-    QObject::connect(&lib, &PhotoLibrarySimilar::groupsChanged, [&] { ++results; });
+    QSignalSpy results(&lib, &PhotoLibrarySimilar::groupsChanged);
     lib.scan(0.45);
     lib.scan(0.45);
     ASSERT_TRUE(waitFor([&] { return !lib.scanning(); }, 60000));
-    waitFor([] { return false; }, 300);
-    EXPECT_EQ(results, 1);
+    settle();
+    EXPECT_EQ(results.size(), 1);
     ASSERT_EQ(lib.groups().size(), 1);
     EXPECT_EQ(lib.groups()[0].assets.size(), 6);
 }

@@ -1,6 +1,8 @@
 #include "ScanModel.h"
 #include "CleaningFixtures.h"
 
+#include <QSignalSpy>
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -39,7 +41,8 @@ TEST(ScanModel, ThrottleShowsFirstTextAndDropsThoseWithinATenthOfASecond)
         ScanModel model(false);
         model.setClock(clock.clock());
         QStringList shown;
-        QObject::connect(&model, &ScanModel::progressChanged, [&] { shown << model.progress(); });
+        QObject listening; // ends the connection before `shown` goes
+        QObject::connect(&model, &ScanModel::progressChanged, &listening, [&] { shown << model.progress(); });
         model.setScanner([&](const ScanModel::Reporter& report) {
             for (size_t i = 0; i < c.steps.size(); ++i) {
                 clock.micros += c.steps[i];
@@ -215,8 +218,7 @@ TEST(ScanModel, TotalsFollowEveryKindOfSelectionChange)
         for (const QList<CleanItem>& items : {withBlocked, twins}) {
             ScanModel model(protect);
             model.setItems(items);
-            int changes = 0;
-            QObject::connect(&model, &ScanModel::selectedChanged, [&] { ++changes; });
+            QSignalSpy changes(&model, &ScanModel::selectedChanged);
             const std::function<void()> steps[] = {
                 [&] { model.setItemSelected(0, true); },
                 [&] { model.setItemSelected(2, true); },
@@ -238,7 +240,7 @@ TEST(ScanModel, TotalsFollowEveryKindOfSelectionChange)
                 EXPECT_EQ(totalsOf(model), recounted(model)) << "protect " << protect << ", step " << step;
                 ++step;
             }
-            EXPECT_GT(changes, 0);
+            EXPECT_GT(changes.size(), 0);
         }
     }
 }
@@ -290,15 +292,13 @@ TEST(ScanModel, AnUnchangedRescanPublishesNothingNewButASelectionMadeMeanwhileIs
     ScanModel model(false, [&](const ScanModel::Reporter&) { return items; });
     model.scan();
     ASSERT_TRUE(waitFor([&] { return model.scanned(); }));
-    int itemChanges = 0;
-    int selectionChanges = 0;
-    QObject::connect(&model, &ScanModel::itemsChanged, [&] { ++itemChanges; });
-    QObject::connect(&model, &ScanModel::selectedChanged, [&] { ++selectionChanges; });
+    QSignalSpy itemChanges(&model, &ScanModel::itemsChanged);
+    QSignalSpy selectionChanges(&model, &ScanModel::selectedChanged);
 
     model.scan();
     ASSERT_TRUE(waitFor([&] { return !model.scanning(); }));
-    EXPECT_EQ(itemChanges, 0);
-    EXPECT_EQ(selectionChanges, 0);
+    EXPECT_EQ(itemChanges.size(), 0);
+    EXPECT_EQ(selectionChanges.size(), 0);
 
     // The user ticks an item while the same list is found again: the scan's first
     // selection is what the list shows afterwards, as with any new result.
@@ -310,11 +310,11 @@ TEST(ScanModel, AnUnchangedRescanPublishesNothingNewButASelectionMadeMeanwhileIs
     model.scan();
     model.setItemSelected(1, true);
     EXPECT_EQ(model.selectedSize(), 17);
-    selectionChanges = 0;
+    selectionChanges.clear();
     release.release();
     ASSERT_TRUE(waitFor([&] { return !model.scanning(); }));
-    EXPECT_EQ(itemChanges, 0);
-    EXPECT_EQ(selectionChanges, 1);
+    EXPECT_EQ(itemChanges.size(), 0);
+    EXPECT_EQ(selectionChanges.size(), 1);
     EXPECT_EQ(model.selected(), QSet<QString>{"/x/a"});
     EXPECT_EQ(model.selectedSize(), 10);
 }

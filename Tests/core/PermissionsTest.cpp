@@ -1,9 +1,9 @@
 #include "Permissions.h"
+#include "Fixture.h"
 #include "SettingsPanes.h"
 
 #include <QSignalSpy>
 #include <QTest>
-#include <QThreadPool>
 
 #include <atomic>
 
@@ -50,8 +50,7 @@ TEST(Permissions, RefreshFillsStatuses)
     // The same answers again publish nothing.
     QSignalSpy changes(&perms, &Permissions::statusChanged);
     perms.refresh();
-    QThreadPool::globalInstance()->waitForDone();
-    QTest::qWait(20); // the notification answer is handed back
+    settle(); // the notification answer is handed back
     EXPECT_EQ(changes.count(), 0);
 
     answers.accessibility = true;
@@ -69,7 +68,7 @@ TEST(Permissions, WithoutBundleIdentifierNotificationsStayAbsent)
     answers.notifications = true;
     Permissions perms(probes(&answers));
     perms.refresh();
-    QTest::qWait(50);
+    settle();
     EXPECT_FALSE(perms.status(K::notifications).has_value());
     EXPECT_EQ(perms.status().size(), 4);
 }
@@ -103,8 +102,7 @@ TEST(Permissions, RequestsOpenTheRightPanes)
     perms.request(K::notifications);
     EXPECT_TRUE(QTest::qWaitFor([&] { return perms.status(K::notifications) == S::granted; }));
     // The refresh that answer started still reads the answers on a worker.
-    QThreadPool::globalInstance()->waitForDone();
-    QCoreApplication::processEvents();
+    settle();
     EXPECT_TRUE(SettingsPanes::opened().isEmpty());
 }
 

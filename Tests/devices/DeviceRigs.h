@@ -100,7 +100,7 @@ struct LogitechRig {
         auto owned = std::make_unique<EmulatedHidBus>();
         bus = owned.get();
         manager = std::make_unique<LogitechManager>(std::move(owned), clock, Defaults::standard());
-        QObject::connect(manager.get(), &LogitechManager::miceChanged, [this] {
+        QObject::connect(manager.get(), &LogitechManager::miceChanged, manager.get(), [this] {
             if (listed.size() < manager->mice().size())
                 listed.append({clock.now(), manager->mice().last()->index()});
         });

@@ -117,9 +117,7 @@ TEST(FeedbackView, FourDroppedFilesAttachThree)
         files.append(savePicture(fx.inHome(QString("drop%1.png").arg(i))));
     files.insert(1, Fixture::write(fx.inHome("notes.txt"), "text"));
     view.addDroppedFiles(files);
-    QTest::qWait(50);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return view.images().size() == 3; }, 5000));
-    QTest::qWait(100);
+    settle();
     EXPECT_EQ(view.images().size(), 3);
 }
 

@@ -420,7 +420,9 @@ TEST(DiskAnalyzer, SearchReportsEvery2000ItemsAndRunsOnce)
         listed(root, each);
     });
     QStringList progress;
-    QObject::connect(&analyzer, &DiskAnalyzer::bigProgressChanged, [&] { progress.append(analyzer.bigProgress()); });
+    QObject listening; // ends the connection before `progress` goes
+    QObject::connect(&analyzer, &DiskAnalyzer::bigProgressChanged, &listening,
+                     [&] { progress.append(analyzer.bigProgress()); });
     analyzer.scanBigFiles();
     EXPECT_TRUE(analyzer.scanningBig());
     analyzer.scanBigFiles();

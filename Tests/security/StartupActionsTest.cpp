@@ -297,7 +297,7 @@ TEST(StartupLoad, OnlyTheNewestOfOverlappingLoadsPublishes)
     Fixture::writePlist(agents + "b.plist", QVariantMap{{"Label", "com.b"}});
     Fixture::write(fx.inRoot("/go"), "");
     // The held-up load ends with two items, which it must not publish.
-    waitFor([] { return false; }, 1500);
+    settle();
     EXPECT_EQ(m.items().size(), 1);
     EXPECT_FALSE(m.loading());
 }

@@ -191,7 +191,7 @@ TEST(ExtractorQueue, ACompressionIsRevealedButNeverTrashed)
     EXPECT_EQ(job.title(), "a.txt 等 3 项");
     ASSERT_TRUE(q.finishOne("/d/a.txt"));
     EXPECT_EQ(q.revealed, QStringList{"/d/a.txt.out"});
-    QTest::qWait(50);
+    settle();
     EXPECT_TRUE(q.recycled.isEmpty());
 
     // Nothing to compress queues and starts nothing.
@@ -264,7 +264,8 @@ TEST(ExtractorQueue, ProgressReachesTheJobOnTheMainThread)
         return QString(skipJunk ? "/d/junk-skipped" : "/d/junk-kept");
     });
     QList<std::pair<int, int>> seen;
-    QObject::connect(&q.ex, &Extractor::jobsChanged, [&] {
+    QObject listening; // ends the connection before `seen` goes
+    QObject::connect(&q.ex, &Extractor::jobsChanged, &listening, [&] {
         if (!q.ex.jobs().isEmpty())
             seen.append({q.ex.jobs().first().done, q.ex.jobs().first().total});
     });
