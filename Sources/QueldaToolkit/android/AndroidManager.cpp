@@ -36,27 +36,40 @@ public:
     {
     }
 
-    // False once a bound is passed; the piece that passed it is not kept.
+    // False once a bound is passed. Of text, what is kept then ends with the last
+    // whole line before the bound, however the answer was cut into pieces; of
+    // binary data, the bytes up to the bound.
     bool take(QByteArrayView piece)
     {
         if (m_over)
             return false;
-        if (m_sink.size() + piece.size() > AndroidManager::maxAnswerBytes) {
-            m_over = Bound::bytes;
-            return false;
+        const qsizetype room = AndroidManager::maxAnswerBytes - m_sink.size();
+        if (m_binary) {
+            if (piece.size() > room) {
+                m_sink.append(piece.data(), room);
+                m_over = Bound::bytes;
+                return false;
+            }
+            m_sink.append(piece.data(), piece.size());
+            return true;
         }
-        if (!m_binary) {
-            for (const char c : piece) {
-                if (c == '\n') {
-                    m_line = 0;
-                    if (++m_rows > AndroidManager::maxAnswerRows) {
-                        m_over = Bound::rows;
-                        return false;
-                    }
-                } else if (++m_line > AndroidManager::maxLineBytes) {
-                    m_over = Bound::line;
-                    return false;
-                }
+        for (qsizetype i = 0; i < piece.size(); ++i) {
+            std::optional<Bound> passed;
+            if (i >= room)
+                passed = Bound::bytes;
+            else if (piece[i] != '\n')
+                passed = ++m_line > AndroidManager::maxLineBytes ? std::optional(Bound::line) : std::nullopt;
+            else if (++m_rows > AndroidManager::maxAnswerRows)
+                passed = Bound::rows;
+            else {
+                m_line = 0;
+                m_lineStart = m_sink.size() + i + 1;
+            }
+            if (passed) {
+                m_sink.append(piece.data(), i);
+                m_sink.truncate(m_lineStart);
+                m_over = passed;
+                return false;
             }
         }
         m_sink.append(piece.data(), piece.size());
@@ -83,6 +96,7 @@ private:
     bool m_binary;
     qint64 m_rows = 0;
     qint64 m_line = 0;
+    qsizetype m_lineStart = 0; // where the line being read begins in the sink
     std::optional<Bound> m_over;
 };
 
