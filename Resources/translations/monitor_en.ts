@@ -105,7 +105,7 @@
     <message><source>紧张</source><translation>critical</translation></message>
     <message><source>正常</source><translation>normal</translation></message>
     <message><source>系统监控</source><translation>System Monitor</translation></message>
-    <message><source>每 2 秒刷新。所有数据只在本机读取，不会上传；网速测试使用苹果的测速服务。</source><translation>Refreshes every 2 seconds. All data is read on this computer and never uploaded; the speed test uses Apple’s speed test service.</translation></message>
+    <message><source>每 2 秒刷新。所有数据只在本机读取，不会上传；网速测试会连接公共测速网络的服务器。</source><translation>Refreshes every 2 seconds. All data is read on this computer and never uploaded; the speed test connects to servers of a public speed-test network.</translation></message>
     <message><source>CPU 与内存（最近 2 分钟）</source><translation>CPU &amp; Memory (last 2 minutes)</translation></message>
     <message><source>网速</source><translation>Network</translation></message>
     <message><source>内存占用最多的应用</source><translation>Apps Using the Most Memory</translation></message>

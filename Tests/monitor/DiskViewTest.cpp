@@ -199,18 +199,19 @@ TEST(DiskView, MovingToTheTrashAfterConfirmation)
 TEST(DiskView, ChoosingARoot)
 {
     Page page;
-    Fixture::writeSized(page.fx.inRoot("/Applications/Tool.app/Contents/MacOS/Tool"), 4000);
+    // The applications of this machine are its packages' files under /usr.
+    Fixture::writeSized(page.fx.inRoot("/usr/bin/tool"), 4000);
     page.open();
     page.child<QPushButton>("applicationsButton")->click();
-    EXPECT_EQ(page.crumbs(), QStringList{page.fx.inRoot("/Applications")});
-    ASSERT_TRUE(waitFor([&] { return page.rows() == QStringList{"Tool.app"}; }));
+    EXPECT_EQ(page.crumbs(), QStringList{page.fx.inRoot("/usr")});
+    ASSERT_TRUE(waitFor([&] { return page.rows() == QStringList{"bin"}; }));
 
     page.child<QPushButton>("chooseButton")->click();
     QFileDialog* chooser = nullptr;
     ASSERT_TRUE(waitFor([&] { return (chooser = page.child<QFileDialog>("rootChooser")) && chooser->isVisible(); }));
     EXPECT_EQ(chooser->labelText(QFileDialog::Accept), "分析");
     chooser->reject();
-    EXPECT_EQ(page.crumbs(), QStringList{page.fx.inRoot("/Applications")});
+    EXPECT_EQ(page.crumbs(), QStringList{page.fx.inRoot("/usr")});
 
     page.child<QPushButton>("homeButton")->click();
     EXPECT_EQ(page.crumbs(), QStringList{"~"});

@@ -1,5 +1,7 @@
 #include "SpeedTest.h"
 #include "Fixture.h"
+#include "NetworkQuality.h"
+#include "Tools.h"
 
 #include <QFile>
 #include <QSignalSpy>
@@ -14,7 +16,14 @@ TEST(SpeedTest, ParsesTheToolsJson)
         bool ok;
         double upload;
         std::optional<double> responsiveness;
+        bool speedtest = false; // speedtest-cli's answer, turned into the tool's
     } cases[] = {
+        {R"({"download": 2e8, "upload": 1e7, "ping": 40})", true, 1e7, 1500, true},
+        {R"({"download": 2e8, "upload": 1e7, "ping": 0})", true, 1e7, std::nullopt, true},
+        {R"({"download": 2e8, "upload": -1, "ping": "x"})", true, 0, std::nullopt, true},
+        {R"({"upload": 1e7, "ping": 40})", false, 0, std::nullopt, true},
+        {R"({"download": -3})", false, 0, std::nullopt, true},
+        {"Cannot retrieve speedtest configuration", false, 0, std::nullopt, true},
         {R"({"dl_throughput": 2e8, "ul_throughput": 5e7, "responsiveness": 900, "dl_responsiveness": 1})", true, 5e7,
          900},
         {R"({"dl_throughput": 2e8})", true, 0, std::nullopt},
@@ -26,7 +35,7 @@ TEST(SpeedTest, ParsesTheToolsJson)
         {"not json", false, 0, std::nullopt},
     };
     for (const Case& c : cases) {
-        const auto r = SpeedTest::parse(c.json);
+        const auto r = SpeedTest::parse(c.speedtest ? NetworkQuality::fromSpeedtest(c.json) : c.json);
         ASSERT_EQ(r.has_value(), c.ok) << c.json.constData();
         if (!r)
             continue;
@@ -84,9 +93,38 @@ TEST(SpeedTest, RunsOnceAtATimeAndKeepsTheLastResult)
 TEST(SpeedTest, MissingToolFails)
 {
     Fixture fx;
+    // Without the measuring program (and never reaching the network from a test).
+    Tools::set("/usr/bin/speedtest-cli", {});
+    const struct Restore {
+        ~Restore() { Tools::set("/usr/bin/speedtest-cli", {Tools::Entry::Kind::Same, {}, {}, {}}); }
+    } restore;
     SpeedTest test;
     test.run();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !test.running(); }, 5000));
     EXPECT_EQ(test.error(), "测速失败，请检查网络后重试");
     EXPECT_FALSE(test.result());
+}
+
+TEST(SpeedTest, MeasuresWithDebiansSpeedtestCli)
+{
+    Fixture fx;
+    const QString log = fx.inHome("args.log");
+    // The shape speedtest-cli --json prints (server and client details shortened).
+    fx.fakeTool("/usr/bin/speedtest-cli",
+                "echo \"$*\" > '" + log.toUtf8()
+                    + "'\n"
+                      "echo '{\"download\": 93456789.5, \"upload\": 21034567.25, \"ping\": 20.0, \"server\": "
+                      "{\"url\": \"http://speed.example/upload.php\", \"d\": 12.5}, \"timestamp\": "
+                      "\"2024-05-01T08:00:00Z\", \"bytes_sent\": 26738688, \"bytes_received\": 117171532, \"share\": "
+                      "null, \"client\": {\"isp\": \"Example\"}}'\n");
+    SpeedTest test;
+    test.run();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !test.running(); }, 10000));
+    ASSERT_TRUE(test.result()) << test.error().value_or("").toStdString();
+    EXPECT_DOUBLE_EQ(test.result()->download, 93456789.5);
+    EXPECT_DOUBLE_EQ(test.result()->upload, 21034567.25);
+    EXPECT_EQ(test.result()->responsiveness, 3000.0) << "round trips a minute at 20 ms";
+    QFile f(log);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), "--json --secure\n");
 }

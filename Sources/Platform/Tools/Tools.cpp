@@ -6,6 +6,7 @@
 #include "FileVault.h"
 #include "Firewall.h"
 #include "NetworkActivity.h"
+#include "NetworkQuality.h"
 #include "PackageSources.h"
 #include "ProcessStatus.h"
 #include "Roots.h"
@@ -94,6 +95,24 @@ QHash<QString, Entry>& table()
         rows.insert(QStringLiteral("/usr/bin/ffmpegthumbnailer"), same());
         // The desktop's settings (the proxies of the network page).
         rows.insert(QStringLiteral("/usr/bin/gsettings"), same());
+        // The speed test's measurement is Debian's speedtest-cli, its answer turned
+        // into the network-quality tool's.
+        rows.insert(QStringLiteral("/usr/bin/speedtest-cli"), same());
+        rows.insert(QStringLiteral("/usr/bin/networkQuality"),
+                    {Entry::Kind::Emulated, {}, {}, [](const QStringList& args, const Process::Options& options) {
+                         if (args != QStringList{QStringLiteral("-c")}) {
+                             Process::Result refused;
+                             refused.started = true;
+                             refused.exitStatus = 1;
+                             return refused;
+                         }
+                         Process::Options measuring = options;
+                         measuring.timeLimitMs = NetworkQuality::timeLimitMs;
+                         Process::Result r = Tools::run(QStringLiteral("/usr/bin/speedtest-cli"),
+                                                        NetworkQuality::measureArguments(), measuring);
+                         r.out = NetworkQuality::fromSpeedtest(r.out);
+                         return r;
+                     }});
         // Linux's ping with the macOS options translated.
         rows.insert(QStringLiteral("/sbin/ping"),
                     {Entry::Kind::Emulated, {}, {}, [](const QStringList& args, const Process::Options& options) {

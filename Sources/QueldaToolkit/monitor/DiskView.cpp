@@ -257,7 +257,8 @@ QWidget* DiskView::buildHeader()
     connect(home, &QPushButton::clicked, this, [this] { setRoot(FS::home()); });
     auto* apps = new QPushButton(L("应用程序"), header);
     apps->setObjectName(QStringLiteral("applicationsButton"));
-    connect(apps, &QPushButton::clicked, this, [this] { setRoot(Roots::system(QStringLiteral("/Applications"))); });
+    // This machine's packaged applications live under /usr.
+    connect(apps, &QPushButton::clicked, this, [this] { setRoot(Roots::system(QStringLiteral("/usr"))); });
     auto* choose = new QPushButton(L("选择…"), header);
     choose->setObjectName(QStringLiteral("chooseButton"));
     connect(choose, &QPushButton::clicked, this, &DiskView::pickRoot);

@@ -50,7 +50,8 @@ MonitorView::MonitorView(SystemMonitor& monitor, SpeedTest& speed, QWidget* pare
     page.area->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     QWidget* content = page.content;
     page.layout->addWidget(new PageHeader(
-        L("系统监控"), L("每 2 秒刷新。所有数据只在本机读取，不会上传；网速测试使用苹果的测速服务。"), content));
+        L("系统监控"), L("每 2 秒刷新。所有数据只在本机读取，不会上传；网速测试会连接公共测速网络的服务器。"),
+        content));
 
     auto* tiles = new QHBoxLayout;
     tiles->setSpacing(12);
