@@ -3,7 +3,9 @@
 # against the plain tools on the same generated data: a tree of FILES files
 # (default 20,000, about MB megabytes, default 500) as .zip and as .tar.gz against
 # `bsdtar -xf`, and a lone GZ_MB megabyte file (default 1024) as .gz against
-# `gunzip -c > file`. Whole process against whole process (children included),
+# `gunzip -c > file`, and a .tar.gz of MANY empty entries with long names (default
+# 200,000: a 2 MB archive whose listing is 40 MB) against `bsdtar -xf` for memory.
+# Whole process against whole process (children included),
 # runs taken in turn, on all cores and pinned to two; every run's output is
 # checked equal to the other tool's. Prints the median of the paired ratios with
 # their range, and each side's peak memory.
@@ -12,6 +14,7 @@ set -euo pipefail
 files=${FILES:-20000}
 mb=${MB:-500}
 gz_mb=${GZ_MB:-1024}
+many=${MANY:-200000}
 runs=${RUNS:-5}
 here=$(cd "$(dirname "$0")" && pwd)
 top=$(cd "$here/../.." && pwd)
@@ -30,6 +33,13 @@ mkdir -p "$work/src"
 rm -rf "$work/src"
 "$bench" file "$work/big.bin" "$gz_mb"
 gzip -1 "$work/big.bin"
+python3 - "$work/many.tar.gz" "$many" <<'PY'
+import sys, tarfile
+with tarfile.open(sys.argv[1], "w:gz", compresslevel=9) as t:
+    for i in range(int(sys.argv[2])):
+        entry = tarfile.TarInfo("many/" + "n" * 90 + "/%07d" % i + "x" * 60)
+        t.addfile(entry)
+PY
 sync
 
 python3 - "$here/.." "$bench" "$work" "$runs" <<'PY'
@@ -62,7 +72,7 @@ def settle(path):
         os.remove(path)
     subprocess.run(["sync"], check=True)
 
-def compare(name, archive, other_cmd, other_out, ours_out, label):
+def compare(name, archive, other_cmd, other_out, ours_out, label, runs=runs):
     def after(side, out):
         if side == "a":
             placed = out.decode().split(" ", 2)[2].strip()
@@ -91,5 +101,7 @@ for cpus, cores in ((all_cpus(), f"{os.cpu_count()} cores"), ("0,1", "2 cores"))
     compare(".tar.gz", f"{work}/tree.tar.gz", bsdtar(f"{work}/tree.tar.gz"), f"{ref}/tree", tree, "bsdtar")
     gunzip = ["sh", "-c", 'exec gunzip -c "$0" > "$1"', f"{work}/big.bin.gz", f"{ref}/big.bin"]
     compare(".gz", f"{work}/big.bin.gz", gunzip, f"{ref}/big.bin", os.path.join(work, "big.bin"), "gunzip")
+    compare("many", f"{work}/many.tar.gz", bsdtar(f"{work}/many.tar.gz"), f"{ref}/many", os.path.join(work, "many"),
+            "bsdtar", max(1, runs // 2))
 print(load_average())
 PY
