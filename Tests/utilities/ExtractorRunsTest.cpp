@@ -310,6 +310,70 @@ TEST(ExtractorRuns, ChineseNamesFromWindowsAndFromUtf8Zips)
     EXPECT_EQ(contents(d.in + "/中文/文件.txt"), "u");
 }
 
+TEST(ExtractorRuns, AZipDirectoryIsReadStraightOrLeftToTheLibrary)
+{
+    ArchiveDir d;
+    const QByteArray plain = contents(twoFileZip(d.in));
+    const QString src = Fixture::mkdir(d.fx.base() + "/z64");
+    Fixture::write(src + "/one.txt", "1");
+    Fixture::write(src + "/two.txt", "2");
+    tool({"/usr/bin/zip", "-q", "-fz", d.in + "/z64.zip", "one.txt", "two.txt"}, src);
+    // The end record's comment length, counted from its end, then the comment.
+    QByteArray damaged = plain;
+    damaged[damaged.indexOf("PK\x01\x02") + 2] = 'X';
+    QByteArray commented = plain;
+    commented[commented.size() - 2] = 5;
+    commented += "hello";
+
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        std::optional<int> entries;
+        bool legacy = false;
+    } cases[] = {
+        {"plain", plain, 2},
+        {"zip64", contents(d.in + "/z64.zip"), 2},
+        {"a comment", commented, 2},
+        {"code page 936 names", contents(legacyNamesZip(d.in)), 1, true},
+        {"marked UTF-8 names", contents(utf8NamesZip(d.in)), 2},
+        {"bytes after the end record", plain + "trailing", std::nullopt},
+        {"a damaged directory", damaged, std::nullopt},
+        {"no ZIP at all", contents(tarGz(d.in)), std::nullopt},
+        {"too short", QByteArray("PK\x05\x06"), std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = Fixture::write(d.fx.base() + "/case.zip", c.bytes);
+        const auto z = ArchiveUnpack::readZipDirectory(path);
+        ASSERT_EQ(z.has_value(), c.entries.has_value());
+        if (z) {
+            EXPECT_EQ(z->entries, *c.entries);
+            EXPECT_EQ(z->legacyNames, c.legacy);
+        }
+    }
+    // Mutated directories are read or refused, never read past (the sanitizers watch).
+    quint32 state = 7;
+    auto next = [&state] { return state = state * 1664525u + 1013904223u; };
+    for (const QByteArray& base : {plain, contents(d.in + "/z64.zip"), commented}) {
+        for (int round = 0; round < 200; ++round) {
+            QByteArray bytes = base;
+            for (int flips = 1 + int(next() % 4); flips > 0; --flips)
+                bytes[qsizetype(next() % quint32(bytes.size()))] = char(next() >> 24);
+            if (next() % 5 == 0)
+                bytes.truncate(qsizetype(next() % quint32(bytes.size())));
+            const auto z = ArchiveUnpack::readZipDirectory(Fixture::write(d.fx.base() + "/m.zip", bytes));
+            if (z) {
+                EXPECT_LE(z->entries, bytes.size() / 46);
+            }
+        }
+    }
+
+    // One the directory cannot be read straight from is still extracted.
+    Fixture::write(d.in + "/g.zip", plain + "trailing");
+    EXPECT_EQ(outputOf(extract(d.in + "/g.zip")), d.in + "/g");
+    EXPECT_EQ(tree(d.in + "/g"), (QStringList{"one.txt", "two.txt"}));
+}
+
 TEST(ExtractorRuns, ProgressEveryTwentiethEntry)
 {
     ArchiveDir d;

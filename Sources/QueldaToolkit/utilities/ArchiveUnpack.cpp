@@ -168,10 +168,113 @@ bool startsWithTarHeader(const QString& archive)
     return isTarHeader(QByteArrayView(block, qsizetype(have)));
 }
 
+namespace {
+
+quint64 little(QByteArrayView bytes, qsizetype at, int size)
+{
+    quint64 value = 0;
+    for (int i = size - 1; i >= 0; --i)
+        value = value << 8 | uchar(bytes[at + i]);
+    return value;
+}
+
+// The largest central directory read straight; a larger one is left to the library.
+constexpr qint64 maxDirectory = 64 << 20;
+
+} // namespace
+
+std::optional<ZipDirectory> readZipDirectory(const QString& archive)
+{
+    QFile file(archive);
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    const qint64 size = file.size();
+    // The end record: 22 bytes and a comment of up to 65,535, whose length must
+    // reach the file's end exactly.
+    const qint64 tailSize = qMin<qint64>(size, 22 + 0xFFFF);
+    if (tailSize < 22 || !file.seek(size - tailSize))
+        return std::nullopt;
+    const QByteArray tail = file.read(tailSize);
+    if (tail.size() != tailSize)
+        return std::nullopt;
+    qsizetype end = -1;
+    for (qsizetype at = tail.size() - 22; at >= 0; --at) {
+        if (tail[at] == 'P' && QByteArrayView(tail).sliced(at, 4) == "PK\x05\x06"
+            && qsizetype(little(tail, at + 20, 2)) == tail.size() - at - 22) {
+            end = at;
+            break;
+        }
+    }
+    if (end < 0)
+        return std::nullopt;
+    quint64 entries = little(tail, end + 10, 2);
+    quint64 directorySize = little(tail, end + 12, 4);
+    quint64 directoryOffset = little(tail, end + 16, 4);
+    if (entries == 0xFFFF || directorySize == 0xFFFFFFFF || directoryOffset == 0xFFFFFFFF) {
+        // ZIP64: a locator just before the end record names the larger one.
+        if (end < 20 || QByteArrayView(tail).sliced(end - 20, 4) != "PK\x06\x07")
+            return std::nullopt;
+        const quint64 at = little(tail, end - 20 + 8, 8);
+        if (at > quint64(size) - 56 || !file.seek(qint64(at)))
+            return std::nullopt;
+        const QByteArray record = file.read(56);
+        if (record.size() != 56 || QByteArrayView(record).first(4) != "PK\x06\x06")
+            return std::nullopt;
+        entries = little(record, 32, 8);
+        directorySize = little(record, 40, 8);
+        directoryOffset = little(record, 48, 8);
+    }
+    if (directorySize > quint64(maxDirectory) || directoryOffset > quint64(size)
+        || directorySize > quint64(size) - directoryOffset || entries > directorySize / 46
+        || !file.seek(qint64(directoryOffset)))
+        return std::nullopt;
+    const QByteArray directory = file.read(qint64(directorySize));
+    if (directory.size() != qsizetype(directorySize))
+        return std::nullopt;
+
+    ZipDirectory z;
+    qsizetype at = 0;
+    while (at < directory.size()) {
+        if (directory.size() - at < 46 || QByteArrayView(directory).sliced(at, 4) != "PK\x01\x02")
+            return std::nullopt;
+        const bool utf8Flag = little(directory, at + 8, 2) & 0x0800;
+        const qsizetype nameLength = qsizetype(little(directory, at + 28, 2));
+        const qsizetype extraLength = qsizetype(little(directory, at + 30, 2));
+        const qsizetype commentLength = qsizetype(little(directory, at + 32, 2));
+        const qsizetype next = at + 46 + nameLength + extraLength + commentLength;
+        if (next > directory.size())
+            return std::nullopt;
+        const QByteArrayView name = QByteArrayView(directory).sliced(at + 46, nameLength);
+        if (!utf8Flag && !z.legacyNames && !isUtf8(name)) {
+            // A name the writer also gave in UTF-8 (the Unicode path field) is read that way.
+            bool unicodePath = false;
+            for (qsizetype e = at + 46 + nameLength; e + 4 <= at + 46 + nameLength + extraLength;) {
+                const quint64 id = little(directory, e, 2);
+                unicodePath |= id == 0x7075;
+                e += 4 + qsizetype(little(directory, e + 2, 2));
+            }
+            z.legacyNames = !unicodePath;
+        }
+        ++z.entries;
+        at = next;
+    }
+    if (quint64(z.entries) != entries)
+        return std::nullopt;
+    return z;
+}
+
 Survey survey(const QString& archive, const std::optional<QByteArray>& passphrase)
 {
-    const Utf8Locale locale;
     Survey s;
+    // A ZIP's directory, read straight, says all the first look needs; the
+    // library would read every entry's own header and convert every date.
+    if (const std::optional<ZipDirectory> z = readZipDirectory(archive)) {
+        s.readable = s.zip = true;
+        s.entries = z->entries;
+        s.legacyNames = z->legacyNames;
+        return s;
+    }
+    const Utf8Locale locale;
     Reader r;
     archive_entry* entry = nullptr;
     if (!open(r, archive, passphrase)) {

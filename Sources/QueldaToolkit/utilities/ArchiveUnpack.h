@@ -35,6 +35,15 @@ struct Survey {
 // The first look. Only a ZIP is read past its first entry, through its directory.
 Survey survey(const QString& archive, const std::optional<QByteArray>& passphrase);
 
+// A ZIP's central directory read straight: its number of entries and whether a
+// name is neither marked nor valid UTF-8. nullopt when the file has no directory
+// that fits (not a ZIP, damaged, or one over 64 MiB), which the library then reads.
+struct ZipDirectory {
+    int entries = 0;
+    bool legacyNames = false;
+};
+std::optional<ZipDirectory> readZipDirectory(const QString& archive);
+
 // Whether the archive's content, decompressed, begins with a tar header whose
 // checksum holds. A compressed disc image that begins with zeros does not, though
 // a tar reader takes those zeros for the end of an empty archive.
