@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <csignal>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -82,13 +83,16 @@ TEST(StartupActions, ValuesReachTheCommandsAsOneWord)
 {
     const QString odd = "/Library/LaunchDaemons/it's a ;$HOME `x`.plist";
     const LaunchItem global = job(odd, "it's ;$HOME", LaunchItem::Scope::global);
-    EXPECT_EQ(
-        commandsOf(StartupManager::removeScript(global)),
-        (QStringList{"test[!][-L][" + odd + "]", "test[-f][" + odd + "]",
-                     "launchctl[bootout][gui/" + uid() + "/it's ;$HOME]", "mv[-T][--][" + odd + "][/own/item]",
-                     "test[-f][/own/item]", "test[!][-L][/own/item]", "base64[-w][0][/own/item]", "rm[-rf][--][/own]"}))
-        << "a machine-wide agent is stopped in the user's own domain";
+    const QStringList moved{"mv[-T][--][" + odd + "][/own/item]", "test[-f][/own/item]", "test[!][-L][/own/item]",
+                            "base64[-w][0][/own/item]", "rm[-rf][--][/own]"};
+    EXPECT_EQ(commandsOf(StartupManager::removeScript(global)),
+              QStringList({"test[!][-L][" + odd + "]", "test[-f][" + odd + "]"}) + moved)
+        << "a machine-wide agent runs in the user's domain: root does not stop it";
     const LaunchItem daemon = job(odd, "it's ;$HOME", LaunchItem::Scope::system);
+    EXPECT_EQ(
+        commandsOf(StartupManager::removeScript(daemon)),
+        QStringList({"test[!][-L][" + odd + "]", "test[-f][" + odd + "]", "launchctl[bootout][system/it's ;$HOME]"})
+            + moved);
     EXPECT_EQ(commandsOf(StartupManager::setDisabledScript(daemon, true)),
               (QStringList{"launchctl[bootout][system/it's ;$HOME]", "launchctl[disable][system/it's ;$HOME]"}));
     EXPECT_EQ(commandsOf(StartupManager::setDisabledScript(daemon, false)),
@@ -151,6 +155,55 @@ TEST(StartupActions, ProgramsOfTheUserCannotRedirectARemoval)
     struct stat st {};
     ASSERT_EQ(lstat(QFile::encodeName(trashed).constData(), &st), 0);
     EXPECT_EQ(st.st_uid, AdminPrompt::userId());
+}
+
+// Removing a machine-wide agent stops it in the user's own domain, whose state the
+// user keeps. What a program of the user puts there — a pid of a root service, or a
+// link to the system domain's state — must never make root stop that service.
+TEST(StartupActions, TheUsersLaunchdStateNeverStopsARootService)
+{
+    if (const QString why = AdminPrompt::unavailable(); !why.isEmpty())
+        GTEST_SKIP() << why.toStdString();
+    const struct {
+        const char* what;
+        QString agentLabel;
+        QString plant; // as the user, before the removal
+    } cases[] = {
+        {"a pid of the service in the user's state", "com.sys.agent",
+         "mkdir -p \"$HOME/.local/state/QueldaToolkit/launchd\" && cat "
+         "\"$QUELDA_SYSTEM_ROOT/var/lib/QueldaToolkit/launchd/com.vendor.helper.pid\" > "
+         "\"$HOME/.local/state/QueldaToolkit/launchd/com.sys.agent.pid\""},
+        {"the user's state is a link to the system's", "com.vendor.helper",
+         "mkdir -p \"$HOME/.local/state/QueldaToolkit\" && ln -s \"$QUELDA_SYSTEM_ROOT/var/lib/QueldaToolkit/launchd\" "
+         "\"$HOME/.local/state/QueldaToolkit/launchd\""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Fixture fx;
+        ASSERT_TRUE(AdminPrompt::giveHomeToUser(fx));
+        const QString program = fx.fakeTool("/usr/sbin/helperd", "trap 'exit 0' TERM\nwhile :; do sleep 0.05; done\n");
+        const QString daemon = fx.inRoot("/Library/LaunchDaemons/com.vendor.helper.plist");
+        Fixture::writePlist(daemon, QVariantMap{{"Label", "com.vendor.helper"}, {"Program", program}}, false);
+        const auto launchctl = [](const QStringList& args) {
+            return Process::run(Admin::commandsFolder() + "/launchctl", args).exitStatus;
+        };
+        ASSERT_EQ(launchctl({"bootstrap", "system", daemon}), 0);
+        const QByteArray pid = text(fx.inRoot("/var/lib/QueldaToolkit/launchd/com.vendor.helper.pid"));
+        ASSERT_EQ(AdminPrompt::userShell(c.plant), 0);
+        const QString agent = fx.inRoot("/Library/LaunchAgents/" + c.agentLabel + ".plist");
+        Fixture::writePlist(agent, QVariantMap{{"Label", c.agentLabel}, {"Program", program}});
+
+        const int code = AdminPrompt::asUser([&] {
+            StartupManager m;
+            m.remove(job(agent, c.agentLabel, LaunchItem::Scope::global));
+            return m.error() ? 1 : 0;
+        });
+        EXPECT_EQ(code, 0);
+        EXPECT_FALSE(QFile::exists(agent));
+        EXPECT_EQ(text(fx.inRoot("/var/lib/QueldaToolkit/launchd/com.vendor.helper.pid")), pid);
+        EXPECT_EQ(kill(pid_t(pid.trimmed().toInt()), 0), 0) << "the service's supervisor still runs";
+        EXPECT_EQ(launchctl({"bootout", "system/com.vendor.helper"}), 0);
+    }
 }
 
 TEST(StartupActions, APropertyListThatIsALinkIsRefused)

@@ -85,6 +85,8 @@ void StartupManager::load()
     });
 }
 
+// Inputs the user's programs control: none; the label and the path come from a
+// daemon's property list in a machine-wide folder, and reach launchctl quoted.
 QString StartupManager::setDisabledScript(const LaunchItem& item, bool disabled)
 {
     const QString target = q(serviceTarget(item));
@@ -100,7 +102,8 @@ QString StartupManager::setDisabledScript(const LaunchItem& item, bool disabled)
 
 // Inputs the user's programs control: none of the paths, which lie in the
 // machine-wide launch folders; the label and the path come from files other
-// software wrote and reach the commands quoted. Root writes nothing of the user's:
+// software wrote and reach the commands quoted. Root touches no launchd state of
+// the user's (a file there could name any process), and writes nothing of the user's:
 // it moves the property list into its own folder and prints it, and the user's side
 // writes those bytes into the Trash.
 QString StartupManager::removeScript(const LaunchItem& item)
@@ -111,10 +114,13 @@ QString StartupManager::removeScript(const LaunchItem& item)
     AdminScript script;
     // Moving a link and handing "it" back would hand over what it points at.
     script.step(AdminScript::require(QStringLiteral("test ! -L ") + plist, L("“{0}”是符号链接，没有移动", item.plist)))
-        .step(AdminScript::require(QStringLiteral("test -f ") + plist, notRegular))
-        .step(QStringLiteral("{ launchctl bootout ") + q(serviceTarget(item))
-              + QStringLiteral(" 2>/dev/null || true; }"))
-        .ownFolder()
+        .step(AdminScript::require(QStringLiteral("test -f ") + plist, notRegular));
+    // A daemon is stopped by root; a machine-wide agent runs in the user's own
+    // domain and was stopped with the user's rights before the prompt.
+    if (item.scope == LaunchItem::Scope::system)
+        script.step(QStringLiteral("{ launchctl bootout ") + q(serviceTarget(item))
+                    + QStringLiteral(" 2>/dev/null || true; }"));
+    script.ownFolder()
         .step(QStringLiteral("mv -T -- ") + plist + u' ' + taken)
         // What arrived is checked; anything else goes back where it came from.
         .step(QStringLiteral("{ test -f ") + taken + QStringLiteral(" && test ! -L ") + taken
@@ -154,6 +160,8 @@ void StartupManager::remove(const LaunchItem& item)
 
 void StartupManager::removeWithAdmin(const LaunchItem& item)
 {
+    if (item.scope == LaunchItem::Scope::global)
+        FS::run(launchctl, {QStringLiteral("bootout"), serviceTarget(item)});
     // The Trash, its folders and the item's info entry are made by the user before
     // the prompt; the file's bytes come back from root and are written there by the
     // user, through the Trash folder opened then.

@@ -3,6 +3,7 @@
 #include "Plist.h"
 #include "Process.h"
 
+#include <QDir>
 #include <QFile>
 #include <QRegularExpression>
 
@@ -179,5 +180,23 @@ TEST(Launchctl, RefusesAJobOthersCouldChange)
         EXPECT_EQ(refused.exitStatus, 5) << c.what;
         EXPECT_TRUE(refused.err.contains("bad ownership/permissions")) << c.what;
         EXPECT_EQ(launchctl({"print", "system/com.example.spoilt"}).exitStatus, 113) << c.what;
+    }
+}
+
+// A user's domain is changed only with that user's rights, root's included, and its
+// state is kept only in a folder of that user's that is no link.
+TEST(Launchctl, AUsersDomainIsTheUsersAlone)
+{
+    Fixture fx;
+    const QString gui = "gui/" + QString::number(getuid());
+    Fixture::mkdir(fx.inRoot("/elsewhere"));
+    Fixture::mkdir(fx.inHome(".local/state/QueldaToolkit"));
+    Fixture::symlink(fx.inRoot("/elsewhere"), fx.inHome(".local/state/QueldaToolkit/launchd"));
+    EXPECT_EQ(launchctl({"disable", gui + "/com.example.agent"}).exitStatus, 1);
+    EXPECT_TRUE(QDir(fx.inRoot("/elsewhere")).isEmpty());
+    if (getuid() == 0) {
+        Fixture::write(fx.inRoot("/etc/passwd"), "nobody:x:65534:65534::" + fx.inHome("").toUtf8() + ":/bin/sh\n");
+        for (const char* verb : {"disable", "enable", "bootout"})
+            EXPECT_EQ(launchctl({verb, "gui/65534/com.example.agent"}).exitStatus, 1) << verb;
     }
 }

@@ -16,7 +16,9 @@
 // restarts the job while KeepAlive holds. The system domain's state is one file per
 // label (and the disabled marks) under <system root>/var/lib/QueldaToolkit/launchd,
 // root's to change; a user domain's lies in that user's home, under
-// ~/.local/state/QueldaToolkit/launchd, where the user can change it.
+// ~/.local/state/QueldaToolkit/launchd, where the user can change it. So a user's
+// domain is changed only with that user's rights (root included is refused), and
+// state is read only from a folder that belongs to its domain, never through a link.
 
 #include "Plist.h"
 #include "Roots.h"
@@ -47,12 +49,14 @@ struct Daemon {
     bool keepAlive = false;
 };
 
-// A launchd domain: its name as launchctl writes it and the folder of its state.
+// A launchd domain: its name as launchctl writes it and the folder of its state,
+// which lies below `base` (the system root, or the user's home).
 struct Domain {
     QString name; // "system" or "gui/<uid>"
     QString stateDir;
     bool system = false;
     uid_t user = 0;
+    QString base;
 };
 
 int fail(const char* what, int code, const char* reason)
@@ -68,11 +72,25 @@ bool validLabel(const QString& label)
 }
 
 // The home folder of a user: the caller's own from $HOME (so a test's home is
-// honoured), anyone else's from the user database.
+// honoured), anyone else's from the user database: the system root's /etc/passwd
+// where a test's root stands in for the system, else the system's own.
 QString homeOf(uid_t user)
 {
     if (user == getuid())
         return Roots::home();
+    if (!Roots::systemRoot().isEmpty()) {
+        QString home;
+        if (FILE* f = std::fopen(QFile::encodeName(Roots::system(QStringLiteral("/etc/passwd"))).constData(), "re")) {
+            while (const passwd* pw = fgetpwent(f)) {
+                if (pw->pw_uid == user && pw->pw_dir) {
+                    home = QFile::decodeName(pw->pw_dir);
+                    break;
+                }
+            }
+            std::fclose(f);
+        }
+        return home;
+    }
     const struct passwd* pw = getpwuid(user);
     return pw && pw->pw_dir ? QFile::decodeName(pw->pw_dir) : QString();
 }
@@ -81,7 +99,8 @@ QString homeOf(uid_t user)
 std::optional<Domain> domainNamed(const QString& name)
 {
     if (name == QLatin1String("system"))
-        return Domain{name, Roots::system(QStringLiteral("/var/lib/QueldaToolkit/launchd/")), true, 0};
+        return Domain{name, Roots::system(QStringLiteral("/var/lib/QueldaToolkit/launchd/")), true, 0,
+                      Roots::system(QStringLiteral("/"))};
     static const QRegularExpression gui(QStringLiteral("^gui/([0-9]{1,10})$"));
     const auto m = gui.match(name);
     bool ok = false;
@@ -91,7 +110,7 @@ std::optional<Domain> domainNamed(const QString& name)
     const QString home = homeOf(uid_t(id));
     if (home.isEmpty())
         return std::nullopt;
-    return Domain{name, home + QStringLiteral("/.local/state/QueldaToolkit/launchd/"), false, uid_t(id)};
+    return Domain{name, home + QStringLiteral("/.local/state/QueldaToolkit/launchd/"), false, uid_t(id), home};
 }
 
 // "<domain>/<label>" split into its domain and a label we accept.
@@ -107,6 +126,56 @@ std::optional<std::pair<Domain, QString>> serviceTarget(const QString& target)
     return std::pair{*domain, label};
 }
 
+// Who may own what a domain keeps: root, or the caller (a test's system domain is
+// kept by whoever runs it), for the system; the user alone for a user's domain.
+bool ownsState(const Domain& domain, uid_t owner)
+{
+    return domain.system ? owner == 0 || owner == geteuid() : owner == domain.user;
+}
+
+// The state folder is the domain's own: every folder from its base down is a real
+// folder (never a link), belongs to the domain, and a system folder is closed to
+// group and others. Only then are its files read or written, and never through a
+// link of their own.
+// A user's domain is changed with that user's rights only: its jobs run as that
+// user, and root never acts on what the user's files say.
+bool mayChange(const Domain& domain)
+{
+    return domain.system || domain.user == geteuid();
+}
+
+bool stateDirSound(const Domain& domain)
+{
+    QString at = domain.base;
+    while (at.endsWith(u'/') && at.size() > 1)
+        at.chop(1);
+    const QString rest = domain.stateDir.mid(domain.base.size());
+    for (const QString& part : rest.split(u'/', Qt::SkipEmptyParts)) {
+        at += u'/' + part;
+        struct stat st {};
+        if (lstat(QFile::encodeName(at).constData(), &st) != 0 || !S_ISDIR(st.st_mode) || !ownsState(domain, st.st_uid)
+            || (domain.system && (st.st_mode & (S_IWGRP | S_IWOTH)) != 0))
+            return false;
+    }
+    return true;
+}
+
+// A state file's bytes (at most `limit`), read without following a link.
+QByteArray readState(const QString& path, qint64 limit)
+{
+    const int fd = open(QFile::encodeName(path).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return {};
+    QFile f;
+    struct stat st {};
+    QByteArray bytes;
+    if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && f.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle))
+        bytes = f.read(limit);
+    else
+        close(fd);
+    return bytes;
+}
+
 QString stateFile(const Domain& domain, const QString& label)
 {
     return domain.stateDir + label + QStringLiteral(".pid");
@@ -120,7 +189,8 @@ QString disabledFile(const Domain& domain)
 // The disabled marks: label → true (disabled) or false (enabled again).
 QVariantMap disabledMarks(const Domain& domain)
 {
-    return Plist::readDictionary(disabledFile(domain)).value_or(QVariantMap());
+    const auto value = Plist::parse(readState(disabledFile(domain), Plist::maxFileBytes));
+    return value && value->typeId() == QMetaType::QVariantMap ? value->toMap() : QVariantMap();
 }
 
 bool isDisabled(const Domain& domain, const QString& label)
@@ -141,18 +211,20 @@ bool underSystemd(const Domain& domain)
     return Roots::systemRoot().isEmpty() && geteuid() == 0 && QFileInfo::exists(QStringLiteral("/run/systemd/system"));
 }
 
-// The supervisor of a label, when one is running: the pid in its state file,
-// still a live launchctl process (a reused pid of another program is not ours).
+// The supervisor of a label, when one is running: the pid in its state file, still
+// a live launchctl process of the domain's owner (a reused pid of another program,
+// or a pid someone wrote into a folder of theirs, is not ours to signal).
 pid_t supervisor(const Domain& domain, const QString& label)
 {
-    QFile f(stateFile(domain, label));
-    if (!f.open(QIODevice::ReadOnly))
-        return 0;
     bool ok = false;
-    const pid_t pid = pid_t(f.read(32).trimmed().toInt(&ok));
+    const pid_t pid = pid_t(readState(stateFile(domain, label), 32).trimmed().toInt(&ok));
     if (!ok || pid <= 1)
         return 0;
-    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    struct stat owner {};
+    const QByteArray proc = "/proc/" + QByteArray::number(pid);
+    if (stat(proc.constData(), &owner) != 0 || !ownsState(domain, owner.st_uid))
+        return 0;
+    QFile stat(QString::fromLatin1(proc + "/stat"));
     if (!stat.open(QIODevice::ReadOnly))
         return 0;
     const QByteArray line = stat.read(512);
@@ -352,8 +424,7 @@ int bootstrap(const Domain& domain, const QString& plistPath)
     struct stat program {};
     if (stat(QFile::encodeName(daemon->arguments.first()).constData(), &program) != 0 || !ownedSafely(domain, program))
         return refuseUnsafe(daemon->arguments.first());
-    // A user's jobs run as that user, never as whoever else asks.
-    if (!domain.system && domain.user != geteuid())
+    if (!mayChange(domain))
         return fail("Bootstrap", 1, "Operation not permitted");
     // A disabled service is not loaded: that is what the mark is for.
     if (isDisabled(domain, daemon->label))
@@ -380,9 +451,9 @@ int bootstrap(const Domain& domain, const QString& plistPath)
             : fail("Bootstrap", 5, "Input/output error");
     }
     const QString state = stateFile(domain, daemon->label);
-    if (supervisor(domain, daemon->label) != 0)
+    if (!QDir().mkpath(QFileInfo(state).path()) || !stateDirSound(domain))
         return fail("Bootstrap", 5, "Input/output error");
-    if (!QDir().mkpath(QFileInfo(state).path()))
+    if (supervisor(domain, daemon->label) != 0)
         return fail("Bootstrap", 5, "Input/output error");
 
     sigset_t set;
@@ -412,9 +483,13 @@ int bootstrap(const Domain& domain, const QString& plistPath)
         if (second != 0) {
             // The state is written before the caller returns, so a bootout right
             // after the bootstrap finds the daemon.
-            QFile f(state);
-            const bool written = second > 0 && f.open(QIODevice::WriteOnly | QIODevice::Truncate)
-                && f.write(QByteArray::number(second) + '\n') > 0 && f.flush();
+            const QByteArray pidText = QByteArray::number(second) + '\n';
+            const int fd = second > 0 ? open(QFile::encodeName(state).constData(),
+                                             O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644)
+                                      : -1;
+            const bool written = fd >= 0 && write(fd, pidText.constData(), size_t(pidText.size())) == pidText.size();
+            if (fd >= 0)
+                close(fd);
             if (!written && second > 0)
                 kill(second, SIGTERM);
             const char answer = written ? 1 : 0;
@@ -440,12 +515,13 @@ int bootout(const Domain& domain, const QString& label)
         systemctl({QStringLiteral("daemon-reload")});
         return 0;
     }
-    const pid_t pid = supervisor(domain, label);
-    if (pid == 0) {
-        QFile::remove(stateFile(domain, label));
+    if (!mayChange(domain))
+        return fail("Boot-out", 1, "Operation not permitted");
+    const pid_t pid = stateDirSound(domain) ? supervisor(domain, label) : 0;
+    if (pid == 0)
         return fail("Boot-out", 3, "No such process");
-    }
-    kill(pid, SIGTERM);
+    if (kill(pid, SIGTERM) != 0)
+        return fail("Boot-out", 1, "Operation not permitted");
     // The supervisor removes its state once the job has ended.
     for (int i = 0; i < 3000 && supervisor(domain, label) == pid; ++i)
         usleep(10000);
@@ -486,7 +562,7 @@ int print(const Domain& domain, const QString& label)
         std::printf("%s = {\n\tstate = %s\n}\n", target.constData(), active ? "running" : "not running");
         return 0;
     }
-    const pid_t pid = supervisor(domain, label);
+    const pid_t pid = stateDirSound(domain) ? supervisor(domain, label) : 0;
     if (pid == 0) {
         std::fprintf(stderr, "Could not find service \"%s\" in domain for %s\n", label.toLocal8Bit().constData(),
                      domain.system ? "system" : "user gui");
@@ -503,6 +579,8 @@ int print(const Domain& domain, const QString& label)
 
 int setDisabled(const Domain& domain, const QString& label, bool disabled)
 {
+    if (!mayChange(domain) || !QDir().mkpath(domain.stateDir) || !stateDirSound(domain))
+        return fail(disabled ? "Disable" : "Enable", 1, "Operation not permitted");
     QVariantMap marks = disabledMarks(domain);
     marks.insert(label, disabled);
     return Plist::writeFile(disabledFile(domain), marks, Plist::Format::Xml)
@@ -529,7 +607,7 @@ int list()
 {
     const auto domain = domainNamed(QStringLiteral("gui/") + QString::number(getuid()));
     std::printf("PID\tStatus\tLabel\n");
-    if (!domain)
+    if (!domain || !stateDirSound(*domain))
         return 0;
     QStringList labels;
     for (const QString& name : QDir(domain->stateDir).entryList({QStringLiteral("*.pid")}, QDir::Files, QDir::Name)) {
