@@ -7,6 +7,7 @@
     <message><source>{0}：{1}</source><translation>{0}: {1}</translation></message>
     <message><source>已取消</source><translation>Cancelled</translation></message>
     <message><source>操作失败</source><translation>Operation failed</translation></message>
+    <message><source>没有执行管理员操作：“{0}”不是只有 root 能改动的位置，其他程序可以把自己的命令放在那里，借管理员权限运行。用 scripts/run 启动或安装本程序后，这些命令放在只有 root 能改动的文件夹里。</source><translation>The administrator step did not run: “{0}” can be changed by someone other than root, so another program could put its own commands there and have them run as root. Started with scripts/run or installed, the program keeps those commands in a folder only root can change.</translation></message>
     <message><source>管理员步骤收到的数据不完整，没有执行</source><translation>The administrator step received incomplete data and did nothing.</translation></message>
     <message><source>“{0}”不是普通文件，没有使用</source><translation>“{0}” is not a regular file and was not used.</translation></message>
     <message><source>需要允许本应用控制“访达”：系统设置 → 隐私与安全性 → 自动化 → Quelda 工具箱 → 打开“访达”</source><translation>Allow this app to control Finder: System Settings → Privacy &amp; Security → Automation → Quelda Toolkit → turn on Finder</translation></message>

@@ -46,3 +46,17 @@ TEST(FSScripts, AdminAndFinderResults)
     rec.runner->cancel = true;
     EXPECT_EQ(FS::runAsAdmin("true").value_or(""), "已取消");
 }
+
+// With the real runner, a search path someone other than root could change stops
+// the step before any password prompt, and the message names the place.
+TEST(FSScripts, AnUnsafeSearchPathIsRefusedWithItsPlace)
+{
+    Admin::setRunner(nullptr);
+    Admin::setProgramFolder("/nonexistent-quelda-programs");
+    const auto refused = FS::runAsAdmin("true");
+    Admin::setProgramFolder({});
+    EXPECT_EQ(refused.value_or(QString()),
+              "没有执行管理员操作：“/nonexistent-quelda-programs”不是只有 root 能改动的位置，"
+              "其他程序可以把自己的命令放在那里，借管理员权限运行。用 scripts/run 启动或安装本程序后，"
+              "这些命令放在只有 root 能改动的文件夹里。");
+}

@@ -134,7 +134,7 @@ TEST(ChargeLimitCard, CancelledInstallStaysOnTheInstallForm)
     RecorderScope admin;
     admin.runner->cancel = true;
     const QString bundle = fx.base() + "/bundle";
-    Fixture::write(bundle + "/Contents/Library/LaunchServices/" + ChargeLimit::label(), "#!/bin/sh\n");
+    Fixture::write(bundle + "/" + ChargeLimit::label(), "#!/bin/sh\n");
     ChargeLimit controller({bundle, {}});
     ChargeLimitCard card(controller);
     EXPECT_FALSE(card.showsControls());

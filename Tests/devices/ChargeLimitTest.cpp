@@ -25,7 +25,7 @@ struct Harness {
     Harness(bool withHelper = true)
     {
         bundle = fx.base() + "/Quelda's Tool kit";
-        const QString helper = bundle + "/Contents/Library/LaunchServices/" + ChargeLimit::label();
+        const QString helper = bundle + "/" + ChargeLimit::label();
         QDir().mkpath(QFileInfo(helper).path());
         if (withHelper) {
             EXPECT_TRUE(QFile::copy(QStringLiteral(QUELDA_CHARGE_HELPER), helper));
@@ -77,8 +77,8 @@ TEST(ChargeLimit, InstallHoldsTheBatteryAndUninstallLetsItCharge)
     EXPECT_EQ(h.limitFile(), "80\n");
     EXPECT_TRUE(h.staged().isEmpty()) << "the staging folder is removed";
     ASSERT_EQ(h.admin.runner->scripts.size(), 1);
-    EXPECT_TRUE(h.admin.runner->scripts[0].contains("'" + h.fx.base()
-                                                    + "/Quelda'\\''s Tool kit/Contents/Library/LaunchServices/"))
+    EXPECT_TRUE(
+        h.admin.runner->scripts[0].contains("'" + h.fx.base() + "/Quelda'\\''s Tool kit/" + ChargeLimit::label() + "'"))
         << h.admin.runner->scripts[0].toStdString();
     const auto plist = QFileInfo(ChargeLimit::installedPlist());
     EXPECT_EQ(plist.permissions() & 0x7777,

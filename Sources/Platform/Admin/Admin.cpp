@@ -3,7 +3,17 @@
 #include "Process.h"
 #include "Roots.h"
 
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QMutex>
+
+#include <cerrno>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace Admin {
 
@@ -14,6 +24,68 @@ std::shared_ptr<Runner>& current()
 {
     static std::shared_ptr<Runner> r = std::make_shared<PkexecRunner>();
     return r;
+}
+
+QString& chosenFolder()
+{
+    static QString folder;
+    return folder;
+}
+
+// The system's part of the administrator shell's search path.
+const QString systemSearchPath = QStringLiteral("/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin");
+
+// Owned by root and closed to group and others.
+bool rootsOnly(const struct stat& st)
+{
+    return st.st_uid == 0 && (st.st_mode & (S_IWGRP | S_IWOTH)) == 0;
+}
+
+QString parentOf(const QString& path)
+{
+    const qsizetype slash = path.lastIndexOf(u'/');
+    return slash <= 0 ? QStringLiteral("/") : path.left(slash);
+}
+
+// Resolves `path` from "/" one component at a time, as the kernel does, and checks
+// every folder it passes and every link it follows. A folder that does not exist
+// is no danger when the folders above it are sound, except our own (`mustExist`).
+std::optional<QString> unsafeFolder(const QString& path, bool mustExist)
+{
+    struct stat st {};
+    if (lstat("/", &st) != 0 || !rootsOnly(st))
+        return QStringLiteral("/");
+    QStringList pending = path.split(u'/', Qt::SkipEmptyParts);
+    QString at = QStringLiteral("/");
+    int links = 0;
+    while (!pending.isEmpty()) {
+        const QString name = pending.takeFirst();
+        if (name == QLatin1String("."))
+            continue;
+        if (name == QLatin1String("..")) {
+            at = parentOf(at);
+            continue;
+        }
+        const QString next = at == QLatin1String("/") ? u'/' + name : at + u'/' + name;
+        const QByteArray bytes = QFile::encodeName(next);
+        if (lstat(bytes.constData(), &st) != 0)
+            return errno == ENOENT && !mustExist ? std::nullopt : std::optional<QString>(next);
+        if (S_ISLNK(st.st_mode)) {
+            char target[4096];
+            const ssize_t n = readlink(bytes.constData(), target, sizeof target - 1);
+            if (st.st_uid != 0 || n <= 0 || ++links > 40)
+                return next;
+            const QString to = QFile::decodeName(QByteArray(target, n));
+            pending = to.split(u'/', Qt::SkipEmptyParts) + pending;
+            if (to.startsWith(u'/'))
+                at = QStringLiteral("/");
+            continue;
+        }
+        if (!S_ISDIR(st.st_mode) || !rootsOnly(st))
+            return next;
+        at = next;
+    }
+    return std::nullopt;
 }
 
 Result fromProcess(const Process::Result& p)
@@ -40,9 +112,69 @@ Process::Options scriptOn(const QString& script)
 
 } // namespace
 
+QString programFolderFor(const QString& appFolder)
+{
+    const QStringList candidates{QDir::cleanPath(appFolder + QStringLiteral("/" QUELDA_PROGRAMS_FROM_BIN)),
+                                 QStringLiteral(QUELDA_PROGRAMS_STAGE), QStringLiteral(QUELDA_PROGRAMS_BUILD)};
+    for (const QString& folder : candidates) {
+        if (!folder.isEmpty() && QFileInfo(folder + QStringLiteral("/admin-commands")).isDir())
+            return folder;
+    }
+    return QStringLiteral(QUELDA_PROGRAMS_BUILD);
+}
+
+QString programFolder()
+{
+    QMutexLocker lock(&runnerMutex);
+    QString& chosen = chosenFolder();
+    if (chosen.isEmpty()) {
+        // The emulations run without an application object; they find the program
+        // through the kernel.
+        const QString appFolder = QCoreApplication::instance()
+            ? QCoreApplication::applicationDirPath()
+            : QFileInfo(QStringLiteral("/proc/self/exe")).canonicalPath();
+        chosen = programFolderFor(appFolder);
+    }
+    return chosen;
+}
+
+void setProgramFolder(const QString& folder)
+{
+    QMutexLocker lock(&runnerMutex);
+    chosenFolder() = folder;
+}
+
 QString commandsFolder()
 {
-    return QStringLiteral(QUELDA_ADMIN_COMMANDS);
+    return programFolder() + QStringLiteral("/admin-commands");
+}
+
+std::optional<QString> unsafeCommandPath()
+{
+    const QString commands = commandsFolder();
+    if (auto unsafe = unsafeFolder(commands, true))
+        return unsafe;
+    for (const QString& folder : systemSearchPath.split(u':')) {
+        if (auto unsafe = unsafeFolder(folder, false))
+            return unsafe;
+    }
+    DIR* dir = opendir(QFile::encodeName(commands).constData());
+    if (!dir)
+        return commands;
+    std::optional<QString> found;
+    while (const dirent* entry = readdir(dir)) {
+        const QByteArray name = entry->d_name;
+        if (name == "." || name == "..")
+            continue;
+        struct stat st {};
+        if (fstatat(dirfd(dir), name.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode)
+            || !rootsOnly(st)) {
+            found = commands + u'/' + QFile::decodeName(name);
+            break;
+        }
+    }
+    closedir(dir);
+    return found;
 }
 
 QStringList shellArguments()
@@ -51,8 +183,8 @@ QStringList shellArguments()
     // emulations first) and the system root are set here. The outer shell reads
     // the whole script before running any of it, so a step that reads standard
     // input can never swallow the steps after it.
-    QString prelude = QStringLiteral("PATH=") + shellQuote(commandsFolder())
-        + QStringLiteral(":/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin; export PATH; ");
+    QString prelude = QStringLiteral("PATH=") + shellQuote(commandsFolder()) + u':' + systemSearchPath
+        + QStringLiteral("; export PATH; ");
     const QString root = Roots::systemRoot();
     if (!root.isEmpty())
         prelude +=
@@ -68,6 +200,12 @@ Process::Result PkexecRunner::start(const QString& script)
 
 Result PkexecRunner::run(const QString& script)
 {
+    if (auto unsafe = unsafeCommandPath()) {
+        Result r;
+        r.refusal = Refusal::unsafeCommands;
+        r.refusedPath = *unsafe;
+        return r;
+    }
     const auto p = start(script);
     if (p.started && p.exitStatus == 126) {
         Result r;

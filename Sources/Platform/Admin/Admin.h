@@ -7,6 +7,7 @@
 #include <QStringList>
 
 #include <memory>
+#include <optional>
 
 // Running a shell script with administrator rights. On this system that is pkexec
 // starting /bin/sh, which shows the desktop's password prompt; tests install a
@@ -16,11 +17,22 @@
 // steps read standard input from the null device.
 namespace Admin {
 
+// Why an administrator step did not run.
+enum class Refusal {
+    none,
+    // `refusedPath`, a folder on the script's search path or a program in our
+    // emulations' folder, could be changed by someone other than root (or, for our
+    // folder, is missing): root would run what another program put there.
+    unsafeCommands,
+};
+
 struct Result {
     bool ok = false;
     bool cancelled = false; // the user dismissed the password prompt
-    QString message;        // the script's error output when it failed
-    QByteArray output;      // what the script printed on standard output
+    Refusal refusal = Refusal::none;
+    QString refusedPath;
+    QString message;   // the script's error output when it failed
+    QByteArray output; // what the script printed on standard output
 };
 
 class Runner {
@@ -29,16 +41,31 @@ public:
     virtual Result run(const QString& script) = 0;
 };
 
-// The folder of our emulations of administrator commands that Linux lacks or
-// names differently (launchctl, chown with the group "wheel"); the shell finds
-// them before the system's own.
+// The folder of the programs that run as root: the charge helper and, in
+// "admin-commands", our emulations of administrator commands that Linux lacks or
+// names differently (launchctl, chown with the group "wheel"), which the shell
+// finds before the system's own. An installed program finds it beside itself
+// (<prefix>/libexec/QueldaToolkit, from the program's folder); a build started by
+// scripts/run uses the root-owned copy that script makes; any other build its own.
+QString programFolder();
 QString commandsFolder();
+// The folder programFolder() takes for a program in appFolder.
+QString programFolderFor(const QString& appFolder);
+// Replaces the folder for the rest of the process (tests); empty restores the lookup.
+void setProgramFolder(const QString& folder);
 
 // The shell's arguments that make it run the script on its standard input as
 // described above, with commandsFolder() first on the search path.
 QStringList shellArguments();
 
-// pkexec: exit status 126 means the prompt was dismissed, 127 that authorisation failed.
+// Whether root may run a script here: every folder on its search path, every
+// folder on the way to one and every link followed belongs to root and is closed to
+// group and others (a sticky folder open to all, such as /tmp, is not), and so is
+// every program in our emulations' folder. Absent when it may, else what is not so.
+std::optional<QString> unsafeCommandPath();
+
+// pkexec: exit status 126 means the prompt was dismissed, 127 that authorisation
+// failed. Nothing runs when unsafeCommandPath() names something.
 class PkexecRunner : public Runner {
 public:
     Result run(const QString& script) override;

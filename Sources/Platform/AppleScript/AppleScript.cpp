@@ -41,6 +41,8 @@ std::optional<Error> fromAdmin(const Admin::Result& r)
 {
     if (r.ok)
         return std::nullopt;
+    if (r.refusal != Admin::Refusal::none)
+        return Error{1, r.message, r.refusal, r.refusedPath};
     if (r.cancelled)
         return Error{cancelled, QStringLiteral("User canceled.")};
     return Error{1, r.message};

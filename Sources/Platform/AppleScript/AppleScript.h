@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Admin.h"
+
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -19,6 +21,9 @@ namespace AppleScript {
 struct Error {
     int number = 0; // -128: user cancelled; -43: file not found; -2740: syntax error
     QString message;
+    // An administrator step that did not run, and why (the runner's refusal).
+    Admin::Refusal refusal = Admin::Refusal::none;
+    QString refusedPath = {};
 };
 
 // Absent on success. A script that gives a value hands it to `result`: a list is a

@@ -36,6 +36,25 @@ QString finderTrashSource(const QStringList& paths)
         + QStringLiteral("}\ntell application \"Finder\" to delete targets");
 }
 
+namespace {
+
+// What the user is told about an administrator step that did not run; absent when
+// the step was not refused.
+std::optional<QString> refusalText(const AppleScript::Error& error)
+{
+    switch (error.refusal) {
+    case Admin::Refusal::none: return std::nullopt;
+    case Admin::Refusal::unsafeCommands:
+        return L(
+            "没有执行管理员操作：“{0}”不是只有 root 能改动的位置，其他程序可以把自己的命令放在那里，借管理员权限运行。"
+            "用 scripts/run 启动或安装本程序后，这些命令放在只有 root 能改动的文件夹里。",
+            error.refusedPath);
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
 std::optional<QString> runAsAdmin(const QString& command, QString* output)
 {
     QVariant printed;
@@ -45,6 +64,8 @@ std::optional<QString> runAsAdmin(const QString& command, QString* output)
             *output = printed.toString();
         return std::nullopt;
     }
+    if (const auto refused = refusalText(*error))
+        return refused;
     if (error->number == -128)
         return L("已取消");
     if (!error->message.isEmpty())
@@ -57,6 +78,8 @@ std::optional<QString> finderTrash(const QStringList& paths)
     const auto error = AppleScript::execute(finderTrashSource(paths));
     if (!error)
         return std::nullopt;
+    if (const auto refused = refusalText(*error))
+        return refused;
     switch (error->number) {
     case -1743: return L("需要允许本应用控制“访达”：系统设置 → 隐私与安全性 → 自动化 → Quelda 工具箱 → 打开“访达”");
     case -128: return L("已取消输入管理员密码，应用未卸载");

@@ -11,7 +11,6 @@
 #include "Roots.h"
 #include "battery.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QVariantMap>
 
@@ -64,8 +63,8 @@ ChargeLimit::ChargeLimit(Environment env, QObject* parent)
     : QObject(parent)
     , m_env(std::move(env))
 {
-    if (m_env.bundlePath.isEmpty())
-        m_env.bundlePath = QCoreApplication::applicationDirPath();
+    if (m_env.programFolder.isEmpty())
+        m_env.programFolder = Admin::programFolder();
     if (m_env.helperDigest.isEmpty())
         m_env.helperDigest = QStringLiteral(QUELDA_CHARGE_HELPER_SHA256);
     m_installed = FS::exists(installedPlist());
@@ -100,7 +99,7 @@ QString ChargeLimit::installedPlist()
 
 QString ChargeLimit::helperSource() const
 {
-    return m_env.bundlePath + QStringLiteral("/Contents/Library/LaunchServices/") + label();
+    return m_env.programFolder + u'/' + label();
 }
 
 int ChargeLimit::readLimit()

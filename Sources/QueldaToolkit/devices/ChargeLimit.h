@@ -17,8 +17,8 @@ class ChargeLimit : public QObject {
     Q_PROPERTY(QString error READ errorText NOTIFY errorChanged)
 public:
     struct Environment {
-        QString bundlePath;   // default: the folder of the running program
-        QString helperDigest; // default: the SHA-256 of the helper this build made
+        QString programFolder; // default: the folder of the programs that run as root
+        QString helperDigest;  // default: the SHA-256 of the helper this build made
     };
 
     static ChargeLimit& shared();

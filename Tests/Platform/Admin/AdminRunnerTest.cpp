@@ -1,0 +1,163 @@
+#include "Admin.h"
+#include "AdminPrompt.h"
+#include "Fixture.h"
+#include "Process.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <functional>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+// Restores the lookup of the programs' folder when a test ends.
+struct ProgramFolderScope {
+    explicit ProgramFolderScope(const QString& folder) { Admin::setProgramFolder(folder); }
+    ~ProgramFolderScope() { Admin::setProgramFolder({}); }
+};
+
+// A folder of programs beside this test program, whose folders are root's as a
+// build's are when it runs as root, with a copy of our chown emulation.
+struct Programs {
+    QTemporaryDir dir{QCoreApplication::applicationDirPath() + "/programs-XXXXXX"};
+    QString folder() const { return dir.path() + "/libexec"; }
+    QString commands() const { return folder() + "/admin-commands"; }
+    Programs()
+    {
+        chmod(QFile::encodeName(dir.path()).constData(), 0755);
+        Fixture::mkdir(commands());
+        chmod(QFile::encodeName(folder()).constData(), 0755);
+        chmod(QFile::encodeName(commands()).constData(), 0755);
+        QFile::copy(Admin::commandsFolder() + "/chown", commands() + "/chown");
+        chmod(QFile::encodeName(commands() + "/chown").constData(), 0755);
+    }
+};
+
+void own(const QString& path, uid_t user)
+{
+    ASSERT_EQ(lchown(QFile::encodeName(path).constData(), user, user), 0) << path.toStdString();
+}
+
+void mode(const QString& path, mode_t m)
+{
+    ASSERT_EQ(chmod(QFile::encodeName(path).constData(), m), 0) << path.toStdString();
+}
+
+QString sureRoot()
+{
+    if (getuid() != 0)
+        return "makes folders of root's and of another user's, so it needs to run as root";
+    Programs p;
+    ProgramFolderScope scope(p.folder());
+    if (const auto unsafe = Admin::unsafeCommandPath())
+        return "the folders above this test program are not root's alone (" + *unsafe + ")";
+    return {};
+}
+
+} // namespace
+
+// Root runs what it finds on the script's search path. Every place there that
+// someone other than root could change is named, and nothing runs.
+TEST(AdminRunner, NamesWhatOthersCouldChangeOnTheSearchPath)
+{
+    if (const QString why = sureRoot(); !why.isEmpty())
+        GTEST_SKIP() << why.toStdString();
+    const uid_t nobody = AdminPrompt::userId();
+    const struct {
+        const char* what;
+        std::function<QString(const Programs&)> spoil; // returns what is named
+    } cases[] = {
+        {"all root's", [](const Programs&) { return QString(); }},
+        {"the folder is another user's",
+         [&](const Programs& p) {
+             own(p.commands(), nobody);
+             return p.commands();
+         }},
+        {"the group may write the folder",
+         [](const Programs& p) {
+             mode(p.commands(), 0775);
+             return p.commands();
+         }},
+        {"the folder above is open to all, sticky as /tmp",
+         [](const Programs& p) {
+             mode(p.folder(), 01777);
+             return p.folder();
+         }},
+        {"a program is another user's",
+         [&](const Programs& p) {
+             own(p.commands() + "/chown", nobody);
+             return p.commands() + "/chown";
+         }},
+        {"others may write a program",
+         [](const Programs& p) {
+             mode(p.commands() + "/chown", 0757);
+             return p.commands() + "/chown";
+         }},
+        {"a link among the programs",
+         [](const Programs& p) {
+             Fixture::symlink("/bin/true", p.commands() + "/true");
+             return p.commands() + "/true";
+         }},
+        {"the way there passes another user's link",
+         [&](const Programs& p) {
+             QDir().rename(p.folder(), p.dir.path() + "/real");
+             Fixture::symlink(p.dir.path() + "/real", p.folder());
+             own(p.folder(), nobody);
+             return p.folder();
+         }},
+        {"the folder is missing",
+         [](const Programs& p) {
+             QDir(p.commands()).removeRecursively();
+             return p.commands();
+         }},
+    };
+    for (const auto& c : cases) {
+        Programs p;
+        const QString named = c.spoil(p);
+        ProgramFolderScope scope(p.folder());
+        EXPECT_EQ(Admin::unsafeCommandPath().value_or(QString()), named) << c.what;
+    }
+}
+
+// A program of the user that owns the commands folder puts its own chown there
+// while the password prompt is up: the step is refused and root runs nothing of it.
+TEST(AdminRunner, RefusesCommandsAProgramOfTheUserCouldReplace)
+{
+    if (const QString why = sureRoot(); !why.isEmpty())
+        GTEST_SKIP() << why.toStdString();
+    Fixture fx;
+    ASSERT_TRUE(AdminPrompt::giveHomeToUser(fx));
+    Programs p;
+    Process::run("/bin/chown", {"-R", QString::number(AdminPrompt::userId()), p.folder()});
+    const QString target = Fixture::write(fx.inRoot("/target"), "x");
+    const int code = AdminPrompt::asUser(
+        [&] {
+            Admin::setProgramFolder(p.folder());
+            const Admin::Result r = Admin::runner().run("chown 0:0 " + Admin::shellQuote(target));
+            return r.refusal == Admin::Refusal::unsafeCommands && r.refusedPath == p.folder() ? 0 : 1;
+        },
+        [&] {
+            AdminPrompt::userShell("cd " + Admin::shellQuote(p.commands())
+                                   + " && printf '#!/bin/sh\\ntouch \"$QUELDA_SYSTEM_ROOT/ran-as-root\"\\n' > chown");
+        });
+    EXPECT_EQ(code, 0);
+    EXPECT_FALSE(QFile::exists(fx.inRoot("/ran-as-root")));
+}
+
+// An installed program takes the folder of its installation, found from its own
+// folder; elsewhere (a build, a test) it keeps the build's.
+TEST(AdminRunner, AnInstalledProgramFindsItsProgramsBesideItself)
+{
+    QTemporaryDir prefix;
+    Fixture::mkdir(prefix.path() + "/bin");
+    Fixture::mkdir(prefix.path() + "/libexec/QueldaToolkit/admin-commands");
+    EXPECT_EQ(Admin::programFolderFor(prefix.path() + "/bin"), prefix.path() + "/libexec/QueldaToolkit");
+    const QString build = Admin::programFolderFor(prefix.path() + "/elsewhere/bin");
+    EXPECT_NE(build, prefix.path() + "/libexec/QueldaToolkit");
+    EXPECT_TRUE(QFile::exists(build + "/admin-commands/launchctl")) << build.toStdString();
+}
