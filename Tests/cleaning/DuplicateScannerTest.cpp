@@ -220,6 +220,23 @@ TEST(DuplicateScanner, OrderTitlesKeptCopyAndProgress)
     EXPECT_EQ(progress.filter("正在计算完整哈希：").size(), 53);
 }
 
+// A chosen folder that is itself a link to a folder is scanned under the name the
+// user chose; a link below it is not followed.
+TEST(DuplicateScanner, AChosenRootThatIsALinkIsScanned)
+{
+    Fixture fx;
+    Fixture::writeSized(fx.inHome("Disk/Backup/a.bin"), 5000, 'x');
+    Fixture::writeSized(fx.inHome("Disk/Backup/b.bin"), 5000, 'x');
+    Fixture::writeSized(fx.inHome("Elsewhere/c.bin"), 5000, 'x');
+    Fixture::symlink(fx.inHome("Elsewhere"), fx.inHome("Disk/Backup/Linked"));
+    Fixture::symlink(fx.inHome("Disk/Backup"), fx.inHome("Backup"));
+    const QStringList groups = groupsOf(DuplicateScanner::scan({fx.inHome("Backup")}, 1, {}), fx.inHome("Backup"));
+    ASSERT_EQ(groups.size(), 1);
+    QStringList members = groups.first().split(',');
+    members.sort();
+    EXPECT_EQ(members, QStringList({"a.bin", "b.bin"}));
+}
+
 TEST(DuplicateScanner, NothingSharesASize)
 {
     Fixture fx;
