@@ -93,7 +93,7 @@ def face_off(folder, label, runs, children_checked=True):
             if side == "a":
                 gaps.append(float(out.split(b"\n", 1)[0].split()[2]))
         ours, du = paired([bench, "load", folder],
-                          ["sh", "-c", 'exec du -s -B1 -l "$0"/* "$0"/.[!.]* 2>/dev/null', folder]
+                          ["sh", "-c", 'du -s -B1 -l "$0"/* "$0"/.[!.]* 2>/dev/null || true', folder]
                           if children_checked else ["du", "-s", "-B1", folder], cpus, runs, note)
         ours2, gdu = paired([bench, "load", folder], ["gdu", "-npcs", "--no-prefix", folder], cpus, runs, note)
         print(f"  ours {ours.text()} | du {du.text()} | gdu {gdu.text()}")
