@@ -6,12 +6,11 @@
 # their range, on all cores and pinned to two:
 #   (1) one listing: our program started, listing once and exiting, against one ps
 #       (cold against cold: each process starts with nothing kept);
-#   (2) the page's way over a minute: one process listing every 2 s (30 listings,
-#       the later ones reading only what changes) against 30 ps runs 2 s apart
-#       (each cold, as a tool run from a page is); the times are summed over
-#       processes, the sleeps left out of neither side.
+#   (2) the page's way over a minute: one process listing every 2 s (LISTINGS,
+#       30, the later ones reading only what changes) against as many ps runs 2 s
+#       apart (each cold, as a tool run from a page is); compare the CPU time.
 # The rows are checked: the process ids both list (those alive through both runs).
-# Usage: bench/processstatus/run.sh [RUNS] [BUILD_DIR]
+# Usage: bench/processstatus/run.sh [RUNS] [BUILD_DIR]   (LISTINGS=30, INTERVAL_MS=2000)
 set -euo pipefail
 runs=${1:-7}
 here=$(cd "$(dirname "$0")" && pwd)
@@ -19,10 +18,11 @@ top=$(cd "$here/../.." && pwd)
 build=${2:-$top/build/bench}
 source "$here/../common.sh"
 bench_build bench_processstatus "$build"
-PYTHONPATH="$here/.." python3 - "$build/bench/processstatus/bench_processstatus" "$runs" <<'PY'
+PYTHONPATH="$here/.." python3 - "$build/bench/processstatus/bench_processstatus" "$runs" "${LISTINGS:-30}" \
+  "${INTERVAL_MS:-2000}" <<'PY'
 import os, sys
 from wholeprocess import all_cpus, load_average, paired, paired_line
-bench, runs = sys.argv[1], int(sys.argv[2])
+bench, runs, listings, interval = sys.argv[1], int(sys.argv[2]), int(sys.argv[3]), int(sys.argv[4])
 columns = "pid=,user=,%cpu=,rss=,comm="
 
 def pids(out):
@@ -35,10 +35,13 @@ for cpus, shape in ((all_cpus(), f"all {os.cpu_count()} cores"), ("0,1", "2 core
     print(f"  ours {ours.text()} | ps {ps.text()}")
     print(f"  {paired_line(ours, ps, 'ps')}")
     print(f"  rows: {len(pids(ours.out))} ours, {len(pids(ps.out))} ps, {len(common)} in both")
-    print(f"== 30 listings 2 s apart: one process against 30 ps runs, {shape}, {load_average()}")
-    ours, ps = paired([bench, "30", "2000"],
-                      ["sh", "-c", f'for i in $(seq 30); do ps -axo {columns}; [ $i = 30 ] || sleep 2; done'],
+    pause = interval / 1000
+    print(f"== {listings} listings {pause:g} s apart: one process against {listings} ps runs, {shape},"
+          f" {load_average()}")
+    ours, ps = paired([bench, str(listings), str(interval)],
+                      ["sh", "-c", f'for i in $(seq {listings}); do ps -axo {columns};'
+                                   f' [ $i = {listings} ] || sleep {pause:g}; done'],
                       cpus, max(2, runs // 3))
-    print(f"  ours {ours.text()} | ps {ps.text()} (wall includes the 58 s of waiting)")
+    print(f"  ours {ours.text()} | ps {ps.text()} (wall includes {(listings - 1) * pause:g} s of waiting)")
     print(f"  {paired_line(ours, ps, 'ps')} (compare CPU)")
 PY
