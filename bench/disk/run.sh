@@ -86,21 +86,26 @@ def expected(folder):
     return sum(int(b) for b in found) * 512
 
 def face_off(folder, label, runs, children_checked=True):
+    # A flat folder's million lines would cost more than its load: its children's
+    # count and sum are printed instead.
+    mode = "load" if children_checked else "sum"
     for cpus, shape in shapes:
         print(f"== {label}, {shape}, warm cache, {load_average()}")
-        gaps = []
+        gaps, busy = [], []
         def note(side, out):
             if side == "a":
-                gaps.append(float(out.split(b"\n", 1)[0].split()[2]))
-        ours, du = paired([bench, "load", folder],
+                first = out.split(b"\n", 1)[0].split()
+                gaps.append(float(first[2]))
+                busy.append(float(first[3]))
+        ours, du = paired([bench, mode, folder],
                           ["sh", "-c", 'du -s -B1 -l "$0"/* "$0"/.[!.]* 2>/dev/null || true', folder]
                           if children_checked else ["du", "-s", "-B1", folder], cpus, runs, note)
-        ours2, gdu = paired([bench, "load", folder], ["gdu", "-npcs", "--no-prefix", folder], cpus, runs, note)
+        ours2, gdu = paired([bench, mode, folder], ["gdu", "-npcs", "--no-prefix", folder], cpus, runs, note)
         print(f"  ours {ours.text()} | du {du.text()} | gdu {gdu.text()}")
         print(f"  {paired_line(ours, du, 'du')}")
         print(f"  {paired_line(ours2, gdu, 'gdu')}")
         print(f"  main thread's longest gap (analyser and list model): median {statistics.median(gaps):.1f} ms,"
-              f" {Figures.span(gaps)} ms")
+              f" {Figures.span(gaps)} ms; its own processor time in that stretch at most {max(busy):.1f} ms")
     return ours.out
 
 def page_gap(folder, label):
@@ -129,8 +134,8 @@ for count in sys.argv[4:]:
     folder = os.path.join(base, f"flat{count}")
     out = face_off(folder, f"flat folder of {int(count):,} files", max(3, runs - 2) if int(count) > 500000 else runs,
                    children_checked=False)
-    _, sizes = sizes_of(out)
-    print(f"  {len(sizes)} sizes; their sum checked against find: {sum(sizes.values()) == expected(folder)}")
+    count, total = (int(x) for x in out.decode().splitlines()[1].split("\t"))
+    print(f"  {count} sizes; their sum checked against find: {total == expected(folder)}")
     page_gap(folder, count)
 
 # (4) /usr
