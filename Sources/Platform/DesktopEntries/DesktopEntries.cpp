@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QMutex>
+#include <QProcess>
 #include <QSet>
 
 #include <algorithm>
@@ -19,18 +20,56 @@ namespace DesktopEntries {
 
 // What one file says, kept whole so that each lookup applies its own rules.
 struct Record {
+    QString file;
     QString id;
     QString name;
     QString icon;
     QString windowClass;
     QString program; // the file name of the program the Exec line starts
+    QStringList categories;
+    Group conditions; // OnlyShowIn, NotShowIn and TryExec as the file has them
     bool named = false;
     bool application = false;
     bool hidden = false;
+    bool noDisplay = false;
+    bool inTerminal = false;
 };
 
+namespace {
+
+// A file or folder as stat saw it: a change of any of these means it changed.
+struct Stamp {
+    qint64 modified = -1; // nanoseconds; -1 when it could not be read
+    qint64 size = 0;
+    quint64 inode = 0;
+    friend bool operator==(const Stamp&, const Stamp&) = default;
+};
+
+Stamp stampOf(const QString& path)
+{
+    // Asked on every monitor cycle, so change times come straight from stat,
+    // never through local-time conversion.
+    struct stat st {};
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+        return {};
+    return {qint64(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec, qint64(st.st_size), quint64(st.st_ino)};
+}
+
+// One folder as last read: its entries in name order, each with the stamp of its
+// file, and (for a searched folder) the subfolders searched with it.
+struct Folder {
+    Stamp stamp;
+    QList<std::pair<Stamp, Record>> entries;
+    QStringList subfolders;
+};
+
+} // namespace
+
 struct Index {
+    QStringList searched;                   // the folders it was built for
+    QHash<QString, Folder> folders;         // every folder read, subfolders included
     QList<Record> records;                  // in search order
+    QList<qsizetype> shown;                 // the first record of each id that the menu may list
     QHash<QString, qsizetype> namedByClass; // lower-case StartupWMClass
     QHash<QString, qsizetype> namedById;    // lower-case id
     QHash<QString, QString> iconByClass;    // lower-case StartupWMClass → icon
@@ -44,63 +83,93 @@ namespace {
 constexpr qint64 maxEntrySize = 256 * 1024;
 constexpr int maxEntries = 20000;
 
-QStringList folders()
-{
-    QStringList list;
-    QString home = qEnvironmentVariable("XDG_DATA_HOME");
-    if (!home.startsWith(u'/'))
-        home = Roots::inHome(QStringLiteral(".local/share"));
-    list.append(home + QStringLiteral("/applications"));
-    QStringList dirs = qEnvironmentVariable("XDG_DATA_DIRS").split(u':', Qt::SkipEmptyParts);
-    if (dirs.isEmpty())
-        dirs = {QStringLiteral("/usr/local/share"), QStringLiteral("/usr/share")};
-    for (const QString& dir : dirs) {
-        if (dir.startsWith(u'/'))
-            list.append(Roots::system(dir + QStringLiteral("/applications")));
-    }
-    return list;
-}
-
 // The keys of the [Desktop Entry] group; other groups (actions) name other things.
 Record parse(const QString& path, const QString& id)
 {
     Record record;
+    record.file = path;
     record.id = id;
     const auto group = readGroup(path);
     if (!group)
         return record;
-    const bool english = Language::english();
-    const QByteArrayList localized =
-        english ? QByteArrayList{"Name[en_US]", "Name[en]"} : QByteArrayList{"Name[zh_CN]", "Name[zh]"};
     record.named = group->contains("Name");
-    record.name = group->value("Name");
+    record.name = localizedName(*group);
     record.application = group->value("Type") == u"Application";
     record.icon = group->value("Icon");
     record.windowClass = group->value("StartupWMClass");
     record.program = QFileInfo(execProgram(group->value("Exec"))).fileName();
+    record.categories = listValue(group->value("Categories"));
     record.hidden = group->value("Hidden") == u"true";
-    for (const QByteArray& key : localized) {
-        if (!group->value(key).isEmpty()) {
-            record.name = group->value(key);
-            break;
-        }
+    record.noDisplay = group->value("NoDisplay") == u"true";
+    record.inTerminal = group->value("Terminal") == u"true";
+    for (const char* key : {"OnlyShowIn", "NotShowIn", "TryExec"}) {
+        if (group->contains(key))
+            record.conditions.insert(key, group->value(key));
     }
     return record;
 }
 
-std::shared_ptr<const Index> build(const QStringList& dirs)
+// A folder's entries (and, when `withSubfolders`, the names of its subfolders),
+// with the files that kept their stamp taken from the last reading.
+Folder readFolder(const QString& path, const QString& idPrefix, bool withSubfolders, const Folder* last, Stamp stamp)
+{
+    Folder folder;
+    folder.stamp = stamp;
+    if (stamp.modified < 0)
+        return folder;
+    QHash<QString, const std::pair<Stamp, Record>*> before;
+    if (last) {
+        for (const auto& entry : last->entries)
+            before.insert(entry.second.file, &entry);
+    }
+    const QDir dir(path);
+    for (const QString& name : dir.entryList({QStringLiteral("*.desktop")}, QDir::Files, QDir::Name)) {
+        if (folder.entries.size() >= maxEntries)
+            break;
+        const QString file = path + u'/' + name;
+        const Stamp fileStamp = stampOf(file);
+        const auto known = before.constFind(file);
+        if (known != before.cend() && (*known)->first == fileStamp)
+            folder.entries.append(**known);
+        else
+            folder.entries.append({fileStamp, parse(file, idPrefix + name.chopped(8))});
+    }
+    if (withSubfolders)
+        folder.subfolders = dir.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
+    return folder;
+}
+
+std::shared_ptr<const Index> build(const QStringList& dirs, const Index* last)
 {
     auto built = std::make_shared<Index>();
     Index& index = *built;
+    index.searched = dirs;
+    const auto take = [&](const QString& path, const QString& prefix, bool withSubfolders) -> const Folder& {
+        const Stamp stamp = stampOf(path);
+        const Folder* before = nullptr;
+        if (last) {
+            if (const auto it = last->folders.constFind(path); it != last->folders.cend())
+                before = &*it;
+        }
+        if (before && before->stamp == stamp)
+            return *index.folders.insert(path, *before);
+        return *index.folders.insert(path, readFolder(path, prefix, withSubfolders, before, stamp));
+    };
     for (const QString& dir : dirs) {
-        for (const QString& sub : QStringList{QString()} + QDir(dir).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-            const QString path = sub.isEmpty() ? dir : dir + u'/' + sub;
-            for (const QString& name : QDir(path).entryList({QStringLiteral("*.desktop")}, QDir::Files)) {
-                if (index.records.size() >= maxEntries)
-                    break;
-                const QString id = sub.isEmpty() ? name.chopped(8) : sub + u'-' + name.chopped(8);
-                index.records.append(parse(path + u'/' + name, id));
+        if (index.folders.contains(dir))
+            continue;
+        const QStringList subfolders = take(dir, QString(), true).subfolders;
+        const auto append = [&](const QString& path) {
+            for (const auto& entry : index.folders.value(path).entries) {
+                if (index.records.size() < maxEntries)
+                    index.records.append(entry.second);
             }
+        };
+        append(dir);
+        for (const QString& sub : subfolders) {
+            const QString path = dir + u'/' + sub;
+            take(path, sub + u'-', false);
+            append(path);
         }
     }
 
@@ -114,10 +183,14 @@ std::shared_ptr<const Index> build(const QStringList& dirs)
             if (!r.windowClass.isEmpty() && !index.namedByClass.contains(r.windowClass.toLower()))
                 index.namedByClass.insert(r.windowClass.toLower(), i);
         }
-        // Icons: the first file of an id hides the later ones, shown or not.
+        // Shown entries: the first file of an id hides the later ones, shown or not.
         const bool shadowed = seen.contains(r.id);
         seen.insert(r.id);
-        if (shadowed || !r.application || r.hidden || r.icon.isEmpty())
+        if (shadowed || !r.application || r.hidden)
+            continue;
+        if (r.named && !r.noDisplay)
+            index.shown.append(i);
+        if (r.icon.isEmpty())
             continue;
         if (!r.windowClass.isEmpty() && !index.iconByClass.contains(r.windowClass.toLower()))
             index.iconByClass.insert(r.windowClass.toLower(), r.icon);
@@ -128,31 +201,58 @@ std::shared_ptr<const Index> build(const QStringList& dirs)
     return built;
 }
 
-QMutex mutex;
+bool unchanged(const Index& index, const QStringList& dirs)
+{
+    if (index.searched != dirs)
+        return false;
+    for (auto it = index.folders.cbegin(); it != index.folders.cend(); ++it) {
+        if (!(stampOf(it.key()) == it->stamp))
+            return false;
+    }
+    return true;
+}
 
-// The current index, rebuilt when the folders or their change times moved on.
+QMutex mutex;
+std::shared_ptr<const Index> latest;
+
+// The current index. A changed folder is read again outside the lock, from the
+// index it replaces, so a lookup on the main thread never waits for the reading
+// of a worker; two threads that both see a change both read it, and the last one
+// to finish is kept.
 std::shared_ptr<const Index> current()
 {
-    QMutexLocker locker(&mutex);
-    static std::shared_ptr<const Index> index;
-    static QStringList builtFor;
-    static QList<qint64> stamps;
+    std::shared_ptr<const Index> index;
+    {
+        QMutexLocker locker(&mutex);
+        index = latest;
+    }
     const QStringList dirs = folders();
-    // Asked on every monitor cycle, so the folders' change times come straight
-    // from stat, never through local-time conversion.
-    QList<qint64> now;
-    for (const QString& dir : dirs) {
-        struct stat st {};
-        now.append(::stat(QFile::encodeName(dir).constData(), &st) == 0
-                       ? qint64(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec
-                       : -1);
-    }
-    if (!index || dirs != builtFor || now != stamps) {
-        index = build(dirs);
-        builtFor = dirs;
-        stamps = now;
-    }
+    if (index && unchanged(*index, dirs))
+        return index;
+    index = build(dirs, index.get());
+    QMutexLocker locker(&mutex);
+    latest = index;
     return index;
+}
+
+bool executable(const QString& path)
+{
+    const QByteArray name = QFile::encodeName(path);
+    struct stat st {};
+    return ::stat(name.constData(), &st) == 0 && S_ISREG(st.st_mode) && ::access(name.constData(), X_OK) == 0;
+}
+
+// The program of that name in a $PATH folder (under the system root), or empty.
+QString inPath(const QString& program)
+{
+    if (program.isEmpty() || program.contains(u'/'))
+        return {};
+    for (const QString& folder : qEnvironmentVariable("PATH").split(u':', Qt::SkipEmptyParts)) {
+        const QString path = Roots::system(folder + u'/' + program);
+        if (folder.startsWith(u'/') && executable(path))
+            return path;
+    }
+    return {};
 }
 
 } // namespace
@@ -248,6 +348,17 @@ std::optional<Group> readGroup(const QString& path)
     return group;
 }
 
+QString localizedName(const Group& group)
+{
+    const QByteArrayList localized =
+        Language::english() ? QByteArrayList{"Name[en_US]", "Name[en]"} : QByteArrayList{"Name[zh_CN]", "Name[zh]"};
+    for (const QByteArray& key : localized) {
+        if (!group.value(key).isEmpty())
+            return group.value(key);
+    }
+    return group.value("Name");
+}
+
 QStringList listValue(const QString& value)
 {
     return value.split(u';', Qt::SkipEmptyParts);
@@ -276,19 +387,7 @@ bool tryExecFound(const Group& group)
     if (!group.contains("TryExec"))
         return true;
     const QString program = group.value("TryExec");
-    const auto executable = [](const QString& path) {
-        const QByteArray name = QFile::encodeName(path);
-        struct stat st {};
-        return ::stat(name.constData(), &st) == 0 && S_ISREG(st.st_mode) && ::access(name.constData(), X_OK) == 0;
-    };
-    if (program.startsWith(u'/'))
-        return executable(Roots::system(program));
-    if (program.isEmpty() || program.contains(u'/'))
-        return false;
-    const QStringList folders = qEnvironmentVariable("PATH").split(u':', Qt::SkipEmptyParts);
-    return std::any_of(folders.begin(), folders.end(), [&](const QString& folder) {
-        return folder.startsWith(u'/') && executable(Roots::system(folder + u'/' + program));
-    });
+    return program.startsWith(u'/') ? executable(Roots::system(program)) : !inPath(program).isEmpty();
 }
 
 bool forThisDesktop(const Group& group)
@@ -296,7 +395,7 @@ bool forThisDesktop(const Group& group)
     return showsIn(group, currentDesktops()) && tryExecFound(group);
 }
 
-QString execProgram(const QString& exec)
+std::optional<QStringList> execWords(const QString& exec)
 {
     QStringList words;
     QString word;
@@ -318,14 +417,162 @@ QString execProgram(const QString& exec)
             started = true;
         }
     }
+    if (quoted)
+        return std::nullopt;
     if (started)
         words.append(word);
-    for (const QString& w : words) {
+    return words;
+}
+
+QString execProgram(const QString& exec)
+{
+    for (const QString& w : execWords(exec).value_or(QStringList())) {
         if (w == u"env" || w.contains(u'='))
             continue;
         return w;
     }
     return {};
+}
+
+std::optional<QStringList> command(const Group& group, const QString& file)
+{
+    const auto words = execWords(group.value("Exec"));
+    if (!words)
+        return std::nullopt;
+    QStringList args;
+    for (const QString& word : *words) {
+        if (word == u"%i") {
+            if (!group.value("Icon").isEmpty())
+                args << QStringLiteral("--icon") << group.value("Icon");
+            continue;
+        }
+        QString out;
+        bool dropped = false;
+        bool coded = false;
+        for (qsizetype i = 0; i < word.size(); ++i) {
+            if (word[i] != u'%' || i + 1 == word.size()) {
+                out += word[i];
+                continue;
+            }
+            coded = true;
+            switch (word[++i].unicode()) {
+            case '%': out += u'%'; break;
+            case 'c': out += localizedName(group); break;
+            case 'k': out += file; break;
+            // No files are opened: the word that would carry them goes.
+            case 'f':
+            case 'F':
+            case 'u':
+            case 'U': dropped = true; break;
+            default: break; // %i inside a word, the deprecated codes, unknown ones
+            }
+        }
+        // A word of codes that stand for nothing here is no word.
+        if (!dropped && !(coded && out.isEmpty()))
+            args.append(out);
+    }
+    if (args.isEmpty() || args.front().isEmpty())
+        return std::nullopt;
+    if (group.value("Terminal") == u"true") {
+        const QStringList runIn = terminal();
+        if (runIn.isEmpty())
+            return std::nullopt;
+        args = runIn + args;
+    }
+    return args;
+}
+
+QStringList terminal()
+{
+    // Debian's alternative is the user's choice and takes -e with a whole
+    // argument vector; the others are what a desktop without it brings.
+    const std::pair<const char*, const char*> known[] = {
+        {"x-terminal-emulator", "-e"}, {"gnome-terminal", "--"}, {"konsole", "-e"},
+        {"xfce4-terminal", "-x"},      {"mate-terminal", "-x"},  {"xterm", "-e"},
+    };
+    for (const auto& [program, option] : known) {
+        const QString path = inPath(QString::fromLatin1(program));
+        if (!path.isEmpty())
+            return {path, QString::fromLatin1(option)};
+    }
+    return {};
+}
+
+bool launch(const QString& file)
+{
+    const auto group = readGroup(file);
+    if (!group || group->value("Type") != u"Application")
+        return false;
+    const auto args = command(*group, file);
+    if (!args)
+        return false;
+    QString folder = group->value("Path");
+    if (folder.isEmpty() || !QFileInfo(folder).isDir())
+        folder = Roots::home();
+    QProcess process;
+    process.setProgram(args->front());
+    process.setArguments(args->mid(1));
+    process.setStandardInputFile(QProcess::nullDevice());
+    process.setWorkingDirectory(folder);
+    return process.startDetached();
+}
+
+QList<Application> applications()
+{
+    const std::shared_ptr<const Index> index = current();
+    const QStringList desktops = currentDesktops();
+    std::optional<bool> hasTerminal;
+    QList<Application> list;
+    for (const qsizetype i : index->shown) {
+        const Record& r = index->records.at(i);
+        if (!showsIn(r.conditions, desktops) || !tryExecFound(r.conditions))
+            continue;
+        if (r.inTerminal) {
+            if (!hasTerminal)
+                hasTerminal = !terminal().isEmpty();
+            if (!*hasTerminal)
+                continue;
+        }
+        list.append({r.file, r.id, r.name, r.icon, r.categories});
+    }
+    return list;
+}
+
+QStringList dataFolders()
+{
+    QStringList list;
+    QString home = qEnvironmentVariable("XDG_DATA_HOME");
+    if (!home.startsWith(u'/'))
+        home = Roots::inHome(QStringLiteral(".local/share"));
+    list.append(home);
+    // Flatpak exports its applications here and puts both folders in front of the
+    // system's on login; a session started otherwise still sees them.
+    const QString flatpakUser = home + QStringLiteral("/flatpak/exports/share");
+    const QString flatpakSystem = Roots::system(QStringLiteral("/var/lib/flatpak/exports/share"));
+    QStringList dirs;
+    for (const QString& dir : qEnvironmentVariable("XDG_DATA_DIRS").split(u':', Qt::SkipEmptyParts)) {
+        if (dir.startsWith(u'/'))
+            dirs.append(Roots::system(QDir::cleanPath(dir)));
+    }
+    if (dirs.isEmpty())
+        dirs = {Roots::system(QStringLiteral("/usr/local/share")), Roots::system(QStringLiteral("/usr/share"))};
+    for (const QString& flatpak : {flatpakUser, flatpakSystem}) {
+        if (!dirs.contains(flatpak))
+            list.append(flatpak);
+    }
+    for (const QString& dir : dirs) {
+        if (!list.contains(dir))
+            list.append(dir);
+    }
+    return list;
+}
+
+QStringList folders()
+{
+    QStringList list;
+    for (const QString& dir : dataFolders())
+        list.append(dir + QStringLiteral("/applications"));
+    return list;
 }
 
 } // namespace DesktopEntries

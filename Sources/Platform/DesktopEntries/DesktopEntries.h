@@ -9,12 +9,14 @@
 #include <optional>
 
 // The desktop's application entries: the XDG ".desktop" files of
-// $XDG_DATA_HOME/applications and of each $XDG_DATA_DIRS folder (and their direct
-// subfolders, whose ids join the folder name with "-": kde/kate.desktop is
-// "kde-kate"). Folders earlier in the search order win, as on the desktop. Entries
-// are outside data: a file larger than the size limit is not read, and a file that
-// does not parse names nothing. One index serves every lookup; it is built on first
-// use and again whenever one of the folders changed. Safe to call from any thread.
+// $XDG_DATA_HOME/applications, Flatpak's exported folders and each $XDG_DATA_DIRS
+// folder (and their direct subfolders, whose ids join the folder name with "-":
+// kde/kate.desktop is "kde-kate"). Folders earlier in the search order win, as on
+// the desktop. Entries are outside data: a file larger than the size limit is not
+// read, and a file that does not parse names nothing. One index serves every
+// lookup; it is built on first use, and when a folder's change time moved on, that
+// folder alone is listed again and only its new or changed files are read. Safe to
+// call from any thread.
 namespace DesktopEntries {
 
 struct Entry {
@@ -51,11 +53,35 @@ private:
 };
 Icons icons();
 
+// An application the desktop's menu lists.
+struct Application {
+    QString file;           // its .desktop file: the application's identity
+    QString id;             // as in Entry
+    QString name;           // as in Entry
+    QString icon;           // a theme icon name or an absolute file path; may be empty
+    QStringList categories; // its Categories, in the entry's order
+};
+
+// The applications of the menu, in search order: entries of Type=Application with
+// a Name that are neither NoDisplay nor Hidden, meant for this session
+// (forThisDesktop), and that can start here (an entry run in a terminal only when
+// there is a terminal). The first file of an id stands for it, shown or not.
+QList<Application> applications();
+
+// The folders searched, in order; a user's folder first.
+QStringList folders();
+// The data folders those lie in ("…/share"), in the same order: where icon themes
+// and loose pixmaps are searched.
+QStringList dataFolders();
+
 // The keys of one file's [Desktop Entry] group with their values unescaped (\s, \n,
 // \t, \r, \\); absent when the file is not a regular file of a readable size.
 using Group = QHash<QByteArray, QString>;
 std::optional<Group> readGroup(const QString& path);
 QString unescapeValue(const QString& value);
+
+// An entry's Name in the interface language, else its Name.
+QString localizedName(const Group& group);
 
 // The items of a list value ("GNOME;KDE;"), empty items left out.
 QStringList listValue(const QString& value);
@@ -78,8 +104,31 @@ bool tryExecFound(const Group& group);
 // Both of the above for the session this process runs in.
 bool forThisDesktop(const Group& group);
 
+// The words of an Exec value as the Exec rules quote them: separated by blanks
+// outside double quotes, and inside them a backslash keeps the character after it.
+// Absent when a quote is left open.
+std::optional<QStringList> execWords(const QString& exec);
+
 // The program an Exec value starts: its first word that is neither "env" nor a
 // variable assignment, with the quoting of the Exec rules removed.
 QString execProgram(const QString& exec);
+
+// The argument vector that starts the entry of `file` with no files to open: its
+// Exec words with the field codes expanded (%f %F %u %U left out with the word
+// they stand in, %i the "--icon" option when the entry has an Icon, %c its name,
+// %k the file, %% a percent sign; the deprecated codes and unknown ones dropped),
+// inside the session's terminal when the entry asks for one. Absent when the
+// entry has no usable Exec or needs a terminal there is none of.
+std::optional<QStringList> command(const Group& group, const QString& file);
+
+// The terminal emulator's words that run a program inside it (Debian's
+// x-terminal-emulator, else a known terminal), or an empty list when none is
+// installed.
+QStringList terminal();
+
+// Starts the application of a desktop entry, detached, with no input and in the
+// entry's Path (else the home folder). False when the file is no application entry
+// or its command cannot start.
+bool launch(const QString& file);
 
 } // namespace DesktopEntries

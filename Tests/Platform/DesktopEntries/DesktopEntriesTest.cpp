@@ -1,10 +1,12 @@
 #include "DesktopEntries.h"
 #include "EnvScope.h"
 #include "Fixture.h"
+#include "IconTheme.h"
 
 #include <QFile>
 #include <QThread>
 
+#include <algorithm>
 #include <atomic>
 #include <gtest/gtest.h>
 #include <thread>
@@ -187,4 +189,189 @@ TEST(DesktopEntries, MeantForThisDesktop)
             << c.session.constData() << ' ' << c.group.value("OnlyShowIn").toStdString() << '|'
             << c.group.value("NotShowIn").toStdString() << '|' << c.group.value("TryExec").toStdString();
     }
+}
+
+namespace {
+
+QStringList ids(const QList<DesktopEntries::Application>& apps)
+{
+    QStringList out;
+    for (const auto& app : apps)
+        out.append(app.id + u'=' + app.name);
+    return out;
+}
+
+} // namespace
+
+// The menu lists the applications meant for this session, the first file of an id
+// standing for it (a user's NoDisplay copy hides the system's entry); names are the
+// interface language's; subfolders and Flatpak's exported folder are searched; a
+// folder that changed is read again, subfolders included.
+TEST(DesktopEntries, ApplicationsOfTheMenu)
+{
+    Fixture fx;
+    Folders dirs(fx);
+    const EnvScope session("XDG_CURRENT_DESKTOP", "GNOME");
+    const EnvScope path("PATH", "/usr/bin");
+    fx.fakeTool("/usr/bin/editor", "exit 0");
+    const auto app = [](const QByteArray& body) { return "[Desktop Entry]\nType=Application\n" + body + "\n"; };
+    Fixture::write(dirs.system + "wechat.desktop",
+                   app("Name=WeChat\nName[zh_CN]=微信\nIcon=wechat\nCategories=Network;Chat;\nExec=wechat %U"));
+    Fixture::write(dirs.system + "editor.desktop", app("Name=Editor\nTryExec=editor\nExec=editor"));
+    Fixture::write(dirs.system + "gone.desktop", app("Name=Gone\nTryExec=not-installed\nExec=gone"));
+    Fixture::write(dirs.system + "kde-only.desktop", app("Name=KDE\nOnlyShowIn=KDE;\nExec=k"));
+    Fixture::write(dirs.system + "not-gnome.desktop", app("Name=Not\nNotShowIn=GNOME;\nExec=n"));
+    Fixture::write(dirs.system + "helper.desktop", app("Name=Helper\nNoDisplay=true\nExec=h"));
+    Fixture::write(dirs.system + "removed.desktop", app("Name=Removed\nHidden=true\nExec=r"));
+    Fixture::write(dirs.system + "nameless.desktop", app("Exec=x"));
+    Fixture::write(dirs.system + "link.desktop", "[Desktop Entry]\nType=Link\nName=Link\nURL=https://example.com\n");
+    Fixture::write(dirs.system + "shell.desktop", app("Name=Shell\nTerminal=true\nExec=sh"));
+    Fixture::write(dirs.system + "mine.desktop", app("Name=System's\nExec=m"));
+    Fixture::write(dirs.user + "mine.desktop", app("Name=Mine\nExec=m"));
+    Fixture::write(dirs.system + "tweaks.desktop", app("Name=Tweaks\nExec=t"));
+    Fixture::write(dirs.user + "tweaks.desktop", app("Name=Tweaks\nNoDisplay=true\nExec=t"));
+    Fixture::write(dirs.system + "kde/kate.desktop", app("Name=Kate\nExec=kate"));
+    Fixture::write(fx.inRoot("/var/lib/flatpak/exports/share/applications/org.example.Flat.desktop"),
+                   app("Name=Flat\nExec=flat"));
+
+    const QStringList expected = {"mine=Mine", "org.example.Flat=Flat", "editor=Editor", "wechat=微信",
+                                  "kde-kate=Kate"};
+    EXPECT_EQ(ids(DesktopEntries::applications()), expected);
+    const auto all = DesktopEntries::applications();
+    const auto wechat = std::find_if(all.begin(), all.end(), [](const auto& a) { return a.id == u"wechat"; });
+    ASSERT_NE(wechat, all.end());
+    EXPECT_EQ(wechat->file, dirs.system + "wechat.desktop");
+    EXPECT_EQ(wechat->icon, "wechat");
+    EXPECT_EQ(wechat->categories, (QStringList{"Network", "Chat"}));
+
+    // A terminal makes the terminal's entries startable.
+    fx.fakeTool("/usr/bin/x-terminal-emulator", "exit 0");
+    EXPECT_TRUE(ids(DesktopEntries::applications()).contains("shell=Shell"));
+
+    // Changes in a subfolder and a rewritten file of a changed folder are seen.
+    QThread::msleep(20);
+    Fixture::write(dirs.system + "kde/dolphin.desktop", app("Name=Dolphin\nExec=dolphin"));
+    Fixture::write(dirs.user + "mine.desktop", app("Name=Mine, renamed\nExec=m"));
+    Fixture::write(dirs.user + "new.desktop", app("Name=New\nExec=new"));
+    const QStringList now = ids(DesktopEntries::applications());
+    EXPECT_TRUE(now.contains("kde-dolphin=Dolphin")) << now.join(u' ').toStdString();
+    EXPECT_TRUE(now.contains("mine=Mine, renamed")) << now.join(u' ').toStdString();
+    EXPECT_TRUE(now.contains("new=New")) << now.join(u' ').toStdString();
+}
+
+// The argument vector of an entry, with the field codes expanded as the Exec rules
+// say and nothing passed through a shell.
+TEST(DesktopEntries, CommandExpandsTheFieldCodes)
+{
+    Fixture fx;
+    const EnvScope path("PATH", "/usr/bin");
+    const QString file = QStringLiteral("/apps/x.desktop");
+    const struct {
+        QString exec, icon;
+        std::optional<QStringList> args;
+    } cases[] = {
+        {"app %U", {}, QStringList{"app"}},
+        {"app --open=%f --x", {}, QStringList{"app", "--x"}},
+        {"\"/opt/My App/run\" --title=%c %k", {}, QStringList{"/opt/My App/run", "--title=名字", file}},
+        {"app %i", "app-icon", QStringList{"app", "--icon", "app-icon"}},
+        {"app %i", {}, QStringList{"app"}},
+        {"app 100%% %d %D %n %N %v %m %z", {}, QStringList{"app", "100%"}},
+        {"sh -c \"echo \\\"$HOME\\\" \\\\ \\`x\\`; rm -rf /\"",
+         {},
+         QStringList{"sh", "-c", "echo \"$HOME\" \\ `x`; rm -rf /"}},
+        {"env LANG=C app", {}, QStringList{"env", "LANG=C", "app"}},
+        {"\"app", {}, std::nullopt},
+        {"%F", {}, std::nullopt},
+        {"", {}, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        DesktopEntries::Group group{{"Exec", c.exec}, {"Name", "Name"}, {"Name[zh_CN]", "名字"}};
+        if (!c.icon.isEmpty())
+            group.insert("Icon", c.icon);
+        EXPECT_EQ(DesktopEntries::command(group, file), c.args) << c.exec.toStdString();
+    }
+
+    // An entry run in a terminal needs one; Debian's chosen terminal runs it.
+    const DesktopEntries::Group inTerminal{{"Exec", "vim %F"}, {"Terminal", "true"}};
+    EXPECT_EQ(DesktopEntries::command(inTerminal, file), std::nullopt);
+    const QString terminal = fx.fakeTool("/usr/bin/x-terminal-emulator", "exit 0");
+    EXPECT_EQ(DesktopEntries::command(inTerminal, file), (QStringList{terminal, "-e", "vim"}));
+}
+
+// Opening an entry starts its program with the words as they are, in the entry's
+// folder, with no input.
+TEST(DesktopEntries, LaunchStartsTheArgumentVector)
+{
+    Fixture fx;
+    const QString marker = fx.inHome("started");
+    const QString script =
+        fx.fakeTool("/opt/tool/run",
+                    "cd_now=$(pwd); read line; for a in \"$@\"; do echo \"[$a]\"; "
+                    "done > '"
+                        + marker.toUtf8() + "'; echo \"$cd_now|$line\" >> '" + marker.toUtf8() + "'");
+    const QString folder = Fixture::mkdir(fx.inHome("work"));
+    const QString file = Fixture::write(fx.inHome("tool.desktop"),
+                                        "[Desktop Entry]\nType=Application\nName=Tool\nPath=" + folder.toUtf8()
+                                            + "\nExec=\"" + script.toUtf8() + "\" \"two words\" $HOME \";\" %k %U\n");
+    ASSERT_TRUE(DesktopEntries::launch(file));
+    ASSERT_TRUE(waitFor([&] {
+        QFile f(marker);
+        return f.open(QIODevice::ReadOnly) && f.readAll().contains('|');
+    }));
+    QFile f(marker);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(QString::fromUtf8(f.readAll()), "[two words]\n[$HOME]\n[;]\n[" + file + "]\n" + folder + "|\n");
+
+    Fixture::write(fx.inHome("link.desktop"), "[Desktop Entry]\nType=Link\nName=L\nExec=true\n");
+    EXPECT_FALSE(DesktopEntries::launch(fx.inHome("link.desktop")));
+    EXPECT_FALSE(DesktopEntries::launch(fx.inHome("missing.desktop")));
+}
+
+// An icon's file comes from the first theme of the chain that has it (the theme,
+// what it inherits, hicolor), in the folder that fits the size, else the nearest
+// one of that theme; then from the loose pixmaps. A user's copy of a theme's
+// folder comes first.
+TEST(DesktopEntries, IconFilesFollowTheTheme)
+{
+    Fixture fx;
+    Folders dirs(fx);
+    const QString icons = fx.inRoot("/usr/share/icons/");
+    Fixture::write(icons + "Mine/index.theme",
+                   "[Icon Theme]\nName=Mine\nInherits=Base\nDirectories=16x16/apps,48@2x/apps\n"
+                   "[16x16/apps]\nSize=16\nType=Fixed\n[48@2x/apps]\nSize=48\nScale=2\n");
+    Fixture::write(icons + "Base/index.theme",
+                   "[Icon Theme]\nName=Base\nDirectories=128x128/apps,scalable/apps\n"
+                   "[128x128/apps]\nSize=128\nType=Fixed\n"
+                   "[scalable/apps]\nSize=64\nMinSize=8\nMaxSize=512\nType=Scalable\n");
+    Fixture::write(icons + "hicolor/index.theme",
+                   "[Icon Theme]\nName=Hicolor\nDirectories=48x48/apps,scalable/apps\n"
+                   "[48x48/apps]\nSize=48\nType=Threshold\n"
+                   "[scalable/apps]\nSize=128\nMinSize=64\nMaxSize=256\nType=Scalable\n");
+    for (const char* file :
+         {"Mine/16x16/apps/small.png", "Base/128x128/apps/small.png", "Mine/48@2x/apps/dense.png",
+          "Base/scalable/apps/drawn.svg", "Base/128x128/apps/both.png", "Base/scalable/apps/both.svg",
+          "hicolor/48x48/apps/app.png", "hicolor/48x48/apps/app.xpm", "hicolor/scalable/apps/vector.svg",
+          "hicolor/48x48/apps/vector.png", "Base/128x128/apps/mine-too.png"})
+        Fixture::write(icons + file);
+    Fixture::write(fx.inHome(".icons/Base/128x128/apps/mine-too.png"));
+    Fixture::write(fx.inRoot("/usr/share/pixmaps/old.xpm"));
+
+    IconTheme theme(QStringLiteral("Mine"));
+    const struct {
+        QString name, file;
+    } cases[] = {
+        {"small", icons + "Mine/16x16/apps/small.png"}, // the first theme with the icon, though small
+        {"dense", {}},                                  // drawn for another density only
+        {"drawn", icons + "Base/scalable/apps/drawn.svg"},
+        {"both", icons + "Base/128x128/apps/both.png"},
+        {"app", icons + "hicolor/48x48/apps/app.png"}, // nearest size; a PNG before an XPM
+        {"app.png", icons + "hicolor/48x48/apps/app.png"},
+        {"vector", icons + "hicolor/scalable/apps/vector.svg"},
+        {"mine-too", fx.inHome(".icons/Base/128x128/apps/mine-too.png")},
+        {"old", fx.inRoot("/usr/share/pixmaps/old.xpm")},
+        {"missing", {}},
+        {"../Base/128x128/apps/both", {}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(theme.find(c.name, 128), c.file) << c.name.toStdString();
 }
