@@ -3,6 +3,9 @@
 #include "PreferenceDomain.h"
 
 #include <QDir>
+#include <QSignalSpy>
+
+#include <gtest/gtest.h>
 
 QString makeApp(const QString& path, const std::optional<QVariantMap>& info, bool binary)
 {
@@ -34,7 +37,13 @@ LaunchWorld::LaunchWorld()
         const auto it = lastUsed.constFind(path);
         return it == lastUsed.constEnd() ? std::nullopt : std::optional<QDateTime>(*it);
     };
-    hooks.running = [this] { return runningSet; };
+    hooks.running = [this] {
+        if (holdBuilds) {
+            buildEntered.release();
+            buildGo.acquire();
+        }
+        return runningSet;
+    };
     Defaults::standard().setPersistentDomain({});
     lp = std::make_unique<Launchpad>(Defaults::standard(), hotKeys, hooks);
 }
@@ -43,6 +52,13 @@ LaunchWorld::~LaunchWorld()
 {
     lp.reset();
     Defaults::standard().setPersistentDomain({});
+}
+
+void LaunchWorld::reload()
+{
+    QSignalSpy reloaded(lp.get(), &Launchpad::reloaded);
+    lp->reload();
+    ASSERT_TRUE(reloaded.wait(10000));
 }
 
 QStringList LaunchWorld::paths() const

@@ -5,7 +5,10 @@
 
 #include "FakeEventHotKeys.h"
 
+#include <QSemaphore>
 #include <QVariantMap>
+
+#include <atomic>
 
 #include <memory>
 #include <optional>
@@ -28,9 +31,15 @@ struct LaunchWorld {
     QStringList opened;
     QHash<QString, QDateTime> lastUsed;
     QSet<QString> runningSet;
+    // While `holdBuilds` is on, a build stops where it asks for the running set:
+    // it releases `buildEntered` and waits for `buildGo`.
+    std::atomic<bool> holdBuilds = false;
+    QSemaphore buildEntered, buildGo;
     QList<std::pair<int, std::function<void()>>> later;
     std::unique_ptr<Launchpad> lp;
 
+    // Reloads the list and waits until the model adopted it.
+    void reload();
     QString app(const QString& name) const { return fx.inRoot(QStringLiteral("/Applications/") + name + ".app"); }
     QStringList paths() const;
     QStringList names(const QList<LaunchApp>& list) const;

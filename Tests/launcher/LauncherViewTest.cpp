@@ -101,7 +101,7 @@ TEST(LauncherView, ResetOrderAndSliderAndSort)
     PageWorld p;
     makeApp(p.w.app("B"), appInfo("id.b"));
     makeApp(p.w.app("A"), appInfo("id.a"));
-    p.w.lp->reload();
+    p.w.reload();
     p.w.lp->moveToFront(p.w.lp->apps().at(1)); // a drag stores an order
     QApplication::processEvents();
     QWidget* page = p.view.get();
@@ -111,7 +111,7 @@ TEST(LauncherView, ResetOrderAndSliderAndSort)
     QApplication::processEvents();
     EXPECT_FALSE(Defaults::standard().stringArray("launchpadOrder"));
     EXPECT_FALSE(reset->isEnabled());
-    EXPECT_EQ(p.w.names(p.w.lp->apps()), (QStringList{"A", "B"}));
+    EXPECT_TRUE(waitFor([&] { return p.w.names(p.w.lp->apps()) == QStringList{"A", "B"}; }));
 
     auto* slider = page->findChild<QSlider*>();
     slider->setValue(slider->minimum());
@@ -131,7 +131,7 @@ TEST(LauncherView, HiddenRowsComeBackAndTheDockRowFollowsTheStub)
     PageWorld p;
     makeApp(p.w.app("Notes"), appInfo("id.notes"));
     makeApp(p.w.app("Mail"), appInfo("id.mail"));
-    p.w.lp->reload();
+    p.w.reload();
     p.w.lp->hide(p.w.lp->apps().at(1));
     p.w.lp->hide(p.w.lp->apps().at(0));
     QApplication::processEvents();
@@ -143,8 +143,7 @@ TEST(LauncherView, HiddenRowsComeBackAndTheDockRowFollowsTheStub)
     ASSERT_EQ(restores.size(), 2);
     EXPECT_TRUE(shown(page, "Mail"));
     restores.front()->click(); // the most recently hidden first: Mail
-    QApplication::processEvents();
-    EXPECT_EQ(p.w.names(p.w.lp->apps()), QStringList{"Mail"});
+    EXPECT_TRUE(waitFor([&] { return p.w.names(p.w.lp->apps()) == QStringList{"Mail"}; }));
 
     // Stub installed but not in the Dock: both buttons.
     LaunchpadDock::install();

@@ -73,7 +73,7 @@ TEST(LaunchpadDock, StubIsWrittenExactlyAndOnlyOnce)
               int(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadUser | QFile::WriteUser
                   | QFile::ExeUser | QFile::ReadGroup | QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther));
     // The model never lists it.
-    w.lp->reload();
+    w.reload();
     EXPECT_TRUE(w.lp->apps().isEmpty());
 }
 

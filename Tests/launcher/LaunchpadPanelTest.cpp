@@ -33,6 +33,12 @@ struct PanelWorld {
     }
     ~PanelWorld() { panel.reset(); }
 
+    // Opens the launcher; the first opening waits for the model's first list.
+    void show()
+    {
+        panel->show();
+        ASSERT_TRUE(waitFor([this] { return panel->isShown(); }));
+    }
     void runLater()
     {
         const auto pending = std::exchange(later, {});
@@ -96,7 +102,7 @@ void expectEaseOut(const QVariantAnimation* animation, int duration)
 TEST(LaunchpadPanel, EscapeClearsTheSearchThenCloses)
 {
     PanelWorld p;
-    p.panel->show();
+    p.show();
     p.panel->show(); // a second show adds no second set of handlers
     ASSERT_TRUE(p.panel->isShown());
     EXPECT_EQ(p.w.lp->apps().size(), 100);
@@ -120,7 +126,7 @@ TEST(LaunchpadPanel, EscapeClearsTheSearchThenCloses)
 TEST(LaunchpadPanel, ArrowsAndReturnDriveTheSelection)
 {
     PanelWorld p;
-    p.panel->show();
+    p.show();
     p.key(Qt::Key_Down);
     EXPECT_EQ(p.w.lp->selection(), 0);
     p.key(Qt::Key_Right);
@@ -134,7 +140,7 @@ TEST(LaunchpadPanel, ArrowsAndReturnDriveTheSelection)
 TEST(LaunchpadPanel, SwipesTurnOnePageAtFortyPoints)
 {
     PanelWorld p;
-    p.panel->show();
+    p.show();
     p.w.lp->perPage = 10;
     const struct {
         QList<int> deltas; // horizontal pixels, begin … end
@@ -161,7 +167,7 @@ TEST(LaunchpadPanel, SwipesTurnOnePageAtFortyPoints)
 TEST(LaunchpadPanel, WheelTurnsAtMostOnePagePerThreeTenths)
 {
     PanelWorld p;
-    p.panel->show();
+    p.show();
     p.w.lp->perPage = 10;
     for (int i = 0; i < 3; ++i) {
         p.wheel(QPoint(), QPoint(0, -120), Qt::NoScrollPhase);
@@ -183,13 +189,17 @@ TEST(LaunchpadPanel, ToggleWaitsAfterACloseAndAQuickReopenStaysUp)
 {
     PanelWorld p;
     p.panel->toggle();
-    ASSERT_TRUE(p.panel->isShown());
-    QApplication::processEvents(); // the queued opening makes the content visible
+    // The first opening waits for the list, then the queued opening makes the
+    // content visible.
+    EXPECT_FALSE(p.panel->isShown());
+    ASSERT_TRUE(waitFor([&] { return p.panel->isShown(); }));
+    EXPECT_EQ(p.w.lp->apps().size(), 100);
+    QApplication::processEvents();
     ASSERT_TRUE(p.w.lp->visible());
 
     // Closed and shown again before the window goes: it stays.
     p.panel->close();
-    p.panel->show();
+    p.show();
     QApplication::processEvents();
     p.runLater();
     EXPECT_TRUE(p.panel->isShown());
@@ -214,7 +224,7 @@ TEST(LaunchpadPanel, ToggleWaitsAfterACloseAndAQuickReopenStaysUp)
 TEST(LaunchpadPanel, OpeningZoomsInFromEightPercentLargerAndClosingReverses)
 {
     PanelWorld p;
-    p.panel->show();
+    p.show();
     LaunchpadView* view = p.panel->view();
     // The first frame shows the content enlarged and transparent.
     EXPECT_DOUBLE_EQ(view->contentScale(), 1.08);
@@ -239,7 +249,7 @@ TEST(LaunchpadPanel, OpeningZoomsInFromEightPercentLargerAndClosingReverses)
     EXPECT_LT(view->contentScale(), 1.08);
     // Shown again mid-way, it zooms back in from where it stood.
     const double midway = view->contentOpacity();
-    p.panel->show();
+    p.show();
     QApplication::processEvents();
     EXPECT_DOUBLE_EQ(reveal->startValue().toDouble(), midway);
     reveal->setCurrentTime(reveal->duration());
@@ -274,7 +284,7 @@ TEST(LaunchGrid, GeometryFollowsTheWindowIconSizeAndCategoryRow)
 TEST(LaunchGrid, EmptyTextsChipsAndDots)
 {
     PanelWorld p(0);
-    p.panel->show();
+    p.show();
     p.panel->window()->resize(1440, 900);
     LaunchpadView* view = p.panel->view();
     view->resize(1440, 900);
@@ -299,7 +309,7 @@ TEST(LaunchGrid, EmptyTextsChipsAndDots)
         ++n;
     }
     p.w.lp->setQuery(QString());
-    p.w.lp->reload();
+    p.w.reload();
     QApplication::processEvents(); // new chips are shown on the next turn of the loop
     int visibleChips = 0;
     for (QPushButton* b : view->findChildren<QPushButton*>())
@@ -312,7 +322,7 @@ TEST(LaunchGrid, EmptyTextsChipsAndDots)
 TEST(LaunchGrid, DropOnItselfStoresTheOrderAndClearsTheMark)
 {
     PanelWorld p(5);
-    p.panel->show();
+    p.show();
     p.panel->window()->resize(1440, 900);
     LaunchpadView* view = p.panel->view();
     view->resize(1440, 900);
@@ -345,7 +355,7 @@ TEST(LaunchGrid, DropOnItselfStoresTheOrderAndClearsTheMark)
 TEST(LaunchGrid, HoveredIconGrowsAndEasesBack)
 {
     PanelWorld p(5);
-    p.panel->show();
+    p.show();
     LaunchpadView* view = p.panel->view();
     view->resize(1440, 900);
     LaunchGrid* grid = view->grid();
@@ -395,8 +405,8 @@ TEST(LaunchGrid, ChipPressEasesTheMarkAndTheCellsIntoTheCategory)
     } apps[] = {{"A Game", "games"}, {"B Tool", "utilities"}, {"C Game", "action-games"}, {"D Tool", "utilities"}};
     for (const auto& app : apps)
         makeApp(p.w.app(app.name), appInfo(QStringLiteral("id.") + app.name, app.slug));
-    p.w.lp->reload();
-    p.panel->show();
+    p.w.reload();
+    p.show();
     LaunchpadView* view = p.panel->view();
     view->resize(1440, 900);
     QApplication::processEvents();
@@ -470,8 +480,8 @@ TEST(LaunchGrid, ChipPressKeepsTypingInTheSearch)
 {
     PanelWorld p(0);
     makeApp(p.w.app("A Game"), appInfo(QStringLiteral("id.a"), "games"));
-    p.w.lp->reload();
-    p.panel->show();
+    p.w.reload();
+    p.show();
     LaunchpadView* view = p.panel->view();
     QApplication::processEvents();
     QPushButton* chip = nullptr;

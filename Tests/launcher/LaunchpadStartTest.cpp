@@ -78,7 +78,9 @@ TEST(LaunchpadStart, LaunchArgumentShowsSoonOtherwiseTheListIsPreloaded)
         EXPECT_EQ(w.later.front().first, withArgument ? 600 : 4000);
         w.later.front().second();
         EXPECT_EQ(shows.count(), withArgument ? 1 : 0);
-        EXPECT_EQ(w.lp->apps().size(), withArgument ? 0 : 1);
+        // The list is built on a worker either way; with the argument it is built
+        // during the wait, so the launcher opens with it.
+        EXPECT_TRUE(waitFor([&] { return w.lp->apps().size() == 1; }));
     }
     qunsetenv("XDG_RUNTIME_DIR");
 }

@@ -1,9 +1,11 @@
 #include "IcnsFile.h"
 #include "LaunchFixtures.h"
 
+#include "EnvScope.h"
 #include "PreferenceDomain.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QSignalSpy>
 
@@ -47,7 +49,7 @@ TEST(LaunchpadModel, ListsEachInstalledApplicationOnceFromTheFirstRoot)
               (QStringList{"Alpha.app", "Broken.app", "NoInfo.app", "Beta.app", "Calculator.app", "Alpha Copy.app",
                            "启动台.app"}));
 
-    w.lp->reload();
+    w.reload();
     EXPECT_EQ(w.names(w.lp->apps()), (QStringList{"Alpha", "Beta", "Broken", "Calculator", "NoInfo"}));
     const LaunchApp broken = w.lp->apps().at(2);
     EXPECT_EQ(broken.category, "其他");
@@ -57,7 +59,7 @@ TEST(LaunchpadModel, ListsEachInstalledApplicationOnceFromTheFirstRoot)
     // Hidden paths are skipped before identifiers are compared: the copy takes over.
     w.lp->hide(w.lp->apps().at(0));
     EXPECT_EQ(w.names(w.lp->apps()), (QStringList{"Beta", "Broken", "Calculator", "NoInfo"}));
-    w.lp->reload();
+    w.reload();
     EXPECT_EQ(w.names(w.lp->apps()), (QStringList{"Alpha Copy", "Beta", "Broken", "Calculator", "NoInfo"}));
 }
 
@@ -66,18 +68,18 @@ TEST(LaunchpadModel, ReloadReadsAnInfoPlistAgainOnlyOnceItChanged)
     LaunchWorld w;
     makeApp(w.app("Alpha"), appInfo("com.example.alpha", "music"));
     makeApp(w.app("Beta"), appInfo("com.example.beta", "video"));
-    w.lp->reload();
+    w.reload();
     EXPECT_EQ(w.lp->apps().at(0).category, "音乐");
 
     // Rewritten: a new category, and now the same identifier as Beta, which drops Beta.
     makeApp(w.app("Alpha"), appInfo("com.example.beta", "weather"), false);
-    w.lp->reload();
+    w.reload();
     ASSERT_EQ(w.names(w.lp->apps()), QStringList{"Alpha"});
     EXPECT_EQ(w.lp->apps().at(0).category, "天气");
 
     // Removed: the bundle stays listed, without identifier, in the catch-all.
     QFile::remove(w.app("Alpha") + "/Contents/Info.plist");
-    w.lp->reload();
+    w.reload();
     EXPECT_EQ(w.names(w.lp->apps()), (QStringList{"Alpha", "Beta"}));
     EXPECT_EQ(w.lp->apps().at(0).category, "其他");
 }
@@ -130,7 +132,7 @@ TEST(LaunchpadModel, QueryFindsBySubstringPrefixFirstAndIgnoresTheCategory)
     makeApp(w.app("Graphic Converter"), appInfo("com.example.gc", "graphics-design"));
     makeApp(w.app("Big Cat"), appInfo("com.example.bc", "utilities"));
     makeApp(w.app("微信"), appInfo("com.tencent.wechat", "social-networking"));
-    w.lp->reload();
+    w.reload();
 
     const struct {
         QString query;
@@ -181,7 +183,7 @@ TEST(LaunchpadModel, CategoriesByCountThenCodePointWithOtherLast)
         makeApp(w.app(QStringLiteral("App %1").arg(n)), appInfo(QStringLiteral("id.%1").arg(n), slug));
         ++n;
     }
-    w.lp->reload();
+    w.reload();
     // Equal counts in code-point order: 视 (U+89C6) before 音 (U+97F3).
     EXPECT_EQ(w.lp->categories(), (QStringList{"游戏", "实用工具", "视频", "音乐", "其他"}));
 }
@@ -197,7 +199,7 @@ TEST(LaunchpadModel, PagingAndArrowKeys)
 
     for (int i = 0; i < 80; ++i)
         makeApp(w.app(QStringLiteral("App %1").arg(i, 2, 10, QChar('0'))), appInfo(QStringLiteral("id.%1").arg(i)));
-    lp.reload();
+    w.reload();
 
     struct Step {
         int perPage, cols, page, selection, key, page2, selection2;
@@ -242,7 +244,7 @@ TEST(LaunchpadModel, ReturnOpensTheSelectionOrTheBestMatch)
     makeApp(w.app("Google Chrome"), appInfo("com.google.chrome"));
     makeApp(w.app("Mail"), appInfo("com.example.mail"));
     Launchpad& lp = *w.lp;
-    lp.reload();
+    w.reload();
     QSignalSpy closes(&lp, &Launchpad::closeRequested);
 
     lp.openSelection(); // empty query, no selection
@@ -267,7 +269,7 @@ TEST(LaunchpadModel, DragMovesAndStoresTheCustomOrder)
     PreferenceDomain& d = Defaults::standard();
     d.set("launchpadSort", 1);
     Launchpad& lp = *w.lp;
-    lp.reload();
+    w.reload();
 
     lp.move(w.app("C"), w.app("F"));
     EXPECT_EQ(d.integer("launchpadSort"), 0);
@@ -282,7 +284,7 @@ TEST(LaunchpadModel, DragMovesAndStoresTheCustomOrder)
     lp.moveToFront(lp.apps().at(4));
     EXPECT_EQ(d.stringArray("launchpadOrder").value_or(QStringList()), w.paths());
     EXPECT_EQ(w.names(lp.apps()), (QStringList{"E", "C", "A", "B", "D", "F"}));
-    lp.reload();
+    w.reload();
     EXPECT_EQ(w.names(lp.apps()), (QStringList{"E", "C", "A", "B", "D", "F"}));
 }
 
@@ -292,7 +294,7 @@ TEST(LaunchpadModel, StoredOrderUsesTheFirstPositionAndUnnamedFollowByName)
     for (const char* n : {"app10", "App2", "Zed", "Mid", "Beta"})
         makeApp(w.app(n), appInfo(QStringLiteral("id.") + n));
     Defaults::standard().set("launchpadOrder", QStringList{w.app("Zed"), w.app("Mid"), w.app("Zed"), w.app("gone")});
-    w.lp->reload();
+    w.reload();
     // Digits by value, case-insensitive: App2 before app10.
     EXPECT_EQ(w.names(w.lp->apps()), (QStringList{"Zed", "Mid", "App2", "app10", "Beta"}));
 }
@@ -308,7 +310,7 @@ TEST(LaunchpadModel, RecentFirstWithTiesByNameThenScanOrder)
     w.lastUsed.insert(w.app("Old"), QDateTime::fromSecsSinceEpoch(1000, Qt::UTC));
     w.lastUsed.insert(w.app("New"), QDateTime::fromSecsSinceEpoch(5000, Qt::UTC));
     Defaults::standard().set("launchpadSort", 2);
-    w.lp->reload();
+    w.reload();
     EXPECT_EQ(w.names(w.lp->apps()), (QStringList{"New", "Old", "Never", "Same", "Same"}));
     EXPECT_EQ(w.lp->apps().at(3).path, w.app("Same"));
 }
@@ -319,7 +321,7 @@ TEST(LaunchpadModel, HidingTwiceStoresTwiceAndUnhideRemovesBoth)
     makeApp(w.app("A"), appInfo("id.a"));
     makeApp(w.app("B"), appInfo("id.b"));
     Launchpad& lp = *w.lp;
-    lp.reload();
+    w.reload();
     const LaunchApp a = lp.apps().at(0);
     QSignalSpy hidden(&lp, &Launchpad::hiddenChanged);
     lp.hide(a);
@@ -327,8 +329,10 @@ TEST(LaunchpadModel, HidingTwiceStoresTwiceAndUnhideRemovesBoth)
     EXPECT_EQ(Defaults::standard().stringArray("launchpadHidden").value_or(QStringList()),
               (QStringList{a.path, a.path}));
     EXPECT_EQ(w.names(lp.apps()), QStringList{"B"});
+    QSignalSpy reloaded(&lp, &Launchpad::reloaded);
     lp.unhide(a.path);
     EXPECT_EQ(Defaults::standard().stringArray("launchpadHidden").value_or(QStringList{"x"}), QStringList());
+    ASSERT_TRUE(reloaded.wait(10000));
     EXPECT_EQ(w.names(lp.apps()), (QStringList{"A", "B"}));
     EXPECT_EQ(hidden.count(), 3);
 }
@@ -338,7 +342,7 @@ TEST(LaunchpadModel, RunningSetComesFromTheRunningApplications)
     LaunchWorld w;
     w.runningSet = {w.app("A")};
     QSignalSpy changed(w.lp.get(), &Launchpad::runningChanged);
-    w.lp->reload();
+    w.reload();
     EXPECT_EQ(w.lp->running(), QSet<QString>{w.app("A")});
     w.lp->refreshRunning();
     EXPECT_EQ(changed.count(), 1);
@@ -381,13 +385,13 @@ TEST(LaunchpadModel, IconIsTheNearestSizeFromAboveElseTheLargestElseGeneric)
         makeApp(bundle, info);
         if (!c.images.isEmpty())
             Fixture::write(bundle + "/Contents/Resources/icon.icns", icns(c.images));
-        const QImage image = Launchpad::bundleIcon(bundle);
+        const QImage image = Launchpad::appIcon(bundle);
         ASSERT_FALSE(image.isNull());
         EXPECT_EQ(image.size(), QSize(128, 128)) << c.file;
         if (c.expected.isValid())
             EXPECT_EQ(image.pixelColor(64, 64).rgb(), c.expected.rgb()) << c.file;
         else
-            EXPECT_EQ(image, Launchpad::bundleIcon(fx.inRoot("/nowhere.app"))) << c.file;
+            EXPECT_EQ(image, Launchpad::appIcon(fx.inRoot("/nowhere.app"))) << c.file;
     }
 }
 
@@ -410,4 +414,155 @@ TEST(LaunchpadModel, OpeningStartsTheNamedExecutableInsideTheBundle)
     QFile f(marker);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(), "[]\n");
+}
+
+namespace {
+
+// A desktop entry among the system's applications of the fixture root.
+QString entry(const Fixture& fx, const QString& id, const QByteArray& body)
+{
+    return Fixture::write(fx.inRoot("/usr/share/applications/" + id + ".desktop"),
+                          "[Desktop Entry]\nType=Application\nExec=true\n" + body + "\n");
+}
+
+} // namespace
+
+// The desktop's applications are listed beside the bundles: their file is their
+// identity, their name the interface language's, their category from the entry's
+// categories; the menu's rules, the hidden list and the Dock stub's id apply.
+TEST(LaunchpadModel, DesktopEntriesAreListedBesideBundles)
+{
+    LaunchWorld w;
+    const EnvScope dirs("XDG_DATA_DIRS", "/usr/share");
+    makeApp(w.app("Alpha"), appInfo("com.example.alpha", "productivity"));
+    const QString wechat =
+        entry(w.fx, "wechat", "Name=WeChat\nName[zh_CN]=微信\nCategories=Network;InstantMessaging;\nIcon=wechat");
+    entry(w.fx, "arcade", "Name=Arcade\nCategories=Game;ArcadeGame;");
+    entry(w.fx, "mine", "Name=Mine\nCategories=X-Mine;");
+    entry(w.fx, "helper", "Name=Helper\nNoDisplay=true");
+    entry(w.fx, Launchpad::identifier(), "Name=启动台");
+    const QString hidden = entry(w.fx, "hidden", "Name=Hidden");
+    Defaults::standard().set("launchpadHidden", QStringList{hidden});
+    w.reload();
+
+    QMap<QString, QString> categories;
+    for (const LaunchApp& app : w.lp->apps())
+        categories.insert(app.name, app.category);
+    EXPECT_EQ(categories,
+              (QMap<QString, QString>{{"Alpha", "效率"}, {"微信", "社交"}, {"Arcade", "游戏"}, {"Mine", "其他"}}));
+    const auto it = std::find_if(w.lp->apps().begin(), w.lp->apps().end(),
+                                 [](const LaunchApp& app) { return app.name == u"微信"; });
+    ASSERT_NE(it, w.lp->apps().end());
+    EXPECT_EQ(it->path, wechat);
+    EXPECT_EQ(it->keys, (QStringList{"微信", "wechat", "weixin", "wx"}));
+    EXPECT_EQ(Launchpad::displayName(wechat), "微信");
+
+    w.lp->setQuery("wx");
+    w.lp->openSelection();
+    EXPECT_EQ(w.opened, QStringList{wechat});
+}
+
+TEST(LaunchpadModel, DesktopCategoriesMapOntoTheLauncherTitles)
+{
+    const struct {
+        QStringList categories;
+        QString title;
+    } cases[] = {
+        {{"GTK", "Game", "ArcadeGame"}, "游戏"},
+        {{"Graphics", "Photography"}, "摄影"},
+        {{"Graphics", "2DGraphics"}, "图形与设计"},
+        {{"AudioVideo", "Audio", "Player"}, "音乐"},
+        {{"AudioVideo", "Video"}, "视频"},
+        {{"AudioVideo"}, "视频"},
+        {{"Network", "Email"}, "社交"},
+        {{"Network", "WebBrowser"}, "效率"},
+        {{"Network", "FileTransfer"}, "实用工具"},
+        {{"Office", "Finance"}, "财务"},
+        {{"Office", "Dictionary"}, "参考资料"},
+        {{"Development", "IDE"}, "开发工具"},
+        {{"Education", "Science", "Math"}, "教育"},
+        {{"Office", "ProjectManagement"}, "商务"},
+        {{"Utility", "TextEditor"}, "实用工具"},
+        {{"System", "Settings"}, "实用工具"},
+        {{"X-Vendor"}, "其他"},
+        {{}, "其他"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Launchpad::desktopCategory(c.categories), c.title) << c.categories.join(u';').toStdString();
+}
+
+// Icons are decoded on workers after the list is in: until one arrives its entry
+// shows the placeholder. An entry's icon is its file or its theme name's file; one
+// without a usable icon gets the generic one.
+TEST(LaunchpadModel, IconsArriveAfterThePlaceholder)
+{
+    LaunchWorld w;
+    const EnvScope dirs("XDG_DATA_DIRS", "/usr/share");
+    const auto square = [](const QString& path, int side, QColor colour) {
+        QImage image(side, side, QImage::Format_ARGB32);
+        image.fill(colour);
+        Fixture::mkdir(QFileInfo(path).path());
+        EXPECT_TRUE(image.save(path));
+        return path;
+    };
+    const QString red = square(w.fx.inHome("icons/red.png"), 64, Qt::red);
+    Fixture::write(w.fx.inRoot("/usr/share/icons/hicolor/index.theme"),
+                   "[Icon Theme]\nName=Hicolor\nDirectories=128x128/apps\n[128x128/apps]\nSize=128\nType=Fixed\n");
+    square(w.fx.inRoot("/usr/share/icons/hicolor/128x128/apps/blue.png"), 128, Qt::blue);
+    entry(w.fx, "a", "Name=A\nIcon=" + red.toUtf8());
+    entry(w.fx, "b", "Name=B\nIcon=blue");
+    entry(w.fx, "c", "Name=C\nIcon=nowhere");
+
+    QSignalSpy icons(w.lp.get(), &Launchpad::iconsChanged);
+    w.reload();
+    ASSERT_EQ(w.names(w.lp->apps()), (QStringList{"A", "B", "C"}));
+    const QList<LaunchApp> apps = w.lp->apps();
+    const QImage placeholder = w.lp->icon(apps.at(0));
+    EXPECT_EQ(w.lp->icon(apps.at(1)), placeholder);
+
+    QSet<QString> arrived;
+    ASSERT_TRUE(waitFor([&] {
+        for (const QList<QVariant>& signal : std::as_const(icons))
+            for (const QString& path : signal.at(0).toStringList())
+                arrived.insert(path);
+        icons.clear();
+        return arrived.size() == 3;
+    }));
+    EXPECT_EQ(w.lp->icon(apps.at(0)).size(), QSize(128, 128));
+    EXPECT_EQ(w.lp->icon(apps.at(0)).pixelColor(64, 64).rgb(), QColor(Qt::red).rgb());
+    EXPECT_EQ(w.lp->icon(apps.at(1)).pixelColor(64, 64).rgb(), QColor(Qt::blue).rgb());
+    EXPECT_EQ(w.lp->icon(apps.at(2)), Launchpad::appIcon(apps.at(2).path));
+}
+
+// A build that ran while the list changed here (a drag, a hide) is not adopted
+// over that change; a reload asked for meanwhile runs once it ends.
+TEST(LaunchpadModel, ABuildOvertakenByAChangeHereIsNotAdopted)
+{
+    LaunchWorld w;
+    for (const char* n : {"A", "B", "C"})
+        makeApp(w.app(n), appInfo(QStringLiteral("id.") + n));
+    Defaults::standard().set("launchpadSort", 1);
+    w.reload();
+    Launchpad& lp = *w.lp;
+    QSignalSpy reloaded(&lp, &Launchpad::reloaded);
+
+    w.holdBuilds = true;
+    lp.reload();
+    w.buildEntered.acquire();
+    lp.move(w.app("A"), w.app("C")); // a drag, not stored yet
+    w.holdBuilds = false;
+    w.buildGo.release();
+    ASSERT_TRUE(reloaded.wait(10000));
+    EXPECT_EQ(w.names(lp.apps()), (QStringList{"B", "C", "A"}));
+
+    w.holdBuilds = true;
+    lp.reload();
+    w.buildEntered.acquire();
+    lp.hide(lp.apps().at(0));
+    lp.reload();
+    w.holdBuilds = false;
+    w.buildGo.release();
+    ASSERT_TRUE(reloaded.wait(10000));
+    EXPECT_EQ(reloaded.count(), 2); // the overtaken build announced nothing
+    EXPECT_EQ(w.names(lp.apps()), (QStringList{"A", "C"}));
 }

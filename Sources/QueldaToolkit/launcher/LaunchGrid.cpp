@@ -63,6 +63,14 @@ LaunchGrid::LaunchGrid(Launchpad& lp, LaunchActions actions, QWidget* parent)
                         &Launchpad::selectionChanged, &Launchpad::runningChanged})
         connect(&m_lp, signal, this, &LaunchGrid::refresh);
     connect(&m_lp, &Launchpad::pageChanged, this, [this] { slideTo(m_lp.page()); });
+    // A decoded icon replaces its placeholder where it is on screen.
+    connect(&m_lp, &Launchpad::iconsChanged, this, [this](const QStringList& paths) {
+        for (const QString& path : paths)
+            m_pixmaps.remove(path);
+        for (const Drawn& cell : drawn())
+            if (paths.contains(cell.app.path))
+                update(cell.cell.toAlignedRect());
+    });
     refresh();
 }
 

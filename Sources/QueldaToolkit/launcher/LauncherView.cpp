@@ -13,7 +13,6 @@
 #include "Symbols.h"
 
 #include <QComboBox>
-#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -229,11 +228,13 @@ void LauncherView::refresh()
     }
     for (const QString& path : hidden) {
         auto* icon = new QLabel(box);
-        icon->setPixmap(QPixmap::fromImage(
-            Launchpad::bundleIcon(path).scaled(22, 22, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)));
-        QString name = QFileInfo(path).fileName();
-        if (name.endsWith(QLatin1String(".app")))
-            name.chop(4);
+        auto pixmap = m_rowIcons.constFind(path);
+        if (pixmap == m_rowIcons.cend())
+            pixmap = m_rowIcons.insert(path,
+                                       QPixmap::fromImage(Launchpad::appIcon(path).scaled(22, 22, Qt::IgnoreAspectRatio,
+                                                                                          Qt::SmoothTransformation)));
+        icon->setPixmap(*pixmap);
+        const QString name = Launchpad::displayName(path);
         auto* restore = new QPushButton(L("恢复显示"), box);
         connect(restore, &QPushButton::clicked, this, [this, path] { m_lp.unhide(path); });
         QWidget* line = row(box, {icon, new QLabel(name, box), restore});

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QHash>
+#include <QPixmap>
 #include <QWidget>
 
 #include <functional>
@@ -46,6 +48,8 @@ private:
     Switch* m_categories = nullptr;
     QPushButton* m_resetOrder = nullptr;
     QVBoxLayout* m_hiddenRows = nullptr;
+    // The hidden rows' icons, read once for the life of the page.
+    QHash<QString, QPixmap> m_rowIcons;
     std::optional<QString> m_stub;
     int m_lastSort = 0;
 };

@@ -1,10 +1,13 @@
 #include "Launchpad.h"
 
 #include "BundleIcon.h"
+#include "DesktopEntries.h"
 #include "FS.h"
 #include "FileInfo.h"
 #include "FolderList.h"
+#include "IconTheme.h"
 #include "Localization.h"
+#include "MainThread.h"
 #include "NameOrder.h"
 #include "Plist.h"
 #include "PreferenceDomain.h"
@@ -12,25 +15,33 @@
 #include "Roots.h"
 #include "RunningAppList.h"
 #include "SpotlightStore.h"
+#include "Workers.h"
 
 #include <QCollator>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QIcon>
 #include <QImageReader>
 #include <QLocalServer>
 #include <QLocalSocket>
+#include <QMutex>
 #include <QPainter>
+#include <QPointer>
 #include <QProcess>
 #include <QStandardPaths>
+#include <QThreadPool>
 #include <QTimer>
+#include <QWaitCondition>
 
 #include <unicode/translit.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <limits>
 #include <memory>
 #include <unordered_set>
+#include <vector>
 
 namespace {
 
@@ -64,12 +75,6 @@ bool isFileName(const QString& name)
         && !name.contains(QChar(0));
 }
 
-const QCollator& nameCollator()
-{
-    static const QCollator collator = NameOrder::collator();
-    return collator;
-}
-
 // Latin script without marks: Chinese becomes toneless pinyin, "é" becomes "e".
 icu::Transliterator* latinTransliterator()
 {
@@ -88,6 +93,9 @@ std::optional<QString> toLatin(const QString& s)
     if (!t)
         return std::nullopt;
     icu::UnicodeString u(reinterpret_cast<const UChar*>(s.utf16()), int32_t(s.size()));
+    // One transliterator serves every thread, and ICU's may not run twice at once.
+    static QMutex busy;
+    QMutexLocker locker(&busy);
     t->transliterate(u);
     return QString(reinterpret_cast<const QChar*>(u.getBuffer()), u.length());
 }
@@ -101,24 +109,81 @@ QStringList entries(const QString& folder)
     return names;
 }
 
-QImage genericIcon()
+// What a cell shows until its icon is decoded, and for an application without
+// one when the icon theme has no generic icon either: a plain rounded tile.
+QImage plainTile()
 {
-    static const QImage image = [] {
-        const QIcon icon = QIcon::fromTheme(QStringLiteral("application-x-executable"));
-        QImage drawn = icon.isNull() ? QImage() : icon.pixmap(iconSide, iconSide).toImage();
-        if (!drawn.isNull())
-            return drawn;
-        // No icon theme: a plain tile so every cell still shows an icon.
-        drawn = QImage(iconSide, iconSide, QImage::Format_ARGB32_Premultiplied);
-        drawn.fill(Qt::transparent);
-        QPainter p(&drawn);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setBrush(QColor(0x8e, 0x8e, 0x93));
-        p.setPen(Qt::NoPen);
-        p.drawRoundedRect(QRectF(12, 12, 104, 104), 24, 24);
-        return drawn;
-    }();
+    QImage drawn(iconSide, iconSide, QImage::Format_ARGB32_Premultiplied);
+    drawn.fill(Qt::transparent);
+    QPainter p(&drawn);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setBrush(QColor(0x8e, 0x8e, 0x93, 160));
+    p.setPen(Qt::NoPen);
+    p.drawRoundedRect(QRectF(12, 12, 104, 104), 24, 24);
+    return drawn;
+}
+
+const QImage& placeholder()
+{
+    static const QImage image = plainTile();
     return image;
+}
+
+// Icon files are outside data: far larger files are not icons, and no icon is
+// decoded at more than this edge.
+constexpr qint64 maxIconFileBytes = 8 * 1024 * 1024;
+constexpr int maxIconEdge = 2048;
+
+QImage decodeIconFile(const QString& file)
+{
+    const QFileInfo info(file);
+    if (file.isEmpty() || !info.isFile() || info.size() > maxIconFileBytes)
+        return {};
+    QImageReader reader(file);
+    const QSize size = reader.size();
+    if (size.isValid() && (size.width() > maxIconEdge || size.height() > maxIconEdge))
+        return {};
+    // Drawings are rendered at the size wanted rather than scaled afterwards.
+    if (reader.supportsOption(QImageIOHandler::ScaledSize) && size.isValid())
+        reader.setScaledSize(size.scaled(iconSide, iconSide, Qt::KeepAspectRatio));
+    return reader.read();
+}
+
+bool isEntry(const QString& path)
+{
+    return path.endsWith(QLatin1String(".desktop"));
+}
+
+// An image at the cache's size and in the format the grid draws from.
+QImage fitted(QImage image)
+{
+    if (image.isNull())
+        return image;
+    if (image.width() != iconSide && image.height() != iconSide)
+        image = image.scaled(iconSide, iconSide, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    return image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+}
+
+// A desktop entry's Icon as a file: its path, or the theme's file for its name.
+QString iconFile(const QString& entryIcon, IconTheme& theme)
+{
+    if (entryIcon.isEmpty() || entryIcon.startsWith(u'/'))
+        return entryIcon;
+    return theme.find(entryIcon, iconSide);
+}
+
+// An application's icon at 128 px, or a null image: a bundle's ICNS, or the file
+// of a desktop entry's icon.
+QImage decodeIcon(const QString& path, const QString& entryIconFile)
+{
+    return fitted(isEntry(path) ? decodeIconFile(entryIconFile) : BundleIcon::image(path, iconSide));
+}
+
+// The theme's generic application icon, else the plain tile.
+QImage genericIcon(IconTheme& theme)
+{
+    const QImage image = fitted(decodeIconFile(theme.find(QStringLiteral("application-x-executable"), iconSide)));
+    return image.isNull() ? plainTile() : image;
 }
 
 } // namespace
@@ -127,6 +192,36 @@ QString Launchpad::identifier()
 {
     return QString::fromLatin1(Defaults::bundleIdentifier) + QStringLiteral(".launchpad");
 }
+
+// The model's work on the pool: how many tasks still run, and the flag that asks
+// them to stop. Tasks hold it by a shared pointer, so it outlives the model.
+struct Launchpad::Tasks {
+    QMutex mutex;
+    QWaitCondition ended;
+    int running = 0;
+    std::atomic<bool> stop = false;
+
+    void start(std::function<void()> task, const std::shared_ptr<Tasks>& self)
+    {
+        {
+            QMutexLocker locker(&mutex);
+            ++running;
+        }
+        QThreadPool::globalInstance()->start([self, task = std::move(task)] {
+            task();
+            QMutexLocker locker(&self->mutex);
+            if (--self->running == 0)
+                self->ended.wakeAll();
+        });
+    }
+    void stopAndWait()
+    {
+        stop = true;
+        QMutexLocker locker(&mutex);
+        while (running > 0)
+            ended.wait(&mutex);
+    }
+};
 
 Launchpad& Launchpad::shared()
 {
@@ -139,11 +234,12 @@ Launchpad::Launchpad(PreferenceDomain& defaults, HotKeys& hotKeys, Hooks hooks, 
     , m_d(defaults)
     , m_hotKeys(hotKeys)
     , m_hooks(std::move(hooks))
+    , m_tasks(std::make_shared<Tasks>())
 {
     if (!m_hooks.later)
         m_hooks.later = [this](int ms, std::function<void()> fn) { QTimer::singleShot(ms, this, std::move(fn)); };
     if (!m_hooks.open)
-        m_hooks.open = [](const QString& bundle) { openBundle(bundle); };
+        m_hooks.open = [](const QString& path) { openApp(path); };
     if (!m_hooks.lastUsed)
         m_hooks.lastUsed = &SpotlightStore::lastUsed;
     if (!m_hooks.running)
@@ -158,6 +254,8 @@ Launchpad::Launchpad(PreferenceDomain& defaults, HotKeys& hotKeys, Hooks hooks, 
 
 Launchpad::~Launchpad()
 {
+    // A build or a decoding may still read what the model's tests point it at.
+    m_tasks->stopAndWait();
     if (m_hotKey)
         m_hotKeys.unregister(*m_hotKey);
 }
@@ -261,6 +359,52 @@ QString Launchpad::category(const QVariantMap& info)
     return L("其他");
 }
 
+const QList<std::pair<QString, QString>>& Launchpad::desktopCategories()
+{
+    // A desktop entry names registered categories; the first row the entry names
+    // decides, so the narrow ones come before the broad ones they go with
+    // (Photography before Graphics, Audio and Video before AudioVideo).
+    static const QList<std::pair<QString, QString>> table = {
+        {QStringLiteral("Game"), QStringLiteral("games")},
+        {QStringLiteral("Photography"), QStringLiteral("photography")},
+        {QStringLiteral("Finance"), QStringLiteral("finance")},
+        {QStringLiteral("ProjectManagement"), QStringLiteral("business")},
+        {QStringLiteral("News"), QStringLiteral("news")},
+        {QStringLiteral("Dictionary"), QStringLiteral("reference")},
+        {QStringLiteral("Maps"), QStringLiteral("travel")},
+        {QStringLiteral("Sports"), QStringLiteral("sports")},
+        {QStringLiteral("MedicalSoftware"), QStringLiteral("medical")},
+        {QStringLiteral("Email"), QStringLiteral("social-networking")},
+        {QStringLiteral("Chat"), QStringLiteral("social-networking")},
+        {QStringLiteral("InstantMessaging"), QStringLiteral("social-networking")},
+        {QStringLiteral("IRCClient"), QStringLiteral("social-networking")},
+        {QStringLiteral("VideoConference"), QStringLiteral("social-networking")},
+        {QStringLiteral("Audio"), QStringLiteral("music")},
+        {QStringLiteral("Video"), QStringLiteral("video")},
+        {QStringLiteral("AudioVideo"), QStringLiteral("video")},
+        {QStringLiteral("Development"), QStringLiteral("developer-tools")},
+        {QStringLiteral("Education"), QStringLiteral("education")},
+        {QStringLiteral("Science"), QStringLiteral("education")},
+        {QStringLiteral("Graphics"), QStringLiteral("graphics-design")},
+        {QStringLiteral("Office"), QStringLiteral("productivity")},
+        {QStringLiteral("WebBrowser"), QStringLiteral("productivity")},
+        {QStringLiteral("Network"), QStringLiteral("utilities")},
+        {QStringLiteral("Utility"), QStringLiteral("utilities")},
+        {QStringLiteral("System"), QStringLiteral("utilities")},
+        {QStringLiteral("Settings"), QStringLiteral("utilities")},
+    };
+    return table;
+}
+
+QString Launchpad::desktopCategory(const QStringList& categories)
+{
+    for (const auto& [name, slug] : desktopCategories()) {
+        if (categories.contains(name))
+            return category({{QStringLiteral("LSApplicationCategoryType"), slug}});
+    }
+    return L("其他");
+}
+
 QStringList Launchpad::searchKeys(const QString& name, const QString& file)
 {
     QString joined;
@@ -285,12 +429,12 @@ QStringList Launchpad::searchKeys(const QString& name, const QString& file)
     return {name.toLower(), file.toLower(), joined, initials};
 }
 
-QStringList Launchpad::keysFor(const QString& path, const QString& name, const QString& file)
+QStringList Launchpad::keysFor(const QString& path, const QString& name, const QString& file, KeysCache& cache)
 {
     const QString key = path + QChar(0) + name;
-    auto it = m_keys.constFind(key);
-    if (it == m_keys.constEnd())
-        it = m_keys.insert(key, searchKeys(name, file));
+    auto it = cache.constFind(key);
+    if (it == cache.constEnd())
+        it = cache.insert(key, searchKeys(name, file));
     return *it;
 }
 
@@ -326,7 +470,7 @@ QStringList Launchpad::scanApps()
     return found;
 }
 
-Launchpad::BundleFacts Launchpad::facts(const QString& bundle)
+Launchpad::BundleFacts Launchpad::facts(const QString& bundle, FactsCache& cache)
 {
     // What a reload needs of an Info.plist is kept until the file changes, so a
     // reload over an unchanged system reads no property list.
@@ -334,47 +478,62 @@ Launchpad::BundleFacts Launchpad::facts(const QString& bundle)
     const FileInfo stat = FileInfo::read(file, true);
     if (!stat.ok)
         return {{}, category(QVariantMap())};
-    const auto it = m_facts.constFind(bundle);
-    if (it != m_facts.constEnd() && it->device == stat.device && it->inode == stat.inode && it->size == stat.size
+    const auto it = cache.constFind(bundle);
+    if (it != cache.constEnd() && it->device == stat.device && it->inode == stat.inode && it->size == stat.size
         && it->modified == stat.modified)
         return it->facts;
     const QVariantMap info = readInfo(bundle);
     const BundleFacts facts{text(info, "CFBundleIdentifier"), category(info)};
-    m_facts.insert(bundle, {stat.device, stat.inode, stat.size, stat.modified, facts});
+    cache.insert(bundle, {stat.device, stat.inode, stat.size, stat.modified, facts});
     return facts;
 }
 
-void Launchpad::reload()
+Launchpad::Built Launchpad::build(BuildInput input)
 {
-    const QStringList hiddenList = storedList(hiddenKey);
-    const QSet<QString> hidden(hiddenList.begin(), hiddenList.end());
+    Built built;
+    built.facts = std::move(input.facts);
+    built.keys = std::move(input.keys);
+    QList<LaunchApp>& list = built.apps;
     QSet<QString> identifiers;
-    QList<LaunchApp> list;
     const QString launcherId = identifier();
     for (const QString& path : scanApps()) {
-        if (hidden.contains(path))
+        if (input.hidden.contains(path))
             continue;
-        const BundleFacts bundle = facts(path);
+        const BundleFacts bundle = facts(path, built.facts);
         if (const auto& id = bundle.identifier) {
             if (*id == launcherId || identifiers.contains(*id))
                 continue;
             identifiers.insert(*id);
         }
-        QString name = FolderList::fileName(path);
-        if (name.endsWith(QLatin1String(".app")))
-            name.chop(4);
+        const QString name = displayName(path);
         const QString file = FolderList::baseName(path);
-        list.append({path, name, bundle.category, keysFor(path, name, file)});
+        list.append({path, name, bundle.category, keysFor(path, name, file, built.keys)});
+    }
+    for (const DesktopEntries::Application& entry : DesktopEntries::applications()) {
+        if (input.hidden.contains(entry.file) || entry.id == launcherId)
+            continue;
+        list.append({entry.file, entry.name, desktopCategory(entry.categories),
+                     keysFor(entry.file, entry.name, entry.id, built.keys)});
+        built.entryIcons.insert(entry.file, entry.icon);
     }
 
-    const QCollator& collator = nameCollator();
-    const auto byName = [&](const LaunchApp& a, const LaunchApp& b) { return collator.compare(a.name, b.name) < 0; };
-    switch (sort()) {
+    // Names are compared through their collation keys, made once per entry.
+    const QCollator collator = NameOrder::collator();
+    std::vector<QCollatorSortKey> nameKeys;
+    QHash<QString, std::size_t> keyOf;
+    for (const LaunchApp& app : list) {
+        keyOf.insert(app.path, nameKeys.size());
+        nameKeys.push_back(collator.sortKey(app.name));
+    }
+    const auto byName = [&](const LaunchApp& a, const LaunchApp& b) {
+        return nameKeys[keyOf.value(a.path)].compare(nameKeys[keyOf.value(b.path)]) < 0;
+    };
+    switch (input.sort) {
     case LaunchSort::name: std::stable_sort(list.begin(), list.end(), byName); break;
     case LaunchSort::recent: {
         QHash<QString, qint64> used;
         for (const LaunchApp& app : list) {
-            const auto date = m_hooks.lastUsed(app.path);
+            const auto date = input.lastUsed(app.path);
             used.insert(app.path, date ? date->toMSecsSinceEpoch() : std::numeric_limits<qint64>::min());
         }
         std::stable_sort(list.begin(), list.end(), [&](const LaunchApp& a, const LaunchApp& b) {
@@ -385,10 +544,9 @@ void Launchpad::reload()
     }
     case LaunchSort::custom: {
         QHash<QString, qsizetype> position;
-        const QStringList order = storedList(orderKey);
         // Walked backwards so a path named twice keeps its first position.
-        for (qsizetype i = order.size() - 1; i >= 0; --i)
-            position.insert(order.at(i), i);
+        for (qsizetype i = input.order.size() - 1; i >= 0; --i)
+            position.insert(input.order.at(i), i);
         std::stable_sort(list.begin(), list.end(), [&](const LaunchApp& a, const LaunchApp& b) {
             const auto pa = position.constFind(a.path), pb = position.constFind(b.path);
             const bool la = pa != position.constEnd(), lb = pb != position.constEnd();
@@ -401,27 +559,176 @@ void Launchpad::reload()
         break;
     }
     }
+    built.running = input.running();
+    return built;
+}
 
-    for (const LaunchApp& app : list)
-        if (!m_icons.contains(app.path))
-            m_icons.insert(app.path, bundleIcon(app.path));
+void Launchpad::reload()
+{
+    if (m_building) {
+        m_buildAgain = true;
+        return;
+    }
+    startBuild();
+}
 
-    m_apps = list;
-    emit appsChanged();
-    refreshRunning();
+void Launchpad::startBuild()
+{
+    m_building = true;
+    m_buildAgain = false;
+    m_buildStale = false;
+    const QStringList hidden = storedList(hiddenKey);
+    BuildInput input{QSet<QString>(hidden.begin(), hidden.end()),
+                     storedList(orderKey),
+                     sort(),
+                     m_hooks.lastUsed,
+                     m_hooks.running,
+                     m_facts,
+                     m_keys};
+    const QPointer<Launchpad> self(this);
+    m_tasks->start(
+        [self, input = std::move(input)]() mutable {
+            Built built = build(std::move(input));
+            MainThread::post(self, [built = std::move(built)](Launchpad* lp) { lp->adopt(built); });
+        },
+        m_tasks);
+}
+
+void Launchpad::adopt(Built built)
+{
+    m_building = false;
+    m_facts = std::move(built.facts);
+    m_keys = std::move(built.keys);
+    m_entryIcons.insert(built.entryIcons);
+    if (m_buildAgain) {
+        startBuild();
+        return;
+    }
+    // The list changed here (a hide, a drag) while the build ran: what the build
+    // read is older than what is shown.
+    if (!std::exchange(m_buildStale, false)) {
+        const bool same = std::equal(m_apps.begin(), m_apps.end(), built.apps.begin(), built.apps.end(),
+                                     [](const LaunchApp& a, const LaunchApp& b) {
+                                         return a.path == b.path && a.name == b.name && a.category == b.category;
+                                     });
+        m_apps = std::move(built.apps);
+        m_loaded = true;
+        if (!same)
+            emit appsChanged();
+    }
+    if (built.running != m_running) {
+        m_running = std::move(built.running);
+        emit runningChanged();
+    }
+    emit reloaded();
+    loadIcons();
+}
+
+void Launchpad::changedHere()
+{
+    if (m_building)
+        m_buildStale = true;
+}
+
+void Launchpad::loadIcons()
+{
+    // In list order, so the first page's icons come first.
+    QList<std::pair<QString, QString>> wanted;
+    for (const LaunchApp& app : std::as_const(m_apps)) {
+        if (m_icons.contains(app.path) || m_iconsWanted.contains(app.path))
+            continue;
+        m_iconsWanted.insert(app.path);
+        wanted.append({app.path, m_entryIcons.value(app.path)});
+    }
+    if (wanted.isEmpty())
+        return;
+    // The theme the desktop chose is known on the main thread only.
+    const QString themeName = QIcon::themeName();
+    const QPointer<Launchpad> self(this);
+    const std::shared_ptr<Tasks> tasks = m_tasks;
+    m_tasks->start(
+        [self, tasks, wanted, themeName] {
+            // Names are looked up in the theme first, on this thread, since a
+            // finder lists its folders once; the decoding is shared out.
+            IconTheme theme(themeName);
+            const QImage generic = genericIcon(theme);
+            QStringList files;
+            for (const auto& [path, icon] : wanted)
+                files.append(iconFile(icon, theme));
+            QMutex mutex;
+            QList<std::pair<QString, QImage>> batch;
+            QElapsedTimer sinceSent;
+            sinceSent.start();
+            std::atomic<qsizetype> next = 0;
+            const auto send = [&] {
+                MainThread::post(self, [icons = std::exchange(batch, {})](Launchpad* lp) { lp->adoptIcons(icons); });
+                sinceSent.restart();
+            };
+            Workers::run(Workers::capacity(), [&] {
+                for (qsizetype i = next++; i < wanted.size() && !tasks->stop; i = next++) {
+                    const QString& path = wanted.at(i).first;
+                    QImage image = decodeIcon(path, files.at(i));
+                    if (image.isNull())
+                        image = generic;
+                    QMutexLocker locker(&mutex);
+                    batch.append({path, std::move(image)});
+                    // A batch at a time keeps the main thread's share small; the
+                    // first ones go soon so the first page fills early.
+                    if (batch.size() >= 32 || sinceSent.elapsed() >= 40)
+                        send();
+                }
+            });
+            if (!batch.isEmpty())
+                send();
+        },
+        m_tasks);
+}
+
+void Launchpad::adoptIcons(const QList<std::pair<QString, QImage>>& icons)
+{
+    QStringList paths;
+    for (const auto& [path, image] : icons) {
+        m_iconsWanted.remove(path);
+        m_icons.insert(path, image);
+        paths.append(path);
+    }
+    emit iconsChanged(paths);
 }
 
 QImage Launchpad::icon(const LaunchApp& app) const
 {
     const auto it = m_icons.constFind(app.path);
-    return it != m_icons.constEnd() ? *it : bundleIcon(app.path);
+    return it != m_icons.constEnd() ? *it : placeholder();
 }
 
-QImage Launchpad::bundleIcon(const QString& bundle)
+QImage Launchpad::appIcon(const QString& path)
 {
-    const QImage image = BundleIcon::image(bundle, iconSide);
-    return image.isNull() ? genericIcon()
-                          : image.scaled(iconSide, iconSide, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    IconTheme theme(QIcon::themeName());
+    QString entryIcon;
+    if (isEntry(path)) {
+        if (const auto group = DesktopEntries::readGroup(path))
+            entryIcon = group->value("Icon");
+    }
+    const QImage image = decodeIcon(path, iconFile(entryIcon, theme));
+    return image.isNull() ? genericIcon(theme) : image;
+}
+
+QString Launchpad::displayName(const QString& path)
+{
+    if (isEntry(path)) {
+        const auto group = DesktopEntries::readGroup(path);
+        const QString name = group ? DesktopEntries::localizedName(*group) : QString();
+        return name.isEmpty() ? FolderList::baseName(path) : name;
+    }
+    QString name = FolderList::fileName(path);
+    if (name.endsWith(QLatin1String(".app")))
+        name.chop(4);
+    return name;
+}
+
+bool Launchpad::openApp(const QString& path)
+{
+    return isEntry(path) ? DesktopEntries::launch(path) : openBundle(path);
 }
 
 bool Launchpad::openBundle(const QString& bundle)
@@ -498,6 +805,7 @@ void Launchpad::hide(const LaunchApp& app)
     hidden.prepend(app.path);
     m_d.set(hiddenKey, hidden);
     emit hiddenChanged();
+    changedHere();
     if (m_apps.removeAll(app) > 0)
         emit appsChanged();
 }
@@ -529,6 +837,7 @@ void Launchpad::move(const QString& dragged, const QString& target)
     if (from < 0 || to < 0 || from == to)
         return;
     switchToCustom();
+    changedHere();
     m_apps.move(from, to);
     emit appsChanged();
 }
@@ -539,6 +848,7 @@ void Launchpad::moveToFront(const LaunchApp& app)
     if (from < 0)
         return;
     switchToCustom();
+    changedHere();
     m_apps.move(from, 0);
     emit appsChanged();
     saveOrder();
@@ -627,9 +937,12 @@ void Launchpad::start(const QStringList& arguments)
         }
     }
 
-    if (arguments.contains(QStringLiteral("--launchpad")))
+    if (arguments.contains(QStringLiteral("--launchpad"))) {
+        // The list is built on a worker during the wait, so the launcher opens
+        // with it at once.
+        reload();
         m_hooks.later(600, [this] { emit showRequested(); });
-    else
+    } else
         m_hooks.later(4000, [this] { reload(); });
 }
 

@@ -13,17 +13,22 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 
 class PreferenceDomain;
 class QLocalServer;
 
-// The model behind the full-screen launcher: the installed applications with their
-// names, categories and search keys, in the chosen order, without the hidden ones;
-// the search text, category, page and keyboard selection of the open launcher; the
-// icon cache and the running set; and the ways in from outside (hot key, the local
-// socket the Dock stub and other programs knock on, "--launchpad"). It holds no
-// window: the panel listens to the show/toggle/close requests. Main thread only.
+// The model behind the full-screen launcher: the installed applications (bundles
+// and the desktop's application entries) with their names, categories and search
+// keys, in the chosen order, without the hidden ones; the search text, category,
+// page and keyboard selection of the open launcher; the icon cache and the running
+// set; and the ways in from outside (hot key, the local socket the Dock stub and
+// other programs knock on, "--launchpad"). It holds no window: the panel listens to
+// the show/toggle/close requests. Main thread only.
+//
+// A reload builds the new list on a worker and adopts it whole; icons are decoded
+// on workers afterwards, so until an icon arrives its entry shows a placeholder.
 class Launchpad : public QObject {
     Q_OBJECT
 public:
@@ -77,8 +82,12 @@ public:
     QList<LaunchApp> visibleApps() const;
     QStringList categories() const;
 
+    // Starts rebuilding the list; `reloaded` follows once it is adopted. A reload
+    // asked for while one runs starts again when that one ends.
     void reload();
-    // The cached icon, else the bundle's icon read now (not cached).
+    // Whether a list has been adopted yet.
+    bool loaded() const { return m_loaded; }
+    // The cached icon, else a placeholder until the icon's decoding ends.
     QImage icon(const LaunchApp& app) const;
     void refreshRunning();
     void hide(const LaunchApp& app);
@@ -102,13 +111,24 @@ public:
     // The scan, the Info.plist reading and the keys, usable on their own.
     static QStringList scanApps();
     static QString category(const QVariantMap& info);
+    // The category title of a desktop entry's Categories: the first row of
+    // desktopCategories() that the entry names gives the slug, as for a bundle;
+    // "其他" when none does.
+    static QString desktopCategory(const QStringList& categories);
+    static const QList<std::pair<QString, QString>>& desktopCategories();
     static QStringList searchKeys(const QString& name, const QString& file);
     static const QList<std::pair<QString, QString>>& categoryNames();
-    // The bundle's icon: its ICNS at the nearest size of at least 128 px, else the
-    // largest, else the desktop theme's generic application icon.
-    static QImage bundleIcon(const QString& bundle);
-    // Starts the bundle's executable detached with no input; false when the bundle
-    // names none that lies inside it.
+    // An application's icon, decoded now: a bundle's ICNS at the nearest size of
+    // at least 128 px, else the largest; a desktop entry's icon from the icon theme
+    // or its file; else the theme's generic application icon.
+    static QImage appIcon(const QString& path);
+    // An application's name as the launcher lists it: a desktop entry's Name in
+    // the interface language, a bundle's file name without ".app".
+    static QString displayName(const QString& path);
+    // Opens an application: a desktop entry as its Exec line says, a bundle by
+    // starting its executable detached with no input. False when it names none that
+    // can start.
+    static bool openApp(const QString& path);
     static bool openBundle(const QString& bundle);
 
 signals:
@@ -122,6 +142,10 @@ signals:
     void hotKeyFailedChanged();
     // The hidden list changed.
     void hiddenChanged();
+    // A reload's list was adopted (whether or not it changed anything).
+    void reloaded();
+    // Decoded icons arrived for these paths.
+    void iconsChanged(const QStringList& paths);
 
     // What the panel does for the model.
     void showRequested();
@@ -141,8 +165,37 @@ private:
         std::optional<QDateTime> modified;
         BundleFacts facts;
     };
-    BundleFacts facts(const QString& bundle);
-    QStringList keysFor(const QString& path, const QString& name, const QString& file);
+    using FactsCache = QHash<QString, CachedFacts>;
+    using KeysCache = QHash<QString, QStringList>;
+    // What a build needs, read on the main thread, and what it hands back.
+    struct BuildInput {
+        QSet<QString> hidden;
+        QStringList order;
+        LaunchSort sort = LaunchSort::custom;
+        LastUsed lastUsed;
+        Running running;
+        FactsCache facts;
+        KeysCache keys;
+    };
+    struct Built {
+        QList<LaunchApp> apps;
+        QSet<QString> running;
+        FactsCache facts;
+        KeysCache keys;
+        QHash<QString, QString> entryIcons; // desktop entry → its Icon
+    };
+    // Work on the pool that the model's end waits for, and a flag that asks it to stop.
+    struct Tasks;
+
+    static Built build(BuildInput input);
+    static BundleFacts facts(const QString& bundle, FactsCache& cache);
+    static QStringList keysFor(const QString& path, const QString& name, const QString& file, KeysCache& cache);
+    void startBuild();
+    void adopt(Built built);
+    void loadIcons();
+    void adoptIcons(const QList<std::pair<QString, QImage>>& icons);
+    // A change of the list made here while a build runs: its result is stale.
+    void changedHere();
     QStringList storedList(const QString& key) const;
     void switchToCustom();
 
@@ -157,9 +210,16 @@ private:
     bool m_visible = false;
     QSet<QString> m_running;
     bool m_hotKeyFailed = false;
+    bool m_loaded = false;
+    bool m_building = false;
+    bool m_buildAgain = false;
+    bool m_buildStale = false;
     QHash<QString, QImage> m_icons;
-    QHash<QString, QStringList> m_keys;
-    QHash<QString, CachedFacts> m_facts;
+    QSet<QString> m_iconsWanted;
+    QHash<QString, QString> m_entryIcons;
+    FactsCache m_facts;
+    KeysCache m_keys;
+    std::shared_ptr<Tasks> m_tasks;
     std::optional<HotKeys::Ref> m_hotKey;
     QLocalServer* m_server = nullptr;
 };

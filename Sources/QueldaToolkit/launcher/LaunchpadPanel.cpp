@@ -17,6 +17,7 @@
 
 #include <cmath>
 #include <limits>
+#include <utility>
 
 namespace {
 
@@ -55,7 +56,7 @@ LaunchpadPanel::LaunchpadPanel(Launchpad& lp, Clock clock, Later later, QObject*
     }
     if (!m_later)
         m_later = [this](int ms, std::function<void()> fn) { QTimer::singleShot(ms, this, std::move(fn)); };
-    m_open = [](const QString& bundle) { Launchpad::openBundle(bundle); };
+    m_open = [](const QString& path) { Launchpad::openApp(path); };
     connect(&m_lp, &Launchpad::showRequested, this, &LaunchpadPanel::show);
     connect(&m_lp, &Launchpad::toggleRequested, this, &LaunchpadPanel::toggle);
     connect(&m_lp, &Launchpad::closeRequested, this, &LaunchpadPanel::close);
@@ -122,7 +123,26 @@ void LaunchpadPanel::show()
     m_lp.setCategory(std::nullopt);
     m_lp.setPage(0);
     m_lp.setSelection(-1);
+    // The first opening waits for the first list (its build runs on a worker), so
+    // the launcher never opens without the applications it has.
+    if (!m_lp.loaded()) {
+        if (!m_awaiting) {
+            m_awaiting = true;
+            connect(
+                &m_lp, &Launchpad::reloaded, this,
+                [this] {
+                    if (std::exchange(m_awaiting, false))
+                        reveal();
+                },
+                Qt::SingleShotConnection);
+        }
+        return;
+    }
+    reveal();
+}
 
+void LaunchpadPanel::reveal()
+{
     QScreen* screen = QGuiApplication::screenAt(QCursor::pos());
     if (!screen)
         screen = QGuiApplication::primaryScreen();
@@ -144,6 +164,7 @@ void LaunchpadPanel::show()
 
 void LaunchpadPanel::close()
 {
+    m_awaiting = false;
     if (!isShown())
         return;
     m_closedAt = m_clock();

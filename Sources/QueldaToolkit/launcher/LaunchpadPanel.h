@@ -46,6 +46,7 @@ protected:
 
 private:
     void create();
+    void reveal();
     bool key(int code);
     void scroll(const QWheelEvent& event);
 
@@ -56,6 +57,7 @@ private:
     LaunchpadView* m_view = nullptr;
     bool m_monitor = false;
     bool m_resignObserver = false;
+    bool m_awaiting = false; // a show waits for the model's first list
     qint64 m_closedAt;
     double m_scrollSum = 0;
     qint64 m_lastWheel;
