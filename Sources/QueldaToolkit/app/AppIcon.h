@@ -2,9 +2,9 @@
 
 #include <QIcon>
 
-// The application's own icon (a gauge on a blue tile), in every size rendered from
-// Resources/icons at build time; an installation puts the same sizes in the hicolor
-// theme under the name "com.quelda.toolkit".
+// The application's own icon (a gauge on a blue tile), in the sizes rendered from
+// Resources/icons at build time up to 256 pixels; an installation puts every
+// rendered size in the hicolor theme under the name "com.quelda.toolkit".
 namespace AppIcon {
 
 QIcon icon();
