@@ -9,6 +9,7 @@ figures come from is shared.
 (A B A B …), so a change in the machine's load falls on both sides alike, and
 gives the median of the paired ratios with their range."""
 import os
+import signal
 import statistics
 import subprocess
 import tempfile
@@ -93,22 +94,40 @@ class _TreeSampler:
         return self.peak_kib
 
 
-def _run_once(cmd, cpus, note):
+def _run_once(cmd, cpus, note, until=None):
     """One run of cmd on the CPUs given: (wall s, CPU s, peak KiB, stdout). The
     CPU time and the largest single process's peak come from the kernel's
     accounting of the whole tree through GNU time, whose child starts small (a
     child of this Python process would count Python's own pages, which it holds
-    until it runs the tool); the tree's summed peak from sampling it."""
+    until it runs the tool); the tree's summed peak from sampling it.
+
+    With `until` (a callable returning a callable), the run ends at a moment the
+    program reaches rather than at its exit, for programs that stay up (a window
+    that opens): until() is called before the start and the callable it returns
+    after it; that one waits for the moment and returns its time.monotonic()
+    value, the wall time ends there and the process tree is terminated."""
+    wait = until() if until else None
     start = time.monotonic()
     child = subprocess.Popen(["/usr/bin/time", "-f", "%M", "-o", note.name, "taskset", "-c", cpus] + cmd,
                              stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
     sampler = _TreeSampler(child.pid)
+    if wait:
+        reached = wait()
+        tree_kib = sampler.stop()
+        for pid in _descendants(child.pid):
+            try:
+                os.kill(pid, signal.SIGTERM)
+            except OSError:
+                pass
     out = child.stdout.read()
     _, status, usage = os.wait4(child.pid, 0)
     took = time.monotonic() - start
-    tree_kib = sampler.stop()
+    if wait:
+        took = reached - start
+    else:
+        tree_kib = sampler.stop()
     child.stdout.close()
-    if os.waitstatus_to_exitcode(status) != 0:
+    if not wait and os.waitstatus_to_exitcode(status) != 0:
         raise SystemExit(f"{cmd[0]} failed: {os.waitstatus_to_exitcode(status)}")
     note.seek(0)
     single_kib = int(note.read().split()[-1])
@@ -131,17 +150,18 @@ def measure(cmd, cpus, runs=5):
     return figures
 
 
-def paired(a, b, cpus, runs=5, after=None):
+def paired(a, b, cpus, runs=5, after=None, until=None):
     """Runs the commands a and b in turn, A B A B, runs + 1 times each on the CPUs
     given; the first pair warms the caches and is not counted. after(side, out),
     when given, is called after every run outside the timing with "a" or "b" and
     the run's standard output: it checks and removes what the run wrote, and what
-    it returns is kept in that side's `results`. Returns the two sides' Figures."""
+    it returns is kept in that side's `results`. until(side), when given, returns
+    the `until` of `_run_once` for that side's runs. Returns the two sides' Figures."""
     sides = {"a": (a, Figures()), "b": (b, Figures())}
     with tempfile.NamedTemporaryFile(mode="r") as note:
         for i in range(runs + 1):
             for side, (cmd, figures) in sides.items():
-                took, cpu, peak, out = _run_once(cmd, cpus, note)
+                took, cpu, peak, out = _run_once(cmd, cpus, note, until(side) if until else None)
                 result = after(side, out) if after else None
                 if i == 0:
                     continue

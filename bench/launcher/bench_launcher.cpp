@@ -1,16 +1,15 @@
-// The launcher's second opening against rofi's application menu, on a real X server.
-//   bench_launcher generate DIR [COUNT]   bundles under DIR/root, desktop entries under DIR/xdg
-//   bench_launcher run DIR [RUNS]         HOME=DIR/home and QUELDA_SYSTEM_ROOT=DIR/root set by the caller
-//   bench_launcher reload DIR [ROUNDS]    reloads alone (after a first one), for a profiler; same variables
-// A run times, in this order: a lone reload of the list; the second opening, from
-// show() (which reloads) to the end of the first frame that drew the grid, flushed
-// to the X server; and `rofi -show drun` over the same names, from its start until
-// its window is mapped. Every figure is in milliseconds.
-#include "IcnsFile.h"
+// Helpers of the launcher benchmark (bench/launcher/run.sh).
+//   bench_launcher generate DIR [COUNT]   COUNT desktop entries (default 300) under DIR/xdg/applications,
+//                                         their icons as PNG files under DIR/icons
+//   bench_launcher watch full|any         on the X server of DISPLAY: prints "ready", then, when a
+//                                         window is mapped (one covering the whole screen, or any),
+//                                         the steady clock's time of it in seconds, and exits
+//   bench_launcher deferred               the launcher's start-up in this process (HOME and the XDG
+//                                         folders set by the caller): the longest time the main
+//                                         thread stays away from its event loop from the deferred
+//                                         reload until its last icon, and when they came
 #include "Launchpad.h"
 #include "LaunchpadPanel.h"
-#include "LaunchpadView.h"
-#include "Plist.h"
 
 #include <QApplication>
 #include <QDir>
@@ -19,14 +18,15 @@
 #include <QFile>
 #include <QLinearGradient>
 #include <QPainter>
-#include <QProcess>
 #include <QTimer>
+#include <QWidget>
 
 #include <X11/Xlib.h>
 #include <poll.h>
 
+#include <algorithm>
 #include <cstdio>
-#include <optional>
+#include <ctime>
 
 namespace {
 
@@ -36,10 +36,11 @@ const char* const latinWords[] = {"Photo",    "Studio",  "Code",  "Notes",  "Mai
 const char* const chineseWords[] = {"微信",   "网易云音乐", "腾讯会议", "钉钉",     "飞书",     "百度网盘",
                                     "爱奇艺", "优酷",       "高德地图", "有道词典", "印象笔记", "搜狗输入法",
                                     "迅雷",   "哔哩哔哩",   "知乎",     "淘宝",     "支付宝",   "计算器"};
-const char* const categories[] = {
-    "productivity", "business",     "developer-tools", "utilities",         "graphics-design", "photography",
-    "video",        "music",        "entertainment",   "social-networking", "education",       "finance",
-    "games",        "action-games", "medical",         "weather",           "some-new-slug"};
+const char* const categories[] = {"Office;",           "Development;IDE;",  "Graphics;Photography;",
+                                  "AudioVideo;Audio;", "AudioVideo;Video;", "Network;Chat;",
+                                  "Game;ActionGame;",  "Education;",        "Utility;",
+                                  "System;",           "Office;Finance;",   "Network;WebBrowser;",
+                                  "Science;",          "Settings;",         "X-Unregistered;"};
 
 template <typename T, std::size_t N>
 constexpr int count(const T (&)[N])
@@ -66,13 +67,21 @@ QImage drawIcon(int side, int n)
     return image;
 }
 
-QString appName(int n)
+// Every third name is Chinese, as the entry's Name and its Name[zh_CN]; the
+// others are Latin with a Chinese translation every second time.
+QByteArray names(int n)
 {
-    if (n % 3 == 2)
-        return QString::fromUtf8(chineseWords[(n / 3) % count(chineseWords)]) + QString::number(n);
-    return QStringLiteral("%1 %2 %3")
-        .arg(latinWords[n % count(latinWords)], latinWords[(n / 7) % count(latinWords)])
-        .arg(n);
+    const QByteArray number = QByteArray::number(n);
+    if (n % 3 == 2) {
+        const QByteArray chinese = QByteArray(chineseWords[(n / 3) % count(chineseWords)]) + number;
+        return "Name=" + chinese + "\nName[zh_CN]=" + chinese + "\n";
+    }
+    const QByteArray latin =
+        QByteArray(latinWords[n % count(latinWords)]) + ' ' + latinWords[(n / 7) % count(latinWords)] + ' ' + number;
+    QByteArray lines = "Name=" + latin + "\n";
+    if (n % 2)
+        lines += "Name[zh_CN]=" + QByteArray(chineseWords[n % count(chineseWords)]) + number + "\n";
+    return lines;
 }
 
 bool write(const QString& path, const QByteArray& bytes)
@@ -85,247 +94,155 @@ bool write(const QString& path, const QByteArray& bytes)
 int generate(const QString& dir, int apps)
 {
     for (int n = 0; n < apps; ++n) {
-        const QString name = appName(n);
-        // Every twentieth application sits in a vendor folder, as suites install.
-        const QString folder = n % 20 == 19 ? QStringLiteral("/root/Applications/Vendor %1/").arg(n / 20)
-                                            : QStringLiteral("/root/Applications/");
-        const QString bundle = dir + folder + name + QStringLiteral(".app");
-        QVariantList documents;
-        for (int d = 0; d < 4; ++d)
-            documents.append(
-                QVariantMap{{QStringLiteral("CFBundleTypeName"), QStringLiteral("Document %1").arg(d)},
-                            {QStringLiteral("CFBundleTypeRole"), QStringLiteral("Editor")},
-                            {QStringLiteral("LSItemContentTypes"),
-                             QVariantList{QStringLiteral("com.bench.doc%1").arg(d), QStringLiteral("public.data")}}});
-        const QVariantMap info{
-            {QStringLiteral("CFBundleIdentifier"), QStringLiteral("com.bench.app%1").arg(n)},
-            {QStringLiteral("CFBundleExecutable"), QStringLiteral("main")},
-            {QStringLiteral("CFBundleName"), name},
-            {QStringLiteral("CFBundleIconFile"), n % 2 ? QStringLiteral("AppIcon") : QStringLiteral("AppIcon.icns")},
-            {QStringLiteral("CFBundleShortVersionString"), QStringLiteral("1.%1").arg(n)},
-            {QStringLiteral("LSMinimumSystemVersion"), QStringLiteral("13.0")},
-            {QStringLiteral("LSApplicationCategoryType"),
-             QStringLiteral("public.app-category.") + categories[n % count(categories)]},
-            {QStringLiteral("NSHumanReadableCopyright"), QStringLiteral("Copyright © 2024 Bench %1").arg(n)},
-            {QStringLiteral("CFBundleDocumentTypes"), documents},
-        };
-        if (!Plist::writeFile(bundle + QStringLiteral("/Contents/Info.plist"), info,
-                              n % 2 ? Plist::Format::Xml : Plist::Format::Binary)
-            || !write(bundle + QStringLiteral("/Contents/MacOS/main"), "#!/bin/sh\n")
-            || !write(bundle + QStringLiteral("/Contents/Resources/AppIcon.icns"),
-                      icnsFile({{"icp4", drawIcon(16, n)},
-                                {"icp5", drawIcon(32, n)},
-                                {"ic07", drawIcon(128, n)},
-                                {"ic08", drawIcon(256, n)},
-                                {"ic09", drawIcon(512, n)}}))) {
-            std::fprintf(stderr, "cannot write %s\n", qPrintable(bundle));
-            return 1;
-        }
-
-        // The same application for rofi: a desktop entry with its icon.
         const QString icon = dir + QStringLiteral("/icons/app%1.png").arg(n);
         QDir().mkpath(dir + QStringLiteral("/icons"));
-        drawIcon(128, n).save(icon);
-        const QByteArray entry = "[Desktop Entry]\nType=Application\nName=" + name.toUtf8()
-            + "\nExec=/bin/true\nIcon=" + icon.toUtf8() + "\nCategories=Utility;\n";
+        if (!drawIcon(128, n).save(icon))
+            return 1;
+        const QByteArray entry = "[Desktop Entry]\nType=Application\n" + names(n) + "Comment=Generated application "
+            + QByteArray::number(n) + "\nExec=/bin/true %U\nIcon=" + icon.toUtf8()
+            + "\nTerminal=false\nCategories=" + categories[n % count(categories)] + "\n";
         if (!write(dir + QStringLiteral("/xdg/applications/app%1.desktop").arg(n), entry))
             return 1;
     }
-    QDir().mkpath(dir + QStringLiteral("/root/System/Applications"));
-    QDir().mkpath(dir + QStringLiteral("/home/Applications"));
-    QDir().mkpath(dir + QStringLiteral("/xdg-none"));
-    QDir().mkpath(dir + QStringLiteral("/rofi-home"));
     return 0;
 }
 
-double ms(qint64 ns)
+double now()
 {
-    return ns / 1e6;
+    timespec t{};
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return double(t.tv_sec) + t.tv_nsec / 1e9;
 }
 
-// Notes the end of the grid's first paint; the frame is flushed to the X server by
-// the time the event loop comes back to the posted call.
-class FrameWatch : public QObject {
-public:
-    FrameWatch(QWidget* grid, Display* display)
-        : m_display(display)
-    {
-        grid->installEventFilter(this);
-    }
-
-    // When show() returned, in the last opening; nanoseconds.
-    qint64 shown = 0;
-
-    // Shows the launcher and waits for its first frame; nanoseconds.
-    qint64 open(LaunchpadPanel& panel)
-    {
-        m_armed = true;
-        QEventLoop loop;
-        m_loop = &loop;
-        m_timer.start();
-        panel.show();
-        shown = m_timer.nsecsElapsed();
-        loop.exec();
-        m_loop = nullptr;
-        return m_elapsed;
-    }
-
-protected:
-    bool eventFilter(QObject*, QEvent* event) override
-    {
-        if (event->type() == QEvent::Paint && m_armed) {
-            m_armed = false;
-            QTimer::singleShot(0, this, [this] {
-                XSync(m_display, False);
-                m_elapsed = m_timer.nsecsElapsed();
-                if (m_loop)
-                    m_loop->quit();
-            });
-        }
-        return false;
-    }
-
-private:
-    Display* m_display;
-    bool m_armed = false;
-    QEventLoop* m_loop = nullptr;
-    QElapsedTimer m_timer;
-    qint64 m_elapsed = 0;
-};
-
-void settle(int msecs)
+// Waits for a window to be mapped on the root and prints the steady clock's time
+// of its notice: with "full", only a window as large as the screen counts.
+int watch(bool fullScreen)
 {
-    QEventLoop loop;
-    QTimer::singleShot(msecs, &loop, &QEventLoop::quit);
-    loop.exec();
-}
-
-// Starts rofi and waits for a window to be mapped on the root; nanoseconds, or
-// nothing when none came within ten seconds.
-std::optional<qint64> rofiOpening(const QString& dir)
-{
-    Display* watch = XOpenDisplay(nullptr);
-    if (!watch)
-        return std::nullopt;
-    XSelectInput(watch, DefaultRootWindow(watch), SubstructureNotifyMask);
-    XSync(watch, False);
-
-    QProcess rofi;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("HOME"), dir + QStringLiteral("/rofi-home"));
-    env.insert(QStringLiteral("XDG_CONFIG_HOME"), dir + QStringLiteral("/rofi-home/.config"));
-    env.insert(QStringLiteral("XDG_CACHE_HOME"), dir + QStringLiteral("/rofi-home/.cache"));
-    env.insert(QStringLiteral("XDG_DATA_HOME"), dir + QStringLiteral("/xdg"));
-    env.insert(QStringLiteral("XDG_DATA_DIRS"), dir + QStringLiteral("/xdg-none"));
-    rofi.setProcessEnvironment(env);
-    rofi.setStandardInputFile(QProcess::nullDevice());
-    rofi.setStandardOutputFile(QProcess::nullDevice());
-    rofi.setStandardErrorFile(QProcess::nullDevice());
-
-    QElapsedTimer timer;
-    timer.start();
-    rofi.start(QStringLiteral("rofi"),
-               {QStringLiteral("-show"), QStringLiteral("drun"), QStringLiteral("-show-icons")});
-    std::optional<qint64> mapped;
-    while (!mapped && timer.elapsed() < 10000) {
-        pollfd fd{ConnectionNumber(watch), POLLIN, 0};
-        if (!XPending(watch))
-            poll(&fd, 1, 100);
-        while (XPending(watch)) {
-            XEvent event;
-            XNextEvent(watch, &event);
-            if (event.type == MapNotify && !mapped)
-                mapped = timer.nsecsElapsed();
-        }
-    }
-    rofi.terminate();
-    if (!rofi.waitForFinished(3000)) {
-        rofi.kill();
-        rofi.waitForFinished(3000);
-    }
-    XCloseDisplay(watch);
-    return mapped;
-}
-
-int run(const QString& dir, int runs)
-{
-    auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
-    if (!x11 || !x11->display()) {
+    Display* display = XOpenDisplay(nullptr);
+    if (!display) {
         std::fprintf(stderr, "needs an X server (DISPLAY)\n");
         return 1;
     }
-    Launchpad& lp = Launchpad::shared();
-    LaunchpadPanel& panel = LaunchpadPanel::shared();
-    QElapsedTimer first;
-    first.start();
-    panel.show();
-    FrameWatch watch(panel.view()->grid(), x11->display());
-    // The first opening decodes every icon; it is not what is measured.
-    settle(400);
-    std::printf("applications: %lld, first opening (icons decoded) about %.0f ms\n", qint64(lp.apps().size()),
-                ms(first.nsecsElapsed()) - 400);
-    panel.close();
-    settle(300);
-
-    std::printf("%-4s %10s %16s %10s %10s %8s\n", "run", "reload", "show() returned", "opening", "rofi", "ours/rofi");
-    bool faster = true;
-    for (int i = 1; i <= runs; ++i) {
-        QElapsedTimer timer;
-        timer.start();
-        lp.reload();
-        const qint64 reload = timer.nsecsElapsed();
-        const qint64 opening = watch.open(panel);
-        settle(300);
-        panel.close();
-        settle(300);
-        const auto rofi = rofiOpening(dir);
-        if (!rofi) {
-            std::fprintf(stderr, "rofi showed no window\n");
-            return 1;
+    const Window root = DefaultRootWindow(display);
+    XSelectInput(display, root, SubstructureNotifyMask);
+    XSync(display, False);
+    const int width = DisplayWidth(display, DefaultScreen(display));
+    const int height = DisplayHeight(display, DefaultScreen(display));
+    std::printf("ready\n");
+    std::fflush(stdout);
+    const double until = now() + 60;
+    while (now() < until) {
+        pollfd fd{ConnectionNumber(display), POLLIN, 0};
+        if (!XPending(display))
+            poll(&fd, 1, 100);
+        while (XPending(display)) {
+            XEvent event;
+            XNextEvent(display, &event);
+            if (event.type != MapNotify)
+                continue;
+            const double at = now();
+            XWindowAttributes attributes{};
+            if (fullScreen
+                && (!XGetWindowAttributes(display, event.xmap.window, &attributes) || attributes.width < width
+                    || attributes.height < height))
+                continue;
+            std::printf("%.6f\n", at);
+            std::fflush(stdout);
+            XCloseDisplay(display);
+            return 0;
         }
-        faster = faster && opening < *rofi;
-        std::printf("%-4d %10.1f %16.1f %10.1f %10.1f %8.2f\n", i, ms(reload), ms(watch.shown), ms(opening), ms(*rofi),
-                    double(opening) / *rofi);
-        std::fflush(stdout);
     }
-    std::printf("second opening faster than rofi on every run: %s\n", faster ? "yes" : "no");
-    return 0;
+    XCloseDisplay(display);
+    return 1;
 }
 
-int reloads(int rounds)
+// The main thread's own processor time so far, in nanoseconds.
+qint64 threadCpu()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return qint64(t.tv_sec) * 1'000'000'000 + t.tv_nsec;
+}
+
+// The longest step of the main thread in a stretch of time: the longest time
+// between two returns to the event loop, and the most processor time the main
+// thread itself spent in one such step. On a loaded machine a step is also long
+// when the thread merely waits for a processor; its own time says what it did.
+struct Steps {
+    qint64 wall = 0, cpu = 0;
+    void note(qint64 w, qint64 c)
+    {
+        wall = std::max(wall, w);
+        cpu = std::max(cpu, c);
+    }
+};
+
+// The launcher's start in this process, as the application runs it without
+// "--launchpad": the list is loaded 4 s later. A timer of 1 ms notes every return
+// to the event loop, from 2 s on: the steps before the deferred load show what
+// the machine's load alone does to the thread, those from its start until its
+// last icon is in what the load adds.
+int deferred()
 {
     Launchpad& lp = Launchpad::shared();
-    lp.reload();
-    QElapsedTimer timer;
-    timer.start();
-    for (int i = 0; i < rounds; ++i)
-        lp.reload();
-    std::printf("%lld applications, %.2f ms a reload\n", qint64(lp.apps().size()), ms(timer.nsecsElapsed()) / rounds);
-    return 0;
+    LaunchpadPanel::shared(); // as at the application's start: no window yet
+    QElapsedTimer clock;
+    clock.start();
+    constexpr qint64 ms = 1'000'000;
+    qint64 listIn = -1, lastIcon = -1;
+    int iconsIn = 0;
+    QObject::connect(&lp, &Launchpad::reloaded, [&] { listIn = clock.nsecsElapsed(); });
+    QObject::connect(&lp, &Launchpad::iconsChanged, [&](const QStringList& paths) {
+        iconsIn += int(paths.size());
+        lastIcon = clock.nsecsElapsed();
+    });
+    lp.start(QCoreApplication::arguments().mid(0, 1));
+    const qint64 reloadStart = 3990 * ms; // the start-up's own timer fires at 4 s
+
+    Steps before, during;
+    qint64 lastWall = -1, lastCpu = 0;
+    QTimer probe;
+    probe.setTimerType(Qt::PreciseTimer);
+    probe.setInterval(1);
+    QObject::connect(&probe, &QTimer::timeout, [&] {
+        const qint64 wall = clock.nsecsElapsed(), cpu = threadCpu();
+        if (lastWall >= 2000 * ms)
+            (lastWall >= reloadStart ? during : before).note(wall - lastWall, cpu - lastCpu);
+        lastWall = wall;
+        lastCpu = cpu;
+    });
+    probe.start();
+    QEventLoop loop;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        const bool done = listIn >= 0 && iconsIn >= lp.apps().size();
+        if ((done && clock.elapsed() > 4500) || clock.elapsed() > 30000)
+            loop.quit();
+    });
+    poll.start(50);
+    loop.exec();
+    std::printf("%lld applications: list in %.0f ms, last icon after %.0f ms; longest main-thread step %.1f ms "
+                "(its own processor time %.1f ms), before the load %.1f ms (%.1f ms)\n",
+                qint64(lp.apps().size()), double(listIn - reloadStart) / ms, double(lastIcon - reloadStart) / ms,
+                double(during.wall) / ms, double(during.cpu) / ms, double(before.wall) / ms, double(before.cpu) / ms);
+    return iconsIn >= lp.apps().size() && listIn >= 0 ? 0 : 1;
 }
 
 } // namespace
 
 int main(int argc, char** argv)
 {
-    if (argc < 3) {
-        std::fprintf(stderr, "usage: %s generate DIR [COUNT] | run DIR [RUNS]\n", argv[0]);
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: %s generate DIR [COUNT] | watch full|any | deferred\n", argv[0]);
         return 2;
     }
-    const QString command = QString::fromLocal8Bit(argv[1]);
-    const QString dir = QString::fromLocal8Bit(argv[2]);
-    const int number = argc > 3 ? std::atoi(argv[3]) : 0;
+    const QByteArray command = argv[1];
+    if (command == "watch")
+        return watch(argc > 2 && QByteArray(argv[2]) == "full");
     QApplication app(argc, argv);
-    if (command == QLatin1String("generate"))
-        return generate(dir, number > 0 ? number : 300);
-    if (command == QLatin1String("rofi")) {
-        for (int i = 0; i < (number > 0 ? number : 5); ++i)
-            std::printf("rofi %.1f ms\n", ms(rofiOpening(dir).value_or(-1)));
-        return 0;
-    }
-    if (command == QLatin1String("reload"))
-        return reloads(number > 0 ? number : 100);
-    if (command == QLatin1String("run"))
-        return run(dir, number > 0 ? number : 5);
+    if (command == "generate" && argc > 2)
+        return generate(QString::fromLocal8Bit(argv[2]), argc > 3 ? std::max(1, std::atoi(argv[3])) : 300);
+    if (command == "deferred")
+        return deferred();
     return 2;
 }
