@@ -65,6 +65,35 @@ struct Folder {
 
 } // namespace
 
+// The entries a running application may belong to, by what it shows of itself:
+// the class of its windows, else the file name of its program.
+struct Matches {
+    QHash<QString, qsizetype> byClass;   // lower-case StartupWMClass
+    QHash<QString, qsizetype> byId;      // lower-case id
+    QHash<QString, qsizetype> byProgram; // Exec program's file name
+
+    void add(const Record& r, qsizetype i)
+    {
+        if (!r.windowClass.isEmpty() && !byClass.contains(r.windowClass.toLower()))
+            byClass.insert(r.windowClass.toLower(), i);
+        byId.insert(r.id.toLower(), i);
+        if (!r.program.isEmpty() && !byProgram.contains(r.program))
+            byProgram.insert(r.program, i);
+    }
+    qsizetype find(const QString& windowClass, const QString& executable) const
+    {
+        const QString cls = windowClass.toLower();
+        if (!cls.isEmpty()) {
+            if (const auto it = byClass.constFind(cls); it != byClass.cend())
+                return *it;
+            if (const auto it = byId.constFind(cls); it != byId.cend())
+                return *it;
+        }
+        const QString program = QFileInfo(executable).fileName();
+        return program.isEmpty() ? -1 : byProgram.value(program, -1);
+    }
+};
+
 struct Index {
     QStringList searched;                   // the folders it was built for
     QHash<QString, Folder> folders;         // every folder read, subfolders included
@@ -72,9 +101,8 @@ struct Index {
     QList<qsizetype> shown;                 // the first record of each id that the menu may list
     QHash<QString, qsizetype> namedByClass; // lower-case StartupWMClass
     QHash<QString, qsizetype> namedById;    // lower-case id
-    QHash<QString, QString> iconByClass;    // lower-case StartupWMClass → icon
-    QHash<QString, QString> iconById;       // lower-case id → icon
-    QHash<QString, QString> iconByProgram;  // Exec program's file name → icon
+    Matches applications;                   // the first record of each id, shown applications only
+    Matches withIcons;                      // the same, those that name an icon
 };
 
 namespace {
@@ -190,13 +218,9 @@ std::shared_ptr<const Index> build(const QStringList& dirs, const Index* last)
             continue;
         if (r.named && !r.noDisplay)
             index.shown.append(i);
-        if (r.icon.isEmpty())
-            continue;
-        if (!r.windowClass.isEmpty() && !index.iconByClass.contains(r.windowClass.toLower()))
-            index.iconByClass.insert(r.windowClass.toLower(), r.icon);
-        index.iconById.insert(r.id.toLower(), r.icon);
-        if (!r.program.isEmpty() && !index.iconByProgram.contains(r.program))
-            index.iconByProgram.insert(r.program, r.icon);
+        index.applications.add(r, i);
+        if (!r.icon.isEmpty())
+            index.withIcons.add(r, i);
     }
     return built;
 }
@@ -288,16 +312,14 @@ Icons icons()
 
 QString Icons::iconFor(const QString& windowClass, const QString& executable) const
 {
-    const Index& index = *m_index;
-    const QString cls = windowClass.toLower();
-    if (!cls.isEmpty()) {
-        if (const auto it = index.iconByClass.constFind(cls); it != index.iconByClass.cend())
-            return *it;
-        if (const auto it = index.iconById.constFind(cls); it != index.iconById.cend())
-            return *it;
-    }
-    const QString program = QFileInfo(executable).fileName();
-    return program.isEmpty() ? QString() : index.iconByProgram.value(program);
+    const qsizetype i = m_index->withIcons.find(windowClass, executable);
+    return i < 0 ? QString() : m_index->records.at(i).icon;
+}
+
+QString Icons::fileFor(const QString& windowClass, const QString& executable) const
+{
+    const qsizetype i = m_index->applications.find(windowClass, executable);
+    return i < 0 ? QString() : m_index->records.at(i).file;
 }
 
 QString unescapeValue(const QString& value)

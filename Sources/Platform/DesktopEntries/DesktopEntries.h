@@ -46,6 +46,9 @@ class Icons {
 public:
     // As DesktopEntries::iconFor.
     QString iconFor(const QString& windowClass, const QString& executable) const;
+    // The .desktop file of the shown application entry that matches as for iconFor,
+    // whether or not it names an icon; empty when none does.
+    QString fileFor(const QString& windowClass, const QString& executable) const;
 
 private:
     friend Icons icons();

@@ -244,10 +244,18 @@ Launchpad::Launchpad(PreferenceDomain& defaults, HotKeys& hotKeys, Hooks hooks, 
         m_hooks.lastUsed = &SpotlightStore::lastUsed;
     if (!m_hooks.running)
         m_hooks.running = [] {
+            // A running application is its bundle, or the desktop entry its window
+            // class or program belongs to (the provider names it by its windows'
+            // class when it has windows).
             QSet<QString> paths;
-            for (const RunningApp& app : RunningAppList::system()->list())
+            const DesktopEntries::Icons entries = DesktopEntries::icons();
+            for (const RunningApp& app : RunningAppList::system()->list()) {
                 if (!app.bundlePath.isEmpty())
                     paths.insert(app.bundlePath);
+                const QString entry = entries.fileFor(app.name, app.bundlePath);
+                if (!entry.isEmpty())
+                    paths.insert(entry);
+            }
             return paths;
         };
 }

@@ -244,6 +244,14 @@ TEST(DesktopEntries, ApplicationsOfTheMenu)
     EXPECT_EQ(wechat->icon, "wechat");
     EXPECT_EQ(wechat->categories, (QStringList{"Network", "Chat"}));
 
+    // A running application's entry, by its windows' class or its program, with or
+    // without an icon (the launcher marks it as running).
+    const DesktopEntries::Icons entries = DesktopEntries::icons();
+    EXPECT_EQ(entries.fileFor("WeChat", "/opt/wechat/bin/wechat-app"), wechat->file);
+    EXPECT_EQ(entries.fileFor({}, "/usr/bin/editor"), dirs.system + "editor.desktop");
+    EXPECT_EQ(entries.iconFor({}, "/usr/bin/editor"), "");
+    EXPECT_EQ(entries.fileFor("Removed", "/usr/bin/r"), "");
+
     // A terminal makes the terminal's entries startable.
     fx.fakeTool("/usr/bin/x-terminal-emulator", "exit 0");
     EXPECT_TRUE(ids(DesktopEntries::applications()).contains("shell=Shell"));
