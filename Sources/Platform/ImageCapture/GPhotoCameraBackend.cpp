@@ -41,11 +41,26 @@ QThreadPool& devicePool()
     return pool;
 }
 
+// What a device tool may print before it is stopped: a list of identifiers or a
+// device name is a few lines, and a tool that never stops must not fill memory.
+constexpr qsizetype maxToolBytes = 1 << 20;
+
 Process::Result tool(const QString& path, const QStringList& args)
 {
     Process::Options options;
     options.timeLimitMs = toolLimitMs;
-    return Process::run(Roots::system(path), args, options);
+    QByteArray out;
+    bool over = false;
+    options.onOut = [&out, &over](QByteArrayView piece) {
+        if (out.size() + piece.size() > maxToolBytes)
+            over = true;
+        else
+            out.append(piece.data(), piece.size());
+    };
+    options.keepWaiting = [&over] { return !over; };
+    Process::Result result = Process::run(Roots::system(path), args, options);
+    result.out = over ? QByteArray() : std::move(out);
+    return result;
 }
 
 QString gpError(int code)

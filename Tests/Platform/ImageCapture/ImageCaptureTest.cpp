@@ -237,6 +237,12 @@ TEST(GPhotoCameraBackend, AppleCamerasAreFoundInTheUsbList)
     ASSERT_EQ(trusted.size(), 1);
     EXPECT_TRUE(trusted[0].trusted);
     EXPECT_EQ(trusted[0].deviceName, "Alices iPhone");
+
+    // A tool that never stops talking is stopped at its bound, and names nothing.
+    f.fakeTool("/usr/bin/ideviceinfo", "exec yes 'Endless iPhone'");
+    const auto endless = GPhotoCameraBackend::scan();
+    ASSERT_EQ(endless.size(), 1);
+    EXPECT_EQ(endless[0].deviceName, std::nullopt);
 }
 
 // Runs against a real device where one is attached; skipped everywhere else.
