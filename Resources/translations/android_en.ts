@@ -165,8 +165,8 @@
     <message><source>手机的回答超过 {0} 行，已停止读取</source><translation>The phone's answer passed {0} lines; reading stopped</translation></message>
     <message><source>手机的回答里有一行超过 {0} 字节，已停止读取</source><translation>A line of the phone's answer passed {0} bytes; reading stopped</translation></message>
     <message><source>手机超过 {0} 秒没有完成，已停止</source><translation>The phone did not finish within {0} s; stopped</translation></message>
-    <message><source>{0} 项的名字里有控制字符，不能下载到电脑</source><translation>{0} items have control characters in their names and cannot be downloaded to this computer</translation></message>
-    <message><source>（{0} 项的名字里有控制字符，没有下载）</source><translation> ({0} items with control characters in their names were not downloaded)</translation></message>
+    <message><source>{0} 项的名字里有控制字符，不能下载到电脑</source><translation>Names with control characters cannot be downloaded to this computer ({0})</translation></message>
+    <message><source>（{0} 项的名字里有控制字符，没有下载）</source><translation> (not downloaded, with control characters in their names: {0})</translation></message>
     <message><source>导入失败：{0}</source><translation>Import failed: {0}</translation></message>
     <message><source>（{0}）</source><translation> ({0})</translation></message>
     <message><source>这台电脑还没有权限访问手机的 USB 接口。</source><translation>This computer has no permission yet to open the phone's USB connection.</translation></message>

@@ -91,7 +91,8 @@ AndroidView::AndroidView(AndroidManager& manager, DesktopWallpapers wallpapers, 
     m_tabs->setDrawBase(false);
     m_tabs->addTab(L("文件"));
     m_tabs->addTab(QString());
-    m_tabs->addTab(L("主题与壁纸"));
+    // A tab's "&" marks its shortcut key: the English "Theme & Wallpaper" keeps its own.
+    m_tabs->addTab(L("主题与壁纸").replace(u'&', QStringLiteral("&&")));
     connect(m_tabs, &QTabBar::currentChanged, this, [this](int index) { setTab(index); });
     ready->addWidget(m_tabs, 0, Qt::AlignLeft);
     // The tabs lie in the column one above the other, only the chosen one shown: a
