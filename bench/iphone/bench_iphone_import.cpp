@@ -1,12 +1,12 @@
 // An iPhone import into a folder that already holds many photos: how long the main
-// thread stays away from its event loop while the import runs (a timer ticking
-// every millisecond measures it), and, for comparison, how long reading the
+// thread stays away from its event loop while the import runs, and, for comparison, how long reading the
 // folder's index takes when done in one go, as the import once did on the main
 // thread.
 //   bench_iphone_import WORK FILES PHOTOS
 #include "EmulatedCameraStore.h"
 #include "IPhoneManager.h"
 #include "ImportIndex.h"
+#include "MainThreadGap.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -76,24 +76,17 @@ int main(int argc, char** argv)
     const ImportIndex index = ImportIndex::read(folder);
     const qint64 readMs = readClock.elapsed();
 
-    // Every tick notes how long it was since the one before.
-    QElapsedTimer sinceTick;
-    qint64 longest = 0;
-    QTimer ticker;
-    ticker.setInterval(1);
-    QObject::connect(&ticker, &QTimer::timeout, [&] { longest = std::max(longest, sinceTick.restart()); });
+    MainThreadGap gap;
     // The import ends with its message, then the folder is read again for the grid.
     bool reported = false, indexed = false;
     QObject::connect(&manager, &IPhoneManager::messageChanged, [&] { reported = true; });
     QObject::connect(&manager, &IPhoneManager::importedChanged, [&] { indexed = reported; });
-    sinceTick.start();
-    ticker.start();
+    gap.start();
     QTimer::singleShot(20, [&] { manager.importPhotos(manager.photos()); });
     const bool finished = await([&] { return indexed; });
-    ticker.stop();
     const int arrived = int(QDir(folder).entryList(QDir::Files).size()) - files;
-    std::printf("%d files in the folder, %d photos imported: longest main-thread gap %lld ms; "
-                "the folder's index read in one go %lld ms\n",
-                files, arrived, static_cast<long long>(longest), static_cast<long long>(readMs));
+    std::printf("%d files in the folder, %d photos imported: longest main-thread gap %.1f ms (%.1f ms of it "
+                "the main thread's own work); the folder's index read in one go %lld ms\n",
+                files, arrived, gap.longestMs(), gap.longestBusyMs(), static_cast<long long>(readMs));
     return finished && arrived == photos && !index.isEmpty() ? 0 : 1;
 }
