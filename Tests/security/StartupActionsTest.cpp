@@ -1,5 +1,6 @@
 #include "AdminPrompt.h"
 #include "AdminRecorder.h"
+#include "EnvScope.h"
 #include "FakeLaunchServices.h"
 #include "Fixture.h"
 #include "Process.h"
@@ -276,8 +277,9 @@ TEST(StartupActions, UserItemGoesToTheTrash)
 TEST(StartupLoginItems, ReadsAutostartEntriesAndDeletesByExactName)
 {
     Fixture fx;
-    const QByteArray savedConfig = qgetenv("XDG_CONFIG_HOME");
-    qputenv("XDG_CONFIG_HOME", fx.inHome(".config").toUtf8());
+    const EnvScope config("XDG_CONFIG_HOME", fx.inHome(".config").toUtf8());
+    const EnvScope desktop("XDG_CURRENT_DESKTOP", "ubuntu:GNOME");
+    const EnvScope path("PATH", "/usr/bin:/bin");
     const QString mine = fx.inHome(".config/autostart/");
     const QString system = fx.inRoot("/etc/xdg/autostart/");
     Fixture::write(mine + "a.desktop",
@@ -290,6 +292,13 @@ TEST(StartupLoginItems, ReadsAutostartEntriesAndDeletesByExactName)
     Fixture::write(system + "s.desktop", "[Desktop Entry]\nName=System Thing\nExec=/usr/bin/sys\n");
     Fixture::write(system + "off.desktop",
                    "[Desktop Entry]\nName=Off\nExec=/usr/bin/off\nX-GNOME-Autostart-enabled=false\n");
+    // Entries for other desktops, or whose program is missing, are not started here.
+    Fixture::write(system + "kde.desktop", "[Desktop Entry]\nName=KDE only\nExec=/usr/bin/k\nOnlyShowIn=KDE;\n");
+    Fixture::write(system + "notgnome.desktop", "[Desktop Entry]\nName=Not GNOME\nExec=/usr/bin/n\nNotShowIn=GNOME;\n");
+    Fixture::write(system + "tryexec.desktop", "[Desktop Entry]\nName=Missing\nExec=missing\nTryExec=missing\n");
+    fx.fakeTool("/usr/bin/present", "true");
+    Fixture::write(system + "present.desktop",
+                   "[Desktop Entry]\nName=Present\nExec=present\nTryExec=present\nOnlyShowIn=GNOME;\n");
 
     StartupManager m;
     m.loadLoginItems();
@@ -297,6 +306,7 @@ TEST(StartupLoginItems, ReadsAutostartEntriesAndDeletesByExactName)
     EXPECT_EQ(m.loginItems(),
               (QList<LoginItemEntry>{{"Quote \"x\" \\ back", "/opt/my app/run"},
                                      {"Mine C", "/usr/bin/c2"},
+                                     {"Present", "present"},
                                      {"System Thing", "/usr/bin/sys"}}));
 
     m.removeLoginItem("Quote \"x\" \\ back");
@@ -305,11 +315,7 @@ TEST(StartupLoginItems, ReadsAutostartEntriesAndDeletesByExactName)
     m.removeLoginItem("System Thing");
     EXPECT_TRUE(QFile::exists(system + "s.desktop"));
     EXPECT_TRUE(text(mine + "s.desktop").contains("Hidden=true")) << "a system entry is hidden for this user";
-    EXPECT_EQ(m.loginItems(), (QList<LoginItemEntry>{{"Mine C", "/usr/bin/c2"}}));
-    if (savedConfig.isNull())
-        qunsetenv("XDG_CONFIG_HOME");
-    else
-        qputenv("XDG_CONFIG_HOME", savedConfig);
+    EXPECT_EQ(m.loginItems(), (QList<LoginItemEntry>{{"Mine C", "/usr/bin/c2"}, {"Present", "present"}}));
 }
 
 TEST(StartupLoginItems, ScriptTextsAndTheShapeOfTheAnswer)

@@ -47,7 +47,8 @@ QList<Item> read()
     QList<Item> items;
     for (auto it = effective.cbegin(); it != effective.cend(); ++it) {
         const auto group = DesktopEntries::readGroup(it.value());
-        if (!group || !started(*group) || !group->contains("Name"))
+        // The session starts only entries meant for its desktop whose program is installed.
+        if (!group || !started(*group) || !group->contains("Name") || !DesktopEntries::forThisDesktop(*group))
             continue;
         items.append({group->value("Name"), DesktopEntries::execProgram(group->value("Exec")), it.value()});
     }

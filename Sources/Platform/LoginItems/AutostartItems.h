@@ -6,8 +6,10 @@
 // The login items of System Events on this desktop: the XDG autostart entries the
 // session starts for this user. The user's own folder (LoginItem::autostartFolder)
 // holds entries that replace the system's entries of the same file name in
-// "/etc/xdg/autostart"; an entry with Hidden=true, or one switched off with
-// X-GNOME-Autostart-enabled=false, is not started and not listed.
+// "/etc/xdg/autostart"; an entry with Hidden=true, one switched off with
+// X-GNOME-Autostart-enabled=false, one meant for other desktops (OnlyShowIn,
+// NotShowIn) and one whose TryExec program is not installed are not started and
+// not listed.
 namespace AutostartItems {
 
 struct Item {
