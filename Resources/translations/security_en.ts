@@ -120,11 +120,11 @@
     <message><source>点“读取”列出登录时打开的应用（系统会询问是否允许控制“系统事件”）。新式的后台项目只能在系统设置里管理。</source><translation>Click “Read” to list the apps opened at login (the system asks whether this app may control “System Events”). Newer background items can only be managed in System Settings.</translation></message>
     <message><source>移除</source><translation>Remove</translation></message>
     <message><source>你的启动项</source><translation>Your Launch Agents</translation></message>
-    <message><source>~/Library/LaunchAgents，只在你登录时运行</source><translation>~/Library/LaunchAgents, run only when you log in</translation></message>
+    <message><source>~/Library/LaunchAgents 和 systemd 用户服务，只在你登录时运行</source><translation>~/Library/LaunchAgents and systemd user services, run only when you log in</translation></message>
     <message><source>全局启动项</source><translation>Global Launch Agents</translation></message>
     <message><source>/Library/LaunchAgents，所有用户登录时都会运行；删除需要管理员密码</source><translation>/Library/LaunchAgents, run when any user logs in; deleting needs an administrator password</translation></message>
     <message><source>系统后台服务</source><translation>System Daemons</translation></message>
-    <message><source>/Library/LaunchDaemons，开机即以管理员身份运行；停用、删除需要管理员密码</source><translation>/Library/LaunchDaemons, run as administrator from startup; disabling or deleting needs an administrator password</translation></message>
+    <message><source>/Library/LaunchDaemons 和 systemd 系统服务，开机即以管理员身份运行；停用、删除需要管理员密码</source><translation>/Library/LaunchDaemons and systemd system services, run as administrator from startup; disabling or deleting needs an administrator password</translation></message>
     <message><source>{0} 项</source><translation>{0} items</translation></message>
     <message><source>已停用</source><translation>Disabled</translation></message>
     <message><source>属于 {0}</source><translation>Belongs to {0}</translation></message>
@@ -150,5 +150,6 @@
     <message><source>需要允许本应用控制“系统事件”：系统设置 → 隐私与安全性 → 自动化</source><translation>This app needs permission to control “System Events”: System Settings → Privacy &amp; Security → Automation</translation></message>
     <message><source>“{0}”是符号链接，没有移动</source><translation>“{0}” is a symbolic link and was not moved</translation></message>
     <message><source>“{0}”不是普通文件，没有移动</source><translation>“{0}” is not a regular file and was not moved</translation></message>
+    <message><source>“{0}”的单元文件属于软件包或由系统生成，不能删除；可以停用它。</source><translation>The unit file of “{0}” belongs to a package or was made by the system, so it can’t be deleted; you can disable it.</translation></message>
 </context>
 </TS>

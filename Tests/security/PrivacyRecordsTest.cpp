@@ -10,14 +10,6 @@
 
 namespace {
 
-// Every test of this program asks a permission store on no bus unless it sets up
-// its own: the desktop the tests run on may keep grants of its own.
-class NoSessionStore : public ::testing::Environment {
-public:
-    void SetUp() override { PermissionStore::setBus(QDBusConnection(QStringLiteral("none"))); }
-};
-[[maybe_unused]] const auto* const noSessionStore = ::testing::AddGlobalTestEnvironment(new NoSessionStore);
-
 const QString camera = "kTCCServiceCamera";
 const QString screen = "kTCCServiceScreenCapture";
 

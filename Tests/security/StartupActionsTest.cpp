@@ -41,7 +41,7 @@ void settle(StartupManager& m)
 QStringList commandsOf(const QString& script)
 {
     const QString stubs =
-        "for c in launchctl mv chown test base64 rm; do eval \"$c() { printf '%s' $c; printf '[%s]' \\\"\\$@\\\"; "
+        "for c in launchctl systemctl mv chown test base64 rm; do eval \"$c() { printf '%s' $c; printf '[%s]' \\\"\\$@\\\"; "
         "echo; }\"; done; mktemp() { echo /own; }; ";
     const Process::Result r = Process::run("/bin/sh", {"-c", stubs + script});
     return QString::fromUtf8(r.out).split('\n', Qt::SkipEmptyParts);
@@ -271,6 +271,65 @@ TEST(StartupActions, UserItemGoesToTheTrash)
     m.remove(job(plist, "com.user.gone", LaunchItem::Scope::user));
     ASSERT_TRUE(m.error().has_value()) << "a file that is gone cannot be moved";
     EXPECT_TRUE(m.error()->startsWith("~/Library/LaunchAgents/com.user.gone.plist：")) << m.error()->toStdString();
+    settle(m);
+}
+
+LaunchItem unit(const QString& file, const QString& name, LaunchItem::Scope scope)
+{
+    LaunchItem i = job(file, name, scope);
+    i.unit = true;
+    return i;
+}
+
+TEST(StartupActions, ServicesAreSwitchedAndRemovedThroughSystemd)
+{
+    Fixture fx;
+    RecorderScope admin;
+    admin.runner->cancel = true;
+    fx.fakeTool("/usr/bin/systemctl",
+                "echo \"$*\" >> \"$QUELDA_SYSTEM_ROOT/calls\"\n"
+                "case \"$*\" in *static.service) echo 'Unit static.service is static.' >&2; exit 1 ;; esac\n");
+    const QString mine = Fixture::write(fx.inHome(".config/systemd/user/sync.service"), "[Service]\n");
+    const QString packaged = Fixture::write(fx.inRoot("/usr/lib/systemd/user/pipewire.service"), "[Service]\n");
+    const LaunchItem sync = unit(mine, "sync.service", LaunchItem::Scope::user);
+    StartupManager m;
+
+    m.setDisabled(sync, true);
+    m.setDisabled(sync, false);
+    EXPECT_EQ(m.error(), std::nullopt);
+    m.setDisabled(unit(packaged, "static.service", LaunchItem::Scope::user), true);
+    EXPECT_EQ(m.error(), "Unit static.service is static.") << "a switch that does nothing says why";
+    m.remove(unit(packaged, "pipewire.service", LaunchItem::Scope::user));
+    EXPECT_EQ(m.error(), "“pipewire.service”的单元文件属于软件包或由系统生成，不能删除；可以停用它。");
+    EXPECT_TRUE(QFile::exists(packaged));
+    m.remove(sync);
+    EXPECT_EQ(m.error(), std::nullopt);
+    EXPECT_FALSE(QFile::exists(mine));
+    EXPECT_TRUE(QFile::exists(Trash::homeTrash() + "/files/sync.service"));
+    EXPECT_EQ(text(fx.inRoot("/calls")),
+              "--user disable --now -- sync.service\n--user enable --now -- sync.service\n"
+              "--user disable --now -- static.service\n"
+              "--user disable --now -- sync.service\n--user daemon-reload\n");
+    EXPECT_TRUE(admin.runner->scripts.isEmpty()) << "the user's own services need no password";
+    settle(m);
+
+    // A system service: one administrator step, the unit's name one word.
+    const QString odd = fx.inRoot("/etc/systemd/system/it's ;$x.service");
+    const LaunchItem daemon = unit(odd, "it's ;$x.service", LaunchItem::Scope::system);
+    EXPECT_EQ(commandsOf(StartupManager::setDisabledScript(daemon, true)),
+              QStringList{"systemctl[disable][--now][--][it's ;$x.service]"});
+    EXPECT_EQ(commandsOf(StartupManager::setDisabledScript(daemon, false)),
+              QStringList{"systemctl[enable][--now][--][it's ;$x.service]"});
+    EXPECT_EQ(commandsOf(StartupManager::removeScript(daemon)),
+              (QStringList{"test[!][-L][" + odd + "]", "test[-f][" + odd + "]",
+                           "systemctl[disable][--now][--][it's ;$x.service]", "mv[-T][--][" + odd + "][/own/item]",
+                           "test[-f][/own/item]", "test[!][-L][/own/item]", "systemctl[daemon-reload]",
+                           "base64[-w][0][/own/item]", "rm[-rf][--][/own]"}));
+    Fixture::write(odd, "[Service]\n");
+    m.remove(daemon);
+    EXPECT_EQ(m.error(), "已取消");
+    ASSERT_EQ(admin.runner->scripts.size(), 1);
+    EXPECT_EQ(admin.runner->scripts.first(), StartupManager::removeScript(daemon));
     settle(m);
 }
 

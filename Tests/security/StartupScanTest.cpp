@@ -314,3 +314,121 @@ TEST(StartupExtensions, MissingToolGivesAnEmptyList)
     Fixture fx;
     EXPECT_TRUE(StartupManager::scanExtensions([](const QString&) { return std::nullopt; }).isEmpty());
 }
+
+namespace {
+
+// systemctl as captured: the unit files and running units of each manager, and
+// one `show` of everything either names.
+void fakeSystemctl(const Fixture& fx)
+{
+    fx.fakeTool("/usr/bin/systemctl",
+                "user=; [ \"$1\" = --user ] && { user=1; shift; }\n"
+                "case \"$user $1\" in\n"
+                "' list-unit-files') printf '%s\\n' 'ssh.service enabled enabled' 'sshd.service alias -' "
+                "'cron.service enabled enabled' 'bluetooth.service disabled enabled' "
+                "'debug-shell.service disabled disabled' 'getty@.service enabled enabled' 'dbus.service static -' "
+                "'sysstat.service enabled-runtime enabled' ;;\n"
+                "' list-units') printf '%s\\n' 'ssh.service loaded active running OpenBSD Secure Shell server' "
+                "'dbus.service loaded active running D-Bus System Message Bus' 'getty@tty1.service loaded active "
+                "running Getty on tty1' ;;\n"
+                "' show') cat <<'EOF'\n"
+                "Id=bluetooth.service\nFragmentPath=/usr/lib/systemd/system/bluetooth.service\n"
+                "UnitFileState=disabled\nUnitFilePreset=enabled\nActiveState=inactive\nSubState=dead\n"
+                "ExecStart={ path=/usr/libexec/bluetooth/bluetoothd ; argv[]=/usr/libexec/bluetooth/bluetoothd ; "
+                "ignore_errors=no ; start_time=[n/a] ; stop_time=[n/a] ; pid=0 ; code=(null) ; status=0/0 }\n\n"
+                "Id=cron.service\nFragmentPath=/usr/lib/systemd/system/cron.service\nUnitFileState=enabled\n"
+                "UnitFilePreset=enabled\nActiveState=inactive\nSubState=dead\n"
+                "ExecStart={ path=/usr/sbin/cron ; argv[]=/usr/sbin/cron -f $EXTRA_OPTS ; ignore_errors=no }\n\n"
+                "Id=dbus.service\nFragmentPath=/usr/lib/systemd/system/dbus.service\nUnitFileState=static\n"
+                "UnitFilePreset=\nActiveState=active\nSubState=running\n"
+                "ExecStart={ path=/usr/bin/dbus-daemon ; argv[]=/usr/bin/dbus-daemon --system ; ignore_errors=no }\n\n"
+                "Id=getty@tty1.service\nFragmentPath=/usr/lib/systemd/system/getty@.service\nUnitFileState=enabled\n"
+                "UnitFilePreset=enabled\nActiveState=active\nSubState=running\n"
+                "ExecStart={ path=/sbin/agetty ; argv[]=/sbin/agetty -o -p -- \\\\u --noclear - $TERM ; }\n\n"
+                "Id=ssh.service\nFragmentPath=/usr/lib/systemd/system/ssh.service\nUnitFileState=enabled\n"
+                "UnitFilePreset=enabled\nActiveState=active\nSubState=running\n"
+                "ExecStart={ path=/usr/sbin/sshd ; argv[]=/usr/sbin/sshd -D $SSHD_OPTS ; ignore_errors=no }\n\n"
+                "Id=sysstat.service\nFragmentPath=/etc/systemd/system/sysstat.service\nUnitFileState=enabled-runtime\n"
+                "UnitFilePreset=enabled\nActiveState=active\nSubState=exited\n"
+                "ExecStart={ path=/usr/lib/sysstat/debian-sa1 ; argv[]=/usr/lib/sysstat/debian-sa1 --boot ; }\n"
+                "EOF\n;;\n"
+                "'1 list-unit-files') printf '%s\\n' 'pipewire.service enabled enabled' "
+                "'sync.service enabled enabled' 'dbus.service static -' ;;\n"
+                "'1 list-units') printf '%s\\n' 'pipewire.service loaded active running PipeWire' ;;\n"
+                "'1 show') printf 'Id=pipewire.service\\nFragmentPath=/usr/lib/systemd/user/pipewire.service\\n"
+                "UnitFileState=enabled\\nUnitFilePreset=enabled\\nActiveState=active\\nSubState=running\\n"
+                "ExecStart={ path=/usr/bin/pipewire ; argv[]=/usr/bin/pipewire ; }\\n\\n"
+                "Id=sync.service\\nFragmentPath=%s\\nUnitFileState=enabled\\nUnitFilePreset=enabled\\n"
+                "ActiveState=failed\\nSubState=failed\\nExecStart=\\n' \"$HOME/.config/systemd/user/sync.service\" ;;\n"
+                "*) exit 1 ;;\n"
+                "esac\n");
+}
+
+QStringList describe(const QList<LaunchItem>& items)
+{
+    QStringList out;
+    for (const LaunchItem& i : items)
+        out << i.label + "/" + LaunchItem::rawValue(i.scope) + (i.running ? "/running" : "")
+                + (i.disabled ? "/disabled" : "") + " " + i.program.value_or("-");
+    return out;
+}
+
+} // namespace
+
+TEST(StartupScan, ServicesSystemdStartsAreTheAgentsAndDaemons)
+{
+    Fixture fx;
+    fakeSystemctl(fx);
+    writeDpkg(fx, {{"openssh-server", "1:9.2p1-2", {{"/usr/sbin/sshd", "sshd"}}}});
+    for (const char* p : {"/usr/libexec/bluetooth/bluetoothd", "/usr/sbin/cron", "/usr/bin/dbus-daemon", "/sbin/agetty",
+                          "/usr/lib/sysstat/debian-sa1", "/usr/bin/pipewire"})
+        Fixture::write(fx.inRoot(p), "x");
+    const QList<LaunchItem> items = StartupManager::scan();
+    EXPECT_EQ(describe(items),
+              (QStringList{
+                  // Unsigned programs lead, as any item with a warning does.
+                  "bluetooth.service/system/disabled /usr/libexec/bluetooth/bluetoothd",
+                  "cron.service/system /usr/sbin/cron",
+                  "dbus.service/system/running /usr/bin/dbus-daemon",
+                  "getty@tty1.service/system/running /sbin/agetty",
+                  "pipewire.service/user/running /usr/bin/pipewire",
+                  "sync.service/user -",
+                  "sysstat.service/system /usr/lib/sysstat/debian-sa1",
+                  "ssh.service/system/running /usr/sbin/sshd",
+              }))
+        << "no alias, template, or unit disabled by its preset; a running static unit counts";
+    const LaunchItem ssh = items.last();
+    EXPECT_TRUE(ssh.unit);
+    EXPECT_EQ(ssh.plist, fx.inRoot("/usr/lib/systemd/system/ssh.service"));
+    EXPECT_EQ(ssh.signer, "Debian: openssh-server 1:9.2p1-2");
+    EXPECT_EQ(items[5].plist, fx.inHome(".config/systemd/user/sync.service"));
+    EXPECT_EQ(items[5].warnings, QStringList{noProgram});
+}
+
+TEST(StartupScan, WithoutTheServiceManagerEnabledUnitsComeFromTheirFiles)
+{
+    Fixture fx;
+    // systemd is not this machine's init: only the unit files can be listed.
+    fx.fakeTool("/usr/bin/systemctl",
+                "case \"$1\" in list-unit-files) printf '%s\\n' "
+                "'postgresql.service enabled enabled' 'gone.service enabled enabled' "
+                "'networkd.service disabled enabled' ;;\n"
+                "*) echo 'System has not been booted with systemd' >&2; exit 1 ;; esac\n");
+    Fixture::write(fx.inRoot("/usr/lib/systemd/system/postgresql.service"),
+                   "[Unit]\nDescription=x\nExecStart=/not/this\n[Service]\nType=oneshot\n"
+                   "ExecStart=-/bin/true\nExecReload=/bin/true\n");
+    Fixture::write(fx.inRoot("/etc/systemd/system/networkd.service"), "[Service]\nExecStart=@/usr/lib/networkd x\n");
+    Fixture::write(fx.inRoot("/usr/lib/systemd/system/networkd.service"), "[Service]\nExecStart=/wrong\n");
+    QStringList found;
+    for (const LaunchItem& i : StartupManager::scan())
+        found << i.label + (i.running ? "/running" : "") + (i.disabled ? "/disabled" : "") + " " + i.plist + " "
+                + i.program.value_or("-");
+    found.sort();
+    EXPECT_EQ(
+        found,
+        (QStringList{
+            "networkd.service/disabled " + fx.inRoot("/etc/systemd/system/networkd.service") + " /usr/lib/networkd",
+            "postgresql.service " + fx.inRoot("/usr/lib/systemd/system/postgresql.service") + " /bin/true",
+        }))
+        << "a unit without a file is left out";
+}

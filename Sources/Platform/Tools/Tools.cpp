@@ -93,6 +93,8 @@ QHash<QString, Entry>& table()
         // desktop's video thumbnailer.
         rows.insert(QStringLiteral("/usr/bin/pactl"), same());
         rows.insert(QStringLiteral("/usr/bin/ffmpegthumbnailer"), same());
+        // The service manager, asked about the services it starts.
+        rows.insert(QStringLiteral("/usr/bin/systemctl"), same());
         // The desktop's settings (the proxies of the network page).
         rows.insert(QStringLiteral("/usr/bin/gsettings"), same());
         // The speed test's measurement is Debian's speedtest-cli, its answer turned

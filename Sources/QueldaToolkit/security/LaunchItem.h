@@ -20,6 +20,9 @@ struct LaunchItem {
     std::optional<QString> signer;   // subject of the program's signing certificate
     std::optional<QString> ownerApp; // the application bundle the job belongs to
     QStringList warnings;
+    // A service of systemd rather than a launchd job: `plist` is its unit file,
+    // `label` the unit's name, and systemd, not launchctl, starts and stops it.
+    bool unit = false;
 
     bool operator==(const LaunchItem&) const = default;
 

@@ -11,6 +11,7 @@
 #include "OutsideText.h"
 #include "Plist.h"
 #include "Roots.h"
+#include "SystemdUnits.h"
 #include "Workers.h"
 
 #include <QDir>
@@ -89,6 +90,24 @@ void readFolder(const QString& folder, LaunchItem::Scope scope, QList<LaunchItem
         item.label = textValue(*plist, QStringLiteral("Label")).value_or(name.left(dot));
         item.program = programOf(*plist);
         item.scope = scope;
+        items->append(item);
+    }
+}
+
+// The services systemd starts, with the state the service manager reported.
+void readUnits(bool user, LaunchItem::Scope scope, QList<LaunchItem>* items)
+{
+    for (const SystemdUnits::Unit& u : SystemdUnits::list(user)) {
+        if (u.file.isEmpty())
+            continue;
+        LaunchItem item;
+        item.plist = u.file;
+        item.label = u.id;
+        item.program = u.program;
+        item.scope = scope;
+        item.running = u.running;
+        item.disabled = u.disabled;
+        item.unit = true;
         items->append(item);
     }
 }
@@ -206,6 +225,10 @@ QList<LaunchItem> StartupManager::scan()
     readFolder(Roots::inHome(QStringLiteral("Library/LaunchAgents")), LaunchItem::Scope::user, &items);
     readFolder(Roots::system(QStringLiteral("/Library/LaunchAgents")), LaunchItem::Scope::global, &items);
     readFolder(Roots::system(QStringLiteral("/Library/LaunchDaemons")), LaunchItem::Scope::system, &items);
+    // This system's own launch agents and daemons are the services systemd starts
+    // for the session and for the machine.
+    readUnits(true, LaunchItem::Scope::user, &items);
+    readUnits(false, LaunchItem::Scope::system, &items);
 
     // The package manager's records of every program, read once for the scan.
     QStringList programs;
@@ -223,7 +246,9 @@ QList<LaunchItem> StartupManager::scan()
     Workers::run(int(std::clamp<qsizetype>(count - 1, 0, Workers::capacity())), [&] {
         for (qsizetype i; (i = next.fetch_add(1)) < count;) {
             LaunchItem& item = data[i];
-            if (item.scope == LaunchItem::Scope::system) {
+            if (item.unit) {
+                // The service manager reported its state with the list.
+            } else if (item.scope == LaunchItem::Scope::system) {
                 const QString state = FS::run(launchctl, {QStringLiteral("print"), serviceTarget(item)});
                 item.running = state.contains(QStringLiteral("state = running"));
                 item.disabled = systemDisabled.contains(item.label);

@@ -8,6 +8,8 @@
 #include "Localization.h"
 #include "MainThread.h"
 #include "Published.h"
+#include "Roots.h"
+#include "Tools.h"
 #include "Trash.h"
 
 #include <QPointer>
@@ -22,6 +24,29 @@ const QString launchctl = QStringLiteral("/bin/launchctl");
 QString q(const QString& value)
 {
     return Admin::shellQuote(value);
+}
+
+const QString systemctl = QStringLiteral("/usr/bin/systemctl");
+
+// Runs the user's service manager; the reason of a failure, absent on success.
+std::optional<QString> userManager(const QStringList& args)
+{
+    Process::Options options;
+    options.captureErr = true;
+    options.timeLimitMs = 30000;
+    const Process::Result r = Tools::run(systemctl, QStringList{QStringLiteral("--user")} + args, options);
+    if (r.started && r.exitStatus == 0)
+        return std::nullopt;
+    const QString reason = QString::fromUtf8(r.err).trimmed().section(u'\n', 0, 0);
+    return reason.isEmpty() ? L("操作失败") : reason;
+}
+
+// "disable --now -- <unit>" or "enable --now -- <unit>": the service stops or starts
+// with its switch, as launchd's bootout and bootstrap go with disable and enable.
+QStringList switchArgs(const LaunchItem& item, bool disabled)
+{
+    return {disabled ? QStringLiteral("disable") : QStringLiteral("enable"), QStringLiteral("--now"),
+            QStringLiteral("--"), item.label};
 }
 
 } // namespace
@@ -89,6 +114,8 @@ void StartupManager::load()
 // daemon's property list in a machine-wide folder, and reach launchctl quoted.
 QString StartupManager::setDisabledScript(const LaunchItem& item, bool disabled)
 {
+    if (item.unit)
+        return QStringLiteral("systemctl ") + switchArgs(item, disabled).mid(0, 3).join(u' ') + u' ' + q(item.label);
     const QString target = q(serviceTarget(item));
     if (disabled)
         return QStringLiteral("{ launchctl bootout ") + target
@@ -115,25 +142,33 @@ QString StartupManager::removeScript(const LaunchItem& item)
     // Moving a link and handing "it" back would hand over what it points at.
     script.step(AdminScript::require(QStringLiteral("test ! -L ") + plist, L("“{0}”是符号链接，没有移动", item.plist)))
         .step(AdminScript::require(QStringLiteral("test -f ") + plist, notRegular));
-    // A daemon is stopped by root; a machine-wide agent runs in the user's own
-    // domain and was stopped with the user's rights before the prompt.
-    if (item.scope == LaunchItem::Scope::system)
+    // A daemon or a system service is stopped by root; a machine-wide agent runs in
+    // the user's own domain, and a user's service under the user's own manager, and
+    // both were stopped with the user's rights before the prompt.
+    if (item.scope == LaunchItem::Scope::system && !item.unit)
         script.step(QStringLiteral("{ launchctl bootout ") + q(serviceTarget(item))
                     + QStringLiteral(" 2>/dev/null || true; }"));
+    else if (item.scope == LaunchItem::Scope::system)
+        script.step(QStringLiteral("{ ") + setDisabledScript(item, true) + QStringLiteral(" 2>/dev/null || true; }"));
     script.ownFolder()
         .step(QStringLiteral("mv -T -- ") + plist + u' ' + taken)
         // What arrived is checked; anything else goes back where it came from.
         .step(QStringLiteral("{ test -f ") + taken + QStringLiteral(" && test ! -L ") + taken
               + QStringLiteral(" || { mv -T -- ") + taken + u' ' + plist + QStringLiteral("; echo ") + q(notRegular)
-              + QStringLiteral(" >&2; false; }; }"))
-        .step(QStringLiteral("base64 -w 0 ") + taken);
+              + QStringLiteral(" >&2; false; }; }"));
+    if (item.unit && item.scope == LaunchItem::Scope::system)
+        script.step(QStringLiteral("{ systemctl daemon-reload 2>/dev/null || true; }"));
+    script.step(QStringLiteral("base64 -w 0 ") + taken);
     return script.text();
 }
 
 void StartupManager::setDisabled(const LaunchItem& item, bool disabled)
 {
     setError(std::nullopt);
-    if (item.scope == LaunchItem::Scope::system) {
+    if (item.unit && item.scope != LaunchItem::Scope::system) {
+        // A service that cannot be switched (one without an install section) says so.
+        setError(userManager(switchArgs(item, disabled)));
+    } else if (item.scope == LaunchItem::Scope::system) {
         setError(FS::runAsAdmin(setDisabledScript(item, disabled)));
     } else if (disabled) {
         FS::run(launchctl, {QStringLiteral("bootout"), domain(item.scope), item.plist});
@@ -148,7 +183,9 @@ void StartupManager::setDisabled(const LaunchItem& item, bool disabled)
 void StartupManager::remove(const LaunchItem& item)
 {
     setError(std::nullopt);
-    if (item.scope == LaunchItem::Scope::user) {
+    if (item.unit) {
+        removeUnit(item);
+    } else if (item.scope == LaunchItem::Scope::user) {
         FS::run(launchctl, {QStringLiteral("bootout"), domain(item.scope), item.plist});
         if (const int err = Trash::moveToTrash(item.plist))
             setError(FS::describe(FS::Error::fromErrno(err), item.plist));
@@ -156,6 +193,29 @@ void StartupManager::remove(const LaunchItem& item)
         removeWithAdmin(item);
     }
     load();
+}
+
+void StartupManager::removeUnit(const LaunchItem& item)
+{
+    // Only a unit file someone put in place may go: the user's own, or the
+    // administrator's under /etc/systemd. One a package installed (under /usr/lib)
+    // or one systemd made comes back with the package or at the next start.
+    const bool usersOwn = item.scope == LaunchItem::Scope::user
+        && item.plist.startsWith(Roots::inHome(QStringLiteral(".config/systemd/user/")));
+    const bool administrators = item.plist.startsWith(Roots::system(QStringLiteral("/etc/systemd/")));
+    if (!usersOwn && !administrators) {
+        setError(L("“{0}”的单元文件属于软件包或由系统生成，不能删除；可以停用它。", item.label));
+        return;
+    }
+    if (item.scope == LaunchItem::Scope::user)
+        (void)userManager(switchArgs(item, true));
+    if (!usersOwn) {
+        removeWithAdmin(item);
+        return;
+    }
+    if (const int err = Trash::moveToTrash(item.plist))
+        setError(FS::describe(FS::Error::fromErrno(err), item.plist));
+    (void)userManager({QStringLiteral("daemon-reload")});
 }
 
 void StartupManager::removeWithAdmin(const LaunchItem& item)

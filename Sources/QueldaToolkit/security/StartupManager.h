@@ -80,6 +80,7 @@ private:
     void setError(const std::optional<QString>& error);
     void setLoading(bool loading);
     void removeWithAdmin(const LaunchItem& item);
+    void removeUnit(const LaunchItem& item);
 
     AppLookup m_lookup;
     QList<LaunchItem> m_items;

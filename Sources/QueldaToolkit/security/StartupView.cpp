@@ -35,9 +35,9 @@ struct SectionText {
 };
 
 const SectionText sectionTexts[3] = {
-    {"你的启动项", "~/Library/LaunchAgents，只在你登录时运行", LaunchItem::Scope::user},
+    {"你的启动项", "~/Library/LaunchAgents 和 systemd 用户服务，只在你登录时运行", LaunchItem::Scope::user},
     {"全局启动项", "/Library/LaunchAgents，所有用户登录时都会运行；删除需要管理员密码", LaunchItem::Scope::global},
-    {"系统后台服务", "/Library/LaunchDaemons，开机即以管理员身份运行；停用、删除需要管理员密码",
+    {"系统后台服务", "/Library/LaunchDaemons 和 systemd 系统服务，开机即以管理员身份运行；停用、删除需要管理员密码",
      LaunchItem::Scope::system},
 };
 

@@ -10,7 +10,8 @@
 //   launchctl print-disabled <domain>             the marks: "label" => disabled|enabled
 //   launchctl list                                the caller's loaded agents: PID, status, label
 // Where systemd runs the machine (and no test system root is set) a system daemon
-// becomes a systemd unit, so it starts again at boot. Elsewhere this program
+// becomes a systemd unit, so it starts again at boot, and print asks systemd about
+// it whoever asks. Elsewhere this program
 // supervises a job itself: a detached process (its own session, standard streams on
 // /dev/null, so the caller that reads our output to its end returns at once) that
 // restarts the job while KeepAlive holds. The system domain's state is one file per
@@ -204,11 +205,16 @@ QString unitFile(const QString& label)
     return QStringLiteral("/etc/systemd/system/") + label + QStringLiteral(".service");
 }
 
+// systemd runs this machine (and no test system root stands in for it).
+bool systemdRuns()
+{
+    return Roots::systemRoot().isEmpty() && QFileInfo::exists(QStringLiteral("/run/systemd/system"));
+}
+
+// Daemons are systemd units: made and removed by root.
 bool underSystemd(const Domain& domain)
 {
-    if (!domain.system)
-        return false;
-    return Roots::systemRoot().isEmpty() && geteuid() == 0 && QFileInfo::exists(QStringLiteral("/run/systemd/system"));
+    return domain.system && geteuid() == 0 && systemdRuns();
 }
 
 // The supervisor of a label, when one is running: the pid in its state file, still
@@ -555,7 +561,8 @@ pid_t childOf(pid_t parent)
 int print(const Domain& domain, const QString& label)
 {
     const QByteArray target = (domain.name + u'/' + label).toLocal8Bit();
-    if (underSystemd(domain) && QFileInfo::exists(unitFile(label))) {
+    // Anyone may ask systemd how a unit is; the startup page asks as the user.
+    if (domain.system && systemdRuns() && QFileInfo::exists(unitFile(label))) {
         const bool active =
             systemctl({QStringLiteral("is-active"), QStringLiteral("--quiet"), label + QStringLiteral(".service")})
             == 0;

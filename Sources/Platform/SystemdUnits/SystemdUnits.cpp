@@ -1,0 +1,234 @@
+#include "SystemdUnits.h"
+
+#include "Roots.h"
+#include "Tools.h"
+
+#include <QFile>
+#include <QHash>
+#include <QMap>
+#include <QSet>
+
+namespace SystemdUnits {
+
+namespace {
+
+const QString systemctl = QStringLiteral("/usr/bin/systemctl");
+// More services than any machine has; the rest are not described.
+constexpr int maxUnits = 2000;
+constexpr qint64 maxUnitFileBytes = 256 * 1024;
+
+QStringList managerArgs(bool user, const QStringList& args)
+{
+    return user ? QStringList{QStringLiteral("--user")} + args : args;
+}
+
+QString run(bool user, const QStringList& args)
+{
+    Process::Options options;
+    options.timeLimitMs = 10000;
+    return QString::fromUtf8(Tools::run(systemctl, managerArgs(user, args), options).out);
+}
+
+// A service name as the manager prints it; templates ("getty@.service") are not
+// units that run.
+bool isService(const QString& name)
+{
+    return name.endsWith(QLatin1String(".service")) && !name.endsWith(QLatin1String("@.service"))
+        && !name.startsWith(u'-') && !name.contains(u'/');
+}
+
+bool enabledState(const QString& state)
+{
+    return state == u"enabled" || state == u"enabled-runtime" || state == u"linked" || state == u"linked-runtime";
+}
+
+bool disabledState(const QString& state)
+{
+    return state == u"disabled" || state == u"masked" || state == u"masked-runtime";
+}
+
+// "name state preset" lines of list-unit-files: the services that count.
+struct Listed {
+    QString state;
+    QString preset;
+};
+QMap<QString, Listed> unitFiles(const QString& output)
+{
+    QMap<QString, Listed> units;
+    for (const QString& line : output.split(u'\n', Qt::SkipEmptyParts)) {
+        const QStringList words = line.simplified().split(u' ');
+        if (words.size() < 2 || !isService(words[0]))
+            continue;
+        const Listed listed{words[1], words.value(2)};
+        if (enabledState(listed.state) || (disabledState(listed.state) && listed.preset == u"enabled"))
+            units.insert(words[0], listed);
+        if (units.size() >= maxUnits)
+            break;
+    }
+    return units;
+}
+
+// The folders systemd finds unit files in, most important first.
+QStringList searchFolders(bool user)
+{
+    if (user)
+        return {Roots::inHome(QStringLiteral(".config/systemd/user")),
+                Roots::system(QStringLiteral("/etc/systemd/user")),
+                Roots::system(QStringLiteral("/usr/local/lib/systemd/user")),
+                Roots::system(QStringLiteral("/usr/lib/systemd/user"))};
+    return {Roots::system(QStringLiteral("/etc/systemd/system")), Roots::system(QStringLiteral("/run/systemd/system")),
+            Roots::system(QStringLiteral("/usr/local/lib/systemd/system")),
+            Roots::system(QStringLiteral("/usr/lib/systemd/system")),
+            Roots::system(QStringLiteral("/lib/systemd/system"))};
+}
+
+// The first ExecStart of a unit file's [Service] section.
+std::optional<QString> execStartOf(const QString& file)
+{
+    QFile f(file);
+    if (!f.open(QIODevice::ReadOnly) || f.size() > maxUnitFileBytes)
+        return std::nullopt;
+    bool service = false;
+    for (const QByteArray& raw : f.read(maxUnitFileBytes).split('\n')) {
+        const QString line = QString::fromUtf8(raw).trimmed();
+        if (line.startsWith(u'['))
+            service = line == u"[Service]";
+        else if (service && line.startsWith(QLatin1String("ExecStart=")))
+            return firstExecPath(line.mid(10));
+    }
+    return std::nullopt;
+}
+
+// The units of the list from their files, for a manager that does not answer.
+QList<Unit> fromFiles(bool user, const QMap<QString, Listed>& listed)
+{
+    QList<Unit> units;
+    for (auto it = listed.cbegin(); it != listed.cend(); ++it) {
+        Unit u;
+        u.id = it.key();
+        u.disabled = disabledState(it->state);
+        for (const QString& folder : searchFolders(user)) {
+            const QString path = folder + u'/' + u.id;
+            if (QFile::exists(path)) {
+                u.file = path;
+                break;
+            }
+        }
+        if (!u.file.isEmpty())
+            u.program = execStartOf(u.file);
+        units.append(u);
+    }
+    return units;
+}
+
+} // namespace
+
+std::optional<QString> firstExecPath(const QString& execStart)
+{
+    const QString text = execStart.trimmed();
+    if (text.startsWith(u'{')) {
+        const qsizetype at = text.indexOf(QLatin1String("path="));
+        if (at < 0)
+            return std::nullopt;
+        const qsizetype end = text.indexOf(QLatin1String(" ;"), at);
+        const QString path = text.mid(at + 5, end < 0 ? -1 : end - at - 5).trimmed();
+        return path.startsWith(u'/') ? std::optional(path) : std::nullopt;
+    }
+    qsizetype start = 0;
+    while (start < text.size() && QStringView(u"-@+!:").contains(text[start]))
+        ++start;
+    const QString path = text.mid(start).section(u' ', 0, 0);
+    return path.startsWith(u'/') ? std::optional(path) : std::nullopt;
+}
+
+QList<Shown> parseShow(const QString& output)
+{
+    QList<Shown> list;
+    Shown current;
+    const auto finish = [&] {
+        if (!current.id.isEmpty())
+            list.append(current);
+        current = Shown();
+    };
+    for (const QString& line : output.split(u'\n')) {
+        if (line.isEmpty()) {
+            finish();
+            continue;
+        }
+        const qsizetype eq = line.indexOf(u'=');
+        if (eq <= 0)
+            continue;
+        const QStringView key = QStringView(line).left(eq);
+        const QString value = line.mid(eq + 1);
+        if (key == u"Id")
+            current.id = value;
+        else if (key == u"FragmentPath")
+            current.fragmentPath = value;
+        else if (key == u"UnitFileState")
+            current.unitFileState = value;
+        else if (key == u"UnitFilePreset")
+            current.unitFilePreset = value;
+        else if (key == u"ActiveState")
+            current.activeState = value;
+        else if (key == u"SubState")
+            current.subState = value;
+        else if (key == u"ExecStart" && current.execStart.isEmpty())
+            current.execStart = value;
+    }
+    finish();
+    return list;
+}
+
+QList<Unit> list(bool user)
+{
+    const QMap<QString, Listed> listed =
+        unitFiles(run(user,
+                      {QStringLiteral("list-unit-files"), QStringLiteral("--type=service"),
+                       QStringLiteral("--no-legend"), QStringLiteral("--no-pager")}));
+    QStringList names = listed.keys();
+    for (const QString& line :
+         run(user,
+             {QStringLiteral("list-units"), QStringLiteral("--type=service"), QStringLiteral("--no-legend"),
+              QStringLiteral("--no-pager"), QStringLiteral("--plain")})
+             .split(u'\n', Qt::SkipEmptyParts)) {
+        const QString name = line.simplified().section(u' ', 0, 0);
+        if (isService(name) && !listed.contains(name) && names.size() < maxUnits)
+            names.append(name);
+    }
+    if (names.isEmpty())
+        return {};
+    names.sort();
+    const QList<Shown> shown = parseShow(
+        run(user,
+            QStringList{QStringLiteral("show"), QStringLiteral("-p"),
+                        QStringLiteral("Id,FragmentPath,UnitFileState,UnitFilePreset,ActiveState,SubState,ExecStart"),
+                        QStringLiteral("--")}
+                + names));
+    if (shown.isEmpty())
+        return fromFiles(user, listed);
+
+    QList<Unit> units;
+    QSet<QString> seen;
+    for (const Shown& s : shown) {
+        // An alias shows the unit it stands for, which is listed once.
+        if (!isService(s.id) || seen.contains(s.id))
+            continue;
+        seen.insert(s.id);
+        Unit u;
+        u.id = s.id;
+        // A user's own units lie in the home, every other in a system location.
+        const bool inHome = s.fragmentPath.startsWith(Roots::home() + u'/');
+        u.file = s.fragmentPath.isEmpty() || inHome ? s.fragmentPath : Roots::system(s.fragmentPath);
+        u.program = firstExecPath(s.execStart);
+        u.running = s.activeState == u"active" && s.subState == u"running";
+        u.disabled = disabledState(s.unitFileState);
+        const bool counts =
+            enabledState(s.unitFileState) || u.running || (u.disabled && s.unitFilePreset == u"enabled");
+        if (counts)
+            units.append(u);
+    }
+    std::sort(units.begin(), units.end(), [](const Unit& a, const Unit& b) { return a.id < b.id; });
+    return units;
+}
+
+} // namespace SystemdUnits
