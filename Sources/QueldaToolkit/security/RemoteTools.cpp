@@ -1,5 +1,6 @@
 #include "SecurityCenter.h"
 
+#include "DesktopEntries.h"
 #include "FS.h"
 #include "LaunchServices.h"
 #include "Localization.h"
@@ -128,23 +129,6 @@ QSet<QString> runningProcessNames()
     return names;
 }
 
-// The applications folders of the desktop's data folders, the user's first, as
-// the desktop searches them for an entry.
-QStringList applicationFolders()
-{
-    QString home = qEnvironmentVariable("XDG_DATA_HOME");
-    if (!home.startsWith(u'/'))
-        home = Roots::inHome(QStringLiteral(".local/share"));
-    QStringList folders{home + QStringLiteral("/applications")};
-    QStringList dirs = qEnvironmentVariable("XDG_DATA_DIRS").split(u':', Qt::SkipEmptyParts);
-    if (dirs.isEmpty())
-        dirs = {QStringLiteral("/usr/local/share"), QStringLiteral("/usr/share")};
-    for (const QString& dir : std::as_const(dirs))
-        if (dir.startsWith(u'/'))
-            folders.append(Roots::system(dir + QStringLiteral("/applications")));
-    return folders;
-}
-
 std::optional<QString> locate(const KnownApp& app)
 {
     for (const QString& id : app.identifiers)
@@ -159,7 +143,7 @@ std::optional<QString> locate(const KnownApp& app)
     }
     if (app.desktopIds.isEmpty())
         return std::nullopt;
-    for (const QString& folder : applicationFolders()) {
+    for (const QString& folder : DesktopEntries::folders()) {
         for (const QString& id : app.desktopIds) {
             const QString entry = folder + u'/' + id;
             if (FS::exists(entry))
