@@ -180,8 +180,8 @@ struct Steps {
 // The launcher's start in this process, as the application runs it without
 // "--launchpad": the list is loaded 4 s later. A timer of 1 ms notes every return
 // to the event loop, from 2 s on: the steps before the deferred load show what
-// the machine's load alone does to the thread, those from its start until its
-// last icon is in what the load adds.
+// the machine's load alone does to the thread, those from just before its start
+// until its last icon is in what the load adds.
 int deferred()
 {
     Launchpad& lp = Launchpad::shared();
@@ -197,7 +197,9 @@ int deferred()
         lastIcon = clock.nsecsElapsed();
     });
     lp.start(QCoreApplication::arguments().mid(0, 1));
-    const qint64 reloadStart = 3990 * ms; // the start-up's own timer fires at 4 s
+    // The start-up's own timer fires at 4 s; a coarse timer may fire up to 5 %
+    // early, so the stretch of the load begins before that.
+    const qint64 reloadStart = 3750 * ms;
 
     Steps before, during;
     qint64 lastWall = -1, lastCpu = 0;
@@ -221,10 +223,10 @@ int deferred()
     });
     poll.start(50);
     loop.exec();
-    std::printf("%lld applications: list in %.0f ms, last icon after %.0f ms; longest main-thread step %.1f ms "
-                "(its own processor time %.1f ms), before the load %.1f ms (%.1f ms)\n",
-                qint64(lp.apps().size()), double(listIn - reloadStart) / ms, double(lastIcon - reloadStart) / ms,
-                double(during.wall) / ms, double(during.cpu) / ms, double(before.wall) / ms, double(before.cpu) / ms);
+    std::printf("%lld applications: list %.0f ms and last icon %.0f ms after the start; longest main-thread step "
+                "%.1f ms (its own processor time %.1f ms), before the load %.1f ms (%.1f ms)\n",
+                qint64(lp.apps().size()), double(listIn) / ms, double(lastIcon) / ms, double(during.wall) / ms,
+                double(during.cpu) / ms, double(before.wall) / ms, double(before.cpu) / ms);
     return iconsIn >= lp.apps().size() && listIn >= 0 ? 0 : 1;
 }
 

@@ -236,8 +236,12 @@ Launchpad::Launchpad(PreferenceDomain& defaults, HotKeys& hotKeys, Hooks hooks, 
     , m_hooks(std::move(hooks))
     , m_tasks(std::make_shared<Tasks>())
 {
+    // The start-up's delays are stated to the tenth of a second; a coarse timer
+    // may fire 5 % off them.
     if (!m_hooks.later)
-        m_hooks.later = [this](int ms, std::function<void()> fn) { QTimer::singleShot(ms, this, std::move(fn)); };
+        m_hooks.later = [this](int ms, std::function<void()> fn) {
+            QTimer::singleShot(ms, Qt::PreciseTimer, this, std::move(fn));
+        };
     if (!m_hooks.open)
         m_hooks.open = [](const QString& path) { openApp(path); };
     if (!m_hooks.lastUsed)

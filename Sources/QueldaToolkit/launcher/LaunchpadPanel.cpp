@@ -55,7 +55,9 @@ LaunchpadPanel::LaunchpadPanel(Launchpad& lp, Clock clock, Later later, QObject*
         };
     }
     if (!m_later)
-        m_later = [this](int ms, std::function<void()> fn) { QTimer::singleShot(ms, this, std::move(fn)); };
+        m_later = [this](int ms, std::function<void()> fn) {
+            QTimer::singleShot(ms, Qt::PreciseTimer, this, std::move(fn));
+        };
     m_open = [](const QString& path) { Launchpad::openApp(path); };
     connect(&m_lp, &Launchpad::showRequested, this, &LaunchpadPanel::show);
     connect(&m_lp, &Launchpad::toggleRequested, this, &LaunchpadPanel::toggle);
