@@ -7,6 +7,10 @@
     <message><source>{0}：{1}</source><translation>{0}: {1}</translation></message>
     <message><source>已取消</source><translation>Cancelled</translation></message>
     <message><source>操作失败</source><translation>Operation failed</translation></message>
+    <message><source>无法进行管理员操作：找不到 pkexec，请安装 pkexec 软件包。</source><translation>The administrator step could not run: pkexec was not found. Please install the pkexec package.</translation></message>
+    <message><source>无法进行管理员操作：系统的权限服务（polkit）没有响应。请确认 polkitd 正在运行，然后再试。</source><translation>The administrator step could not run: the system’s permission service (polkit) does not answer. Make sure polkitd is running, then try again.</translation></message>
+    <message><source>无法进行管理员操作：这个桌面会话里没有可以询问管理员密码的程序（polkit 身份验证代理）。请在图形桌面里运行本应用，或启动一个身份验证代理后再试。</source><translation>The administrator step could not run: nothing in this desktop session can ask for the administrator password (a polkit authentication agent). Run the app in a graphical desktop, or start an authentication agent, then try again.</translation></message>
+    <message><source>无法进行管理员操作：系统不允许这个账户以管理员身份运行命令。</source><translation>The administrator step could not run: the system does not allow this account to run commands as an administrator.</translation></message>
     <message><source>没有执行管理员操作：“{0}”不是只有 root 能改动的位置，其他程序可以把自己的命令放在那里，借管理员权限运行。用 scripts/run 启动或安装本程序后，这些命令放在只有 root 能改动的文件夹里。</source><translation>The administrator step did not run: “{0}” can be changed by someone other than root, so another program could put its own commands there and have them run as root. Started with scripts/run or installed, the program keeps those commands in a folder only root can change.</translation></message>
     <message><source>管理员步骤收到的数据不完整，没有执行</source><translation>The administrator step received incomplete data and did nothing.</translation></message>
     <message><source>“{0}”不是普通文件，没有使用</source><translation>“{0}” is not a regular file and was not used.</translation></message>

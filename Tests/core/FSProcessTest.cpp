@@ -60,3 +60,49 @@ TEST(FSScripts, AnUnsafeSearchPathIsRefusedWithItsPlace)
               "其他程序可以把自己的命令放在那里，借管理员权限运行。用 scripts/run 启动或安装本程序后，"
               "这些命令放在只有 root 能改动的文件夹里。");
 }
+
+namespace {
+
+// pkexec as it answers on a desktop without polkit, without an agent, or for a user
+// it refuses; the script itself never runs.
+class CannedPkexec : public Admin::PkexecRunner {
+public:
+    Process::Result answer;
+
+protected:
+    Process::Result start(const QString&) override { return answer; }
+};
+
+} // namespace
+
+TEST(FSScripts, WhatPkexecSaysBecomesAClearMessage)
+{
+    if (const auto unsafe = Admin::unsafeCommandPath())
+        GTEST_SKIP() << "the build's commands are not root's alone here (" << unsafe->toStdString() << ")";
+    const struct {
+        int status;
+        QByteArray err;
+        QString message;
+    } cases[] = {
+        {127, "Error getting authority: Error initializing authority: Could not connect: No such file or directory\n",
+         "无法进行管理员操作：系统的权限服务（polkit）没有响应。请确认 polkitd 正在运行，然后再试。"},
+        {127, "Error executing command as another user: No authentication agent found.\n",
+         "无法进行管理员操作：这个桌面会话里没有可以询问管理员密码的程序（polkit 身份验证代理）。"
+         "请在图形桌面里运行本应用，或启动一个身份验证代理后再试。"},
+        {127, "Error executing command as another user: Not authorized\n\nThis incident has been reported.\n",
+         "无法进行管理员操作：系统不允许这个账户以管理员身份运行命令。"},
+        {126, "Error executing command as another user: Request dismissed\n", "已取消"},
+        {127, "sh: 1: frobnicate: not found\n", "sh: 1: frobnicate: not found"},
+        {-1, {}, "无法进行管理员操作：找不到 pkexec，请安装 pkexec 软件包。"},
+    };
+    auto runner = std::make_shared<CannedPkexec>();
+    Admin::setRunner(runner);
+    for (const auto& c : cases) {
+        runner->answer = {};
+        runner->answer.started = c.status >= 0;
+        runner->answer.exitStatus = c.status;
+        runner->answer.err = c.err;
+        EXPECT_EQ(FS::runAsAdmin("true").value_or(QString()), c.message) << c.err.constData();
+    }
+    Admin::setRunner(nullptr);
+}

@@ -79,7 +79,8 @@ TEST(Hosts, SaveBacksUpOnceAndRestoreBringsBackTheFirstText)
     EXPECT_TRUE(QDir(fx.base() + "/tmp").isEmpty());
 }
 
-TEST(Hosts, CancelledPromptChangesNothingAndReloadsTheEditor)
+// A save or restore that did not happen keeps the typed text: it is the only copy.
+TEST(Hosts, CancelledPromptChangesNothingAndKeepsTheEdits)
 {
     Fixture fx;
     RecorderScope admin;
@@ -91,7 +92,10 @@ TEST(Hosts, CancelledPromptChangesNothingAndReloadsTheEditor)
     EXPECT_EQ(n.message(), QStringLiteral("已取消"));
     EXPECT_EQ(contents(fx.inRoot("/etc/hosts")), "127.0.0.1 localhost\n");
     EXPECT_FALSE(QFile::exists(fx.inRoot("/etc/hosts.quelda-backup")));
-    EXPECT_EQ(n.hosts(), "127.0.0.1 localhost\n");
+    EXPECT_EQ(n.hosts(), "unsaved edit\n");
+    n.restoreHosts();
+    EXPECT_EQ(n.message(), QStringLiteral("已取消"));
+    EXPECT_EQ(n.hosts(), "unsaved edit\n");
 }
 
 TEST(Hosts, FailedBackupOrCopyFailsTheAction)
@@ -106,6 +110,7 @@ TEST(Hosts, FailedBackupOrCopyFailsTheAction)
     EXPECT_NE(n.message(), saved);
     EXPECT_FALSE(n.message().value_or("").isEmpty());
     EXPECT_FALSE(QFile::exists(fx.inRoot("/etc/hosts")));
+    EXPECT_EQ(n.hosts(), "1.2.3.4 a\n") << "the typed text stays";
 
     // The hosts file leads nowhere (a link into a missing folder): the copy fails.
     Fixture::write(fx.inRoot("/etc/hosts.quelda-backup"), "127.0.0.1 localhost\n");

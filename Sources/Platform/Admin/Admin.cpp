@@ -92,7 +92,7 @@ Result fromProcess(const Process::Result& p)
 {
     Result r;
     if (!p.started) {
-        r.message = QStringLiteral("cannot start the administrator prompt");
+        r.refusal = Refusal::noPrompt;
         return r;
     }
     r.ok = p.exitStatus == 0;
@@ -212,7 +212,18 @@ Result PkexecRunner::run(const QString& script)
         r.cancelled = true;
         return r;
     }
-    return fromProcess(p);
+    Result r = fromProcess(p);
+    if (p.started && p.exitStatus == 127) {
+        // pkexec's own lines, in the words it prints them.
+        const QByteArray& err = p.err;
+        if (err.startsWith("Error getting authority"))
+            r.refusal = Refusal::noAuthority;
+        else if (err.startsWith("Error executing command as another user: No authentication agent found"))
+            r.refusal = Refusal::noAgent;
+        else if (err.startsWith("Error executing command as another user: Not authorized"))
+            r.refusal = Refusal::notAuthorized;
+    }
+    return r;
 }
 
 Result RecordingRunner::run(const QString& script)

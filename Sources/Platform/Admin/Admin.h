@@ -20,6 +20,10 @@ namespace Admin {
 // Why an administrator step did not run.
 enum class Refusal {
     none,
+    noPrompt,      // pkexec cannot be started
+    noAuthority,   // polkit's service does not answer
+    noAgent,       // no program of this session can ask for the password
+    notAuthorized, // the system does not let this user act as root
     // `refusedPath`, a folder on the script's search path or a program in our
     // emulations' folder, could be changed by someone other than root (or, for our
     // folder, is missing): root would run what another program put there.
@@ -64,8 +68,9 @@ QStringList shellArguments();
 // every program in our emulations' folder. Absent when it may, else what is not so.
 std::optional<QString> unsafeCommandPath();
 
-// pkexec: exit status 126 means the prompt was dismissed, 127 that authorisation
-// failed. Nothing runs when unsafeCommandPath() names something.
+// pkexec: exit status 126 means the prompt was dismissed; 127 with one of pkexec's
+// own messages that authorisation could not happen, and why (any other 127 is the
+// script's). Nothing runs when unsafeCommandPath() names something.
 class PkexecRunner : public Runner {
 public:
     Result run(const QString& script) override;

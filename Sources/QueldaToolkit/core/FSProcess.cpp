@@ -44,6 +44,13 @@ std::optional<QString> refusalText(const AppleScript::Error& error)
 {
     switch (error.refusal) {
     case Admin::Refusal::none: return std::nullopt;
+    case Admin::Refusal::noPrompt: return L("无法进行管理员操作：找不到 pkexec，请安装 pkexec 软件包。");
+    case Admin::Refusal::noAuthority:
+        return L("无法进行管理员操作：系统的权限服务（polkit）没有响应。请确认 polkitd 正在运行，然后再试。");
+    case Admin::Refusal::noAgent:
+        return L("无法进行管理员操作：这个桌面会话里没有可以询问管理员密码的程序（polkit 身份验证代理）。"
+                 "请在图形桌面里运行本应用，或启动一个身份验证代理后再试。");
+    case Admin::Refusal::notAuthorized: return L("无法进行管理员操作：系统不允许这个账户以管理员身份运行命令。");
     case Admin::Refusal::unsafeCommands:
         return L(
             "没有执行管理员操作：“{0}”不是只有 root 能改动的位置，其他程序可以把自己的命令放在那里，借管理员权限运行。"

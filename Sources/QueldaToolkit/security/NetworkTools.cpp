@@ -150,11 +150,26 @@ void NetworkTools::setPublicIP(const std::optional<QString>& line)
 
 void NetworkTools::refresh()
 {
+    refreshNetwork();
+    setHosts(readHostsText());
+}
+
+void NetworkTools::refreshNetwork()
+{
     publish(this, m_interfaces, readInterfaces(), &NetworkTools::interfacesChanged);
     publish(this, m_wifi, readWiFi(), &NetworkTools::wifiChanged);
     publish(this, m_dns, m_sources.dns(), &NetworkTools::dnsChanged);
     publish(this, m_proxies, readProxies(), &NetworkTools::proxiesChanged);
-    setHosts(readHostsText());
+}
+
+void NetworkTools::afterAdminStep(const std::optional<QString>& error)
+{
+    // A step that did not happen (cancelled, refused, failed) keeps what the user
+    // typed: the editor's text is the only copy of it.
+    if (error)
+        refreshNetwork();
+    else
+        refresh();
 }
 
 QList<NetworkTools::Interface> NetworkTools::readInterfaces() const
@@ -357,14 +372,14 @@ void NetworkTools::saveHosts()
 {
     const auto error = FS::runAsAdmin(saveScript(m_hosts.toUtf8()));
     setMessage(error ? *error : L("hosts 已保存，原文件备份在 {0}", QString::fromLatin1(backupName)));
-    refresh();
+    afterAdminStep(error);
 }
 
 void NetworkTools::restoreHosts()
 {
     const auto error = FS::runAsAdmin(restoreScript());
     setMessage(error ? *error : L("已恢复为修改前的 hosts"));
-    refresh();
+    afterAdminStep(error);
 }
 
 void NetworkTools::flushDNS()

@@ -111,6 +111,10 @@ signals:
     void messageChanged();
 
 private:
+    // Re-reads everything but the hosts text.
+    void refreshNetwork();
+    // Refreshes after a save or restore; the hosts text only when the step happened.
+    void afterAdminStep(const std::optional<QString>& error);
     void setMessage(const std::optional<QString>& message);
     void setPublicIP(const std::optional<QString>& line);
 
