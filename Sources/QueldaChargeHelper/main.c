@@ -1,5 +1,6 @@
 /* The charge helper: a root daemon that holds the internal battery at the limit
- * the application writes to the limit file, by stopping charging through the SMC
+ * the application writes to the limit file: through the battery's own charge
+ * threshold where its driver has one, else by stopping charging through the SMC
  * when the charge reaches the limit and allowing it again 5 points below. It
  * takes no arguments, prints nothing and keeps no state beyond one run. */
 
@@ -24,6 +25,19 @@ static int set_charging(int charging)
     const int first = sk_smc_write("CH0B", &byte, 1);
     const int second = sk_smc_write("CH0C", &byte, 1);
     return first && second;
+}
+
+/* Where the battery's driver has a charge threshold (the SMC key BCLM), the
+ * firmware itself holds the level: it is written (100 when there is no limit), read
+ * back, and written again whenever it reads otherwise, since some firmware forgets
+ * it at boot. True when the level reads back as wanted. */
+static int hold_level(int limit)
+{
+    const uint8_t wanted = (uint8_t)(limit > 0 ? limit : 100);
+    uint8_t now = 0;
+    if (sk_smc_read("BCLM", &now, 1) && now == wanted)
+        return 1;
+    return sk_smc_write("BCLM", &wanted, 1) && sk_smc_read("BCLM", &now, 1) && now == wanted;
 }
 
 /* Milliseconds between passes: a minute, or less when a test asks for it. */
@@ -60,7 +74,11 @@ int main(void)
     for (;;) {
         const int limit = sk_charge_limit();
         const int capacity = sk_battery_capacity();
-        if (limit > 0 && capacity >= 0) {
+        if (sk_smc_has_key("BCLM") && hold_level(limit)) {
+            /* The firmware holds the level; charging is not also stopped by hand. */
+            if (inhibited && set_charging(1))
+                inhibited = 0;
+        } else if (limit > 0 && capacity >= 0) {
             if (!inhibited && capacity >= limit) {
                 if (set_charging(0))
                     inhibited = 1;
@@ -79,6 +97,8 @@ int main(void)
             signal = sigtimedwait(&stop, NULL, &wait);
         while (signal < 0 && errno == EINTR);
         if (signal == SIGTERM || signal == SIGINT) {
+            if (sk_smc_has_key("BCLM"))
+                hold_level(0);
             set_charging(1);
             _exit(0);
         }

@@ -238,16 +238,34 @@ static int file_key(sk_sensor_files* files, uint32_t key, key_entry* out)
     return found;
 }
 
+/* An attribute of the internal battery's power-supply entry, when the driver has it. */
+static int battery_attribute(const char* name, char* out, size_t size)
+{
+    char dir[4096];
+    if (sk_battery_dir(dir, sizeof dir) != 0)
+        return -1;
+    snprintf(out, size, "%s/%s", dir, name);
+    return access(out, F_OK) == 0 ? 0 : -1;
+}
+
+/* Writes into an attribute that exists already; creating it would only hide a
+ * missing driver. */
+static int write_attribute(const char* path, const char* text)
+{
+    int fd = open(path, O_WRONLY | O_TRUNC | O_CLOEXEC);
+    if (fd < 0)
+        return -1;
+    const size_t len = strlen(text);
+    const int ok = write(fd, text, len) == (ssize_t)len;
+    return close(fd) == 0 && ok ? 0 : -1;
+}
+
 /* The charge-inhibit key CHTE exists where the battery's driver lets charging be
  * held (the power-supply attribute charge_behaviour) and nowhere else: 4 bytes,
  * the little-endian 1 while charging is inhibited. */
 static int charge_behaviour_path(char* out, size_t size)
 {
-    char dir[4096];
-    if (sk_battery_dir(dir, sizeof dir) != 0)
-        return -1;
-    snprintf(out, size, "%s/charge_behaviour", dir);
-    return access(out, F_OK) == 0 ? 0 : -1;
+    return battery_attribute("charge_behaviour", out, size);
 }
 
 static int charge_key(uint32_t key, key_entry* out)
@@ -273,14 +291,61 @@ static int charge_write(uint32_t size, const uint8_t* bytes)
     if (size != 4)
         return SK_SMC_RESULT_BAD_ARGUMENT;
     const uint32_t value = (uint32_t)bytes[0] | ((uint32_t)bytes[1] << 8) | ((uint32_t)bytes[2] << 16) | ((uint32_t)bytes[3] << 24);
-    const char* behaviour = value ? "inhibit-charge\n" : "auto\n";
-    /* The attribute exists already; creating it would only hide a missing driver. */
-    int fd = open(path, O_WRONLY | O_TRUNC | O_CLOEXEC);
-    if (fd < 0)
+    return write_attribute(path, value ? "inhibit-charge\n" : "auto\n") == 0 ? 0 : SK_SMC_RESULT_BAD_ARGUMENT;
+}
+
+/* The charge level the battery's firmware holds, BCLM (1 byte, percent): the
+ * power-supply attribute charge_control_end_threshold, with
+ * charge_control_start_threshold kept five points below it where the driver has
+ * one (thinkpad_acpi, huawei-wmi and system76_acpi do; asus-wmi and lg-laptop offer
+ * the end only). The key exists only where the driver has the end threshold; an
+ * entry of the key table never stands in for it. */
+static int level_key(uint32_t key, key_entry* out)
+{
+    char path[4300];
+    long long end;
+    if (battery_attribute("charge_control_end_threshold", path, sizeof path) != 0 || sk_read_long(path, &end) != 0
+        || end < 0 || end > 100)
+        return -1;
+    out->key = key;
+    out->type = sk_smc_pack("ui8 ");
+    out->size = 1;
+    out->bytes[0] = (uint8_t)end;
+    return 0;
+}
+
+static int write_number(const char* path, long value)
+{
+    char text[32];
+    snprintf(text, sizeof text, "%ld\n", value);
+    return path[0] ? write_attribute(path, text) : 0;
+}
+
+static int write_pair(const char* first, long a, const char* second, long b)
+{
+    return write_number(first, a) != 0 || write_number(second, b) != 0 ? -1 : 0;
+}
+
+static int level_write(uint32_t size, const uint8_t* bytes)
+{
+    char end[4300], start[4300] = "";
+    long long current;
+    if (battery_attribute("charge_control_end_threshold", end, sizeof end) != 0)
+        return SK_SMC_RESULT_KEY_NOT_FOUND;
+    if (size != 1 || bytes[0] == 0 || bytes[0] > 100)
         return SK_SMC_RESULT_BAD_ARGUMENT;
-    const size_t len = strlen(behaviour);
-    const int ok = write(fd, behaviour, len) == (ssize_t)len;
-    return close(fd) == 0 && ok ? 0 : SK_SMC_RESULT_BAD_ARGUMENT;
+    if (battery_attribute("charge_control_start_threshold", start, sizeof start) != 0)
+        start[0] = 0;
+    const long level = bytes[0];
+    /* 100 is charging as usual: charge whenever below it. */
+    const long from = level >= 100 ? 0 : level - 5 > 0 ? level - 5 : 0;
+    /* Drivers refuse a start above the end in force, so a lower level moves the start
+     * first and a higher one the end; a refusal is tried once the other way round. */
+    const int raising = sk_read_long(end, &current) != 0 || level >= current;
+    int failed = raising ? write_pair(end, level, start, from) : write_pair(start, from, end, level);
+    if (failed)
+        failed = raising ? write_pair(start, from, end, level) : write_pair(end, level, start, from);
+    return failed ? SK_SMC_RESULT_BAD_ARGUMENT : 0;
 }
 
 static int lookup_in(sk_sensor_files* files, uint32_t key, key_entry* out)
@@ -288,6 +353,8 @@ static int lookup_in(sk_sensor_files* files, uint32_t key, key_entry* out)
     memset(out, 0, sizeof *out);
     if (key == sk_smc_pack("CHTE"))
         return charge_key(key, out);
+    if (key == sk_smc_pack("BCLM"))
+        return level_key(key, out);
     if (hwmon_key(files, key, out) == 0)
         return 0;
     return file_key(files, key, out);
@@ -401,6 +468,8 @@ static int emulated_method(uint32_t selector, const uint8_t* input, size_t in_si
             reply.result = SK_SMC_RESULT_BAD_ARGUMENT;
         else if (request.key == sk_smc_pack("CHTE"))
             reply.result = (uint8_t)charge_write(request.data_size, request.bytes);
+        else if (request.key == sk_smc_pack("BCLM"))
+            reply.result = (uint8_t)level_write(request.data_size, request.bytes);
         else
             reply.result = (uint8_t)write_key(request.key, request.data_size, request.bytes);
         break;

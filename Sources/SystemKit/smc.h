@@ -5,7 +5,9 @@
  * the sensor reader and the charge writer. On this system the controller is an
  * emulation: a key table kept in one file under the system root (so every program
  * sees the same keys), with fan and temperature keys fed live from the kernel's
- * hardware-monitor class where the machine has them. */
+ * hardware-monitor class where the machine has them, and the charge keys (CHTE,
+ * charging held; BCLM, the level the firmware holds) backed by the battery's
+ * power-supply attributes where its driver has them, never by the table. */
 
 #include <stddef.h>
 #include <stdint.h>

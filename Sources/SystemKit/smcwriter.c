@@ -38,3 +38,19 @@ int sk_smc_write(const char* key, const void* bytes, size_t length)
     memset(&reply, 0, sizeof reply);
     return sk_smc_call(&request, &reply) == 0;
 }
+
+int sk_smc_read(const char* key, void* bytes, size_t length)
+{
+    if (length == 0 || length > sizeof((sk_smc_record*)0)->bytes || !bytes)
+        return 0;
+    sk_smc_record request, reply;
+    if (key_info(key, &request, &reply) != 0 || reply.data_size != length)
+        return 0;
+    request.data_size = (uint32_t)length;
+    request.command = SK_SMC_CMD_READ_BYTES;
+    memset(&reply, 0, sizeof reply);
+    if (sk_smc_call(&request, &reply) != 0)
+        return 0;
+    memcpy(bytes, reply.bytes, length);
+    return 1;
+}

@@ -155,3 +155,32 @@ TEST(ChargeHelper, ARestartWhileInhibitedAllowsCharging)
     Helper helper;
     EXPECT_TRUE(behaviourBecomes(fx, "auto"));
 }
+
+// Where the battery has a charge threshold its firmware holds the level: the helper
+// writes the limit there at its start and again whenever the firmware forgot it,
+// and stops nothing by hand; stopping the helper gives the full charge back.
+TEST(ChargeHelper, HoldsTheLimitThroughTheBatterysThreshold)
+{
+    Fixture fx;
+    PowerSupply::battery(fx, "BAT0", 70, "auto\n");
+    PowerSupply::thresholds(fx, "BAT0", 100, 0);
+    writeLimit(fx, "80\n");
+    Helper helper;
+    const auto becomes = [&](const QByteArray& wanted) {
+        return waitFor([&] { return PowerSupply::thresholdsOf(fx, "BAT0") == wanted; });
+    };
+    ASSERT_TRUE(becomes("80/75"));
+    PowerSupply::setCapacity(fx, "BAT0", 85);
+    EXPECT_TRUE(staysFor([&] { return PowerSupply::chargeBehaviour(fx, "BAT0") == "auto"; }))
+        << "the firmware stops charging; the helper does not";
+    PowerSupply::thresholds(fx, "BAT0", 100, 0);
+    EXPECT_TRUE(becomes("80/75")) << "written again after the firmware forgot it";
+    writeLimit(fx, "60");
+    EXPECT_TRUE(becomes("60/55"));
+    writeLimit(fx, "0");
+    EXPECT_TRUE(becomes("100/0")) << "no limit";
+    writeLimit(fx, "90");
+    EXPECT_TRUE(becomes("90/85"));
+    EXPECT_EQ(helper.stop(), 0);
+    EXPECT_EQ(PowerSupply::thresholdsOf(fx, "BAT0"), "100/0");
+}

@@ -73,6 +73,39 @@ TEST(SmcWriter, ChargeInhibitKeyFollowsTheBatteryDriver)
     EXPECT_EQ(PowerSupply::chargeBehaviour(fx, "BAT1"), "[auto] inhibit-charge force-discharge");
 }
 
+// The level the firmware holds, BCLM, is the battery's end threshold, with the start
+// threshold kept five points below where the driver has one; a key-table entry never
+// stands in for it.
+TEST(SmcWriter, ChargeLevelKeyIsTheBatterysThreshold)
+{
+    Fixture fx;
+    Fixture::write(fx.inRoot("/var/lib/QueldaToolkit/smc-keys"), "BCLM:ui8 :64\n");
+    const uint8_t eighty = 80, full = 100, zero = 0, two[2] = {80, 0};
+    PowerSupply::battery(fx, "BAT0", 60, "auto\n");
+    EXPECT_FALSE(sk_smc_has_key("BCLM")) << "a driver without thresholds";
+    EXPECT_FALSE(sk_smc_write("BCLM", &eighty, 1));
+
+    PowerSupply::thresholds(fx, "BAT0", 100, 0);
+    ASSERT_TRUE(sk_smc_has_key("BCLM"));
+    EXPECT_EQ(sk_smc_value("BCLM"), 100.0);
+    EXPECT_TRUE(sk_smc_write("BCLM", &eighty, 1));
+    EXPECT_EQ(PowerSupply::thresholdsOf(fx, "BAT0"), "80/75");
+    uint8_t back = 0;
+    EXPECT_TRUE(sk_smc_read("BCLM", &back, 1));
+    EXPECT_EQ(back, 80);
+    EXPECT_FALSE(sk_smc_write("BCLM", &zero, 1));
+    EXPECT_FALSE(sk_smc_write("BCLM", two, 2));
+    EXPECT_TRUE(sk_smc_write("BCLM", &full, 1));
+    EXPECT_EQ(PowerSupply::thresholdsOf(fx, "BAT0"), "100/0") << "charging as usual";
+    EXPECT_EQ(PowerSupply::chargeBehaviour(fx, "BAT0"), "auto");
+
+    Fixture fx2;
+    PowerSupply::battery(fx2, "BAT0", 60);
+    PowerSupply::thresholds(fx2, "BAT0", 100);
+    EXPECT_TRUE(sk_smc_write("BCLM", &eighty, 1));
+    EXPECT_EQ(PowerSupply::thresholdsOf(fx2, "BAT0"), "80/-") << "the end alone";
+}
+
 TEST(ChargeLimitFile, ReadsTheLeadingIntegerInRange)
 {
     const struct {

@@ -93,20 +93,20 @@ TEST(SmcRecord, DecodesEachDataType)
 TEST(SmcValue, ReadsTheKeyTableAndWritesBack)
 {
     Fixture fx;
-    writeKeys(fx, "# charge keys\nBCLM:ui8 :32\nTC0D:sp78:3700\n");
-    EXPECT_DOUBLE_EQ(sk_smc_value("BCLM"), 50);
+    writeKeys(fx, "# keys\nKPST:ui8 :32\nTC0D:sp78:3700\n");
+    EXPECT_DOUBLE_EQ(sk_smc_value("KPST"), 50);
     EXPECT_DOUBLE_EQ(sk_smc_value("TC0D"), 55);
-    for (const char* bad : {"BCL", "BCLMX", "", "ZZZZ"})
+    for (const char* bad : {"BCL", "KPSTX", "", "ZZZZ"})
         EXPECT_TRUE(std::isnan(sk_smc_value(bad))) << bad;
 
     sk_smc_record in, out;
     std::memset(&in, 0, sizeof in);
-    in.key = sk_smc_pack("BCLM");
+    in.key = sk_smc_pack("KPST");
     in.command = SK_SMC_CMD_WRITE_BYTES;
     in.data_size = 1;
     in.bytes[0] = 80;
     EXPECT_EQ(sk_smc_call(&in, &out), 0);
-    EXPECT_DOUBLE_EQ(sk_smc_value("BCLM"), 80);
+    EXPECT_DOUBLE_EQ(sk_smc_value("KPST"), 80);
     EXPECT_DOUBLE_EQ(sk_smc_value("TC0D"), 55); // other keys kept
     in.data_size = 2;                           // wrong size is refused and changes nothing
     EXPECT_NE(sk_smc_call(&in, &out), 0);
@@ -114,7 +114,7 @@ TEST(SmcValue, ReadsTheKeyTableAndWritesBack)
     in.data_size = 1;
     EXPECT_NE(sk_smc_call(&in, &out), 0);
     EXPECT_EQ(out.result, SK_SMC_RESULT_KEY_NOT_FOUND);
-    EXPECT_DOUBLE_EQ(sk_smc_value("BCLM"), 80);
+    EXPECT_DOUBLE_EQ(sk_smc_value("KPST"), 80);
 }
 
 TEST(SmcValue, FansComeFromHwmon)

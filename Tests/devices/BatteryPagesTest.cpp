@@ -6,6 +6,7 @@
 #include "Fixture.h"
 #include "PeripheralBatteries.h"
 #include "PeripheralBatteryCard.h"
+#include "PowerSupply.h"
 #include "PreferenceDomain.h"
 #include "StatTile.h"
 #include "Style.h"
@@ -87,6 +88,7 @@ BatteryInfo laptop()
 TEST(ChargeLimitCard, ShowsTheLimitInForce)
 {
     Fixture fx;
+    PowerSupply::battery(fx, "BAT0", 60, "auto\n");
     markInstalled();
     const struct {
         const char* file;
@@ -99,11 +101,47 @@ TEST(ChargeLimitCard, ShowsTheLimitInForce)
         writeLimit(c.file);
         ChargeLimit controller;
         ChargeLimitCard card(controller);
-        EXPECT_TRUE(card.showsControls());
+        EXPECT_TRUE(card.showsLimit());
+        EXPECT_EQ(card.noteText(), QString());
         EXPECT_EQ(card.sliderValue(), c.slider) << c.file;
         EXPECT_EQ(card.valueText(), c.text) << c.file;
         EXPECT_EQ(card.enabledSwitchOn(), c.on) << c.file;
     }
+}
+
+// The card offers a limit only where something holds the battery at it, and says
+// what the battery's firmware holds until the helper has handed it a new limit.
+TEST(ChargeLimitCard, ShowsNoLimitThatNothingHolds)
+{
+    Fixture fx;
+    const QString cannot = "这块电池不能限制充电：它的驱动没有提供充电上限（charge_control_end_threshold）"
+                           "或暂停充电（charge_behaviour）的设置。";
+    PowerSupply::battery(fx, "BAT0", 60);
+    {
+        ChargeLimit controller;
+        ChargeLimitCard card(controller);
+        const auto* install = card.findChild<QPushButton*>("installButton");
+        EXPECT_FALSE(install->isEnabled());
+        EXPECT_EQ(install->toolTip(), cannot);
+        EXPECT_EQ(card.noteText(), cannot);
+    }
+    markInstalled();
+    writeLimit("80\n");
+    {
+        ChargeLimit controller;
+        ChargeLimitCard card(controller);
+        EXPECT_TRUE(card.showsControls()) << "the uninstall button stays";
+        EXPECT_FALSE(card.showsLimit());
+        EXPECT_EQ(card.noteText(), cannot);
+    }
+    PowerSupply::thresholds(fx, "BAT0", 100, 0);
+    ChargeLimit controller;
+    ChargeLimitCard card(controller);
+    EXPECT_TRUE(card.showsLimit());
+    EXPECT_EQ(card.noteText(), "电池固件现在保持的上限是 100%，新的设置会在一分钟内交给它。");
+    PowerSupply::thresholds(fx, "BAT0", 85, 80);
+    controller.setLimit(85);
+    EXPECT_EQ(card.noteText(), QString()) << "the firmware holds what the card shows";
 }
 
 TEST(ChargeLimitCard, ControlsSetTheLimit)
@@ -133,6 +171,7 @@ TEST(ChargeLimitCard, CancelledInstallStaysOnTheInstallForm)
     Fixture fx;
     RecorderScope admin;
     admin.runner->cancel = true;
+    PowerSupply::battery(fx, "BAT0", 60, "auto\n");
     const QString bundle = fx.base() + "/bundle";
     Fixture::write(bundle + "/" + ChargeLimit::label(), "#!/bin/sh\n");
     ChargeLimit controller({bundle, {}});

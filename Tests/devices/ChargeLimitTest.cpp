@@ -155,6 +155,39 @@ TEST(ChargeLimit, AFailedStartLeavesNothingInstalled)
     EXPECT_EQ(h.limitFile(), "<none>") << "no limit switched on for a helper that does not run";
 }
 
+// Where the battery's firmware keeps a charge threshold, the installed helper hands
+// the limit to it.
+TEST(ChargeLimit, InstallHoldsTheLimitThroughTheBatterysThreshold)
+{
+    Harness h;
+    PowerSupply::battery(h.fx, "BAT0", 70);
+    PowerSupply::thresholds(h.fx, "BAT0", 100, 0);
+    auto c = h.controller();
+    c->install();
+    ASSERT_EQ(c->errorText(), QString());
+    EXPECT_TRUE(c->installed());
+    EXPECT_TRUE(waitFor([&] { return PowerSupply::thresholdsOf(h.fx, "BAT0") == "80/75"; }));
+    EXPECT_EQ(ChargeLimit::firmwareLevel(), 80);
+    c->uninstall();
+    EXPECT_EQ(PowerSupply::thresholdsOf(h.fx, "BAT0"), "100/0") << "the stopped helper gave the full charge back";
+}
+
+// Where the battery has neither a threshold nor a charge behaviour, nothing could
+// hold it at a limit: installing is refused before any prompt.
+TEST(ChargeLimit, NothingToHoldTheBatteryNothingInstalled)
+{
+    Harness h;
+    QFile::remove(PowerSupply::dir(h.fx, "BAT0") + "/charge_behaviour");
+    auto c = h.controller();
+    c->install();
+    EXPECT_EQ(c->errorText(),
+              "这块电池不能限制充电：它的驱动没有提供充电上限（charge_control_end_threshold）"
+              "或暂停充电（charge_behaviour）的设置。");
+    EXPECT_FALSE(c->installed());
+    EXPECT_TRUE(h.admin.runner->scripts.isEmpty());
+    EXPECT_EQ(h.limitFile(), "<none>");
+}
+
 TEST(ChargeLimit, MissingHelperAsksForNothing)
 {
     Harness h(false);
@@ -244,6 +277,7 @@ TEST(ChargeLimit, ProgramsOfTheUserCannotSteerTheInstall)
         QDir().mkpath(QFileInfo(source).path());
         ASSERT_TRUE(QFile::copy(QStringLiteral(QUELDA_CHARGE_HELPER), source));
         Process::run("/bin/chown", {"-R", QString::number(AdminPrompt::userId()), app});
+        PowerSupply::battery(fx, "BAT0", 60, "auto\n");
         Fixture::write(fx.inRoot("/etc/shadow"), "root:secret\n");
         QFile::setPermissions(fx.inRoot("/etc/shadow"), QFile::ReadOwner);
         // As on macOS, every user may put things into the shared folder.

@@ -10,6 +10,7 @@
 #include "Published.h"
 #include "Roots.h"
 #include "battery.h"
+#include "smcwriter.h"
 
 #include <QDir>
 #include <QVariantMap>
@@ -107,6 +108,27 @@ int ChargeLimit::readLimit()
     return sk_charge_limit();
 }
 
+// The SMC stand-in offers the battery's threshold as the key BCLM and its charge
+// behaviour as CHTE, each only where the battery's driver has it.
+ChargeLimit::Holder ChargeLimit::holder()
+{
+    if (sk_smc_has_key("BCLM"))
+        return Holder::threshold;
+    return sk_smc_has_key("CHTE") ? Holder::behaviour : Holder::none;
+}
+
+std::optional<int> ChargeLimit::firmwareLevel()
+{
+    uint8_t level = 0;
+    return sk_smc_read("BCLM", &level, 1) ? std::optional<int>(level) : std::nullopt;
+}
+
+QString ChargeLimit::cannotHoldText()
+{
+    return L(
+        "这块电池不能限制充电：它的驱动没有提供充电上限（charge_control_end_threshold）或暂停充电（charge_behaviour）的设置。");
+}
+
 void ChargeLimit::setError(const std::optional<QString>& error)
 {
     publish(this, m_error, error, &ChargeLimit::errorChanged);
@@ -189,6 +211,12 @@ QString ChargeLimit::uninstallScript()
 void ChargeLimit::install()
 {
     setError(std::nullopt);
+    // A helper with nothing to hold the battery would only make the card claim a
+    // limit that nothing enforces.
+    if (holder() == Holder::none) {
+        setError(cannotHoldText());
+        return;
+    }
     if (!FS::exists(helperSource())) {
         setError(L("安装包里缺少充电守护程序，请重新下载应用"));
         return;

@@ -47,6 +47,16 @@ public:
     // The limit in force as the helper reads it: 50…99, else 0 (off).
     static int readLimit();
 
+    // What can hold the battery at a limit on this machine: its charge threshold,
+    // kept by the battery's firmware; its charge behaviour, which the helper stops
+    // and allows; or nothing, where the limit cannot be installed.
+    enum class Holder { none, threshold, behaviour };
+    static Holder holder();
+    // The level the battery's firmware holds now, where it has a threshold.
+    static std::optional<int> firmwareLevel();
+    // Why the limit cannot be held here.
+    static QString cannotHoldText();
+
     // The daemon's property list, and the scripts install() and uninstall() run.
     static QByteArray daemonPlist();
     QString installScript() const;

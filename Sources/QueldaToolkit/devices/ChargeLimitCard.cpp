@@ -28,10 +28,12 @@ ChargeLimitCard::ChargeLimitCard(ChargeLimit& controller, QWidget* parent)
     auto* controls = new QVBoxLayout(m_controls);
     controls->setContentsMargins(0, 0, 0, 0);
     controls->setSpacing(10);
-    auto* row = new QHBoxLayout;
+    m_limitRow = new QWidget(m_controls);
+    auto* row = new QHBoxLayout(m_limitRow);
+    row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(10);
-    row->addWidget(Style::label(L("充到"), Style::Text::body, m_controls));
-    m_slider = new QSlider(Qt::Horizontal, m_controls);
+    row->addWidget(Style::label(L("充到"), Style::Text::body, m_limitRow));
+    m_slider = new QSlider(Qt::Horizontal, m_limitRow);
     m_slider->setObjectName(QStringLiteral("limitSlider"));
     m_slider->setRange(50, 95);
     m_slider->setSingleStep(5);
@@ -39,16 +41,16 @@ ChargeLimitCard::ChargeLimitCard(ChargeLimit& controller, QWidget* parent)
     m_slider->setTickInterval(5);
     m_slider->setMaximumWidth(260);
     row->addWidget(m_slider, 1);
-    m_value = Style::label(QString(), Style::Text::body, m_controls);
+    m_value = Style::label(QString(), Style::Text::body, m_limitRow);
     m_value->setObjectName(QStringLiteral("limitValue"));
     Style::setMonospacedDigits(m_value);
     m_value->setFixedWidth(44);
     row->addWidget(m_value);
-    m_enabled = new Switch(L("启用"), m_controls);
+    m_enabled = new Switch(L("启用"), m_limitRow);
     m_enabled->setObjectName(QStringLiteral("limitEnabled"));
     row->addWidget(m_enabled);
     row->addStretch();
-    controls->addLayout(row);
+    controls->addWidget(m_limitRow);
     m_uninstall = new QPushButton(L("卸载充电守护程序"), m_controls);
     m_uninstall->setObjectName(QStringLiteral("uninstallButton"));
     Style::setTextColor(m_uninstall, Style::tint(Style::Tint::red));
@@ -67,6 +69,12 @@ ChargeLimitCard::ChargeLimitCard(ChargeLimit& controller, QWidget* parent)
     note->setWordWrap(true);
     install->addWidget(note);
     addContent(m_installForm);
+
+    m_note = Style::label(QString(), Style::Text::caption, this, true);
+    m_note->setObjectName(QStringLiteral("limitNote"));
+    m_note->setTextFormat(Qt::PlainText);
+    m_note->setWordWrap(true);
+    addContent(m_note);
 
     m_error = Style::label(QString(), Style::Text::caption, this);
     m_error->setObjectName(QStringLiteral("limitError"));
@@ -101,8 +109,24 @@ void ChargeLimitCard::sync()
 {
     m_syncing = true;
     const int shown = std::max(m_c.limit(), 50);
+    const auto holder = ChargeLimit::holder();
     m_controls->setVisible(m_c.installed());
     m_installForm->setVisible(!m_c.installed());
+    m_limitRow->setVisible(holder != ChargeLimit::Holder::none);
+    m_install->setEnabled(holder != ChargeLimit::Holder::none);
+    m_install->setToolTip(holder == ChargeLimit::Holder::none ? ChargeLimit::cannotHoldText() : QString());
+    QString note;
+    if (holder == ChargeLimit::Holder::none) {
+        note = ChargeLimit::cannotHoldText();
+    } else if (holder == ChargeLimit::Holder::threshold && m_c.installed()) {
+        // The helper hands a new limit to the firmware at its next pass.
+        const auto level = ChargeLimit::firmwareLevel();
+        const int wanted = m_c.limit() > 0 ? m_c.limit() : 100;
+        if (level && *level != wanted)
+            note = L("电池固件现在保持的上限是 {0}%，新的设置会在一分钟内交给它。", *level);
+    }
+    m_note->setText(note);
+    m_note->setVisible(!note.isEmpty());
     m_slider->setValue(shown);
     m_value->setText(QString::number(shown) + u'%');
     m_enabled->setChecked(m_c.limit() > 0);
@@ -114,6 +138,16 @@ void ChargeLimitCard::sync()
 bool ChargeLimitCard::showsControls() const
 {
     return !m_controls->isHidden();
+}
+
+bool ChargeLimitCard::showsLimit() const
+{
+    return !m_controls->isHidden() && !m_limitRow->isHidden();
+}
+
+QString ChargeLimitCard::noteText() const
+{
+    return m_note->isHidden() ? QString() : m_note->text();
 }
 
 int ChargeLimitCard::sliderValue() const

@@ -10,7 +10,9 @@ class Switch;
 
 // The battery page's card of the charge limit: the install form while the helper is
 // not installed; once it is, the limit slider (50 to 95 in steps of 5), its on/off
-// switch and the uninstall button; the last failure in red below either form.
+// switch and the uninstall button; the last failure in red below either form. Where
+// nothing on this machine can hold the battery at a limit, the card says so instead
+// of offering one: the install button is disabled and no limit is shown.
 class ChargeLimitCard : public Card {
     Q_OBJECT
 public:
@@ -18,6 +20,8 @@ public:
 
     // What a person sees, for tests.
     bool showsControls() const;
+    bool showsLimit() const;
+    QString noteText() const;
     int sliderValue() const;
     QString valueText() const;
     bool enabledSwitchOn() const;
@@ -29,7 +33,9 @@ private:
 
     ChargeLimit& m_c;
     QWidget* m_controls;
+    QWidget* m_limitRow;
     QWidget* m_installForm;
+    QLabel* m_note;
     QSlider* m_slider;
     QLabel* m_value;
     Switch* m_enabled;
