@@ -95,5 +95,11 @@
     <message><source>个人收藏</source><translation>Favourites</translation></message>
     <message><source>这里没有照片</source><translation>No photos here</translation></message>
     <message><source>点照片就按上面的“设为”应用。也可以在“照片”应用里选中照片，点“共享 › 设为桌面图片”，或直接把照片拖到上面的壁纸预览上。</source><translation>Click a photo to apply it as chosen under “Set as” above. You can also select a photo in Photos and choose “Share › Set Desktop Picture”, or drag it onto the wallpaper preview above.</translation></message>
+    <message><source>这个桌面（{0}）没有本应用能设置的壁纸</source><translation>This desktop ({0}) has no wallpaper setting this app can change</translation></message>
+    <message><source>没有识别出正在运行的桌面，本应用不知道把图片设到哪里</source><translation>No running desktop was recognised, so there is nowhere to set the picture</translation></message>
+    <message><source>桌面没有接受这张图片</source><translation>The desktop did not take this picture</translation></message>
+    <message><source>{0} 的锁屏显示的是模糊后的桌面壁纸，不能单独设置图片</source><translation>{0}'s lock screen shows the blurred desktop picture; it has no picture of its own to set</translation></message>
+    <message><source>没有识别出正在运行的桌面，无法设置屏保图片</source><translation>No running desktop was recognised, so no screen saver picture can be set</translation></message>
+    <message><source>这个桌面（{0}）没有单独的屏保图片设置</source><translation>This desktop ({0}) has no screen saver picture of its own</translation></message>
 </context>
 </TS>

@@ -96,5 +96,9 @@
     <message><source>卸载属于管理员的应用时，请“访达”代为删除。用到时系统会询问，点“好”即可。</source><translation>Finder deletes apps owned by the administrator for you. The system asks when needed; just click OK.</translation></message>
     <message><source>去开启</source><translation>Turn On</translation></message>
     <message><source>显示方式</source><translation>Presence</translation></message>
+    <message><source>没有识别出正在运行的桌面，这项设置在这里不起作用。</source><translation>No running desktop was recognised; this setting does nothing here.</translation></message>
+    <message><source>{0} 没有这项设置，在这里不起作用。</source><translation>{0} has no such setting; it does nothing here.</translation></message>
+    <message><source>需要 {0}，这台电脑上没有找到它的设置。</source><translation>Needs {0}; its settings were not found on this computer.</translation></message>
+    <message><source>Linux 的文件管理器总是显示文件扩展名。</source><translation>File managers on Linux always show file name extensions.</translation></message>
 </context>
 </TS>

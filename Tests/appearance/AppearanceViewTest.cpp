@@ -1,8 +1,10 @@
 #include "AppearanceView.h"
 
 #include "CleanPreferences.h"
+#include "FakeDesktop.h"
 #include "FakeDesktopPicture.h"
 #include "Fixture.h"
+#include "GioSettings.h"
 #include "LoopbackHttp.h"
 #include "PreferenceDomain.h"
 #include "SegmentedPicker.h"
@@ -136,6 +138,8 @@ TEST_F(PageTest, DailyListSpinnerRetryAndBusyCells)
 TEST_F(PageTest, PictureMessagesRevealAndRestore)
 {
     server.hold();
+    // Plasma's lock screen has a picture of its own for the screen-saver target.
+    FakeDesktop plasma(fixture, QStringLiteral("KDE"));
     auto view = show();
     ASSERT_TRUE(waitFor([&] { return server.requests().contains(listPath); }));
     auto* reveal = find<QPushButton>(view.get(), "reveal");
@@ -154,9 +158,7 @@ TEST_F(PageTest, PictureMessagesRevealAndRestore)
     EXPECT_TRUE(find<QWidget>(view.get(), "bingRetry")->isVisible());
     EXPECT_EQ(find<QLabel>(view.get(), "messageText")->text(), QStringLiteral("壁纸已更换"));
 
-    // The screen saver target patches the store and leaves its backup, which brings the restore button.
-    Fixture::writePlist(WallpaperManager::storeIndex(),
-                        QVariantMap{{QStringLiteral("Idle"), QVariantMap{{QStringLiteral("Content"), QVariantMap{}}}}});
+    // The screen saver target sets the lock screen and leaves its backup, which brings the restore button.
     find<SegmentedPicker>(view.get(), "target")->choose(1);
     EXPECT_EQ(WallpaperTargets::current(), WallpaperTarget::screensaver);
     find<QPushButton>(view.get(), "chooseImage")->click();
@@ -172,39 +174,85 @@ TEST_F(PageTest, PictureMessagesRevealAndRestore)
 
 TEST_F(PageTest, AccentSwatchesCarryTheDot)
 {
-    global.set(QStringLiteral("AppleAccentColor"), QStringLiteral("4"));
+    FakeDesktop gnome(fixture, QStringLiteral("GNOME"), {QStringLiteral("gnome47:org.gnome.desktop.interface")});
+    GioSettings::set("org.gnome.desktop.interface", "accent-color", QStringLiteral("teal"));
     auto view = show();
     auto* multicolour = find<QAbstractButton>(view.get(), "accent99");
     auto* graphite = find<QAbstractButton>(view.get(), "accent-1");
-    EXPECT_TRUE(multicolour->isChecked());
+    EXPECT_TRUE(multicolour->isChecked()) << "an accent of the desktop's without a counterpart";
     EXPECT_FALSE(graphite->isChecked());
     graphite->click();
     EXPECT_TRUE(graphite->isChecked());
     EXPECT_FALSE(multicolour->isChecked());
-    EXPECT_EQ(global.object(QStringLiteral("AppleAccentColor")), QVariant(qint64(-1)));
+    EXPECT_EQ(GioSettings::get("org.gnome.desktop.interface", "accent-color"), QVariant(QStringLiteral("slate")));
 }
 
+// GNOME 43 has no accent colour, sidebar size or automatic appearance: those
+// controls say so; without any desktop every control of the card does.
+TEST_F(PageTest, LookControlsTheDesktopLacksSaySo)
+{
+    {
+        FakeDesktop gnome(fixture, QStringLiteral("GNOME"), FakeDesktop::gnome());
+        auto view = show();
+        auto* mode = find<SegmentedPicker>(view.get(), "mode");
+        EXPECT_TRUE(mode->isEnabled());
+        auto* automatic = mode->findChild<QPushButton*>(QStringLiteral("segment2"));
+        EXPECT_FALSE(automatic->isEnabled());
+        EXPECT_EQ(automatic->toolTip(), QStringLiteral("GNOME 没有这项设置，在这里不起作用。"));
+        EXPECT_FALSE(find<QAbstractButton>(view.get(), "accent4")->isEnabled());
+        EXPECT_EQ(find<QAbstractButton>(view.get(), "accent4")->toolTip(),
+                  QStringLiteral("蓝色：GNOME 没有这项设置，在这里不起作用。"));
+        EXPECT_FALSE(find<SegmentedPicker>(view.get(), "sidebar")->isEnabled());
+        EXPECT_TRUE(find<SegmentedPicker>(view.get(), "scrollBars")->isEnabled());
+        EXPECT_EQ(find<QSlider>(view.get(), "dockSize")->toolTip(),
+                  QStringLiteral("需要 Dash to Dock，这台电脑上没有找到它的设置。"));
+
+        find<SegmentedPicker>(view.get(), "mode")->choose(1);
+        EXPECT_EQ(GioSettings::get("org.gnome.desktop.interface", "color-scheme"),
+                  QVariant(QStringLiteral("prefer-dark")));
+        find<SegmentedPicker>(view.get(), "scrollBars")->choose(2);
+        EXPECT_EQ(GioSettings::get("org.gnome.desktop.interface", "overlay-scrolling"), QVariant(false));
+    }
+    auto view = show();
+    for (const char* name : {"mode", "sidebar", "scrollBars", "position", "effect"}) {
+        auto* control = find<SegmentedPicker>(view.get(), name);
+        EXPECT_FALSE(control->isEnabled()) << name;
+        EXPECT_EQ(control->toolTip(), QStringLiteral("没有识别出正在运行的桌面，这项设置在这里不起作用。")) << name;
+    }
+    EXPECT_FALSE(find<QPushButton>(view.get(), "resetDock")->isEnabled());
+}
+
+// With Dash to Dock the Dock's size, position and hiding are its settings; the
+// magnification and the minimise effect have none on GNOME.
 TEST_F(PageTest, DockControlsWriteOnReleaseAndReset)
 {
-    dock.setPersistentDomain(
-        {{"tilesize", 30.5}, {"autohide", true}, {"autohide-delay", 0.0}, {"orientation", "left"}, {"mineffect", 3}});
+    FakeDesktop gnome(fixture, QStringLiteral("GNOME"), FakeDesktop::gnomeWithExtensions());
+    const QString dash = QStringLiteral("org.gnome.shell.extensions.dash-to-dock");
+    GioSettings::set(dash, "dash-max-icon-size", 30);
+    GioSettings::set(dash, "show-delay", 0.0);
+    GioSettings::set(dash, "dock-position", QStringLiteral("LEFT"));
+    dock.setPersistentDomain({{"mineffect", 3}});
     auto view = show();
     auto* size = find<QSlider>(view.get(), "dockSize");
     auto* instant = find<Switch>(view.get(), "instant");
     auto* autohide = find<Switch>(view.get(), "autohide");
-    EXPECT_EQ(size->value(), 305);
+    EXPECT_EQ(size->value(), 300);
+    EXPECT_TRUE(autohide->isChecked()) << "Dash to Dock hides itself unless it is fixed";
     EXPECT_TRUE(instant->isChecked());
     EXPECT_TRUE(instant->isEnabled());
     EXPECT_EQ(find<SegmentedPicker>(view.get(), "position")->value(), 0);
-    EXPECT_EQ(find<SegmentedPicker>(view.get(), "effect")->value(), 0);
+    EXPECT_FALSE(find<SegmentedPicker>(view.get(), "effect")->isEnabled());
+    EXPECT_FALSE(find<Switch>(view.get(), "magnify")->isEnabled());
     EXPECT_FALSE(find<QSlider>(view.get(), "largeSize")->isEnabled());
 
     size->setValue(647);
-    EXPECT_EQ(dock.object(QStringLiteral("tilesize")), QVariant(30.5)) << "nothing is written while dragging";
+    EXPECT_EQ(GioSettings::get(dash, "dash-max-icon-size"), QVariant(qint64(30)))
+        << "nothing is written while dragging";
     emit size->sliderReleased();
-    EXPECT_EQ(dock.object(QStringLiteral("tilesize")), QVariant(qint64(64)));
+    EXPECT_EQ(GioSettings::get(dash, "dash-max-icon-size"), QVariant(qint64(64)));
 
     autohide->click();
+    EXPECT_EQ(GioSettings::get(dash, "dock-fixed"), QVariant(true));
     EXPECT_FALSE(instant->isEnabled());
     EXPECT_TRUE(instant->isChecked());
 
@@ -212,11 +260,14 @@ TEST_F(PageTest, DockControlsWriteOnReleaseAndReset)
     find<QPushButton>(view.get(), "resetDock")->click();
     EXPECT_TRUE(dock.persistentDomain().isEmpty());
     EXPECT_EQ(Tools::recordedRequests(), QStringList{QStringLiteral("killall Dock")});
+    EXPECT_EQ(GioSettings::get(dash, "dash-max-icon-size"), QVariant(qint64(48)));
+    EXPECT_EQ(GioSettings::get(dash, "dock-position"), QVariant(QStringLiteral("BOTTOM")));
+    // The controls show what the Dock now is: Dash to Dock's own defaults.
     EXPECT_EQ(size->value(), 480);
     EXPECT_EQ(find<QSlider>(view.get(), "largeSize")->value(), 800);
     EXPECT_FALSE(find<Switch>(view.get(), "magnify")->isChecked());
     EXPECT_EQ(find<SegmentedPicker>(view.get(), "position")->value(), 1);
-    EXPECT_FALSE(autohide->isChecked());
+    EXPECT_TRUE(autohide->isChecked());
     EXPECT_FALSE(instant->isChecked());
     EXPECT_TRUE(find<Switch>(view.get(), "recents")->isChecked());
 }

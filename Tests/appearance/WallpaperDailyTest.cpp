@@ -172,7 +172,7 @@ TEST_F(DailyTest, DailyStepSetsTheDesktopOnceADay)
         waitFor([] { return Defaults::standard().string(QString::fromLatin1(WallpaperKeys::bingLast)).has_value(); }));
     EXPECT_EQ(Defaults::standard().string(QString::fromLatin1(WallpaperKeys::bingLast)), QStringLiteral("20261216"));
     EXPECT_EQ(desktop.picture(), WallpaperManager::dir() + QStringLiteral("/Today.jpg"));
-    EXPECT_FALSE(QFile::exists(WallpaperManager::storeIndex()));
+    EXPECT_FALSE(QFile::exists(WallpaperManager::backupFile()));
 
     // Already done today: no request at all.
     const int asked = int(server.requests().size());

@@ -1,6 +1,7 @@
 #include "WallpaperManager.h"
 
 #include "CleanPreferences.h"
+#include "FakeDesktop.h"
 #include "FakeDesktopPicture.h"
 #include "Fixture.h"
 #include "PreferenceDomain.h"
@@ -83,16 +84,16 @@ TEST_F(ManagerTest, ApplyPublishesItsMessageAndStepsTheVersionTwice)
 
 TEST_F(ManagerTest, BothKeepsTheFailureOfEitherStep)
 {
-    // No wallpaper store: the screen-saver step fails after the desktop took the picture.
+    // No lock-screen picture on this desktop: the screen-saver step fails after the
+    // desktop took the picture.
     auto m = make();
     m->set(fixture.inHome(QStringLiteral("a.jpg")), WallpaperTarget::both);
     ASSERT_TRUE(waitFor([&] { return m->message() && !m->message()->ok; }));
-    EXPECT_EQ(m->message()->text, QStringLiteral("设置屏保失败：读不到系统的壁纸配置"));
+    EXPECT_EQ(m->message()->text, QStringLiteral("设置屏保失败：没有识别出正在运行的桌面，无法设置屏保图片"));
     EXPECT_EQ(desktop.picture(), fixture.inHome(QStringLiteral("a.jpg")));
 
-    // A store with an idle entry, but the desktop refuses: its failure stays.
-    Fixture::writePlist(WallpaperManager::storeIndex(),
-                        QVariantMap{{QStringLiteral("Idle"), QVariantMap{{QStringLiteral("Content"), QVariantMap{}}}}});
+    // A lock screen with a picture of its own, but the desktop refuses: its failure stays.
+    FakeDesktop plasma(fixture, QStringLiteral("KDE"));
     desktop.refuse(QStringLiteral("refused"));
     m->set(fixture.inHome(QStringLiteral("b.jpg")), WallpaperTarget::both);
     ASSERT_TRUE(waitFor([&] { return m->message() && m->message()->text.contains(QStringLiteral("refused")); }));

@@ -1,5 +1,7 @@
 #include "WallpaperServices.h"
 
+#include "DesktopEntries.h"
+
 #include "CleanPreferences.h"
 #include "FakeDesktopPicture.h"
 #include "Fixture.h"
@@ -56,14 +58,14 @@ TEST_F(ServicesTest, OnlyTheFirstImageFileIsSet)
     EXPECT_FALSE(manager.message()->text.contains(QStringLiteral("屏保")));
 }
 
-TEST_F(ServicesTest, BothWithAnUnreadableStoreSetsTheDesktopAndSaysWhy)
+TEST_F(ServicesTest, BothWithoutALockScreenPictureSetsTheDesktopAndSaysWhy)
 {
     QMimeData data;
     data.setUrls({QUrl::fromLocalFile(file("a.jpg"))});
     services.setBothWallpaper(&data);
     ASSERT_TRUE(waitFor([&] { return manager.message() && !manager.message()->ok; }));
     EXPECT_EQ(desktop.picture(), file("a.jpg"));
-    EXPECT_EQ(manager.message()->text, QStringLiteral("设置屏保失败：读不到系统的壁纸配置"));
+    EXPECT_EQ(manager.message()->text, QStringLiteral("设置屏保失败：没有识别出正在运行的桌面，无法设置屏保图片"));
 }
 
 TEST_F(ServicesTest, RequestsFromTheCommandLine)
@@ -98,5 +100,5 @@ TEST_F(ServicesTest, DesktopEntriesNameTheActionAndQuoteTheProgram)
         {QStringLiteral("/a\\b"), QStringLiteral("\"/a\\\\\\\\b\"")},
     };
     for (const auto& [argument, quoted] : quotes)
-        EXPECT_EQ(WallpaperServices::execQuote(argument), quoted) << argument.toStdString();
+        EXPECT_EQ(DesktopEntries::execQuote(argument), quoted) << argument.toStdString();
 }

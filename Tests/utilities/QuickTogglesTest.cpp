@@ -1,5 +1,7 @@
 #include "QuickToggles.h"
+#include "FakeDesktop.h"
 #include "Fixture.h"
+#include "GioSettings.h"
 #include "PreferenceDomain.h"
 #include "SystemAppearance.h"
 #include "Tools.h"
@@ -115,9 +117,39 @@ TEST(QuickToggles, WritesGoIntoTheDomainsAndASameStateWriteStillRestarts)
     hide.write(true);
     EXPECT_EQ(Tools::recordedRequests(), (QStringList{"killall Finder", "killall Finder"}));
 
-    toggle("extensions").write(true);
-    EXPECT_TRUE(PreferenceDomain::named(PreferenceDomain::globalDomain).boolValue("AppleShowAllExtensions"));
+    // File managers here always show extensions: the switch reads on and a write
+    // changes nothing.
     EXPECT_TRUE(toggle("extensions").read());
+    toggle("extensions").write(false);
+    EXPECT_FALSE(PreferenceDomain::named(PreferenceDomain::globalDomain).object("AppleShowAllExtensions"));
+    EXPECT_TRUE(toggle("extensions").read());
+}
+
+// On GNOME the switches are GNOME's settings: dark mode is its colour scheme, hidden
+// files the file chooser's, and nothing of it lands in an emulated domain.
+TEST(QuickToggles, GnomeSwitchesAreGnomesSettings)
+{
+    Fixture fx;
+    FakeDesktop gnome(fx, "GNOME", FakeDesktop::gnomeWithExtensions());
+    const QString iface = QStringLiteral("org.gnome.desktop.interface");
+    EXPECT_FALSE(toggle("darkMode").read());
+    toggle("darkMode").write(true);
+    EXPECT_EQ(GioSettings::get(iface, "color-scheme"), QVariant(QStringLiteral("prefer-dark")));
+    EXPECT_TRUE(toggle("darkMode").read());
+    EXPECT_TRUE(SystemAppearance::dark());
+
+    toggle("hiddenFiles").write(true);
+    EXPECT_EQ(GioSettings::get("org.gtk.Settings.FileChooser", "show-hidden"), QVariant(true));
+    toggle("shotShadow").write(true);
+    EXPECT_EQ(GioSettings::get("org.gnome.gnome-screenshot", "border-effect"), QVariant(QStringLiteral("none")));
+    toggle("dockAutohide").write(true);
+    EXPECT_TRUE(toggle("dockAutohide").read());
+    for (const char* domain : {"com.apple.finder", "com.apple.screencapture", "com.apple.dock", "NSGlobalDomain"})
+        EXPECT_FALSE(PreferenceDomain::named(domain).exists()) << domain;
+    for (const QuickToggle& t : QuickToggles::all())
+        EXPECT_EQ(t.unavailable(),
+                  t.id == u"extensions" ? QStringLiteral("Linux 的文件管理器总是显示文件扩展名。") : QString())
+            << t.id.toStdString();
 }
 
 TEST(QuickToggles, DarkModeGoesThroughTheAppearanceScriptAndRestartsNothing)

@@ -1,5 +1,6 @@
 #include "UtilitiesView.h"
 #include "Card.h"
+#include "FakeDesktop.h"
 #include "FakeDisplays.h"
 #include "FakeEventHotKeys.h"
 #include "FakePowerAssertions.h"
@@ -166,13 +167,44 @@ TEST(UtilitiesView, SwitchingSnappingOffLetsTheTenKeysGoAndKeepsTheTable)
 TEST(UtilitiesView, TogglesShowTheMachinesStateAndAFlipIsWrittenNotReadBack)
 {
     Page p;
-    PreferenceDomain::named("com.apple.finder").set("AppleShowAllFiles", true);
+    FakeDesktop xfce(p.fx, QStringLiteral("XFCE"));
+    xfce.setXfconf("thunar", "/last-show-hidden", "true");
     p.show();
     ASSERT_TRUE(waitFor([&] { return p.toggle("hiddenFiles")->isChecked(); }));
     EXPECT_FALSE(p.toggle("hideDesktop")->isChecked());
 
     QTest::mouseClick(p.toggle("hideDesktop"), Qt::LeftButton);
     ASSERT_TRUE(waitFor([&] { return Tools::recordedRequests() == QStringList{"killall Finder"}; }));
-    EXPECT_FALSE(PreferenceDomain::named("com.apple.finder").boolValue("CreateDesktop"));
+    EXPECT_EQ(xfce.xfconf("xfce4-desktop", "/desktop-icons/style"), "0");
     EXPECT_TRUE(p.toggle("hideDesktop")->isChecked());
+}
+
+// A switch the desktop has no setting for stays, disabled, and its tooltip says why.
+TEST(UtilitiesView, TogglesTheDesktopLacksSaySo)
+{
+    struct Case {
+        const char* desktop;
+        const char* id;
+        bool enabled;
+        const char* tip;
+    };
+    const Case cases[] = {
+        {"XFCE", "shotShadow", false, "Xfce 没有这项设置，在这里不起作用。"},
+        {"XFCE", "dockAutohide", false, "Xfce 没有这项设置，在这里不起作用。"},
+        {"XFCE", "extensions", false, "Linux 的文件管理器总是显示文件扩展名。"},
+        {"XFCE", "darkMode", true, ""},
+        {"", "darkMode", false, "没有识别出正在运行的桌面，这项设置在这里不起作用。"},
+        {"", "hiddenFiles", false, "没有识别出正在运行的桌面，这项设置在这里不起作用。"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.desktop) + " " + c.id);
+        Page p;
+        FakeDesktop desktop(p.fx, QString::fromLatin1(c.desktop));
+        p.show();
+        Switch* s = p.toggle(QString::fromLatin1(c.id));
+        ASSERT_TRUE(waitFor([&] { return s->isEnabled() == c.enabled && s->toolTip() == QString::fromUtf8(c.tip); }));
+        if (QString::fromLatin1(c.id) == u"extensions") {
+            EXPECT_TRUE(s->isChecked());
+        }
+    }
 }

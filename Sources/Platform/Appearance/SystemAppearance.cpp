@@ -1,29 +1,38 @@
 #include "SystemAppearance.h"
 
+#include "DesktopPreferences.h"
 #include "PreferenceDomain.h"
 
 namespace SystemAppearance {
 
 namespace {
 
-PreferenceDomain& global()
+QString global()
 {
-    return PreferenceDomain::named(QString::fromLatin1(PreferenceDomain::globalDomain));
+    return QString::fromLatin1(PreferenceDomain::globalDomain);
 }
 
 } // namespace
 
-bool dark()
+Notifier& Notifier::shared()
 {
-    return global().string(QString::fromLatin1(styleKey)) == QLatin1String("Dark");
+    static Notifier* instance = new Notifier;
+    return *instance;
 }
 
-void setDark(bool dark)
+bool dark()
 {
-    if (dark)
-        global().set(QString::fromLatin1(styleKey), QStringLiteral("Dark"));
-    else
-        global().remove(QString::fromLatin1(styleKey));
+    const auto style = DesktopPreferences::value(global(), QString::fromLatin1(styleKey));
+    return style && style->typeId() == QMetaType::QString && style->toString() == QLatin1String("Dark");
+}
+
+bool setDark(bool dark)
+{
+    const bool done = DesktopPreferences::setValue(global(), QString::fromLatin1(styleKey),
+                                                   dark ? QVariant(QStringLiteral("Dark")) : QVariant());
+    if (done)
+        emit Notifier::shared().changed();
+    return done;
 }
 
 } // namespace SystemAppearance

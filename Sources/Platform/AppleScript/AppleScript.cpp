@@ -137,7 +137,10 @@ std::optional<Error> execute(const QString& source, QVariant* result)
     static const QString darkModePrefix =
         QStringLiteral("tell application \"System Events\" to tell appearance preferences to set dark mode to ");
     if (source == darkModePrefix + QLatin1String("true") || source == darkModePrefix + QLatin1String("false")) {
-        SystemAppearance::setDark(source.endsWith(QLatin1String("true")));
+        // The desktop refusing the switch is an error System Events would report too.
+        if (!SystemAppearance::setDark(source.endsWith(QLatin1String("true"))))
+            return Error{-10000,
+                         QStringLiteral("System Events got an error: the desktop did not change its appearance.")};
         return std::nullopt;
     }
 

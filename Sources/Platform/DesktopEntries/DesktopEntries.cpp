@@ -597,4 +597,22 @@ QStringList folders()
     return list;
 }
 
+QString execQuote(const QString& argument)
+{
+    static const QString reserved = QStringLiteral(" \t\n\"'\\><~|&;$*?#()`=%");
+    if (!argument.isEmpty()
+        && std::none_of(argument.cbegin(), argument.cend(), [](QChar c) { return reserved.contains(c); }))
+        return argument;
+    QString quoted;
+    for (const QChar c : argument) {
+        if (c == u'"' || c == u'`' || c == u'$' || c == u'\\')
+            quoted += u'\\';
+        quoted += c;
+    }
+    // Inside the entry's string value a backslash is itself escaped once more, and
+    // a "%" would read as a field code.
+    quoted.replace(u'\\', QStringLiteral("\\\\")).replace(u'%', QStringLiteral("%%"));
+    return u'"' + quoted + u'"';
+}
+
 } // namespace DesktopEntries

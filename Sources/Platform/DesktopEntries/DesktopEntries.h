@@ -112,6 +112,10 @@ bool forThisDesktop(const Group& group);
 // Absent when a quote is left open.
 std::optional<QStringList> execWords(const QString& exec);
 
+// One argument of an Exec line, quoted by the entry rules (and escaped once more
+// for the entry's string value, as a file holds it).
+QString execQuote(const QString& argument);
+
 // The program an Exec value starts: its first word that is neither "env" nor a
 // variable assignment, with the quoting of the Exec rules removed.
 QString execProgram(const QString& exec);

@@ -1,13 +1,18 @@
 #include "DesktopPicture.h"
 
-#include "Process.h"
+#include "DesktopTool.h"
+#include "GioSettings.h"
+#include "KdeConfig.h"
 #include "Roots.h"
+#include "SessionDesktop.h"
+#include "Xfconf.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QMutex>
-#include <QSaveFile>
+#include <QRegularExpression>
+#include <QSettings>
 #include <QStandardPaths>
 #include <QUrl>
 
@@ -15,95 +20,253 @@ namespace DesktopPicture {
 
 namespace {
 
+using Kind = SessionDesktop::Kind;
+
 QMutex overrideMutex;
 Backend overridden;
 
-constexpr auto schema = "org.gnome.desktop.background";
-constexpr int toolTimeMs = 5000;
-// A file URI is a line; anything longer is not one.
-constexpr qint64 maxStateBytes = 16 * 1024;
+// A configuration file of the desktop is outside data: one larger than this is
+// not read.
+constexpr qint64 maxConfigBytes = 1024 * 1024;
 
-QString gsettings()
+QString absolute(const QString& path)
 {
-    return QStandardPaths::findExecutable(QStringLiteral("gsettings"));
+    return QFileInfo(path).absoluteFilePath();
 }
 
-// The desktop's setting is only worth using on a desktop that reads it, reached
-// through the session bus that carries the writes to dconf.
-bool gnomeDesktop()
+QString uriOf(const QString& path)
 {
-    const QByteArray desktop = qgetenv("XDG_CURRENT_DESKTOP").toLower();
-    const bool reads = desktop.contains("gnome") || desktop.contains("unity") || desktop.contains("budgie");
-    return reads && qEnvironmentVariableIsSet("DBUS_SESSION_BUS_ADDRESS") && !gsettings().isEmpty();
+    return QUrl::fromLocalFile(absolute(path)).toString(QUrl::FullyEncoded);
 }
 
-Process::Result runGsettings(const QStringList& args)
+Failure refused(const QString& detail = {})
 {
-    Process::Options o;
-    o.captureErr = true;
-    o.timeLimitMs = toolTimeMs;
-    return Process::run(gsettings(), args, o);
+    return {Failure::Kind::refused, detail};
 }
 
-std::optional<QString> readGnome()
+// What the desktop shows after a write decides whether it worked.
+std::optional<Failure> readBack(const Backend& b, const QString& path)
 {
-    const Process::Result r =
-        runGsettings({QStringLiteral("get"), QString::fromLatin1(schema), QStringLiteral("picture-uri")});
-    if (!r.started || r.exitStatus != 0)
+    return b.read() == absolute(path) ? std::nullopt : std::optional(Failure{Failure::Kind::notKept, {}});
+}
+
+QString toolMessage(const Process::Result& r)
+{
+    if (!r.started)
+        return QStringLiteral("the desktop's tool could not be started");
+    return QString::fromUtf8(r.err.left(500)).trimmed();
+}
+
+bool succeeded(const Process::Result& r)
+{
+    return r.started && !r.timedOut && r.exitStatus == 0;
+}
+
+QString configHome()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
+}
+
+std::optional<QByteArray> readConfig(const QString& path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly) || f.size() > maxConfigBytes)
         return std::nullopt;
-    return pathFromUri(QString::fromUtf8(r.out.left(maxStateBytes)));
+    return f.readAll();
 }
 
-// gsettings reads its value argument as a GVariant text: a quoted string with
-// quotes and backslashes escaped.
-QString variantString(const QString& text)
+// --- GSettings: GNOME and its relatives, Cinnamon, MATE ---------------------------
+
+Backend gsettingsBackend(const QString& schema, const QString& key, bool asUri)
 {
-    QString s = text;
-    s.replace(u'\\', QStringLiteral("\\\\")).replace(u'\'', QStringLiteral("\\'"));
-    return u'\'' + s + u'\'';
+    Backend b;
+    b.read = [schema, key]() -> std::optional<QString> {
+        const auto v = GioSettings::get(schema, key);
+        return v ? pathFromUri(v->toString()) : std::nullopt;
+    };
+    b.write = [schema, key, asUri, read = b.read](const QString& path) -> std::optional<Failure> {
+        const QString value = asUri ? uriOf(path) : absolute(path);
+        if (!GioSettings::set(schema, key, value))
+            return Failure{Failure::Kind::notKept, {}};
+        // Newer GNOME shows a picture of its own while it is dark.
+        const QString dark = key + QStringLiteral("-dark");
+        if (GioSettings::has(schema, dark) && !GioSettings::set(schema, dark, value))
+            return Failure{Failure::Kind::notKept, {}};
+        return readBack({read, {}}, path);
+    };
+    return b;
 }
 
-std::optional<QString> writeGnome(const QString& path)
+// --- XFCE: one picture per monitor and workspace -------------------------------------
+
+const QString xfceChannel = QStringLiteral("xfce4-desktop");
+
+QStringList xfceImageProperties()
 {
-    const QString uri = QUrl::fromLocalFile(path).toString(QUrl::FullyEncoded);
-    for (const char* key : {"picture-uri", "picture-uri-dark"}) {
-        const Process::Result r = runGsettings(
-            {QStringLiteral("set"), QString::fromLatin1(schema), QString::fromLatin1(key), variantString(uri)});
-        // Older desktops have no dark picture; the light one is all they show.
-        if (qstrcmp(key, "picture-uri-dark") == 0 && r.exitStatus != 0)
-            break;
-        if (!r.started)
-            return QStringLiteral("gsettings could not be started");
-        if (r.exitStatus != 0)
-            return QString::fromUtf8(r.err).trimmed();
+    static const QRegularExpression pattern(
+        QStringLiteral("^/backdrop/screen\\d+/monitor[^/]+/workspace\\d+/last-image$"));
+    QStringList out;
+    for (const QString& p : Xfconf::list(xfceChannel)) {
+        if (pattern.match(p).hasMatch())
+            out.append(p);
     }
-    // dconf takes writes it cannot save without complaint: only reading the
-    // picture back tells whether the desktop has it.
-    if (readGnome() != QFileInfo(path).absoluteFilePath())
-        return QString::fromUtf8("桌面没有接受这张图片");
-    return std::nullopt;
+    out.sort();
+    return out;
 }
 
-std::optional<QString> readStateFile()
+Backend xfceBackend()
 {
-    QFile f(stateFilePath());
-    if (!f.open(QIODevice::ReadOnly) || f.size() > maxStateBytes)
+    Backend b;
+    b.read = []() -> std::optional<QString> {
+        const QStringList props = xfceImageProperties();
+        if (props.isEmpty())
+            return std::nullopt;
+        const auto v = Xfconf::read(xfceChannel, props.front());
+        return v ? pathFromUri(*v) : std::nullopt;
+    };
+    b.write = [read = b.read](const QString& path) -> std::optional<Failure> {
+        const QStringList props = xfceImageProperties();
+        // xfdesktop names a property for each monitor and workspace it has shown.
+        if (props.isEmpty())
+            return refused(QStringLiteral("xfdesktop has no backdrop settings yet"));
+        for (const QString& p : props) {
+            if (!Xfconf::write(xfceChannel, p, QStringLiteral("string"), absolute(path)))
+                return refused(QStringLiteral("xfconf-query did not take ") + p);
+        }
+        return readBack({read, {}}, path);
+    };
+    return b;
+}
+
+// --- KDE Plasma ------------------------------------------------------------------------
+
+// KConfig's escapes of a value: \s \t \n \r \\.
+QString unescapeKConfig(const QString& value)
+{
+    QString out;
+    for (qsizetype i = 0; i < value.size(); ++i) {
+        if (value[i] != u'\\' || i + 1 == value.size()) {
+            out.append(value[i]);
+            continue;
+        }
+        const QChar c = value[++i];
+        out.append(c == u's'       ? QChar(u' ')
+                       : c == u't' ? QChar(u'\t')
+                       : c == u'n' ? QChar(u'\n')
+                       : c == u'r' ? QChar(u'\r')
+                                   : c);
+    }
+    return out;
+}
+
+// The image of the first desktop in Plasma's applets file.
+std::optional<QString> plasmaImage()
+{
+    const auto bytes = readConfig(configHome() + QStringLiteral("/plasma-org.kde.plasma.desktop-appletsrc"));
+    if (!bytes)
         return std::nullopt;
-    return pathFromUri(QString::fromUtf8(f.readAll()));
-}
-
-std::optional<QString> writeStateFile(const QString& path)
-{
-    const QString file = stateFilePath();
-    QDir().mkpath(QFileInfo(file).absolutePath());
-    QSaveFile out(file);
-    if (!out.open(QIODevice::WriteOnly))
-        return out.errorString();
-    out.write(QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath()).toEncoded() + '\n');
-    if (!out.commit())
-        return out.errorString();
+    bool inImageGroup = false;
+    for (const QByteArray& raw : bytes->split('\n')) {
+        const QString line = QString::fromUtf8(raw).trimmed();
+        if (line.startsWith(u'[')) {
+            inImageGroup = line.endsWith(QLatin1String("[Wallpaper][org.kde.image][General]"));
+            continue;
+        }
+        if (inImageGroup && line.startsWith(QLatin1String("Image=")))
+            return pathFromUri(unescapeKConfig(line.mid(6)));
+    }
     return std::nullopt;
 }
+
+Backend plasmaBackend()
+{
+    Backend b;
+    b.read = &plasmaImage;
+    b.write = [](const QString& path) -> std::optional<Failure> {
+        const Process::Result r = DesktopTool::run(QStringLiteral("plasma-apply-wallpaperimage"), {absolute(path)});
+        if (!succeeded(r))
+            return refused(toolMessage(r));
+        return readBack({&plasmaImage, {}}, path);
+    };
+    return b;
+}
+
+// --- LXQt ----------------------------------------------------------------------------
+
+std::optional<QString> lxqtImage()
+{
+    const QString file = configHome() + QStringLiteral("/pcmanfm-qt/lxqt/settings.conf");
+    if (!QFileInfo(file).isFile() || QFileInfo(file).size() > maxConfigBytes)
+        return std::nullopt;
+    const QSettings settings(file, QSettings::IniFormat);
+    const QVariant v = settings.value(QStringLiteral("Desktop/Wallpaper"));
+    return v.typeId() == QMetaType::QString ? pathFromUri(v.toString()) : std::nullopt;
+}
+
+Backend lxqtBackend()
+{
+    Backend b;
+    b.read = &lxqtImage;
+    b.write = [](const QString& path) -> std::optional<Failure> {
+        const Process::Result r =
+            DesktopTool::run(QStringLiteral("pcmanfm-qt"), {QStringLiteral("--set-wallpaper=") + absolute(path)});
+        if (!succeeded(r))
+            return refused(toolMessage(r));
+        return readBack({&lxqtImage, {}}, path);
+    };
+    return b;
+}
+
+Backend unsupportedBackend()
+{
+    return {[] { return std::optional<QString>(); },
+            [](const QString&) {
+                return std::optional(Failure{Failure::Kind::unsupported, SessionDesktop::name()});
+            }};
+}
+
+Backend desktopBackend()
+{
+    switch (SessionDesktop::kind()) {
+    case Kind::gnome:
+        if (GioSettings::available()
+            && GioSettings::has(QStringLiteral("org.gnome.desktop.background"), QStringLiteral("picture-uri")))
+            return gsettingsBackend(QStringLiteral("org.gnome.desktop.background"), QStringLiteral("picture-uri"),
+                                    true);
+        break;
+    case Kind::cinnamon:
+        if (GioSettings::available()
+            && GioSettings::has(QStringLiteral("org.cinnamon.desktop.background"), QStringLiteral("picture-uri")))
+            return gsettingsBackend(QStringLiteral("org.cinnamon.desktop.background"), QStringLiteral("picture-uri"),
+                                    true);
+        break;
+    case Kind::mate:
+        if (GioSettings::available()
+            && GioSettings::has(QStringLiteral("org.mate.background"), QStringLiteral("picture-filename")))
+            return gsettingsBackend(QStringLiteral("org.mate.background"), QStringLiteral("picture-filename"), false);
+        break;
+    case Kind::xfce:
+        if (Xfconf::available())
+            return xfceBackend();
+        break;
+    case Kind::kde:
+        if (!DesktopTool::find(QStringLiteral("plasma-apply-wallpaperimage")).isEmpty())
+            return plasmaBackend();
+        break;
+    case Kind::lxqt:
+        if (!DesktopTool::find(QStringLiteral("pcmanfm-qt")).isEmpty())
+            return lxqtBackend();
+        break;
+    case Kind::none:
+    case Kind::other: break;
+    }
+    return unsupportedBackend();
+}
+
+// Plasma's screen locker keeps a wallpaper of its own.
+const QString lockerFile = QStringLiteral("kscreenlockerrc");
+const QStringList lockerImageGroups = {QStringLiteral("Greeter"), QStringLiteral("Wallpaper"),
+                                       QStringLiteral("org.kde.image"), QStringLiteral("General")};
 
 } // namespace
 
@@ -112,25 +275,14 @@ std::optional<QString> pathFromUri(QString uri)
     uri = uri.trimmed();
     if (uri.size() >= 2 && uri.startsWith(u'\'') && uri.endsWith(u'\''))
         uri = uri.mid(1, uri.size() - 2);
-    const QUrl url(uri, QUrl::StrictMode);
+    if (uri.startsWith(u'/'))
+        return QDir::cleanPath(uri);
+    // Desktops store URIs with and without percent escapes (Plasma keeps spaces as they
+    // are), so the parse is tolerant.
+    const QUrl url(uri, QUrl::TolerantMode);
     if (!url.isValid() || !url.isLocalFile() || url.toLocalFile().isEmpty())
         return std::nullopt;
     return url.toLocalFile();
-}
-
-QString stateFilePath()
-{
-    return Roots::inHome(QStringLiteral("Library/Application Support/QueldaToolkit/DesktopPicture.txt"));
-}
-
-Backend gnomeBackend()
-{
-    return {&readGnome, &writeGnome};
-}
-
-Backend stateFileBackend()
-{
-    return {&readStateFile, &writeStateFile};
 }
 
 Backend backend()
@@ -140,14 +292,45 @@ Backend backend()
         if (overridden.read && overridden.write)
             return overridden;
     }
-    static const bool gnome = gnomeDesktop();
-    return gnome ? gnomeBackend() : stateFileBackend();
+    return desktopBackend();
 }
 
 void setBackend(Backend b)
 {
     QMutexLocker lock(&overrideMutex);
     overridden = std::move(b);
+}
+
+bool hasLockScreen()
+{
+    return SessionDesktop::kind() == Kind::kde && KdeConfig::available();
+}
+
+std::optional<QString> lockScreenValue()
+{
+    return hasLockScreen() ? KdeConfig::read(lockerFile, lockerImageGroups, QStringLiteral("Image")) : std::nullopt;
+}
+
+std::optional<Failure> setLockScreen(const QString& path)
+{
+    if (!hasLockScreen())
+        return Failure{Failure::Kind::unsupported, SessionDesktop::name()};
+    if (!KdeConfig::write(lockerFile, {QStringLiteral("Greeter")}, QStringLiteral("WallpaperPlugin"),
+                          QStringLiteral("org.kde.image"))
+        || !KdeConfig::write(lockerFile, lockerImageGroups, QStringLiteral("Image"), uriOf(path)))
+        return refused(QStringLiteral("kwriteconfig5 did not take the picture"));
+    const auto now = lockScreenValue();
+    if (!now || pathFromUri(*now) != absolute(path))
+        return Failure{Failure::Kind::notKept, {}};
+    return std::nullopt;
+}
+
+bool restoreLockScreen(const std::optional<QString>& value)
+{
+    if (!hasLockScreen())
+        return false;
+    return value ? KdeConfig::write(lockerFile, lockerImageGroups, QStringLiteral("Image"), *value)
+                 : KdeConfig::remove(lockerFile, lockerImageGroups, QStringLiteral("Image"));
 }
 
 } // namespace DesktopPicture

@@ -14,18 +14,19 @@ public:
     FakeDesktopPicture()
     {
         auto s = m_state;
-        DesktopPicture::setBackend({[s] {
-                                        QMutexLocker lock(&s->mutex);
-                                        return s->picture;
-                                    },
-                                    [s](const QString& path) -> std::optional<QString> {
-                                        QMutexLocker lock(&s->mutex);
-                                        s->writes.append(path);
-                                        if (s->refusal)
-                                            return s->refusal;
-                                        s->picture = path;
-                                        return std::nullopt;
-                                    }});
+        DesktopPicture::setBackend(
+            {[s] {
+                 QMutexLocker lock(&s->mutex);
+                 return s->picture;
+             },
+             [s](const QString& path) -> std::optional<DesktopPicture::Failure> {
+                 QMutexLocker lock(&s->mutex);
+                 s->writes.append(path);
+                 if (s->refusal)
+                     return DesktopPicture::Failure{DesktopPicture::Failure::Kind::refused, *s->refusal};
+                 s->picture = path;
+                 return std::nullopt;
+             }});
     }
     ~FakeDesktopPicture() { DesktopPicture::setBackend({}); }
     FakeDesktopPicture(const FakeDesktopPicture&) = delete;

@@ -1,5 +1,6 @@
 #include "DefaultsTool.h"
 
+#include "DesktopPreferences.h"
 #include "PreferenceDomain.h"
 
 #include <QDateTime>
@@ -98,13 +99,15 @@ Output read(const QStringList& args)
     PreferenceDomain* d = domain(args[0]);
     if (!d || (args.size() == 1 && !d->exists()))
         return failure(QStringLiteral("\nDomain %1 does not exist").arg(args[0]));
-    const QVariantMap values = d->persistentDomain();
     if (args.size() == 1)
-        return {0, (describe(values, 0) + u'\n').toUtf8(), {}};
-    const auto it = values.constFind(args[1]);
-    if (it == values.constEnd())
+        return {0, (describe(d->persistentDomain(), 0) + u'\n').toUtf8(), {}};
+    // A key the running desktop keeps is read from the desktop.
+    const auto value = DesktopPreferences::onDesktop(d->name(), args[1])
+        ? DesktopPreferences::value(d->name(), args[1])
+        : std::optional<QVariant>(d->persistentDomain().value(args[1]));
+    if (!value || !value->isValid())
         return failure(QStringLiteral("\nThe domain/default pair of (%1, %2) does not exist").arg(args[0], args[1]));
-    return {0, (describe(*it, 0) + u'\n').toUtf8(), {}};
+    return {0, (describe(*value, 0) + u'\n').toUtf8(), {}};
 }
 
 // The value of a write, or nothing when it does not fit its type.
@@ -143,7 +146,9 @@ Output write(const QStringList& args)
     const auto value = args.size() == 3 ? std::optional(QVariant(args[2])) : parseValue(args[2], args[3]);
     if (!value)
         return usage();
-    d->set(args[1], *value);
+    if (!DesktopPreferences::setValue(d->name(), args[1], *value))
+        return failure(
+            QStringLiteral("Could not write %1 %2: the desktop did not take the value").arg(args[0], args[1]));
     return {};
 }
 
@@ -152,6 +157,10 @@ Output remove(const QStringList& args)
     if (args.isEmpty() || args.size() > 2)
         return usage();
     PreferenceDomain* d = domain(args[0]);
+    if (d && args.size() == 2 && DesktopPreferences::onDesktop(d->name(), args[1]))
+        return DesktopPreferences::setValue(d->name(), args[1], QVariant())
+            ? Output{}
+            : failure(QStringLiteral("Could not delete %1 %2: the desktop did not take it").arg(args[0], args[1]));
     if (!d || !d->exists() || (args.size() == 2 && !d->persistentDomain().contains(args[1])))
         return failure(QStringLiteral("\nDomain (%1) not found.\nDefaults have not been changed.").arg(args[0]));
     if (args.size() == 1)

@@ -2,6 +2,7 @@
 
 #include "Admin.h"
 #include "DefaultsTool.h"
+#include "DesktopSettings.h"
 #include "DisplaySleep.h"
 #include "FileVault.h"
 #include "Firewall.h"
@@ -51,18 +52,6 @@ Entry emulated(Emulation tool)
                 Process::Result r = tool(args, options);
                 if (!options.captureErr)
                     r.err.clear();
-                return r;
-            }};
-}
-
-// A tool that only records what it was asked to do and succeeds.
-Entry recorder(const QString& name)
-{
-    return {Entry::Kind::Emulated, {}, {}, [name](const QStringList& args, const Process::Options&) {
-                recordRequest(name + u' ' + args.join(u' '));
-                Process::Result r;
-                r.started = true;
-                r.exitStatus = 0;
                 return r;
             }};
 }
@@ -171,8 +160,23 @@ QHash<QString, Entry>& table()
         rows.insert(QStringLiteral("/usr/sbin/spctl"), emulated([](const QStringList& args, const Process::Options&) {
                         return PackageSources::spctl(args);
                     }));
-        // Never let these reach a Linux process: they only record the request.
-        rows.insert(QStringLiteral("/usr/bin/killall"), recorder(QStringLiteral("killall")));
+        // Never let these reach a Linux process: a restart is recorded. The programs
+        // it names read their settings here from the desktop, which applies them as
+        // they are written; where no desktop does, there is nothing to restart.
+        rows.insert(QStringLiteral("/usr/bin/killall"),
+                    {Entry::Kind::Emulated, {}, {}, [](const QStringList& args, const Process::Options& options) {
+                         recordRequest(QStringLiteral("killall ") + args.join(u' '));
+                         if (DesktopSettings::appliesLive(args.value(0))) {
+                             Process::Result r;
+                             r.started = true;
+                             r.exitStatus = 0;
+                             return r;
+                         }
+                         Process::Result r = Process::refusal("No matching processes belonging to you were found\n");
+                         if (!options.captureErr)
+                             r.err.clear();
+                         return r;
+                     }});
         // macOS services without a counterpart here.
         rows.insert(QStringLiteral("/usr/bin/mdfind"), missing());
         rows.insert(QStringLiteral("/usr/bin/osascript"), missing());

@@ -76,6 +76,23 @@ QWidget* labelled(const QString& text, QWidget* control, QWidget* parent)
     return row;
 }
 
+// A control of a setting the running desktop lacks stays in view, disabled, and
+// its tooltip says why.
+QString explain(QWidget* control, const QString& key, SystemLook::Scope scope)
+{
+    const QString why = SystemLook::unavailable(key, scope);
+    if (!why.isEmpty()) {
+        control->setEnabled(false);
+        control->setToolTip(why);
+    }
+    return why;
+}
+
+QString explainDock(QWidget* control, const char* k)
+{
+    return explain(control, key(k), SystemLook::Scope::dock);
+}
+
 double dockReal(const char* k, double fallback)
 {
     const auto v = SystemLook::dockValue(key(k));
@@ -415,6 +432,10 @@ QWidget* AppearanceView::lookCard()
     mode->setObjectName(QStringLiteral("mode"));
     mode->setValue(int(SystemLook::mode()));
     connect(mode, &SegmentedPicker::chosen, this, [](qint64 v) { SystemLook::setMode(SystemLook::Mode(v)); });
+    if (explain(mode, QStringLiteral("AppleInterfaceStyle"), SystemLook::Scope::global).isEmpty())
+        mode->setOptionDisabled(int(SystemLook::Mode::automatic),
+                                SystemLook::unavailable(QStringLiteral("AppleInterfaceStyleSwitchesAutomatically"),
+                                                        SystemLook::Scope::global));
     card->addContent(labelled(L("模式"), mode, card));
 
     auto* swatches = new QWidget(card);
@@ -434,6 +455,13 @@ QWidget* AppearanceView::lookCard()
         swatchRow->addWidget(swatch);
         m_swatches.append(swatch);
     }
+    const QString accentWhy = SystemLook::unavailable(QStringLiteral("AppleAccentColor"), SystemLook::Scope::global);
+    if (!accentWhy.isEmpty()) {
+        for (QAbstractButton* s : std::as_const(m_swatches)) {
+            s->setEnabled(false);
+            s->setToolTip(L("{0}：{1}", s->toolTip(), accentWhy));
+        }
+    }
     card->addContent(labelled(L("强调色"), swatches, card));
 
     auto* sidebar = new SegmentedPicker(QString(), {{L("小"), 1}, {L("中"), 2}, {L("大"), 3}}, 0, card);
@@ -443,6 +471,7 @@ QWidget* AppearanceView::lookCard()
         SystemLook::write(QStringLiteral("NSTableViewDefaultSizeMode"), v, SystemLook::Scope::global);
         SystemLook::notify();
     });
+    explain(sidebar, QStringLiteral("NSTableViewDefaultSizeMode"), SystemLook::Scope::global);
     card->addContent(labelled(L("侧边栏图标"), sidebar, card));
 
     static const QStringList scrollValues = {QStringLiteral("Automatic"), QStringLiteral("WhenScrolling"),
@@ -454,6 +483,7 @@ QWidget* AppearanceView::lookCard()
         SystemLook::write(QStringLiteral("AppleShowScrollBars"), scrollValues.value(int(v)), SystemLook::Scope::global);
         SystemLook::notify();
     });
+    explain(scroll, QStringLiteral("AppleShowScrollBars"), SystemLook::Scope::global);
     card->addContent(labelled(L("滚动条"), scroll, card));
     card->addContent(
         note(L("切换浅色/深色第一次会请求控制“系统事件”的权限，请点“好”。侧边栏图标大小对新打开的窗口生效。"), card));
@@ -483,11 +513,12 @@ QWidget* AppearanceView::dockCard()
     auto* card = new Card(L("程序坞"), reset);
     connect(reset, &QPushButton::clicked, this, &AppearanceView::resetDock);
 
-    m_dockSize = dockSlider(dockReal("tilesize", 48), card);
+    m_dockSize = dockSlider(48, card);
     m_dockSize->setObjectName(QStringLiteral("dockSize"));
     connect(m_dockSize, &QSlider::sliderReleased, this, [this] {
         SystemLook::setDock({{QStringLiteral("tilesize"), qint64(m_dockSize->value() / sliderScale)}});
     });
+    explainDock(m_dockSize, "tilesize");
     card->addContent(labelled(L("大小"), m_dockSize, card));
 
     auto* magnifyRow = new QWidget(card);
@@ -496,10 +527,8 @@ QWidget* AppearanceView::dockCard()
     m_magnify = new Switch(L("放大"), magnifyRow);
     m_magnify->setObjectName(QStringLiteral("magnify"));
     m_magnify->setFixedWidth(labelWidth);
-    m_magnify->setChecked(dockBool("magnification", false));
-    m_largeSize = dockSlider(dockReal("largesize", 80), magnifyRow);
+    m_largeSize = dockSlider(80, magnifyRow);
     m_largeSize->setObjectName(QStringLiteral("largeSize"));
-    m_largeSize->setEnabled(m_magnify->isChecked());
     connect(m_magnify, &Switch::toggled, this, [this](bool on) {
         m_largeSize->setEnabled(on);
         SystemLook::setDock({{QStringLiteral("magnification"), on}});
@@ -507,6 +536,8 @@ QWidget* AppearanceView::dockCard()
     connect(m_largeSize, &QSlider::sliderReleased, this, [this] {
         SystemLook::setDock({{QStringLiteral("largesize"), qint64(m_largeSize->value() / sliderScale)}});
     });
+    if (!explainDock(m_magnify, "magnification").isEmpty())
+        explainDock(m_largeSize, "magnification");
     magnifyLine->addWidget(m_magnify);
     magnifyLine->addSpacing(8);
     magnifyLine->addWidget(m_largeSize);
@@ -515,31 +546,29 @@ QWidget* AppearanceView::dockCard()
 
     m_position = new SegmentedPicker(QString(), {{L("左边"), 0}, {L("底部"), 1}, {L("右边"), 2}}, 0, card);
     m_position->setObjectName(QStringLiteral("position"));
-    m_position->setValue(
-        std::max<qsizetype>(0, positions.indexOf(dockString("orientation", QStringLiteral("bottom")))));
     connect(m_position, &SegmentedPicker::chosen, this, [](qint64 v) {
         SystemLook::setDock({{QStringLiteral("orientation"), positions.value(int(v))}});
     });
+    explainDock(m_position, "orientation");
     card->addContent(labelled(L("位置"), m_position, card));
 
     m_effect = new SegmentedPicker(QString(), {{L("神奇效果"), 0}, {L("缩放效果"), 1}}, 0, card);
     m_effect->setObjectName(QStringLiteral("effect"));
-    m_effect->setValue(std::max<qsizetype>(0, effects.indexOf(dockString("mineffect", QStringLiteral("genie")))));
     connect(m_effect, &SegmentedPicker::chosen, this, [](qint64 v) {
         SystemLook::setDock({{QStringLiteral("mineffect"), effects.value(int(v))}});
     });
+    explainDock(m_effect, "mineffect");
     card->addContent(labelled(L("最小化效果"), m_effect, card));
 
     m_autohide = new Switch(L("自动隐藏程序坞"), card);
     m_autohide->setObjectName(QStringLiteral("autohide"));
-    m_autohide->setChecked(dockBool("autohide", false));
     m_instant = new Switch(L("鼠标移过去立即弹出（去掉隐藏后的延迟和动画）"), card);
     m_instant->setObjectName(QStringLiteral("instant"));
-    const auto delay = SystemLook::dockValue(QStringLiteral("autohide-delay"));
-    m_instant->setChecked(delay && Plist::isNumber(*delay) && delay->toDouble() == 0);
-    m_instant->setEnabled(m_autohide->isChecked());
+    explainDock(m_autohide, "autohide");
+    m_instantWhy = explainDock(m_instant, "autohide-delay");
+    m_largeSizeWhy = m_magnify->isEnabled() ? QString() : m_magnify->toolTip();
     connect(m_autohide, &Switch::toggled, this, [this](bool on) {
-        m_instant->setEnabled(on);
+        m_instant->setEnabled(on && m_instantWhy.isEmpty());
         SystemLook::setDock({{QStringLiteral("autohide"), on}});
     });
     connect(m_instant, &Switch::toggled, this, [](bool on) {
@@ -548,12 +577,19 @@ QWidget* AppearanceView::dockCard()
     });
     m_recents = new Switch(L("显示最近使用的应用"), card);
     m_recents->setObjectName(QStringLiteral("recents"));
-    m_recents->setChecked(dockBool("show-recents", true));
     connect(m_recents, &Switch::toggled, this, [](bool on) {
         SystemLook::setDock({{QStringLiteral("show-recents"), on}});
     });
+    explainDock(m_recents, "show-recents");
     for (Switch* s : {m_autohide, m_instant, m_recents})
         card->addContent(s);
+    // Resetting does something only where the desktop keeps some of the Dock's keys.
+    bool anyHere = false;
+    for (const char* k : {"tilesize", "magnification", "orientation", "mineffect", "autohide", "show-recents"})
+        anyHere = anyHere || SystemLook::unavailable(key(k), SystemLook::Scope::dock).isEmpty();
+    if (!anyHere)
+        explainDock(reset, "tilesize");
+    showDock();
     card->addContent(note(L("每次修改程序坞会刷新一下。"), card));
     return card;
 }
@@ -565,19 +601,27 @@ void AppearanceView::resetDock()
                           "autohide-time-modifier", "mineffect", "show-recents"})
         none.append({key(k), QVariant()});
     SystemLook::setDock(none);
-    // The controls show the defaults without writing them again: one write, one
-    // Dock restart.
-    const QSignalBlocker b1(m_dockSize), b2(m_magnify), b3(m_largeSize), b4(m_autohide), b5(m_instant), b6(m_recents);
-    m_dockSize->setValue(48 * sliderScale);
-    m_magnify->setChecked(false);
-    m_largeSize->setValue(80 * sliderScale);
-    m_largeSize->setEnabled(false);
-    m_position->setValue(1);
-    m_effect->setValue(0);
-    m_autohide->setChecked(false);
-    m_instant->setChecked(false);
-    m_instant->setEnabled(false);
-    m_recents->setChecked(true);
+    // The controls show what the keys read now: the page's defaults for keys that are
+    // gone, the desktop's own defaults for keys the desktop keeps. Nothing is
+    // written again: one write, one Dock restart.
+    showDock();
+}
+
+void AppearanceView::showDock()
+{
+    const QSignalBlocker b1(m_dockSize), b2(m_magnify), b3(m_largeSize), b4(m_autohide), b5(m_instant), b6(m_recents),
+        b7(m_position), b8(m_effect);
+    m_dockSize->setValue(int(std::lround(dockReal("tilesize", 48) * sliderScale)));
+    m_magnify->setChecked(dockBool("magnification", false));
+    m_largeSize->setValue(int(std::lround(dockReal("largesize", 80) * sliderScale)));
+    m_largeSize->setEnabled(m_magnify->isChecked() && m_largeSizeWhy.isEmpty());
+    m_position->setValue(positions.indexOf(dockString("orientation", QStringLiteral("bottom"))));
+    m_effect->setValue(std::max<qsizetype>(0, effects.indexOf(dockString("mineffect", QStringLiteral("genie")))));
+    m_autohide->setChecked(dockBool("autohide", false));
+    const auto delay = SystemLook::dockValue(QStringLiteral("autohide-delay"));
+    m_instant->setChecked(delay && Plist::isNumber(*delay) && delay->toDouble() == 0);
+    m_instant->setEnabled(m_autohide->isChecked() && m_instantWhy.isEmpty());
+    m_recents->setChecked(dockBool("show-recents", true));
 }
 
 void AppearanceView::pickImage()

@@ -46,6 +46,8 @@ private:
     void pickImage();
     void pickFolder();
     void resetDock();
+    // Sets the Dock's controls from what its keys read now, writing nothing.
+    void showDock();
     void refreshSettings();
     void refreshModel();
     void rebuildBing();
@@ -84,4 +86,7 @@ private:
     Switch* m_autohide = nullptr;
     Switch* m_instant = nullptr;
     Switch* m_recents = nullptr;
+    // Why the instant pop-up and the magnified size do nothing here (empty: they act).
+    QString m_instantWhy;
+    QString m_largeSizeWhy;
 };

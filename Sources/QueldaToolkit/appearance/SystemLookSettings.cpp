@@ -1,6 +1,8 @@
 #include "SystemLookSettings.h"
 
 #include "AppleScript.h"
+#include "DesktopAbsence.h"
+#include "DesktopPreferences.h"
 #include "DistributedNotifications.h"
 #include "Localization.h"
 #include "Plist.h"
@@ -11,29 +13,31 @@ namespace SystemLook {
 
 namespace {
 
-PreferenceDomain& domain(Scope scope)
+QString domain(Scope scope)
 {
-    return PreferenceDomain::named(
-        QString::fromLatin1(scope == Scope::global ? PreferenceDomain::globalDomain : dockDomain));
+    return QString::fromLatin1(scope == Scope::global ? PreferenceDomain::globalDomain : dockDomain);
 }
 
-void store(PreferenceDomain& d, const QString& key, const QVariant& value)
+std::optional<QVariant> value(const QString& key, Scope scope = Scope::global)
 {
-    if (value.isValid())
-        d.set(key, value);
-    else
-        d.remove(key);
+    return DesktopPreferences::value(domain(scope), key);
 }
+
+const QString automaticKey = QStringLiteral("AppleInterfaceStyleSwitchesAutomatically");
+const QString styleKey = QStringLiteral("AppleInterfaceStyle");
 
 } // namespace
 
 Mode mode()
 {
-    PreferenceDomain& g = domain(Scope::global);
-    const auto automatic = g.object(QStringLiteral("AppleInterfaceStyleSwitchesAutomatically"));
+    // A desktop that keeps the appearance but cannot switch it by itself is never
+    // automatic, whatever an earlier run left in the emulated domain.
+    const bool automaticHere = DesktopPreferences::onDesktop(domain(Scope::global), automaticKey)
+        || !DesktopPreferences::onDesktop(domain(Scope::global), styleKey);
+    const auto automatic = automaticHere ? value(automaticKey) : std::nullopt;
     if (automatic && automatic->typeId() == QMetaType::Bool && automatic->toBool())
         return Mode::automatic;
-    const auto style = g.object(QStringLiteral("AppleInterfaceStyle"));
+    const auto style = value(styleKey);
     if (style && style->typeId() == QMetaType::QString && style->toString() == u"Dark")
         return Mode::dark;
     return Mode::light;
@@ -41,7 +45,7 @@ Mode mode()
 
 std::optional<int> accent()
 {
-    const auto v = domain(Scope::global).object(QStringLiteral("AppleAccentColor"));
+    const auto v = value(QStringLiteral("AppleAccentColor"));
     if (!v || !Plist::isNumber(*v))
         return std::nullopt;
     return int(v->toLongLong());
@@ -49,14 +53,19 @@ std::optional<int> accent()
 
 int sidebarSize()
 {
-    const auto v = domain(Scope::global).object(QStringLiteral("NSTableViewDefaultSizeMode"));
+    const auto v = value(QStringLiteral("NSTableViewDefaultSizeMode"));
     return v && Plist::isNumber(*v) ? int(v->toLongLong()) : 2;
 }
 
 QString scrollBars()
 {
-    const auto v = domain(Scope::global).object(QStringLiteral("AppleShowScrollBars"));
+    const auto v = value(QStringLiteral("AppleShowScrollBars"));
     return v && v->typeId() == QMetaType::QString ? v->toString() : QStringLiteral("Automatic");
+}
+
+QString unavailable(const QString& key, Scope scope)
+{
+    return DesktopAbsence::reason(domain(scope), key);
 }
 
 const QList<Accent>& accents()
@@ -80,7 +89,7 @@ const QList<Accent>& accents()
 
 void write(const QString& key, const QVariant& value, Scope scope)
 {
-    store(domain(scope), key, value);
+    DesktopPreferences::setValue(domain(scope), key, value);
 }
 
 void notify()
@@ -92,7 +101,6 @@ void notify()
 
 void setMode(Mode m)
 {
-    const QString automaticKey = QStringLiteral("AppleInterfaceStyleSwitchesAutomatically");
     if (m == Mode::automatic) {
         write(automaticKey, true, Scope::global);
         notify();
@@ -116,22 +124,31 @@ void setAccent(const Accent& a)
 
 void setDock(const QList<QPair<QString, QVariant>>& values)
 {
-    // One write of the whole domain, so the Dock never reads half a change.
-    PreferenceDomain& dock = domain(Scope::dock);
-    QVariantMap all = dock.persistentDomain();
+    // Keys the desktop's dock keeps go to it; the rest in one write of the emulated
+    // domain, so a reader never sees half a change.
+    const QString dock = domain(Scope::dock);
+    PreferenceDomain& emulated = PreferenceDomain::named(dock);
+    QVariantMap all = emulated.persistentDomain();
+    bool emulatedChanged = false;
     for (const auto& [key, value] : values) {
+        if (DesktopPreferences::onDesktop(dock, key)) {
+            DesktopPreferences::setValue(dock, key, value);
+            continue;
+        }
+        emulatedChanged = true;
         if (value.isValid())
             all.insert(key, value);
         else
             all.remove(key);
     }
-    dock.setPersistentDomain(all);
+    if (emulatedChanged || values.isEmpty())
+        emulated.setPersistentDomain(all);
     Tools::run(QStringLiteral("/usr/bin/killall"), {QStringLiteral("Dock")});
 }
 
 std::optional<QVariant> dockValue(const QString& key)
 {
-    return domain(Scope::dock).object(key);
+    return value(key, Scope::dock);
 }
 
 } // namespace SystemLook

@@ -10,8 +10,9 @@
 // The user's system-wide look: light, dark or automatic appearance, accent and
 // highlight colour, sidebar icon size, scroll bars, and the Dock's settings. Every
 // read goes to the shared preference store when it is asked and every write goes
-// straight to it (the store behind `defaults`, the quick toggles and the Dock
-// repair), so nothing is kept here. Main thread.
+// straight to it (the store behind `defaults` and the quick toggles), which is the
+// running desktop's own setting where it has one (DesktopPreferences), so nothing
+// is kept here. Main thread.
 //
 // The namespace is the widget kit's, which makes the application's own windows
 // follow the appearance; these members are the settings it follows.
@@ -50,5 +51,7 @@ void setAccent(const Accent& accent);
 void setDock(const QList<QPair<QString, QVariant>>& values);
 // A Dock value: the stored object when it has the type, else absent.
 std::optional<QVariant> dockValue(const QString& key);
+// Why a control of this key does nothing on the running desktop; empty where it acts.
+QString unavailable(const QString& key, Scope scope);
 
 } // namespace SystemLook

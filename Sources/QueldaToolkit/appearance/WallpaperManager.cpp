@@ -69,6 +69,19 @@ QStringList folderImages(const QString& folder)
 
 } // namespace
 
+QString WallpaperManager::describe(const DesktopPicture::Failure& failure)
+{
+    switch (failure.kind) {
+    case DesktopPicture::Failure::Kind::unsupported:
+        return failure.detail.isEmpty() ? L("没有识别出正在运行的桌面，本应用不知道把图片设到哪里")
+                                        : L("这个桌面（{0}）没有本应用能设置的壁纸", failure.detail);
+    case DesktopPicture::Failure::Kind::refused:
+        return failure.detail.isEmpty() ? L("桌面没有接受这张图片") : failure.detail;
+    case DesktopPicture::Failure::Kind::notKept: return L("桌面没有接受这张图片");
+    }
+    return {};
+}
+
 WallpaperManager::WallpaperManager(Environment environment, QObject* parent)
     : QObject(parent)
     , m_env(completed(std::move(environment)))
@@ -150,7 +163,8 @@ void WallpaperManager::applyFor(int action, const QString& path, std::function<v
         const DesktopPicture::Backend desktop = DesktopPicture::backend();
         // The desktop keeps one picture for all its screens: one write sets every
         // screen, and with no screen there is nothing to set.
-        const std::optional<QString> error = screens > 0 ? desktop.write(path) : std::nullopt;
+        const std::optional<DesktopPicture::Failure> failure = screens > 0 ? desktop.write(path) : std::nullopt;
+        const std::optional<QString> error = failure ? std::optional(describe(*failure)) : std::nullopt;
         const std::optional<QString> now = desktop.read();
         MainThread::post(self, [action, error, now, done](WallpaperManager* m) {
             m->m_current = now;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "BingImage.h"
+#include "DesktopPicture.h"
 #include "PhotoLibrary.h"
 #include "WallpaperTarget.h"
 
@@ -63,10 +64,11 @@ public:
     static QString dir();
     static const QStringList& imageExts();
     static bool isImageFile(const QString& path);
-    // The system wallpaper store and the application's backup of it.
-    static QString storeIndex();
+    // The application's backup of the lock screen's picture as it first found it.
     static QString backupDir();
     static QString backupFile();
+    // What a failure of the desktop's picture setting tells the user.
+    static QString describe(const DesktopPicture::Failure& failure);
     // The daily image service's origin from the settings; empty when it is not an
     // https origin (or http on this machine's loopback, which the tests serve).
     static QUrl bingBase();
@@ -103,8 +105,8 @@ public:
     // runs only when one arrived and `context` is still there.
     void thumbnail(const BingImage& image, QObject* context, std::function<void(const QImage&)> done);
 
-    // The screen saver's picture, through the system wallpaper store. Absent on
-    // success, else the reason.
+    // The screen saver's picture: the lock screen's own picture where the desktop
+    // has one (Plasma's screen locker). Absent on success, else the reason.
     std::optional<QString> setScreensaver(const QString& path);
     void restoreScreensaver();
 

@@ -1,5 +1,6 @@
 #include "WallpaperServices.h"
 
+#include "DesktopEntries.h"
 #include "Localization.h"
 #include "MainThread.h"
 #include "Process.h"
@@ -85,24 +86,6 @@ QString WallpaperServices::entriesFolder()
     return Roots::inHome(QStringLiteral(".local/share/applications"));
 }
 
-QString WallpaperServices::execQuote(const QString& argument)
-{
-    static const QString reserved = QStringLiteral(" \t\n\"'\\><~|&;$*?#()`=%");
-    if (!argument.isEmpty()
-        && std::none_of(argument.cbegin(), argument.cend(), [](QChar c) { return reserved.contains(c); }))
-        return argument;
-    QString quoted;
-    for (const QChar c : argument) {
-        if (c == u'"' || c == u'`' || c == u'$' || c == u'\\')
-            quoted += u'\\';
-        quoted += c;
-    }
-    // Inside the entry's string value a backslash is itself escaped once more, and
-    // a "%" would read as a field code.
-    quoted.replace(u'\\', QStringLiteral("\\\\")).replace(u'%', QStringLiteral("%%"));
-    return u'"' + quoted + u'"';
-}
-
 bool WallpaperServices::install(const QString& executable)
 {
     const QString folder = entriesFolder();
@@ -114,7 +97,7 @@ bool WallpaperServices::install(const QString& executable)
             QStringLiteral("[Desktop Entry]\nType=Application\nName=%1\nIcon=preferences-desktop-wallpaper\n"
                            "Exec=%2 %3 %F\nMimeType=image/jpeg;image/png;image/heic;image/tiff;image/webp;image/bmp;\n"
                            "NoDisplay=true\nTerminal=false\n")
-                .arg(L(QString::fromUtf8(a.title)), execQuote(executable),
+                .arg(L(QString::fromUtf8(a.title)), DesktopEntries::execQuote(executable),
                      QString::fromLatin1(prefix) + QString::fromLatin1(a.name));
         QSaveFile out(folder
                       + QStringLiteral("/com.quelda.toolkit.wallpaper-%1.desktop").arg(QString::fromLatin1(a.name)));

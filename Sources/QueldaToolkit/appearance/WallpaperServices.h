@@ -41,8 +41,6 @@ public:
     // the tool for it exists. Blocks (file writes, a tool): call it from a worker.
     static bool install(const QString& executable);
     static QString entriesFolder();
-    // One argument of a desktop entry's Exec line, quoted by the entry rules.
-    static QString execQuote(const QString& argument);
 
 private:
     void run(const QMimeData* data, WallpaperTarget target);

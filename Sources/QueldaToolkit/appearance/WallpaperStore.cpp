@@ -1,98 +1,32 @@
-// The screen saver's picture: every idle entry of the system wallpaper store gets a
-// picture choice, after a one-time backup of the store as it was first found.
+// The screen saver's picture: where the desktop's lock screen has a picture of its
+// own, it gets the chosen one, after a one-time backup of what it had.
 #include "WallpaperManager.h"
 
+#include "DesktopPicture.h"
 #include "FS.h"
 #include "Localization.h"
 #include "Plist.h"
 #include "Roots.h"
-#include "Tools.h"
+#include "SessionDesktop.h"
 
 #include <QDir>
-#include <QFile>
-#include <QSaveFile>
 
 namespace {
 
-const QString idleKey = QStringLiteral("Idle");
-const QString contentKey = QStringLiteral("Content");
+const QString imageKey = QStringLiteral("Image");
 
-std::optional<QByteArray> readBounded(const QString& path)
+// Why this desktop has no screen-saver picture to set.
+QString noLockPicture()
 {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly) || f.size() > Plist::maxFileBytes)
-        return std::nullopt;
-    return f.readAll();
-}
-
-std::optional<QVariantMap> parseDictionary(const std::optional<QByteArray>& bytes)
-{
-    if (!bytes)
-        return std::nullopt;
-    const std::optional<QVariant> v = Plist::parse(*bytes);
-    if (!v || v->typeId() != QMetaType::QVariantMap)
-        return std::nullopt;
-    return v->toMap();
-}
-
-bool isDictionary(const QVariant& v)
-{
-    return v.typeId() == QMetaType::QVariantMap;
-}
-
-// Every "Idle" dictionary whose "Content" is a dictionary, at any depth of nested
-// dictionaries (arrays are not entered), gets the choice as its only one.
-void patch(QVariantMap& dict, const QVariantMap& choice, const QDateTime& now, int& count)
-{
-    for (auto it = dict.begin(); it != dict.end(); ++it) {
-        if (!isDictionary(it.value()))
-            continue;
-        QVariantMap entry = it.value().toMap();
-        if (it.key() == idleKey && isDictionary(entry.value(contentKey))) {
-            QVariantMap content = entry.value(contentKey).toMap();
-            content.insert(QStringLiteral("Choices"), QVariantList{choice});
-            entry.insert(contentKey, content);
-            entry.insert(QStringLiteral("LastSet"), now);
-            ++count;
-        } else {
-            patch(entry, choice, now, count);
-        }
-        it.value() = entry;
-    }
-}
-
-// The backup's "Idle" values put back where the store has one at the same place.
-void copyIdle(QVariantMap& current, const QVariantMap& backup)
-{
-    for (auto it = current.begin(); it != current.end(); ++it) {
-        if (!isDictionary(it.value()))
-            continue;
-        if (it.key() == idleKey && backup.contains(idleKey)) {
-            it.value() = backup.value(idleKey);
-            continue;
-        }
-        const QVariant same = backup.value(it.key());
-        if (!isDictionary(same))
-            continue;
-        QVariantMap inner = it.value().toMap();
-        copyIdle(inner, same.toMap());
-        it.value() = inner;
-    }
-}
-
-// No wallpaper agent runs here: the request is recorded, and the store file is
-// the state.
-void restartWallpaperAgent()
-{
-    Tools::run(QStringLiteral("/usr/bin/killall"), {QStringLiteral("WallpaperAgent")});
+    const QString name = SessionDesktop::name();
+    if (SessionDesktop::kind() == SessionDesktop::Kind::gnome)
+        return L("{0} 的锁屏显示的是模糊后的桌面壁纸，不能单独设置图片", name);
+    if (name.isEmpty())
+        return L("没有识别出正在运行的桌面，无法设置屏保图片");
+    return L("这个桌面（{0}）没有单独的屏保图片设置", name);
 }
 
 } // namespace
-
-QString WallpaperManager::storeIndex()
-{
-    return Roots::inHome(QStringLiteral("Library/Application Support/com.apple.wallpaper/Store/Index.plist"));
-}
 
 QString WallpaperManager::backupDir()
 {
@@ -106,54 +40,36 @@ QString WallpaperManager::backupFile()
 
 std::optional<QString> WallpaperManager::setScreensaver(const QString& path)
 {
-    const std::optional<QByteArray> bytes = readBounded(storeIndex());
-    std::optional<QVariantMap> store = parseDictionary(bytes);
-    if (!store)
-        return L("读不到系统的壁纸配置");
+    if (!DesktopPicture::hasLockScreen())
+        return noLockPicture();
     QDir().mkpath(backupDir());
+    // The backup always holds the lock screen as it was first found: nothing set
+    // is an empty dictionary.
     if (!FS::exists(backupFile())) {
-        // Written whole or not at all, so a half backup never stands in for the original.
-        QSaveFile backup(backupFile());
-        if (backup.open(QIODevice::WriteOnly) && backup.write(*bytes) == bytes->size())
-            backup.commit();
+        QVariantMap original;
+        if (const auto value = DesktopPicture::lockScreenValue())
+            original.insert(imageKey, *value);
+        Plist::writeFile(backupFile(), original);
     }
-    const QVariantMap configuration{
-        {QStringLiteral("type"), QStringLiteral("imageFile")},
-        {QStringLiteral("url"),
-         QVariantMap{{QStringLiteral("relative"), QString::fromUtf8(QUrl::fromLocalFile(path).toEncoded())}}},
-    };
-    const QByteArray serialized = Plist::serialize(configuration);
-    if (serialized.isEmpty())
-        return L("配置生成失败");
-    const QVariantMap choice{
-        {QStringLiteral("Configuration"), serialized},
-        {QStringLiteral("Files"), QVariantList{}},
-        {QStringLiteral("Provider"), QStringLiteral("com.apple.wallpaper.choice.image")},
-    };
-    int count = 0;
-    patch(*store, choice, QDateTime::currentDateTimeUtc(), count);
-    if (count < 1)
-        return L("系统配置里没有屏保项，请先在“系统设置 › 屏幕保护程序”里随便选一次");
-    if (!Plist::writeFile(storeIndex(), *store))
-        return L("写入失败");
-    restartWallpaperAgent();
+    if (const auto failure = DesktopPicture::setLockScreen(path))
+        return describe(*failure);
     return std::nullopt;
 }
 
 void WallpaperManager::restoreScreensaver()
 {
     const int action = beginAction();
-    const std::optional<QVariantMap> backup = parseDictionary(readBounded(backupFile()));
-    std::optional<QVariantMap> store = parseDictionary(readBounded(storeIndex()));
-    if (!backup || !store) {
+    const auto backup = Plist::readFile(backupFile(), Plist::maxFileBytes);
+    if (!backup || backup->typeId() != QMetaType::QVariantMap || !DesktopPicture::hasLockScreen()) {
         setMessage(action, false, L("没有找到原来的屏保备份"));
         return;
     }
-    copyIdle(*store, *backup);
-    if (!Plist::writeFile(storeIndex(), *store)) {
+    const QVariant image = backup->toMap().value(imageKey);
+    const std::optional<QString> original =
+        image.typeId() == QMetaType::QString ? std::optional(image.toString()) : std::nullopt;
+    if (!DesktopPicture::restoreLockScreen(original)) {
         setMessage(action, false, L("写入失败"));
         return;
     }
-    restartWallpaperAgent();
     setMessage(action, true, L("已恢复原来的屏保"));
 }

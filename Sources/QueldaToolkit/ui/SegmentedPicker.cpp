@@ -77,3 +77,14 @@ void SegmentedPicker::choose(int index)
     if (QAbstractButton* button = m_group->button(index))
         button->click();
 }
+
+void SegmentedPicker::setOptionDisabled(qint64 value, const QString& why)
+{
+    for (int i = 0; i < m_options.size(); ++i) {
+        if (m_options[i].second != value)
+            continue;
+        QAbstractButton* button = m_group->button(i);
+        button->setEnabled(why.isEmpty());
+        button->setToolTip(why);
+    }
+}

@@ -21,6 +21,8 @@ public:
     void setValue(qint64 value);
     // Chooses the option at the index as a click would.
     void choose(int index);
+    // Disables one option with a tooltip saying why (an empty text enables it).
+    void setOptionDisabled(qint64 value, const QString& why);
 
 signals:
     // The user chose another option.

@@ -119,6 +119,9 @@ void follow()
     apply();
     QObject::connect(&PreferenceDomain::named(QString::fromLatin1(PreferenceDomain::globalDomain)),
                      &PreferenceDomain::changed, qApp, apply, Qt::QueuedConnection);
+    // Where the desktop keeps the appearance, a switch made here is announced here.
+    QObject::connect(&SystemAppearance::Notifier::shared(), &SystemAppearance::Notifier::changed, qApp, apply,
+                     Qt::QueuedConnection);
 }
 
 } // namespace SystemLook

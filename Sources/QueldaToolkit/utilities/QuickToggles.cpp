@@ -1,8 +1,10 @@
 #include "QuickToggles.h"
 
 #include "AppleScript.h"
+#include "DesktopAbsence.h"
 #include "FS.h"
 #include "Localization.h"
+#include "PreferenceDomain.h"
 #include "SystemAppearance.h"
 
 namespace QuickToggles {
@@ -59,6 +61,7 @@ QuickToggle domainToggle(const DomainRow& row)
         // when the value did not change.
         FS::run(QStringLiteral("/usr/bin/killall"), {process});
     };
+    toggle.unavailable = [domain, key] { return DesktopAbsence::reason(domain, key); };
     return toggle;
 }
 
@@ -87,6 +90,10 @@ const QList<QuickToggle>& all()
         // appearance is the system's.
         dark.read = [] { return SystemAppearance::dark(); };
         dark.write = [](bool on) { AppleScript::execute(darkModeScript(on)); };
+        dark.unavailable = [] {
+            return DesktopAbsence::reason(QString::fromLatin1(PreferenceDomain::globalDomain),
+                                          QString::fromLatin1(SystemAppearance::styleKey));
+        };
         list.append(dark);
         for (const DomainRow& row : domainRows)
             list.append(domainToggle(row));

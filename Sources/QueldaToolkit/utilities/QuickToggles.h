@@ -14,12 +14,16 @@ struct QuickToggle {
     QString icon;  // a symbol name
     std::function<bool()> read;
     std::function<void(bool)> write;
+    // Why the switch does nothing on the running desktop, for its tooltip; empty
+    // where the desktop has the setting. May run a tool, like read.
+    std::function<QString()> unavailable;
 };
 
 // The six quick toggles: dark mode, desktop icons, hidden files, file-name
 // extensions, Dock auto-hide and the window shadow in screenshots. Five change a
 // preference domain with `defaults` and restart the program that reads it; dark mode
-// goes through the appearance scripting. A write is never read back.
+// goes through the appearance scripting. Both reach the running desktop's own
+// settings where it has them (DesktopSettings). A write is never read back.
 namespace QuickToggles {
 
 // Built on first use; the titles are looked up then.

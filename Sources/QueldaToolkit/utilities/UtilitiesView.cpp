@@ -270,11 +270,18 @@ void UtilitiesView::readToggles()
     QPointer<UtilitiesView> self(this);
     m_tools.post([self, toggles] {
         QHash<QString, bool> states;
-        for (const QuickToggle& t : toggles)
+        QHash<QString, QString> absent;
+        for (const QuickToggle& t : toggles) {
             states.insert(t.id, t.read());
-        MainThread::post(self, [states](UtilitiesView* view) {
+            absent.insert(t.id, t.unavailable ? t.unavailable() : QString());
+        }
+        MainThread::post(self, [states, absent](UtilitiesView* view) {
             const QList<QuickToggle>& all = QuickToggles::all();
             for (int i = 0; i < all.size(); ++i) {
+                // A switch the desktop has no setting for says so instead of acting.
+                const QString why = absent.value(all[i].id);
+                view->m_toggles[i]->setEnabled(why.isEmpty());
+                view->m_toggles[i]->setToolTip(why);
                 // A switch the user flipped since the reading began keeps what they asked for.
                 if (view->m_pendingWrites.value(all[i].id) > 0)
                     continue;

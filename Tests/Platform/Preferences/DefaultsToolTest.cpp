@@ -46,9 +46,9 @@ TEST(DefaultsTool, WritesEachTypeAndReadsItBackAsTheToolPrintsIt)
 TEST(DefaultsTool, TheGlobalDomainHasThreeNames)
 {
     Fixture fx;
-    EXPECT_EQ(defaults({"write", "-g", "AppleShowAllExtensions", "-bool", "true"}).status, 0);
-    EXPECT_EQ(defaults({"read", "NSGlobalDomain", "AppleShowAllExtensions"}).out, "1\n");
-    EXPECT_EQ(defaults({"read", "-globalDomain", "AppleShowAllExtensions"}).out, "1\n");
+    EXPECT_EQ(defaults({"write", "-g", "AppleMiniaturizeOnDoubleClick", "-bool", "true"}).status, 0);
+    EXPECT_EQ(defaults({"read", "NSGlobalDomain", "AppleMiniaturizeOnDoubleClick"}).out, "1\n");
+    EXPECT_EQ(defaults({"read", "-globalDomain", "AppleMiniaturizeOnDoubleClick"}).out, "1\n");
     EXPECT_TRUE(QFile::exists(fx.inHome("Library/Preferences/.GlobalPreferences.plist")));
 }
 

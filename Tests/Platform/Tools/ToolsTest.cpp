@@ -27,13 +27,19 @@ TEST(Tools, ResolvesFixtureHomeTableAndMissing)
     EXPECT_EQ(Tools::run(own, {}).out, QByteArray("mine\n"));
 }
 
+// A restart never reaches a Linux process: it is recorded, and succeeds where the
+// desktop applies the program's settings as they are written.
 TEST(Tools, KillallOnlyRecordsTheRequest)
 {
+    Fixture fx;
     Tools::clearRecordedRequests();
-    const auto r = Tools::run("/usr/bin/killall", {"Dock"});
+    EXPECT_EQ(Tools::run("/usr/bin/killall", {"Dock"}).exitStatus, 1) << "no desktop, nothing to restart";
+    qputenv("XDG_CURRENT_DESKTOP", "GNOME");
+    const auto r = Tools::run("/usr/bin/killall", {"Finder"});
     EXPECT_TRUE(r.started);
     EXPECT_EQ(r.exitStatus, 0);
-    EXPECT_EQ(Tools::recordedRequests(), QStringList{"killall Dock"});
+    EXPECT_EQ(Tools::run("/usr/bin/killall", {"loginwindow"}).exitStatus, 1);
+    EXPECT_EQ(Tools::recordedRequests(), (QStringList{"killall Dock", "killall Finder", "killall loginwindow"}));
 }
 
 TEST(Tools, ProcessStatusAnswersFromTheSystemRootsProc)
