@@ -99,5 +99,12 @@
     <message><source>重新打开</source><translation>Reopen</translation></message>
     <message><source>鼠标</source><translation>Mouse</translation></message>
     <message><source>没有检测到鼠标</source><translation>No mouse detected</translation></message>
+    <message><source>GNOME 把这些设置用在所有键盘上。</source><translation>GNOME applies these settings to every keyboard.</translation></message>
+    <message><source>几只键盘的设置不同，现在所有键盘用的是“{0}”的设置。</source><translation>The keyboards' settings differ; every keyboard now uses those of “{0}”.</translation></message>
+    <message><source>GNOME 的指针速度和加速对所有鼠标生效。</source><translation>In GNOME, pointer speed and acceleration apply to every mouse.</translation></message>
+    <message><source>这个桌面上本应用改不了指针速度和加速：只有 GNOME 或 X11 桌面能设置。</source><translation>This app cannot change pointer speed and acceleration on this desktop: only GNOME or an X11 desktop lets it.</translation></message>
+    <message><source>这个桌面上没有办法改键：本应用通过 GNOME 的输入源设置或 X11 的 setxkbmap 改键。</source><translation>Keys cannot be remapped on this desktop: this app remaps them through GNOME's input sources or X11's setxkbmap.</translation></message>
+    <message><source>这个桌面打不开调度中心：需要 GNOME 的概览键或 KDE Plasma 的 KWin。</source><translation>This desktop cannot open Mission Control: it needs GNOME's overview key or KDE Plasma's KWin.</translation></message>
+    <message><source>这个桌面没有“应用程序窗口”视图：只有 KDE Plasma 的 KWin 有。</source><translation>This desktop has no application windows view: only KDE Plasma's KWin has one.</translation></message>
 </context>
 </TS>

@@ -106,6 +106,24 @@ TEST(Permissions, RequestsOpenTheRightPanes)
     EXPECT_TRUE(SettingsPanes::opened().isEmpty());
 }
 
+// Where the application offers the way to the input rights itself, asking for a
+// missing one goes there and opens no pane; a granted one asks nothing.
+TEST(Permissions, InputRightsGoToTheRemedy)
+{
+    Answers answers;
+    Permissions perms(probes(&answers));
+    SettingsPanes::clear();
+    QList<K> offered;
+    Permissions::setInputRemedy([&offered](K kind) { offered.append(kind); });
+    perms.request(K::accessibility);
+    perms.request(K::inputMonitoring);
+    answers.accessibility = true;
+    perms.request(K::accessibility);
+    Permissions::setInputRemedy({});
+    EXPECT_EQ(offered, (QList<K>{K::accessibility, K::inputMonitoring}));
+    EXPECT_TRUE(SettingsPanes::opened().isEmpty());
+}
+
 TEST(SettingsPanes, EveryRequestReachesTheUser)
 {
     using P = Permissions;

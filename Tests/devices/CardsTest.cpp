@@ -2,13 +2,16 @@
 #include "DeviceSnapshot.h"
 #include "EmulatedEventTap.h"
 #include "EventPoster.h"
+#include "FakeDesktop.h"
 #include "FakeHidEventSystem.h"
 #include "FakeHidManager.h"
 #include "Fixture.h"
 #include "KeyboardCard.h"
+#include "KeyboardMirror.h"
 #include "MissionControl.h"
 #include "MouseCard.h"
 #include "MouseEventTap.h"
+#include "PointerMirror.h"
 #include "PreferenceDomain.h"
 #include "Switch.h"
 
@@ -16,6 +19,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QSlider>
+#include <QStandardItemModel>
 
 #include <gtest/gtest.h>
 
@@ -31,9 +35,21 @@ struct Rig {
     RecordingMissionControl missionControl;
     MouseEventTap tap{
         {&backend, &poster, &missionControl, &snapshot, [] { return true; }, SmoothScroller::Ticks::manual}};
-    DeviceManager dm{{&hid, &events, nullptr, &tap, &snapshot, &Defaults::standard(),
+    // The desktop's side: libinput's pointers, XKB options, and which views it opens.
+    FakeLibinputPointers pointers;
+    PointerMirror mirror{pointers};
+    KeyboardMirror keyboards{[] { return QList<KeyboardMirror::XDevice>(); }};
+    struct Views final : MissionControl {
+        bool overview = true;
+        void open(const QStringList&) override {}
+        bool available(const QStringList& arguments) const override
+        {
+            return overview || arguments == QStringList{"1"};
+        }
+    } views;
+    DeviceManager dm{{&hid, &events, &mirror, &tap, &snapshot, &Defaults::standard(),
                       &PreferenceDomain::named(QString::fromLatin1(PreferenceDomain::globalDomain)),
-                      DeferredWriter::Mode::immediate}};
+                      DeferredWriter::Mode::immediate, &keyboards, &views}};
 };
 
 InputDevice mouse(qint64 vendor, const QString& transport = "USB")
@@ -131,6 +147,41 @@ TEST(MouseCard, FirstTimeAndSwitchingOn)
     EXPECT_EQ(r.dm.mouseProfiles().value(d.id), stored);
 }
 
+// What the desktop cannot do, the card says: pointer rows where nothing takes the
+// speed, overview actions where the desktop opens no overview; under GNOME it says
+// the pointer settings are every mouse's.
+TEST(MouseCard, WhatTheDesktopCannotDoSaysSo)
+{
+    Rig r;
+    const InputDevice d = mouse(1133);
+    r.pointers.reachable = false;
+    r.views.overview = false;
+    r.dm.setMouseProfile(d.id, [] {
+        MouseProfile p;
+        p.enabled = true;
+        return p;
+    }());
+    MouseCard card(d, r.dm);
+    for (const char* name : {"acceleration", "speed"}) {
+        EXPECT_FALSE(child<QWidget>(card, name)->isEnabled()) << name;
+        EXPECT_EQ(child<QWidget>(card, name)->toolTip(),
+                  QStringLiteral("这个桌面上本应用改不了指针速度和加速：只有 GNOME 或 X11 桌面能设置。"));
+    }
+    auto* back = card.findChildren<QComboBox*>().value(0);
+    ASSERT_TRUE(back);
+    auto* model = qobject_cast<QStandardItemModel*>(back->model());
+    EXPECT_FALSE(model->item(back->findData(int(ButtonAction::missionControl)))->isEnabled());
+    EXPECT_FALSE(model->item(back->findData(int(ButtonAction::appWindows)))->isEnabled());
+    EXPECT_TRUE(model->item(back->findData(int(ButtonAction::showDesktop)))->isEnabled());
+    EXPECT_EQ(model->item(back->findData(int(ButtonAction::appWindows)))->toolTip(),
+              QStringLiteral("这个桌面没有“应用程序窗口”视图：只有 KDE Plasma 的 KWin 有。"));
+
+    FakeDesktop gnome(r.fx, QStringLiteral("GNOME"), FakeDesktop::gnome());
+    MouseCard onGnome(d, r.dm);
+    EXPECT_TRUE(child<QWidget>(onGnome, "acceleration")->isEnabled());
+    EXPECT_TRUE(visibleTexts(onGnome).contains(QStringLiteral("GNOME 的指针速度和加速对所有鼠标生效。")));
+}
+
 TEST(MouseCard, AppleMiceHaveNoScrollOrButtonRows)
 {
     for (qint64 vendor : {0x05AC, 0x004C}) {
@@ -213,6 +264,7 @@ TEST(MouseCard, PickerKeepsOtherFields)
 TEST(KeyboardCard, StoresOnlyWhenChanged)
 {
     Rig r;
+    FakeDesktop gnome(r.fx, QStringLiteral("GNOME"), FakeDesktop::gnome());
     const InputDevice a = keyboard("Keyboard A"), b = keyboard("Keyboard B");
     KeyboardCard cardA(a, r.dm), cardB(b, r.dm);
     EXPECT_EQ(visibleTexts(cardA), (QStringList{"Keyboard A", "自定义", "键盘"}));
@@ -229,6 +281,8 @@ TEST(KeyboardCard, StoresOnlyWhenChanged)
         titles.append(caps->itemText(i));
     EXPECT_EQ(titles, (QStringList{"保持原样", "改为 Esc", "改为 Control", "禁用"}));
 
+    EXPECT_TRUE(visibleTexts(cardA).contains("GNOME 把这些设置用在所有键盘上。"));
+
     child<QCheckBox>(cardA, "swapCommandOption")->click();
     caps->setCurrentIndex(1);
     EXPECT_EQ(r.dm.keyboardProfiles().value(a.id), (KeyboardProfile{true, true, CapsLockAction::escape}));
@@ -238,4 +292,17 @@ TEST(KeyboardCard, StoresOnlyWhenChanged)
     child<Switch>(cardA, "enabled")->click(); // off: the choices stay stored
     EXPECT_EQ(r.dm.keyboardProfiles().value(a.id), (KeyboardProfile{false, true, CapsLockAction::escape}));
     EXPECT_FALSE(caps->isVisibleTo(&cardA));
+}
+
+TEST(KeyboardCard, WhereNothingTakesKeyMappingsTheControlsSaySo)
+{
+    Rig r;
+    const InputDevice a = keyboard("Keyboard A");
+    r.dm.setKeyboardProfile(a.id, {true, false, CapsLockAction::none});
+    KeyboardCard card(a, r.dm);
+    for (const char* name : {"swapCommandOption", "capsLock"}) {
+        EXPECT_FALSE(child<QWidget>(card, name)->isEnabled()) << name;
+        EXPECT_EQ(child<QWidget>(card, name)->toolTip(),
+                  QStringLiteral("这个桌面上没有办法改键：本应用通过 GNOME 的输入源设置或 X11 的 setxkbmap 改键。"));
+    }
 }

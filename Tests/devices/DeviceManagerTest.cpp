@@ -251,7 +251,9 @@ TEST(DeviceManager, RestoreSystemDefaults)
     EXPECT_EQ(r.events.value(2, "UserKeyMapping").toList().size(), 5);
 
     dm.restoreSystemDefaults();
-    EXPECT_EQ(r.events.value(1, "HIDMouseAcceleration"), QVariant(qint64(45056)));
+    // The system's scaling of that mouse is what the desktop gives it by itself:
+    // libinput's 0.25 is a scaling of 0.6875 + 0.25 × 5.3125.
+    EXPECT_EQ(r.events.value(1, "HIDMouseAcceleration"), QVariant(qint64(2.015625 * 65536)));
     EXPECT_EQ(r.events.value(2, "UserKeyMapping"), QVariant(QVariantList{}));
     EXPECT_FLOAT_EQ(r.pointers.find(20)->speed, 0.25f);
     EXPECT_FLOAT_EQ(r.pointers.find(21)->speed, 0.5f);

@@ -9,6 +9,7 @@
 #include "FakeHidManager.h"
 #include "Fixture.h"
 #include "HidppRig.h"
+#include "KeyboardMirror.h"
 #include "LogitechManager.h"
 #include "MissionControl.h"
 #include "MouseEventTap.h"
@@ -25,6 +26,10 @@ struct DeviceRig {
     FakeHidEventSystem events;
     FakeLibinputPointers pointers;
     PointerMirror mirror{pointers};
+    QList<KeyboardMirror::XDevice> xKeyboards;
+    // What the desktop can open (nothing set: everything).
+    MissionControl* desktopActions = nullptr;
+    KeyboardMirror keyboards{[this] { return xKeyboards; }};
     double now = 1000;
     DeviceSnapshot snapshot{[this] { return now; }};
     EmulatedEventTapBackend backend;
@@ -39,8 +44,8 @@ struct DeviceRig {
     DeviceManager& launch(DeferredWriter::Mode writes = DeferredWriter::Mode::immediate)
     {
         dm.reset();
-        dm = std::make_unique<DeviceManager>(
-            DeviceManager::Environment{&hid, &events, &mirror, &tap, &snapshot, &defaults, &global, writes});
+        dm = std::make_unique<DeviceManager>(DeviceManager::Environment{
+            &hid, &events, &mirror, &tap, &snapshot, &defaults, &global, writes, &keyboards, desktopActions});
         return *dm;
     }
     // A device with a service client of its numbers and usage.

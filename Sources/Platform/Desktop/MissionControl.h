@@ -10,6 +10,13 @@ class MissionControl {
 public:
     virtual ~MissionControl() = default;
     virtual void open(const QStringList& arguments) = 0;
+    // Whether this desktop can carry out the opening; one it cannot must not take a
+    // button's press away from the applications.
+    virtual bool available(const QStringList& arguments) const
+    {
+        Q_UNUSED(arguments);
+        return true;
+    }
 };
 
 // Keeps every opening's arguments, for the tests.

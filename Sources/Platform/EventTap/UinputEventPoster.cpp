@@ -10,9 +10,14 @@
 UinputEventPoster::UinputEventPoster(DesktopRequests& desktop)
     : m_desktop(desktop)
 {
+    // The overview key of GNOME goes through this same device.
+    m_desktop.setKeyPresser([this](int key) { return pressKey(key); });
 }
 
-UinputEventPoster::~UinputEventPoster() = default;
+UinputEventPoster::~UinputEventPoster()
+{
+    m_desktop.setKeyPresser({});
+}
 
 bool UinputEventPoster::ensureDevice()
 {
@@ -28,6 +33,10 @@ bool UinputEventPoster::ensureDevice()
         caps.codes.emplace_back(EV_REL, code);
     caps.codes.emplace_back(EV_KEY, BTN_LEFT);
     for (int key : KeyTranslation::keysUsed())
+        caps.codes.emplace_back(EV_KEY, key);
+    // The keys the desktop's overview may be set to.
+    for (int key : {KEY_LEFTMETA, KEY_RIGHTMETA, KEY_LEFTALT, KEY_RIGHTALT, KEY_LEFTCTRL, KEY_RIGHTCTRL, KEY_LEFTSHIFT,
+                    KEY_RIGHTSHIFT})
         caps.codes.emplace_back(EV_KEY, key);
     m_device = UinputDevice::create(caps);
     return m_device != nullptr;
@@ -86,4 +95,20 @@ void UinputEventPoster::postKey(const TapEvent& event)
         key.value = down ? 1 : 0;
         m_device->send(&key, 1);
     }
+}
+
+bool UinputEventPoster::pressKey(int key)
+{
+    std::lock_guard lock(m_mutex);
+    if (!ensureDevice())
+        return false;
+    for (const int value : {1, 0}) {
+        input_event event{};
+        event.type = EV_KEY;
+        event.code = std::uint16_t(key);
+        event.value = value;
+        if (!m_device->send(&event, 1))
+            return false;
+    }
+    return true;
 }

@@ -28,6 +28,9 @@ public:
     // scrolls from any thread.
     void post(const TapEvent& event) override;
 
+    // Presses and releases one Linux key (the desktop's overview key).
+    bool pressKey(int key);
+
 private:
     bool ensureDevice();
     void postScroll(const TapEvent& event);

@@ -20,6 +20,8 @@ public:
         QByteArray profile;
     };
     virtual ~LibinputPointers() = default;
+    // The settings can be reached at all (an X server whose pointers libinput drives).
+    virtual bool available() = 0;
     virtual QList<Pointer> pointers() = 0;
     virtual void set(int id, float speed, const QByteArray& profile) = 0;
 };
@@ -28,6 +30,7 @@ public:
 // its devices are not driven by libinput.
 class XInputLibinputPointers final : public LibinputPointers {
 public:
+    bool available() override;
     QList<Pointer> pointers() override;
     void set(int id, float speed, const QByteArray& profile) override;
 };
@@ -46,7 +49,9 @@ public:
         return nullptr;
     }
     int writes() const { return m_writes; }
+    bool reachable = true;
 
+    bool available() override { return reachable; }
     QList<Pointer> pointers() override { return m_pointers; }
     void set(int id, float speed, const QByteArray& profile) override
     {

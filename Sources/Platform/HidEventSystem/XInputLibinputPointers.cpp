@@ -1,3 +1,4 @@
+#include "KeyboardMirror.h"
 #include "LibinputPointers.h"
 
 #include "X11Connection.h"
@@ -56,6 +57,12 @@ Display* xinputDisplay(Atoms* atoms)
 
 } // namespace
 
+bool XInputLibinputPointers::available()
+{
+    Atoms atoms;
+    return xinputDisplay(&atoms) != nullptr;
+}
+
 QList<LibinputPointers::Pointer> XInputLibinputPointers::pointers()
 {
     Atoms atoms;
@@ -101,4 +108,33 @@ void XInputLibinputPointers::set(int id, float speed, const QByteArray& profile)
                      reinterpret_cast<unsigned char*>(const_cast<char*>(profile.constData())), int(profile.size()));
     XIChangeProperty(display, id, atoms.speed, atoms.floatType, 32, XIPropModeReplace,
                      reinterpret_cast<unsigned char*>(&speed), 1);
+}
+
+QList<KeyboardMirror::XDevice> KeyboardMirror::xinputKeyboards()
+{
+    Display* display = X11Connection::display();
+    int opcode, event, error, major = 2, minor = 0;
+    if (!display || !XQueryExtension(display, "XInputExtension", &opcode, &event, &error)
+        || XIQueryVersion(display, &major, &minor) != Success)
+        return {};
+    const Atom productId = XInternAtom(display, "Device Product ID", True);
+    if (productId == None)
+        return {};
+    X11Connection::ErrorTrap trap(display);
+    QList<XDevice> out;
+    int count = 0;
+    XIDeviceInfo* devices = XIQueryDevice(display, XIAllDevices, &count);
+    for (int i = 0; devices && i < count; ++i) {
+        if (devices[i].use != XISlaveKeyboard)
+            continue;
+        const auto ids = property(display, devices[i].deviceid, productId, XA_INTEGER, 32, 2);
+        if (!ids || ids->size() != 8)
+            continue;
+        std::uint32_t numbers[2];
+        std::memcpy(numbers, ids->constData(), sizeof numbers);
+        out.append({devices[i].deviceid, numbers[0], numbers[1]});
+    }
+    if (devices)
+        XIFreeDeviceInfo(devices);
+    return out;
 }

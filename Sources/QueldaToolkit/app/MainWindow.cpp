@@ -3,6 +3,7 @@
 #include "AboutBox.h"
 #include "CheckForUpdatesCommand.h"
 #include "ContentView.h"
+#include "InputAccessPanel.h"
 #include "Localization.h"
 #include "Permissions.h"
 #include "SettingsPanes.h"
@@ -39,6 +40,12 @@ MainWindow::MainWindow(AppState& state, QWidget* parent)
         if (const auto kind = Permissions::kindForPane(url))
             QMessageBox::information(QApplication::activeWindow() ? QApplication::activeWindow() : this,
                                      Permissions::title(*kind), Permissions::purpose(*kind));
+    });
+    // Accessibility and Input Monitoring are the input devices' rights here: asking
+    // for them offers the administrator step that grants them, over this window.
+    Permissions::setInputRemedy([this](Permissions::Kind kind) {
+        QWidget* host = centralWidget() ? centralWidget() : this;
+        InputAccessPanel::present(Permissions::shared(), kind, host);
     });
 }
 

@@ -16,6 +16,12 @@ namespace {
 
 const QString kNotificationService = QStringLiteral("org.freedesktop.Notifications");
 
+std::function<void(Permissions::Kind)>& inputRemedy()
+{
+    static std::function<void(Permissions::Kind)> remedy;
+    return remedy;
+}
+
 bool notificationServicePresent()
 {
     QDBusConnection bus = QDBusConnection::sessionBus();
@@ -109,14 +115,19 @@ void Permissions::request(Kind kind)
         break;
     case Kind::accessibility:
         if (!(m_probes.accessibility && m_probes.accessibility()))
-            open(QStringLiteral("Privacy_Accessibility"));
+            inputRemedy() ? inputRemedy()(kind) : open(QStringLiteral("Privacy_Accessibility"));
         break;
     case Kind::inputMonitoring:
         if (!(m_probes.inputMonitoring && m_probes.inputMonitoring()))
-            open(QStringLiteral("Privacy_ListenEvent"));
+            inputRemedy() ? inputRemedy()(kind) : open(QStringLiteral("Privacy_ListenEvent"));
         break;
     case Kind::automation: open(QStringLiteral("Privacy_Automation")); break;
     }
+}
+
+void Permissions::setInputRemedy(std::function<void(Kind)> remedy)
+{
+    inputRemedy() = std::move(remedy);
 }
 
 void Permissions::open(const QString& anchor)

@@ -43,6 +43,10 @@ public:
     void refresh();
     // Asks for one permission, or opens its pane of the system settings.
     void request(Kind kind);
+    // The way to Accessibility and Input Monitoring here: the device rights come
+    // from an administrator step, which the main window offers (InputAccessDialog).
+    // Without it request() opens the panes as for the other kinds.
+    static void setInputRemedy(std::function<void(Kind)> remedy);
 
     // The permission a settings-pane URL opened by request() or open() is about.
     static std::optional<Kind> kindForPane(const QString& url);

@@ -1,5 +1,6 @@
 #include "DeviceManager.h"
 
+#include "DesktopRequests.h"
 #include "DeviceSnapshot.h"
 #include "EmulatedHidEventSystem.h"
 #include "Localization.h"
@@ -96,9 +97,11 @@ DeviceManager& DeviceManager::shared()
     static auto* eventSystem = new EmulatedHidEventSystem(*hid);
     static auto* pointers = new XInputLibinputPointers;
     static auto* mirror = new PointerMirror(*pointers);
+    static auto* keyboards = new KeyboardMirror;
     static auto* instance = new DeviceManager(
         {hid, eventSystem, mirror, &MouseEventTap::shared(), &DeviceSnapshot::shared(), &Defaults::standard(),
-         &PreferenceDomain::named(QString::fromLatin1(PreferenceDomain::globalDomain))});
+         &PreferenceDomain::named(QString::fromLatin1(PreferenceDomain::globalDomain)),
+         DeferredWriter::Mode::background, keyboards, &DesktopRequests::shared()});
     return *instance;
 }
 
@@ -169,13 +172,64 @@ double DeviceManager::systemScaling() const
     return systemScaling(*m_env.defaults, *m_env.globalDefaults);
 }
 
+double DeviceManager::systemScaling(const InputDevice& device) const
+{
+    if (!m_env.defaults->object(QString::fromLatin1(scalingKey)) && m_env.mirror) {
+        if (const auto desktop = m_env.mirror->systemScaling(device.vendorID, device.productID);
+            desktop && fixedPoint(*desktop))
+            return *desktop;
+    }
+    return systemScaling();
+}
+
+PointerMirror::Reach DeviceManager::pointerReach() const
+{
+    return m_env.mirror ? m_env.mirror->reach() : PointerMirror::Reach::none;
+}
+
+KeyboardMirror::Reach DeviceManager::keyboardReach() const
+{
+    return m_env.keyboards ? m_env.keyboards->reach() : KeyboardMirror::Reach::none;
+}
+
+bool DeviceManager::actionAvailable(ButtonAction action) const
+{
+    if (!m_env.missionControl)
+        return true;
+    switch (action) {
+    case ButtonAction::missionControl: return m_env.missionControl->available({});
+    case ButtonAction::appWindows: return m_env.missionControl->available({QStringLiteral("2")});
+    default: return true;
+    }
+}
+
+MouseProfiles DeviceManager::carriedOut() const
+{
+    MouseProfiles out = m_mouseProfiles;
+    for (MouseProfile& p : out) {
+        for (ButtonAction MouseProfile::*field : {&MouseProfile::middle, &MouseProfile::back, &MouseProfile::forward}) {
+            if (!actionAvailable(p.*field))
+                p.*field = ButtonAction::none;
+        }
+    }
+    return out;
+}
+
+QString DeviceManager::decidingKeyboard() const
+{
+    return m_env.keyboards ? m_env.keyboards->deciding() : QString();
+}
+
 MouseProfile DeviceManager::profile(const InputDevice& device) const
 {
     if (const auto it = m_mouseProfiles.constFind(device.id); it != m_mouseProfiles.constEnd())
         return *it;
     MouseProfile p;
-    const double scaling = systemScaling();
+    // The profile starts as the mouse is now, so switching it on changes nothing
+    // until a setting is changed: the desktop's speed, and its acceleration.
+    const double scaling = systemScaling(device);
     p.speed = scaling > 0 ? scaling : 1;
+    p.acceleration = scaling >= 0;
     return p;
 }
 
@@ -227,7 +281,7 @@ void DeviceManager::save()
         mice ? defaults->set(mouseKey, *mice) : defaults->remove(mouseKey);
         keyboards ? defaults->set(keyboardKey, *keyboards) : defaults->remove(keyboardKey);
     });
-    m_env.snapshot->update(m_mouseProfiles, mouseIds());
+    m_env.snapshot->update(carriedOut(), mouseIds());
     syncTap();
 }
 
@@ -302,7 +356,7 @@ void DeviceManager::refreshList()
         m_devices = kept;
         emit devicesChanged();
     }
-    m_env.snapshot->update(m_mouseProfiles, mouseIds());
+    m_env.snapshot->update(carriedOut(), mouseIds());
     syncTap();
 }
 
@@ -321,11 +375,12 @@ void DeviceManager::syncTap()
     // A tap that takes mice one by one takes those whose profile needs it, with
     // every node of every record of that mouse (hidden duplicates included).
     QMap<QString, QStringList> nodes;
+    const MouseProfiles profiles = carriedOut();
     for (auto it = m_hidDevices.constBegin(); it != m_hidDevices.constEnd(); ++it) {
         if (it->kind != DeviceKind::mouse)
             continue;
-        const auto profile = m_mouseProfiles.constFind(it->id);
-        if (profile == m_mouseProfiles.constEnd() || !profile->enabled || !profile->needsTap())
+        const auto profile = profiles.constFind(it->id);
+        if (profile == profiles.constEnd() || !profile->enabled || !profile->needsTap())
             continue;
         nodes[it->id] += m_env.hid->eventNodes(it.key());
     }
@@ -342,28 +397,30 @@ void DeviceManager::applyAll()
 {
     syncTap();
     MirrorPass mirror;
+    KeyboardPass keyboards;
     for (const InputDevice& d : std::as_const(m_devices)) {
         if (d.kind == DeviceKind::keyboard) {
             const auto it = m_keyboardProfiles.constFind(d.id);
-            applyKeyboard(d, it == m_keyboardProfiles.constEnd() ? nullptr : &*it);
+            applyKeyboard(d, it == m_keyboardProfiles.constEnd() ? nullptr : &*it, keyboards);
         } else {
             const auto it = m_mouseProfiles.constFind(d.id);
             applyPointer(d, it == m_mouseProfiles.constEnd() ? nullptr : &*it, mirror);
         }
     }
-    applyMirror(mirror);
+    applyMirrors(mirror, keyboards);
 }
 
 void DeviceManager::restoreSystemDefaults()
 {
     MirrorPass mirror;
+    KeyboardPass keyboards;
     for (const InputDevice& d : std::as_const(m_devices)) {
         if (d.kind == DeviceKind::keyboard)
-            applyKeyboard(d, nullptr);
+            applyKeyboard(d, nullptr, keyboards);
         else
             applyPointer(d, nullptr, mirror);
     }
-    applyMirror(mirror);
+    applyMirrors(mirror, keyboards);
     flush();
 }
 
@@ -387,11 +444,11 @@ void DeviceManager::forEachServiceClient(const InputDevice& device, qint64 usage
 void DeviceManager::applyPointer(const InputDevice& device, const MouseProfile* profile, MirrorPass& mirror)
 {
     const bool governed = profile && profile->enabled;
-    double scaling = governed ? (profile->acceleration ? profile->speed : -1) : systemScaling();
+    double scaling = governed ? (profile->acceleration ? profile->speed : -1) : systemScaling(device);
     auto value = fixedPoint(scaling);
     if (!value) {
         // A stored speed no pointer can have counts as absent.
-        scaling = systemScaling();
+        scaling = systemScaling(device);
         value = fixedPoint(scaling);
     }
     forEachServiceClient(device, 2, [&](HidEventSystem::Service s) {
@@ -400,22 +457,25 @@ void DeviceManager::applyPointer(const InputDevice& device, const MouseProfile* 
             m_env.eventSystem->setProperty(s, accelerationKey, QVariant(*value));
     });
     // The last mouse of a pair of numbers decides, as for the service clients.
-    mirror.insert({device.vendorID, device.productID}, governed ? std::optional<double>(scaling) : std::nullopt);
+    mirror.append({device.vendorID, device.productID, governed ? std::optional<double>(scaling) : std::nullopt});
 }
 
-void DeviceManager::applyKeyboard(const InputDevice& device, const KeyboardProfile* profile)
+void DeviceManager::applyKeyboard(const InputDevice& device, const KeyboardProfile* profile, KeyboardPass& keyboards)
 {
     const KeyMapping wanted = wantedMapping(profile);
     forEachServiceClient(device, 6, [&](HidEventSystem::Service s) {
         if (currentMapping(m_env.eventSystem->property(s, keyMappingKey)) != wanted)
             m_env.eventSystem->setProperty(s, keyMappingKey, mappingValue(wanted));
     });
+    const bool governed = profile && profile->enabled;
+    keyboards.append(
+        {device.vendorID, device.productID, device.name, governed ? std::optional<KeyMapping>(wanted) : std::nullopt});
 }
 
-void DeviceManager::applyMirror(const MirrorPass& mirror)
+void DeviceManager::applyMirrors(const MirrorPass& mirror, const KeyboardPass& keyboards)
 {
-    if (!m_env.mirror)
-        return;
-    for (auto it = mirror.begin(); it != mirror.end(); ++it)
-        m_env.mirror->apply(it.key().first, it.key().second, it.value());
+    if (m_env.mirror)
+        m_env.mirror->apply(mirror);
+    if (m_env.keyboards)
+        m_env.keyboards->apply(keyboards);
 }

@@ -4,6 +4,8 @@
 #include "HidEventSystem.h"
 #include "HidManager.h"
 #include "InputDevice.h"
+#include "KeyboardMirror.h"
+#include "PointerMirror.h"
 #include "ProfileCodec.h"
 
 #include <QHash>
@@ -14,8 +16,8 @@
 #include <optional>
 
 class DeviceSnapshot;
+class MissionControl;
 class MouseEventTap;
-class PointerMirror;
 class PreferenceDomain;
 class QTimer;
 
@@ -43,13 +45,18 @@ public:
     struct Environment {
         HidManager* hid = nullptr;
         HidEventSystem* eventSystem = nullptr;
-        // Optional: where pointer settings also go (libinput under X).
+        // Optional: where pointer settings also go (GNOME's mouse settings, libinput
+        // under X) and where key mappings go (XKB options).
         PointerMirror* mirror = nullptr;
         MouseEventTap* tap = nullptr;
         DeviceSnapshot* snapshot = nullptr;
         PreferenceDomain* defaults = nullptr;
         PreferenceDomain* globalDefaults = nullptr;
         DeferredWriter::Mode writes = DeferredWriter::Mode::background;
+        KeyboardMirror* keyboards = nullptr;
+        // Optional: whether the desktop can open the overview and the application's
+        // windows; without it every action counts as possible.
+        MissionControl* missionControl = nullptr;
     };
 
     static DeviceManager& shared();
@@ -79,6 +86,18 @@ public:
     // fixed-point value; 0.6875 otherwise.
     double systemScaling() const;
     static double systemScaling(const PreferenceDomain& own, const PreferenceDomain& global);
+    // The scaling this mouse has by itself: the own domain's key when it holds one,
+    // else what the desktop gives the mouse now, else the global domain's.
+    double systemScaling(const InputDevice& device) const;
+
+    // How far the desktop takes the pointer settings and the key mappings.
+    PointerMirror::Reach pointerReach() const;
+    KeyboardMirror::Reach keyboardReach() const;
+    // Under GNOME, when the governed keyboards differ: the one whose settings apply.
+    QString decidingKeyboard() const;
+    // The desktop can carry out the button action (the overview and the application's
+    // windows need the desktop's help).
+    bool actionAvailable(ButtonAction action) const;
 
     // Waits until the stored maps are on disk.
     void flush();
@@ -90,7 +109,8 @@ signals:
     void canTrackInputChanged();
 
 private:
-    using MirrorPass = QHash<QPair<qint64, qint64>, std::optional<double>>;
+    using MirrorPass = QList<PointerMirror::Mouse>;
+    using KeyboardPass = QList<KeyboardMirror::Keyboard>;
 
     void save();
     void added(HidManager::Device device);
@@ -101,9 +121,12 @@ private:
     template <typename Body>
     void forEachServiceClient(const InputDevice& device, qint64 usage, Body body);
     void applyPointer(const InputDevice& device, const MouseProfile* profile, MirrorPass& mirror);
-    void applyKeyboard(const InputDevice& device, const KeyboardProfile* profile);
-    void applyMirror(const MirrorPass& mirror);
+    void applyKeyboard(const InputDevice& device, const KeyboardProfile* profile, KeyboardPass& keyboards);
+    void applyMirrors(const MirrorPass& mirror, const KeyboardPass& keyboards);
     QStringList mouseIds() const;
+    // The profiles as the event tap carries them out: an action the desktop cannot
+    // take is none, so its button's press reaches the applications.
+    MouseProfiles carriedOut() const;
 
     Environment m_env;
     QList<InputDevice> m_devices;

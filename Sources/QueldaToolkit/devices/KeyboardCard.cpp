@@ -45,6 +45,19 @@ KeyboardCard::KeyboardCard(const InputDevice& device, DeviceManager& dm, QWidget
     });
     addContent(m_capsRow);
 
+    m_reachNote = Style::label(QString(), Style::Text::caption, this, true);
+    m_reachNote->setObjectName(QStringLiteral("reachNote"));
+    m_reachNote->setWordWrap(true);
+    addContent(m_reachNote);
+    // Where nothing takes key mappings, the controls say so rather than pretend.
+    if (m_dm.keyboardReach() == KeyboardMirror::Reach::none) {
+        const QString why = L("这个桌面上没有办法改键：本应用通过 GNOME 的输入源设置或 X11 的 setxkbmap 改键。");
+        for (QWidget* w : {static_cast<QWidget*>(m_swap), static_cast<QWidget*>(m_caps)}) {
+            w->setEnabled(false);
+            w->setToolTip(why);
+        }
+    }
+
     connect(&m_dm, &DeviceManager::keyboardProfilesChanged, this, &KeyboardCard::sync);
     sync();
 }
@@ -73,6 +86,14 @@ void KeyboardCard::sync()
     m_swap->setVisible(enabled);
     m_capsRow->setVisible(enabled);
     m_swap->setChecked(p.swapCommandOption);
+    QString reach;
+    if (m_dm.keyboardReach() == KeyboardMirror::Reach::everyKeyboard) {
+        reach = L("GNOME 把这些设置用在所有键盘上。");
+        if (const QString deciding = m_dm.decidingKeyboard(); !deciding.isEmpty())
+            reach += L("几只键盘的设置不同，现在所有键盘用的是“{0}”的设置。", deciding);
+    }
+    m_reachNote->setText(reach);
+    m_reachNote->setVisible(enabled && !reach.isEmpty());
     m_caps->setCurrentIndex(m_caps->findData(int(p.capsLock)));
     m_syncing = false;
 }

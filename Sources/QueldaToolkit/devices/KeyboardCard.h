@@ -9,6 +9,7 @@
 class DeviceManager;
 class QCheckBox;
 class QComboBox;
+class QLabel;
 
 // The settings card of one keyboard: its name, the switch that puts it under its own
 // profile and, while that is on, swapping Command and Option and the Caps Lock
@@ -31,4 +32,6 @@ private:
     QCheckBox* m_swap;
     QWidget* m_capsRow;
     QComboBox* m_caps;
+    // What the desktop does with the settings (all keyboards alike under GNOME).
+    QLabel* m_reachNote;
 };

@@ -11,6 +11,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QSlider>
+#include <QStandardItemModel>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -102,6 +103,23 @@ MouseCard::MouseCard(const InputDevice& device, DeviceManager& dm, QWidget* pare
              m_settings);
     m_linearNote->setObjectName(QStringLiteral("linearNote"));
     grid->addWidget(m_linearNote, row++, 1);
+    switch (m_dm.pointerReach()) {
+    case PointerMirror::Reach::none: {
+        // Under Wayland outside GNOME nothing takes the pointer settings.
+        const QString why = L("这个桌面上本应用改不了指针速度和加速：只有 GNOME 或 X11 桌面能设置。");
+        for (QWidget* w : {static_cast<QWidget*>(m_acceleration), static_cast<QWidget*>(m_speed)}) {
+            w->setEnabled(false);
+            w->setToolTip(why);
+        }
+        break;
+    }
+    case PointerMirror::Reach::everyMouse:
+        m_reachNote = note(L("GNOME 的指针速度和加速对所有鼠标生效。"), m_settings);
+        m_reachNote->setObjectName(QStringLiteral("reachNote"));
+        grid->addWidget(m_reachNote, row++, 1);
+        break;
+    case PointerMirror::Reach::eachMouse: break;
+    }
 
     if (device.isAppleMouse()) {
         auto* touch = note(L("妙控鼠标是触控式滚动，滚动和按键设置不适用。"), m_settings);
@@ -163,6 +181,17 @@ QComboBox* MouseCard::actionPicker(ButtonAction MouseProfile::*field)
     picker->setMaximumWidth(240);
     for (const ButtonAction action : ButtonActions::allCases())
         picker->addItem(ButtonActions::title(action), int(action));
+    // An action the desktop cannot carry out is offered, disabled, with the reason.
+    auto* model = qobject_cast<QStandardItemModel*>(picker->model());
+    for (int i = 0; model && i < picker->count(); ++i) {
+        const auto action = ButtonAction(picker->itemData(i).toInt());
+        if (m_dm.actionAvailable(action))
+            continue;
+        model->item(i)->setEnabled(false);
+        model->item(i)->setToolTip(action == ButtonAction::appWindows
+                                       ? L("这个桌面没有“应用程序窗口”视图：只有 KDE Plasma 的 KWin 有。")
+                                       : L("这个桌面打不开调度中心：需要 GNOME 的概览键或 KDE Plasma 的 KWin。"));
+    }
     connect(picker, &QComboBox::currentIndexChanged, this, [this, picker, field](int index) {
         if (index < 0)
             return;

@@ -43,6 +43,7 @@ private:
     QSlider* m_speed;
     QLabel* m_speedValue;
     QLabel* m_linearNote;
+    QLabel* m_reachNote = nullptr;
     QCheckBox* m_reverse = nullptr;
     QCheckBox* m_smooth = nullptr;
     QSlider* m_scrollSpeed = nullptr;

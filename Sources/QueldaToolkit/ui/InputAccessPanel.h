@@ -1,0 +1,36 @@
+#pragma once
+
+#include "Permissions.h"
+
+#include <QWidget>
+
+class QLabel;
+class QPushButton;
+class Sheet;
+
+// The way to Accessibility and Input Monitoring on this desktop: both are the rights
+// of the input devices, which a udev rule gives the user at the seat. The panel
+// says what the rule grants and, plainly, that any program of this user can then
+// read mouse input and make input events; it installs the rule, or takes it out,
+// in one administrator step, and tells what came of it. Main thread.
+class InputAccessPanel : public QWidget {
+    Q_OBJECT
+public:
+    InputAccessPanel(Permissions& perms, Permissions::Kind kind, QWidget* parent = nullptr);
+    // Shows the panel as a sheet over the host window.
+    static Sheet* present(Permissions& perms, Permissions::Kind kind, QWidget* host);
+
+    // The line that tells what the last step did (empty before any).
+    QString status() const;
+
+private:
+    void run(bool install);
+    void showButtons();
+
+    Permissions& m_perms;
+    Permissions::Kind m_kind;
+    QPushButton* m_install;
+    QPushButton* m_remove;
+    QLabel* m_status;
+    bool m_busy = false;
+};

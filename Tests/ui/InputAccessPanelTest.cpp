@@ -1,0 +1,59 @@
+#include "InputAccessPanel.h"
+
+#include "AdminRecorder.h"
+#include "Fixture.h"
+#include "InputAccessRule.h"
+#include "InputTrust.h"
+
+#include <QLabel>
+#include <QPushButton>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QPushButton* button(QWidget& panel, const char* name)
+{
+    return panel.findChild<QPushButton*>(QString::fromLatin1(name));
+}
+
+} // namespace
+
+// The panel says plainly what the rule lets every program of the user do, installs
+// it in one administrator step, and takes it out from the same place.
+TEST(InputAccessPanel, InstallsAndRemovesTheRuleSayingWhatItGrants)
+{
+    Fixture fx;
+    RecorderScope admin;
+    fx.fakeTool("/usr/bin/udevadm", "");
+    Fixture::write(fx.inRoot("/dev/uinput"));
+    InputTrust::setMouseNodes([] { return QStringList(); });
+    Permissions perms;
+    InputAccessPanel panel(perms, Permissions::Kind::accessibility);
+    panel.show();
+    EXPECT_EQ(
+        panel.findChild<QLabel*>("warning")->text(),
+        QStringLiteral("请注意：安装以后，你这个用户运行的任何程序都能读取鼠标的输入，也能模拟键盘和鼠标的输入。"));
+    EXPECT_TRUE(button(panel, "installRule")->isVisible());
+    EXPECT_FALSE(button(panel, "removeRule")->isVisible());
+
+    button(panel, "installRule")->click();
+    ASSERT_TRUE(waitFor([&] { return !panel.status().isEmpty(); }));
+    EXPECT_TRUE(InputAccessRule::installed());
+    EXPECT_EQ(admin.runner->scripts.size(), 1);
+    EXPECT_EQ(panel.status(), QStringLiteral("规则已安装，权限已开启。"));
+    EXPECT_EQ(perms.status(Permissions::Kind::accessibility), Permissions::Status::granted);
+    EXPECT_FALSE(button(panel, "installRule")->isVisible());
+
+    button(panel, "removeRule")->click();
+    ASSERT_TRUE(waitFor([&] { return panel.status() == QStringLiteral("规则已移除。"); }));
+    EXPECT_FALSE(InputAccessRule::installed());
+    EXPECT_TRUE(button(panel, "installRule")->isVisible());
+
+    // A dismissed password prompt changes nothing and says so.
+    admin.runner->cancel = true;
+    button(panel, "installRule")->click();
+    ASSERT_TRUE(waitFor([&] { return panel.status() != QStringLiteral("规则已移除。"); }));
+    EXPECT_FALSE(InputAccessRule::installed());
+    InputTrust::setMouseNodes({});
+}
