@@ -59,5 +59,9 @@
     <message><source>恢复显示</source><translation>Show Again</translation></message>
     <message><source>“{0}”已存在，无法写入启动台小程序</source><translation>&quot;{0}&quot; already exists; the launcher application cannot be written</translation></message>
     <message><source>无法写入启动台小程序“{0}”</source><translation>Could not write the launcher application &quot;{0}&quot;</translation></message>
+    <message><source>没有找到 GNOME Shell 的收藏设置（org.gnome.shell），程序坞放不进启动台。</source><translation>GNOME Shell's favourites setting (org.gnome.shell) was not found, so the Launcher cannot go into the Dock.</translation></message>
+    <message><source>没有识别出正在运行的桌面，不知道把启动台放进哪个程序坞。</source><translation>No running desktop was recognised, so there is no Dock to put the Launcher in.</translation></message>
+    <message><source>{0} 的面板不能由本应用添加图标；“启动台”已在应用列表里，可以从那里把它固定到面板上。</source><translation>This app cannot add icons to {0}'s panel; the Launcher is in the application list, so pin it to the panel from there.</translation></message>
+    <message><source>程序坞没有接受启动台</source><translation>The Dock did not take the Launcher</translation></message>
 </context>
 </TS>

@@ -1,5 +1,6 @@
 #include "LaunchFixtures.h"
 
+#include "FakeDesktop.h"
 #include "LauncherView.h"
 #include "LaunchpadDock.h"
 #include "PreferenceDomain.h"
@@ -146,6 +147,7 @@ TEST(LauncherView, HiddenRowsComeBackAndTheDockRowFollowsTheStub)
     EXPECT_TRUE(waitFor([&] { return p.w.names(p.w.lp->apps()) == QStringList{"Mail"}; }));
 
     // Stub installed but not in the Dock: both buttons.
+    FakeDesktop gnome(p.w.fx, QStringLiteral("GNOME"), FakeDesktop::gnome());
     LaunchpadDock::install();
     p.view->refreshDock();
     EXPECT_TRUE(shown(page, "添加到程序坞"));

@@ -1,32 +1,33 @@
 #include "LaunchFixtures.h"
 
+#include "Admin.h"
+#include "DesktopEntries.h"
+#include "FakeDesktop.h"
+#include "GioSettings.h"
 #include "LaunchpadDock.h"
 #include "Plist.h"
-#include "PreferenceDomain.h"
 #include "Tools.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
-#include <QUrl>
+#include <QStandardPaths>
 
 #include <gtest/gtest.h>
 
 namespace {
 
-PreferenceDomain& dock()
-{
-    return PreferenceDomain::named(QStringLiteral("com.apple.dock"));
-}
-
-QVariantMap tile(const QString& url)
-{
-    return {{"tile-type", "file-tile"},
-            {"tile-data", QVariantMap{{"file-data", QVariantMap{{"_CFURLString", url}, {"_CFURLStringType", 15}}}}}};
-}
+const QString shell = QStringLiteral("org.gnome.shell");
+const QString entryId = QStringLiteral("com.quelda.toolkit.launchpad.desktop");
 
 QString stubPath(const Fixture& fx)
 {
     return fx.inHome("Applications/启动台.app");
+}
+
+QStringList favourites()
+{
+    return GioSettings::get(shell, "favorite-apps").value_or(QVariant()).toStringList();
 }
 
 int killalls()
@@ -59,19 +60,30 @@ TEST(LaunchpadDock, StubIsWrittenExactlyAndOnlyOnce)
     EXPECT_EQ(LaunchpadDock::infoPlist().size(), 9);
     EXPECT_EQ(LaunchpadDock::infoPlist().value("CFBundleIdentifier").toString(), "com.quelda.toolkit.launchpad");
 
+    // The script names only programs this machine has: pgrep, and this program.
+    const QString pgrep = QStandardPaths::findExecutable("pgrep");
+    ASSERT_FALSE(pgrep.isEmpty()) << "procps is part of the setup";
+    const QString app = Admin::shellQuote(QCoreApplication::applicationFilePath());
     QFile script(stubPath(w.fx) + "/Contents/MacOS/launchpad");
     ASSERT_TRUE(script.open(QIODevice::ReadOnly));
-    EXPECT_EQ(script.readAll(),
-              QByteArray("#!/bin/sh\n"
-                         "# Quelda Toolkit launchpad stub: notify Quelda if running, otherwise launch it\n"
-                         "if /usr/bin/pgrep -x -u \"$(id -u)\" QueldaToolkit >/dev/null; then\n"
-                         "  /usr/bin/notifyutil -p com.quelda.toolkit.launchpad\n"
-                         "else\n"
-                         "  /usr/bin/open -b com.quelda.toolkit --args --launchpad\n"
-                         "fi\n"));
+    EXPECT_EQ(QString::fromUtf8(script.readAll()),
+              "#!/bin/sh\n"
+              "# Quelda Toolkit launchpad stub: notify Quelda if running, otherwise launch it\n"
+              "if "
+                  + Admin::shellQuote(pgrep) + " -x -u \"$(id -u)\" QueldaToolkit >/dev/null; then\n  exec " + app
+                  + " --toggle-launchpad\nelse\n  exec " + app + " --launchpad\nfi\n");
     EXPECT_EQ(int(script.permissions() & 0x7777),
               int(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadUser | QFile::WriteUser
                   | QFile::ExeUser | QFile::ReadGroup | QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther));
+
+    // Its own desktop entry, never the application's, starts the script.
+    const auto group = DesktopEntries::readGroup(w.fx.inHome(".local/share/applications/" + entryId));
+    ASSERT_TRUE(group);
+    EXPECT_EQ(group->value("Name"), "启动台");
+    EXPECT_EQ(DesktopEntries::execProgram(group->value("Exec")), stubPath(w.fx) + "/Contents/MacOS/launchpad");
+    EXPECT_EQ(group->value("Icon"), stubPath(w.fx) + "/Contents/Resources/Icon.png");
+    EXPECT_TRUE(QFile::exists(group->value("Icon")));
+    EXPECT_FALSE(QFile::exists(w.fx.inHome(".local/share/applications/com.quelda.toolkit.desktop")));
     // The model never lists it.
     w.reload();
     EXPECT_TRUE(w.lp->apps().isEmpty());
@@ -80,12 +92,14 @@ TEST(LaunchpadDock, StubIsWrittenExactlyAndOnlyOnce)
 TEST(LaunchpadDock, SomethingElseAtTheStubsPlaceIsRefusedAPartialWriteIsRedone)
 {
     Fixture fx;
+    FakeDesktop gnome(fx, "GNOME", FakeDesktop::gnome());
+    const QStringList before = favourites();
     makeApp(stubPath(fx), appInfo("com.example.other"));
     const auto refused = LaunchpadDock::install();
     EXPECT_FALSE(refused.error.isEmpty());
     EXPECT_EQ(LaunchpadDock::addToDock(), refused.error);
     EXPECT_TRUE(QFile::exists(stubPath(fx) + "/Contents/MacOS/main"));
-    EXPECT_FALSE(dock().object("persistent-apps"));
+    EXPECT_EQ(favourites(), before);
 
     QDir(stubPath(fx)).removeRecursively();
     Fixture::mkdir(stubPath(fx) + "/Contents/MacOS"); // an interrupted write: no Info.plist yet
@@ -93,79 +107,53 @@ TEST(LaunchpadDock, SomethingElseAtTheStubsPlaceIsRefusedAPartialWriteIsRedone)
     EXPECT_EQ(LaunchpadDock::existing(), stubPath(fx));
 }
 
-TEST(LaunchpadDock, AddingPutsOneTileFirstAndRestartsTheDockOnce)
+// On GNOME the Dock is GNOME Shell's favourites: the stub's entry goes first, once.
+TEST(LaunchpadDock, AddingPutsTheStubFirstAmongGnomesFavouritesOnce)
 {
     Fixture fx;
+    FakeDesktop gnome(fx, "GNOME", FakeDesktop::gnome());
     Tools::clearRecordedRequests();
-    const QVariantList before{tile("file:///Applications/Mail.app/"), tile("file:///Applications/Notes.app/"),
-                              QVariantMap{{"tile-type", "spacer-tile"}}};
-    dock().set("persistent-apps", before);
+    GioSettings::set(shell, "favorite-apps", QStringList{"org.gnome.Nautilus.desktop", "firefox-esr.desktop"});
+    EXPECT_EQ(LaunchpadDock::dockUnavailable(), QString());
     EXPECT_FALSE(LaunchpadDock::inDock()); // no stub yet
 
     EXPECT_EQ(LaunchpadDock::addToDock(), QString());
-    QVariantList after = dock().array("persistent-apps").value_or(QVariantList());
-    ASSERT_EQ(after.size(), 4);
-    EXPECT_EQ(after.mid(1), before);
-    const QVariantMap data = after.front().toMap().value("tile-data").toMap();
-    EXPECT_EQ(data.value("file-label").toString(), "启动台");
-    EXPECT_EQ(QUrl(data.value("file-data").toMap().value("_CFURLString").toString()).toLocalFile(), stubPath(fx));
+    EXPECT_EQ(favourites(), (QStringList{entryId, "org.gnome.Nautilus.desktop", "firefox-esr.desktop"}));
     EXPECT_TRUE(LaunchpadDock::inDock());
     EXPECT_EQ(killalls(), 1);
 
     // Already there: the stub is rewritten, the Dock left alone.
     EXPECT_EQ(LaunchpadDock::addToDock(), QString());
-    EXPECT_EQ(dock().array("persistent-apps")->size(), 4);
+    EXPECT_EQ(favourites().size(), 3);
     EXPECT_EQ(killalls(), 1);
+
+    // A favourite whose entry is gone shows nothing in the dock.
+    QFile::remove(LaunchpadDock::entryPath());
+    EXPECT_FALSE(LaunchpadDock::inDock());
 }
 
-TEST(LaunchpadDock, TilesNamingTheStubByAnotherSpellingCount)
+// Elsewhere no dock takes the stub: adding says why and touches nothing but the stub.
+TEST(LaunchpadDock, ElsewhereAddingSaysWhy)
 {
-    Fixture fx;
-    LaunchpadDock::install();
-    const QString url = QUrl::fromLocalFile(stubPath(fx)).toString();
-    const QString other = QUrl::fromLocalFile(fx.inHome("Applications/Other.app")).toString();
-    const struct {
-        QVariant record;
-        bool inDock;
-    } cases[] = {
-        {QVariantList{tile(url + "/")}, true},
-        {QVariantList{tile(QUrl::fromLocalFile(fx.inHome("Applications/./x/../启动台.app")).toString())}, true},
-        {QVariantList{tile(other)}, false},
-        {QVariantList{QVariantMap{{"tile-data", QVariantMap{{"file-data", url}}}}}, false},
-        {QVariantList{tile(url), QVariant(3)}, false},
-        {QVariant("persistent"), false},
+    struct Case {
+        const char* desktop;
+        const char* why;
     };
-    for (const auto& c : cases) {
-        dock().set("persistent-apps", c.record);
-        EXPECT_EQ(LaunchpadDock::inDock(), c.inDock) << c.record.toString().toStdString();
+    const Case cases[] = {
+        {"XFCE", "Xfce 的面板不能由本应用添加图标；“启动台”已在应用列表里，可以从那里把它固定到面板上。"},
+        {"", "没有识别出正在运行的桌面，不知道把启动台放进哪个程序坞。"},
+    };
+    for (const Case& c : cases) {
+        Fixture fx;
+        FakeDesktop d(fx, c.desktop);
+        Tools::clearRecordedRequests();
+        EXPECT_EQ(LaunchpadDock::dockUnavailable(), QString::fromUtf8(c.why));
+        EXPECT_EQ(LaunchpadDock::addToDock(), QString::fromUtf8(c.why));
+        EXPECT_FALSE(LaunchpadDock::inDock());
+        EXPECT_EQ(LaunchpadDock::existing(), stubPath(fx));
+        EXPECT_TRUE(QFile::exists(LaunchpadDock::entryPath()));
+        EXPECT_EQ(killalls(), 0);
     }
-}
-
-TEST(LaunchpadDock, RecordsItCannotReadAreLeftAlone)
-{
-    Fixture fx;
-    Tools::clearRecordedRequests();
-    // Missing: the stub tile alone.
-    dock().setPersistentDomain({{"autohide", true}});
-    EXPECT_EQ(LaunchpadDock::addToDock(), QString());
-    EXPECT_EQ(dock().array("persistent-apps")->size(), 1);
-    EXPECT_TRUE(dock().boolValue("autohide"));
-    EXPECT_EQ(killalls(), 1);
-
-    // Not a list of dictionaries: untouched, no restart.
-    const QVariantList mixed{tile("file:///Applications/Mail.app/"), QVariant("x")};
-    dock().set("persistent-apps", mixed);
-    EXPECT_EQ(LaunchpadDock::addToDock(), QString());
-    EXPECT_EQ(dock().array("persistent-apps"), mixed);
-    EXPECT_EQ(killalls(), 1);
-
-    // A domain file that does not parse: untouched, no restart.
-    Fixture::write(dock().filePath(), "not a property list");
-    EXPECT_EQ(LaunchpadDock::addToDock(), QString());
-    QFile file(dock().filePath());
-    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    EXPECT_EQ(file.readAll(), "not a property list");
-    EXPECT_EQ(killalls(), 1);
 }
 
 TEST(LaunchpadDock, IconIsNineColouredSquaresOnADarkTile)

@@ -4,6 +4,7 @@
 #include "AppState.h"
 #include "Appearance.h"
 #include "BundleInfo.h"
+#include "Launchpad.h"
 #include "Localization.h"
 #include "MainWindow.h"
 #include "MenuBarItem.h"
@@ -50,6 +51,10 @@ int main(int argc, char** argv)
     // Files named on the command line are what the system asks the application to
     // open, unless an "Open With" wallpaper action named them after its option.
     const QStringList arguments = QApplication::arguments().mid(1);
+    // The Dock stub's knock: the running application's launcher toggles, and this
+    // process has nothing else to do.
+    if (arguments == QStringList{QStringLiteral("--toggle-launchpad")})
+        return Launchpad::knock() ? 0 : 1;
     QStringList files;
     for (const QString& arg : arguments) {
         if (!arg.startsWith(u'-'))

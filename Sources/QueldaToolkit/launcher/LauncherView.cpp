@@ -182,6 +182,10 @@ void LauncherView::refreshDock()
     const bool inDock = LaunchpadDock::inDock();
     m_inDock->setVisible(inDock);
     m_add->setVisible(!inDock);
+    // A desktop without a dock to add to says so on the button.
+    const QString why = LaunchpadDock::dockUnavailable();
+    m_add->setEnabled(why.isEmpty());
+    m_add->setToolTip(why);
     m_reveal->setVisible(m_stub.has_value());
     refresh();
 }

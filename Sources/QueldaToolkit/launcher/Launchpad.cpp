@@ -188,6 +188,21 @@ QImage genericIcon(IconTheme& theme)
 
 } // namespace
 
+QString Launchpad::togglePath()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation) + u'/' + identifier();
+}
+
+bool Launchpad::knock()
+{
+    QLocalSocket socket;
+    socket.connectToServer(togglePath());
+    if (!socket.waitForConnected(1000))
+        return false;
+    socket.disconnectFromServer();
+    return true;
+}
+
 QString Launchpad::identifier()
 {
     return QString::fromLatin1(Defaults::bundleIdentifier) + QStringLiteral(".launchpad");
@@ -927,8 +942,7 @@ void Launchpad::start(const QStringList& arguments)
     // this user may connect, and a socket another running copy answers on is left
     // to it rather than taken over.
     if (!m_server) {
-        const QString folder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
-        const QString path = folder + u'/' + identifier();
+        const QString path = togglePath();
         QLocalSocket probe;
         probe.connectToServer(path);
         if (!probe.waitForConnected(100)) {

@@ -35,6 +35,11 @@ public:
     // The application's identifier with ".launchpad": the Dock stub's identifier,
     // which the scan never lists, and the name of the outside toggle's socket.
     static QString identifier();
+    // The outside toggle: the socket in the user's runtime folder that the running
+    // launcher answers on, and a knock on it from another process (the Dock stub's);
+    // false when no launcher answered.
+    static QString togglePath();
+    static bool knock();
 
     // Runs work on the main thread after a delay; tests run it when they choose.
     using Later = std::function<void(int ms, std::function<void()>)>;

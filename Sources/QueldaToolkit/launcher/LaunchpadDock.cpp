@@ -1,19 +1,22 @@
 #include "LaunchpadDock.h"
 
-#include "BundleInfo.h"
+#include "Admin.h"
+#include "DesktopEntries.h"
+#include "GioSettings.h"
 #include "Launchpad.h"
 #include "Localization.h"
 #include "Plist.h"
-#include "PreferenceDomain.h"
 #include "Roots.h"
+#include "SessionDesktop.h"
 #include "Tools.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QSaveFile>
-#include <QUrl>
+#include <QStandardPaths>
 
 namespace LaunchpadDock {
 
@@ -30,59 +33,31 @@ std::optional<QString> identifierOf(const QString& bundle)
     return id.typeId() == QMetaType::QString ? std::optional<QString>(id.toString()) : std::nullopt;
 }
 
-PreferenceDomain& dock()
+const QString shell = QStringLiteral("org.gnome.shell");
+const QString favourites = QStringLiteral("favorite-apps");
+
+// GNOME Shell's favourites, the dock's pinned applications by desktop entry id.
+bool gnomeDock()
 {
-    return PreferenceDomain::named(QStringLiteral("com.apple.dock"));
+    return SessionDesktop::kind() == SessionDesktop::Kind::gnome && GioSettings::available()
+        && GioSettings::has(shell, favourites);
 }
 
-QString standardised(const QString& path)
+QStringList dockApps()
 {
-    return QDir::cleanPath(path);
+    return GioSettings::get(shell, favourites).value_or(QStringList()).toStringList();
 }
 
-// The tile's file path, when it has the three levels this record is read by.
-std::optional<QString> tilePath(const QVariant& tile)
+bool writeFile(const QString& path, const QByteArray& bytes)
 {
-    if (tile.typeId() != QMetaType::QVariantMap)
-        return std::nullopt;
-    const QVariant data = tile.toMap().value(QStringLiteral("tile-data"));
-    if (data.typeId() != QMetaType::QVariantMap)
-        return std::nullopt;
-    const QVariant file = data.toMap().value(QStringLiteral("file-data"));
-    if (file.typeId() != QMetaType::QVariantMap)
-        return std::nullopt;
-    const QVariant url = file.toMap().value(QStringLiteral("_CFURLString"));
-    if (url.typeId() != QMetaType::QString)
-        return std::nullopt;
-    const QUrl parsed(url.toString());
-    if (!parsed.isValid() || !parsed.isLocalFile())
-        return std::nullopt;
-    return standardised(parsed.toLocalFile());
-}
-
-// The persistent-apps record: missing, a list of dictionaries (filled in), or
-// something else, which is left as it is.
-enum class Record { absent, tiles, foreign };
-Record dockApps(QVariantList& tiles)
-{
-    const auto value = dock().object(QStringLiteral("persistent-apps"));
-    if (!value)
-        return Record::absent;
-    if (value->typeId() != QMetaType::QVariantList)
-        return Record::foreign;
-    tiles = value->toList();
-    for (const QVariant& tile : tiles)
-        if (tile.typeId() != QMetaType::QVariantMap)
-            return Record::foreign;
-    return Record::tiles;
+    QSaveFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit();
 }
 
 bool writeScript(const QString& path)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(script()) < 0 || !file.commit())
-        return false;
-    return QFile::setPermissions(path,
+    return writeFile(path, script())
+        && QFile::setPermissions(path,
                                  QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup
                                      | QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther);
 }
@@ -111,17 +86,47 @@ QVariantMap infoPlist()
 
 QByteArray script()
 {
-    const QString own = BundleInfo::string(QStringLiteral("CFBundleIdentifier"))
-                            .value_or(QString::fromLatin1(Defaults::bundleIdentifier));
+    const QString app = Admin::shellQuote(QCoreApplication::applicationFilePath());
+    const QString pgrep = QStandardPaths::findExecutable(QStringLiteral("pgrep"));
+    QString text = QStringLiteral("#!/bin/sh\n"
+                                  "# Quelda Toolkit launchpad stub: notify Quelda if running, otherwise launch it\n");
     // Only this user's running copy counts: another user's must not swallow the click.
-    return QStringLiteral("#!/bin/sh\n"
-                          "# Quelda Toolkit launchpad stub: notify Quelda if running, otherwise launch it\n"
-                          "if /usr/bin/pgrep -x -u \"$(id -u)\" QueldaToolkit >/dev/null; then\n"
-                          "  /usr/bin/notifyutil -p %1\n"
-                          "else\n"
-                          "  /usr/bin/open -b %2 --args --launchpad\n"
-                          "fi\n")
-        .arg(Launchpad::identifier(), own)
+    // The knock is the launcher notification: the running application's launcher
+    // answers on its socket.
+    if (!pgrep.isEmpty())
+        text += QStringLiteral("if %1 -x -u \"$(id -u)\" QueldaToolkit >/dev/null; then\n"
+                               "  exec %2 --toggle-launchpad\n"
+                               "else\n"
+                               "  exec %2 --launchpad\n"
+                               "fi\n")
+                    .arg(Admin::shellQuote(pgrep), app);
+    else
+        text += QStringLiteral("exec %1 --launchpad\n").arg(app);
+    return text.toUtf8();
+}
+
+QString entryId()
+{
+    return Launchpad::identifier() + QStringLiteral(".desktop");
+}
+
+QString entryPath()
+{
+    return Roots::inHome(QStringLiteral(".local/share/applications/")) + entryId();
+}
+
+QByteArray entry(const QString& stub)
+{
+    return QStringLiteral("[Desktop Entry]\n"
+                          "Type=Application\n"
+                          "Name=%1\n"
+                          "Exec=%2\n"
+                          "Icon=%3\n"
+                          "Terminal=false\n"
+                          "StartupNotify=false\n"
+                          "Categories=Utility;\n")
+        .arg(title(), DesktopEntries::execQuote(stub + QStringLiteral("/Contents/MacOS/launchpad")),
+             stub + QStringLiteral("/Contents/Resources/Icon.png"))
         .toUtf8();
 }
 
@@ -183,29 +188,31 @@ Installed install()
         return failed();
     if (!writeScript(path + QStringLiteral("/Contents/MacOS/launchpad")))
         return failed();
-    // The workspace's custom icon and the registration with the application
-    // database have no counterpart here: the icon is kept inside the bundle and
-    // both requests are recorded.
+    // The icon is kept inside the bundle; the registration with the application
+    // database is the stub's own desktop entry, which names it. Neither result
+    // counts, as on the desktop the stub was written for.
     QDir().mkpath(path + QStringLiteral("/Contents/Resources"));
     icon().save(path + QStringLiteral("/Contents/Resources/Icon.png"), "PNG");
-    Tools::recordRequest(QStringLiteral("seticon ") + path);
-    Tools::recordRequest(QStringLiteral("lsregister -f ") + path);
+    QDir().mkpath(QFileInfo(entryPath()).absolutePath());
+    writeFile(entryPath(), entry(path));
     return {path, {}};
 }
 
 bool inDock()
 {
-    const auto stub = existing();
-    if (!stub)
-        return false;
-    QVariantList tiles;
-    if (dockApps(tiles) != Record::tiles)
-        return false;
-    const QString target = standardised(*stub);
-    for (const QVariant& tile : tiles)
-        if (tilePath(tile) == target)
-            return true;
-    return false;
+    return existing() && QFileInfo::exists(entryPath()) && gnomeDock() && dockApps().contains(entryId());
+}
+
+QString dockUnavailable()
+{
+    if (gnomeDock())
+        return {};
+    const QString name = SessionDesktop::name();
+    if (SessionDesktop::kind() == SessionDesktop::Kind::gnome)
+        return L("没有找到 GNOME Shell 的收藏设置（org.gnome.shell），程序坞放不进启动台。");
+    if (name.isEmpty())
+        return L("没有识别出正在运行的桌面，不知道把启动台放进哪个程序坞。");
+    return L("{0} 的面板不能由本应用添加图标；“启动台”已在应用列表里，可以从那里把它固定到面板上。", name);
 }
 
 QString addToDock()
@@ -213,24 +220,17 @@ QString addToDock()
     const Installed stub = install();
     if (!stub.error.isEmpty())
         return stub.error;
+    if (const QString why = dockUnavailable(); !why.isEmpty())
+        return why;
     if (inDock())
         return {};
-    // A record this program cannot read is left as it is, and so is the Dock.
-    PreferenceDomain& domain = dock();
-    if (QFileInfo::exists(domain.filePath()) && !domain.exists())
-        return {};
-    QVariantList tiles;
-    if (dockApps(tiles) == Record::foreign)
-        return {};
-    const QVariantMap fileData{{QStringLiteral("_CFURLString"), QUrl::fromLocalFile(stub.path).toString()},
-                               {QStringLiteral("_CFURLStringType"), 15}};
-    const QVariantMap tile{
-        {QStringLiteral("tile-type"), QStringLiteral("file-tile")},
-        {QStringLiteral("tile-data"),
-         QVariantMap{{QStringLiteral("file-label"), title()}, {QStringLiteral("file-data"), fileData}}}};
-    tiles.prepend(tile);
-    domain.set(QStringLiteral("persistent-apps"), tiles);
-    // Through the tools table this only records the request.
+    // First in the Dock, the rest in their order.
+    QStringList apps = dockApps();
+    apps.removeAll(entryId());
+    apps.prepend(entryId());
+    if (!GioSettings::set(shell, favourites, apps))
+        return L("程序坞没有接受启动台");
+    // GNOME shows a favourite at once; the request is recorded all the same.
     Tools::run(QStringLiteral("/usr/bin/killall"), {QStringLiteral("Dock")});
     return {};
 }

@@ -7,15 +7,25 @@
 #include <optional>
 
 // The Dock stub: a tiny application in ~/Applications whose script knocks on the
-// running launcher or starts the application with "--launchpad", and its tile in
-// the Dock's "persistent-apps" record. The stub is only written here, never run.
+// running launcher or starts the application with "--launchpad", registered as a
+// desktop entry of its own (com.quelda.toolkit.launchpad.desktop, never the
+// application's entry), and its place in the Dock: on GNOME the first of GNOME
+// Shell's favourites (org.gnome.shell favorite-apps), which its dash and the
+// docks over it show. No other desktop has a dock this program can add to. The
+// stub is only written here, never run.
 namespace LaunchpadDock {
 
 // The stub's bundle name without ".app": "启动台" in the interface language.
 QString title();
-// The stub's Info.plist and script, exactly as written.
+// The stub's Info.plist and script, exactly as written. The script names only
+// programs this machine has: pgrep where it is installed, and the application
+// itself, which toggles a running launcher with "--toggle-launchpad".
 QVariantMap infoPlist();
 QByteArray script();
+// The stub's desktop entry, its id and where it is written.
+QString entryId();
+QString entryPath();
+QByteArray entry(const QString& stub);
 // The stub's icon, 512 px: nine coloured squares on a dark rounded tile.
 QImage icon();
 
@@ -29,11 +39,14 @@ struct Installed {
 };
 Installed install();
 
-// A tile of the Dock's record points at the installed stub.
+// The Dock shows the installed stub.
 bool inDock();
+// Why the stub cannot be put in a dock on this desktop; empty where it can.
+QString dockUnavailable();
 
-// Writes the stub, and when the Dock has no tile for it puts one first and asks
-// the Dock to restart. Returns the message to show, empty on success.
+// Writes the stub, and when the Dock does not show it puts it first and asks the
+// Dock to restart (which GNOME needs not: it shows favourites as they change).
+// Returns the message to show, empty on success.
 QString addToDock();
 
 } // namespace LaunchpadDock
