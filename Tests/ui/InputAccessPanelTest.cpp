@@ -5,6 +5,7 @@
 #include "InputAccessRule.h"
 #include "InputTrust.h"
 
+#include <QFile>
 #include <QLabel>
 #include <QPushButton>
 
@@ -56,4 +57,39 @@ TEST(InputAccessPanel, InstallsAndRemovesTheRuleSayingWhatItGrants)
     ASSERT_TRUE(waitFor([&] { return panel.status() != QStringLiteral("规则已移除。"); }));
     EXPECT_FALSE(InputAccessRule::installed());
     InputTrust::setMouseNodes({});
+}
+
+// The rule is installed from the bytes the script carries and has udev apply it;
+// bytes that do not match their digest are never installed.
+TEST(InputAccessPanel, TheScriptsInstallTheCheckedTextAndRemoveIt)
+{
+    Fixture fx;
+    RecorderScope admin;
+    const QString log = fx.inHome("udevadm.log");
+    fx.fakeTool("/usr/bin/udevadm", "echo \"$*\" >> '" + log.toUtf8() + "'");
+    const QString rule = fx.inRoot("/etc/udev/rules.d/70-quelda-toolkit.rules");
+
+    QString tampered = InputAccessPanel::installScript();
+    const QByteArray ours = InputAccessRule::text().toBase64().left(76);
+    ASSERT_TRUE(tampered.contains(QString::fromLatin1(ours)));
+    tampered.replace(QString::fromLatin1(ours),
+                     QString::fromLatin1(QByteArray("KERNEL==\"*\", MODE=\"0666\"\n").toBase64()));
+    EXPECT_FALSE(Admin::runner().run(tampered).ok);
+    EXPECT_FALSE(InputAccessRule::installed());
+
+    EXPECT_TRUE(Admin::runner().run(InputAccessPanel::installScript()).ok);
+    QFile f(rule);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), InputAccessRule::text());
+    EXPECT_EQ(int(f.permissions() & 0x7077),
+              int(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther));
+    QFile l(log);
+    ASSERT_TRUE(l.open(QIODevice::ReadOnly));
+    EXPECT_EQ(l.readAll(),
+              "control --reload-rules\n"
+              "trigger --action=change --subsystem-match=input --subsystem-match=misc "
+              "--subsystem-match=hidraw\n");
+
+    EXPECT_TRUE(Admin::runner().run(InputAccessPanel::removeScript()).ok);
+    EXPECT_FALSE(InputAccessRule::installed());
 }

@@ -19,11 +19,13 @@ QByteArray text();
 // The rule is in place (inside the system root).
 bool installed();
 
-// The administrator scripts that put the rule in place, or take it out, and have
-// udev apply the change to the devices already there. The rule's text travels
-// inside the install script and is checked by its digest in a folder root made
-// for it before it is installed; nothing in either script comes from the user.
-QString installScript();
-QString removeScript();
+// The rule's place as one shell word for an administrator script (inside the
+// system root).
+QString target();
+
+// The steps that reload udev's rules and replay the events of the devices already
+// there, so the access applies in the running session; each may fail without
+// failing the script (the rule then applies at the next plugging in or login).
+QString applySteps();
 
 } // namespace InputAccessRule

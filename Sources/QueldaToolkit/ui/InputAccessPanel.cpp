@@ -1,5 +1,6 @@
 #include "InputAccessPanel.h"
 
+#include "AdminScript.h"
 #include "FS.h"
 #include "InputAccessRule.h"
 #include "Localization.h"
@@ -83,6 +84,24 @@ Sheet* InputAccessPanel::present(Permissions& perms, Permissions::Kind kind, QWi
     return Sheet::present(new InputAccessPanel(perms, kind), host);
 }
 
+QString InputAccessPanel::installScript()
+{
+    return AdminScript()
+        .carry(QStringLiteral("rule"), InputAccessRule::text())
+        .step(QStringLiteral("install -D -m 0644 ") + AdminScript::own(QStringLiteral("rule")) + u' '
+              + InputAccessRule::target())
+        .step(InputAccessRule::applySteps())
+        .text();
+}
+
+QString InputAccessPanel::removeScript()
+{
+    return AdminScript()
+        .step(QStringLiteral("rm -f ") + InputAccessRule::target())
+        .step(InputAccessRule::applySteps())
+        .text();
+}
+
 QString InputAccessPanel::status() const
 {
     return m_status->isVisible() ? m_status->text() : QString();
@@ -101,7 +120,7 @@ void InputAccessPanel::run(bool install)
 {
     m_busy = true;
     showButtons();
-    const QString script = install ? InputAccessRule::installScript() : InputAccessRule::removeScript();
+    const QString script = install ? installScript() : removeScript();
     QPointer<InputAccessPanel> self(this);
     // The password prompt may stay open a while; the window keeps painting meanwhile.
     QThreadPool::globalInstance()->start([self, script, install] {

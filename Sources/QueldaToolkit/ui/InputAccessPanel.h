@@ -23,6 +23,13 @@ public:
     // The line that tells what the last step did (empty before any).
     QString status() const;
 
+    // The administrator scripts that put the rule in place, or take it out, and have
+    // udev apply the change. Nothing in them comes from the user: the rule is this
+    // program's own text, carried inside the script and checked by its digest in
+    // root's own folder before that copy is installed.
+    static QString installScript();
+    static QString removeScript();
+
 private:
     void run(bool install);
     void showButtons();

@@ -1,10 +1,8 @@
 #include "InputTrust.h"
 
-#include "AdminRecorder.h"
 #include "Fixture.h"
 #include "InputAccessRule.h"
 
-#include <QDir>
 #include <QFile>
 
 #include <gtest/gtest.h>
@@ -76,51 +74,16 @@ TEST(InputTrust, AccessibilityIsUinputAndTheMice)
     EXPECT_EQ(check(), 0) << "uinput alone is not enough: the tap reads the mice";
 }
 
-// The administrator step installs the rule from the bytes it carries, checked by
-// their digest, has udev apply it, and takes it out again.
-TEST(InputAccessRule, InstallsItsOwnCheckedTextAndRemovesIt)
+// The rule's name sorts before the seat rules that turn its tags into access, and
+// it grants what the tap needs and no more.
+TEST(InputAccessRule, GrantsTheMiceUinputAndReceiversToTheSeat)
 {
-    Fixture fx;
-    RecorderScope admin;
-    const QString log = fx.inHome("udevadm.log");
-    fx.fakeTool("/usr/bin/udevadm", "echo \"$*\" >> '" + log.toUtf8() + "'");
-    const QString rule = fx.inRoot("/etc/udev/rules.d/70-quelda-toolkit.rules");
-
-    EXPECT_FALSE(InputAccessRule::installed());
-    EXPECT_TRUE(Admin::runner().run(InputAccessRule::installScript()).ok);
-    EXPECT_TRUE(InputAccessRule::installed());
-    QFile f(rule);
-    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-    EXPECT_EQ(f.readAll(), InputAccessRule::text());
-    EXPECT_EQ(int(f.permissions() & 0x7077),
-              int(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther));
-    QFile l(log);
-    ASSERT_TRUE(l.open(QIODevice::ReadOnly));
-    EXPECT_EQ(l.readAll(),
-              "control --reload-rules\n"
-              "trigger --action=change --subsystem-match=input --subsystem-match=misc "
-              "--subsystem-match=hidraw\n");
+    EXPECT_LT(QString::fromLatin1(InputAccessRule::path).section(u'/', -1), QStringLiteral("73-seat-late.rules"));
+    const QByteArray rule = InputAccessRule::text();
     for (const char* line :
          {"KERNEL==\"uinput\", SUBSYSTEM==\"misc\", OPTIONS+=\"static_node=uinput\", TAG+=\"uaccess\"",
-          "ENV{ID_INPUT_MOUSE}==\"1\", TAG+=\"uaccess\""})
-        EXPECT_TRUE(InputAccessRule::text().contains(line)) << line;
-
-    EXPECT_TRUE(Admin::runner().run(InputAccessRule::removeScript()).ok);
-    EXPECT_FALSE(InputAccessRule::installed());
-}
-
-// Bytes that do not match the digest are never installed, and root's folder goes.
-TEST(InputAccessRule, AChangedTextIsRefused)
-{
-    Fixture fx;
-    RecorderScope admin;
-    fx.fakeTool("/usr/bin/udevadm", "");
-    QString script = InputAccessRule::installScript();
-    script.replace(QString::fromLatin1(InputAccessRule::text().toBase64()),
-                   QString::fromLatin1(QByteArray("KERNEL==\"*\", MODE=\"0666\"\n").toBase64()));
-    const QString temp = Fixture::mkdir(fx.base() + "/tmp");
-    script.prepend("TMPDIR='" + temp + "'; export TMPDIR; ");
-    EXPECT_FALSE(Admin::runner().run(script).ok);
-    EXPECT_FALSE(InputAccessRule::installed());
-    EXPECT_TRUE(QDir(temp).isEmpty());
+          "SUBSYSTEM==\"input\", KERNEL==\"event*\", ENV{ID_INPUT_MOUSE}==\"1\", TAG+=\"uaccess\"",
+          "SUBSYSTEM==\"hidraw\", ATTRS{idVendor}==\"046d\", TAG+=\"uaccess\""})
+        EXPECT_TRUE(rule.contains(line)) << line;
+    EXPECT_FALSE(rule.contains("MODE")) << "access for the seat's user only, never for everyone";
 }
