@@ -327,6 +327,7 @@ void fakeSystemctl(const Fixture& fx)
                 "' list-unit-files') printf '%s\\n' 'ssh.service enabled enabled' 'sshd.service alias -' "
                 "'cron.service enabled enabled' 'bluetooth.service disabled enabled' "
                 "'debug-shell.service disabled disabled' 'getty@.service enabled enabled' 'dbus.service static -' "
+                "'hwclock.service masked enabled' "
                 "'sysstat.service enabled-runtime enabled' ;;\n"
                 "' list-units') printf '%s\\n' 'ssh.service loaded active running OpenBSD Secure Shell server' "
                 "'dbus.service loaded active running D-Bus System Message Bus' 'getty@tty1.service loaded active "
@@ -336,6 +337,8 @@ void fakeSystemctl(const Fixture& fx)
                 "UnitFileState=disabled\nUnitFilePreset=enabled\nActiveState=inactive\nSubState=dead\n"
                 "ExecStart={ path=/usr/libexec/bluetooth/bluetoothd ; argv[]=/usr/libexec/bluetooth/bluetoothd ; "
                 "ignore_errors=no ; start_time=[n/a] ; stop_time=[n/a] ; pid=0 ; code=(null) ; status=0/0 }\n\n"
+                "Id=hwclock.service\nFragmentPath=\nUnitFileState=masked\nUnitFilePreset=enabled\n"
+                "ActiveState=inactive\nSubState=dead\nExecStart=\n\n"
                 "Id=cron.service\nFragmentPath=/usr/lib/systemd/system/cron.service\nUnitFileState=enabled\n"
                 "UnitFilePreset=enabled\nActiveState=inactive\nSubState=dead\n"
                 "ExecStart={ path=/usr/sbin/cron ; argv[]=/usr/sbin/cron -f $EXTRA_OPTS ; ignore_errors=no }\n\n"
@@ -396,7 +399,7 @@ TEST(StartupScan, ServicesSystemdStartsAreTheAgentsAndDaemons)
                   "sysstat.service/system /usr/lib/sysstat/debian-sa1",
                   "ssh.service/system/running /usr/sbin/sshd",
               }))
-        << "no alias, template, or unit disabled by its preset; a running static unit counts";
+        << "no alias, template, masked unit or unit disabled by its preset; a running static unit counts";
     const LaunchItem ssh = items.last();
     EXPECT_TRUE(ssh.unit);
     EXPECT_EQ(ssh.plist, fx.inRoot("/usr/lib/systemd/system/ssh.service"));
@@ -412,13 +415,19 @@ TEST(StartupScan, WithoutTheServiceManagerEnabledUnitsComeFromTheirFiles)
     fx.fakeTool("/usr/bin/systemctl",
                 "case \"$1\" in list-unit-files) printf '%s\\n' "
                 "'postgresql.service enabled enabled' 'gone.service enabled enabled' "
-                "'networkd.service disabled enabled' ;;\n"
+                "'networkd.service disabled enabled' 'rc.service masked enabled' "
+                "'tmpfiles.service enabled enabled' ;;\n"
                 "*) echo 'System has not been booted with systemd' >&2; exit 1 ;; esac\n");
     Fixture::write(fx.inRoot("/usr/lib/systemd/system/postgresql.service"),
                    "[Unit]\nDescription=x\nExecStart=/not/this\n[Service]\nType=oneshot\n"
                    "ExecStart=-/bin/true\nExecReload=/bin/true\n");
     Fixture::write(fx.inRoot("/etc/systemd/system/networkd.service"), "[Service]\nExecStart=@/usr/lib/networkd x\n");
     Fixture::write(fx.inRoot("/usr/lib/systemd/system/networkd.service"), "[Service]\nExecStart=/wrong\n");
+    Fixture::symlink("/dev/null", fx.inRoot("/etc/systemd/system/rc.service"));
+    // A bare program name is found where systemd looks for it.
+    Fixture::write(fx.inRoot("/usr/lib/systemd/system/tmpfiles.service"),
+                   "[Service]\nExecStart=systemd-tmpfiles --create\n");
+    Fixture::write(fx.inRoot("/usr/bin/systemd-tmpfiles"), "x");
     QStringList found;
     for (const LaunchItem& i : StartupManager::scan())
         found << i.label + (i.running ? "/running" : "") + (i.disabled ? "/disabled" : "") + " " + i.plist + " "
@@ -429,6 +438,7 @@ TEST(StartupScan, WithoutTheServiceManagerEnabledUnitsComeFromTheirFiles)
         (QStringList{
             "networkd.service/disabled " + fx.inRoot("/etc/systemd/system/networkd.service") + " /usr/lib/networkd",
             "postgresql.service " + fx.inRoot("/usr/lib/systemd/system/postgresql.service") + " /bin/true",
+            "tmpfiles.service " + fx.inRoot("/usr/lib/systemd/system/tmpfiles.service") + " /usr/bin/systemd-tmpfiles",
         }))
-        << "a unit without a file is left out";
+        << "neither a unit without a file nor a masked one";
 }

@@ -60,7 +60,7 @@ QMap<QString, Listed> unitFiles(const QString& output)
         if (words.size() < 2 || !isService(words[0]))
             continue;
         const Listed listed{words[1], words.value(2)};
-        if (enabledState(listed.state) || (disabledState(listed.state) && listed.preset == u"enabled"))
+        if (enabledState(listed.state) || (listed.state == u"disabled" && listed.preset == u"enabled"))
             units.insert(words[0], listed);
         if (units.size() >= maxUnits)
             break;
@@ -82,6 +82,24 @@ QStringList searchFolders(bool user)
             Roots::system(QStringLiteral("/lib/systemd/system"))};
 }
 
+// The program of a unit file's ExecStart: an absolute path, or a bare name, which
+// systemd looks up in its own fixed folders.
+std::optional<QString> unitFileProgram(const QString& execStart)
+{
+    if (const auto path = firstExecPath(execStart))
+        return path;
+    QString text = execStart.trimmed();
+    while (!text.isEmpty() && QStringView(u"-@+!:").contains(text[0]))
+        text.remove(0, 1);
+    const QString name = text.section(u' ', 0, 0);
+    if (name.isEmpty() || name.contains(u'/'))
+        return std::nullopt;
+    for (const char* folder : {"/usr/local/sbin/", "/usr/local/bin/", "/usr/sbin/", "/usr/bin/"})
+        if (QFile::exists(Roots::system(QString::fromLatin1(folder) + name)))
+            return QString::fromLatin1(folder) + name;
+    return std::nullopt;
+}
+
 // The first ExecStart of a unit file's [Service] section.
 std::optional<QString> execStartOf(const QString& file)
 {
@@ -94,7 +112,7 @@ std::optional<QString> execStartOf(const QString& file)
         if (line.startsWith(u'['))
             service = line == u"[Service]";
         else if (service && line.startsWith(QLatin1String("ExecStart=")))
-            return firstExecPath(line.mid(10));
+            return unitFileProgram(line.mid(10));
     }
     return std::nullopt;
 }
@@ -222,8 +240,10 @@ QList<Unit> list(bool user)
         u.program = firstExecPath(s.execStart);
         u.running = s.activeState == u"active" && s.subState == u"running";
         u.disabled = disabledState(s.unitFileState);
-        const bool counts =
-            enabledState(s.unitFileState) || u.running || (u.disabled && s.unitFilePreset == u"enabled");
+        // A masked unit was made unstartable on purpose (the distribution masks the
+        // services it replaced): nothing starts it, and nothing here can.
+        const bool counts = enabledState(s.unitFileState) || u.running
+            || (s.unitFileState == u"disabled" && s.unitFilePreset == u"enabled");
         if (counts)
             units.append(u);
     }

@@ -10,8 +10,9 @@
 // counterpart of launch daemons) and for the user's session (the user manager,
 // the counterpart of launch agents). A service counts when it is enabled, when it
 // runs, or when it is disabled although its preset would have it enabled (so a
-// service someone switched off stays in view and can be switched on again);
-// templates ("name@.service") count only through their running instances.
+// service someone switched off stays in view and can be switched on again); a
+// masked service does not count, and templates ("name@.service") count only
+// through their running instances.
 //
 // The units are those `systemctl [--user] list-unit-files` and `list-units` name,
 // described by one `systemctl [--user] show` of all of them. Where the manager does
