@@ -48,7 +48,7 @@
     <message><source>Caps Lock 键</source><translation>Caps Lock Key</translation></message>
     <message><source>安装包里缺少充电守护程序，请重新下载应用</source><translation>The charge helper is missing from the app. Please download the app again.</translation></message>
     <message><source>充电守护程序校验失败，请重新下载应用</source><translation>The charge helper failed its integrity check. Please download the app again.</translation></message>
-    <message><source>这块电池不能限制充电：它的驱动没有提供充电上限（charge_control_end_threshold）或暂停充电（charge_behaviour）的设置。</source><translation>This battery cannot be limited: its driver offers neither a charge threshold (charge_control_end_threshold) nor a way to pause charging (charge_behaviour).</translation></message>
+    <message><source>这块电池不能限制充电：它的驱动既没有提供充电阈值，也不能暂停充电。</source><translation>This battery cannot be limited: its driver offers neither a charge threshold nor a way to pause charging.</translation></message>
     <message><source>电池固件现在保持的上限是 {0}%，新的设置会在一分钟内交给它。</source><translation>The battery’s firmware now holds {0}%; the new setting reaches it within a minute.</translation></message>
     <message><source>“{0}”是符号链接，没有使用</source><translation>“{0}” is a symbolic link and was not used.</translation></message>
     <message><source>无法准备充电上限的设置文件夹“{0}”</source><translation>Could not prepare the charge-limit folder “{0}”.</translation></message>

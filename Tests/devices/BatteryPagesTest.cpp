@@ -114,8 +114,7 @@ TEST(ChargeLimitCard, ShowsTheLimitInForce)
 TEST(ChargeLimitCard, ShowsNoLimitThatNothingHolds)
 {
     Fixture fx;
-    const QString cannot = "这块电池不能限制充电：它的驱动没有提供充电上限（charge_control_end_threshold）"
-                           "或暂停充电（charge_behaviour）的设置。";
+    const QString cannot = "这块电池不能限制充电：它的驱动既没有提供充电阈值，也不能暂停充电。";
     PowerSupply::battery(fx, "BAT0", 60);
     {
         ChargeLimit controller;

@@ -180,9 +180,7 @@ TEST(ChargeLimit, NothingToHoldTheBatteryNothingInstalled)
     QFile::remove(PowerSupply::dir(h.fx, "BAT0") + "/charge_behaviour");
     auto c = h.controller();
     c->install();
-    EXPECT_EQ(c->errorText(),
-              "这块电池不能限制充电：它的驱动没有提供充电上限（charge_control_end_threshold）"
-              "或暂停充电（charge_behaviour）的设置。");
+    EXPECT_EQ(c->errorText(), "这块电池不能限制充电：它的驱动既没有提供充电阈值，也不能暂停充电。");
     EXPECT_FALSE(c->installed());
     EXPECT_TRUE(h.admin.runner->scripts.isEmpty());
     EXPECT_EQ(h.limitFile(), "<none>");

@@ -126,7 +126,7 @@ std::optional<int> ChargeLimit::firmwareLevel()
 QString ChargeLimit::cannotHoldText()
 {
     return L(
-        "这块电池不能限制充电：它的驱动没有提供充电上限（charge_control_end_threshold）或暂停充电（charge_behaviour）的设置。");
+        "这块电池不能限制充电：它的驱动既没有提供充电阈值，也不能暂停充电。");
 }
 
 void ChargeLimit::setError(const std::optional<QString>& error)
