@@ -37,7 +37,7 @@
     <message><source>请注意：安装以后，你这个用户运行的任何程序都能读取鼠标的输入，也能模拟键盘和鼠标的输入。</source><translation>Note: once it is installed, any program you run can read mouse input and simulate keyboard and mouse input.</translation></message>
     <message><source>移除规则</source><translation>Remove Rule</translation></message>
     <message><source>安装规则</source><translation>Install Rule</translation></message>
-    <message><source>关闭</source><translation>Close</translation></message>
+    <message><source>完成</source><translation>Done</translation></message>
     <message><source>规则已移除。</source><translation>The rule was removed.</translation></message>
     <message><source>规则已安装，权限已开启。</source><translation>The rule is installed and the permission is on.</translation></message>
     <message><source>规则已安装。如果状态还没有变化，请重新插拔鼠标，或注销后重新登录。</source><translation>The rule is installed. If nothing has changed yet, plug the mouse in again, or log out and back in.</translation></message>

@@ -378,10 +378,16 @@ Lookup hiddenFiles(Kind kind)
     default: break;
     }
     // GTK's file chooser, which Nautilus follows too, on every desktop but Plasma's.
-    if (kind == Kind::gnome || kind == Kind::cinnamon || kind == Kind::mate || kind == Kind::xfce) {
+    const bool gtkDesktop = kind == Kind::gnome || kind == Kind::cinnamon || kind == Kind::mate || kind == Kind::xfce;
+    if (gtkDesktop) {
         addGs("org.gtk.Settings.FileChooser", "show-hidden");
         addGs("org.gtk.gtk4.Settings.FileChooser", "show-hidden");
     }
+    // These desktops have the setting; what is missing is the part that keeps it.
+    if (places.isEmpty() && gtkDesktop)
+        return missing(kind == Kind::xfce ? QStringLiteral("xfconf-query") : QStringLiteral("GTK"));
+    if (places.isEmpty() && kind == Kind::kde)
+        return missing(QStringLiteral("kwriteconfig5"));
     return boolPlaces(kind, places);
 }
 

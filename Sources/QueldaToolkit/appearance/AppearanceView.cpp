@@ -132,6 +132,9 @@ protected:
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         p.setPen(Qt::NoPen);
+        // A colour the desktop cannot take is shown faded, as a disabled control is.
+        if (!isEnabled())
+            p.setOpacity(0.35);
         const QRectF r = QRectF(rect()).adjusted(1, 1, -1, -1);
         if (!m_accent.value) {
             QConicalGradient wheel(r.center(), 90);

@@ -59,7 +59,7 @@ InputAccessPanel::InputAccessPanel(Permissions& perms, Permissions::Kind kind, Q
     m_install = new QPushButton(L("安装规则"), this);
     m_install->setObjectName(QStringLiteral("installRule"));
     m_install->setDefault(true);
-    auto* close = new QPushButton(L("关闭"), this);
+    auto* close = new QPushButton(L("完成"), this);
     close->setObjectName(QStringLiteral("close"));
     buttons->addWidget(m_remove);
     buttons->addStretch(1);

@@ -37,7 +37,8 @@ SegmentedPicker::SegmentedPicker(const QString& label, const QList<Option>& opti
                 "QPushButton { border: 1px solid rgba(128,128,128,90); padding: 3px 10px;"
                 " border-top-left-radius: %1; border-bottom-left-radius: %1;"
                 " border-top-right-radius: %2; border-bottom-right-radius: %2; background: palette(button); }"
-                "QPushButton:checked { background: %3; color: white; border-color: %3; }")
+                "QPushButton:checked { background: %3; color: white; border-color: %3; }"
+                "QPushButton:checked:disabled { background: rgba(128,128,128,110); border-color: rgba(128,128,128,110); }")
                 .arg(left, right, accent.name()));
         m_group->addButton(button, i);
         row->addWidget(button, 1);

@@ -169,6 +169,8 @@ TEST(DesktopSettings, Gnome47AccentColours)
     EXPECT_FALSE(DesktopSettings::read("NSGlobalDomain", "AppleAccentColor"));
     EXPECT_TRUE(DesktopSettings::write("NSGlobalDomain", "AppleAccentColor", QVariant()));
     EXPECT_EQ(GioSettings::get(iface, "accent-color"), QVariant(QStringLiteral("blue")));
+    // GNOME has hidden files; without GTK's file chooser settings nothing keeps them.
+    EXPECT_EQ(DesktopSettings::availability("com.apple.finder", "AppleShowAllFiles").component, "GTK");
 }
 
 // XFCE keeps its settings in xfconf; a dark look is the theme's dark variant where
