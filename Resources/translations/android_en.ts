@@ -15,7 +15,7 @@
     <message><source>安卓手机</source><translation>Android Phone</translation></message>
     <message><source>连接手机</source><translation>Connect a Phone</translation></message>
     <message><source>正在等待手机连接…</source><translation>Waiting for a phone…</translation></message>
-    <message><source>用数据线连接手机和 Mac，手机上选择“传输文件”。</source><translation>Connect the phone to the Mac with a cable and choose “File transfer” on the phone.</translation></message>
+    <message><source>用数据线连接手机和 Mac，手机上选择“传输文件”。</source><translation>Connect the phone to this computer with a cable and choose “File transfer” on the phone.</translation></message>
     <message><source>打开开发者选项：设置 › 关于手机，连续点“版本号”7 次（小米点“OS 版本”；三星在“软件信息”里）。</source><translation>Turn on Developer options: in Settings › About phone, tap “Build number” 7 times (Xiaomi: “OS version”; Samsung: under “Software information”).</translation></message>
     <message><source>在开发者选项里打开“USB 调试”。开发者选项的位置：Pixel 在“设置 › 系统”，小米在“更多设置”，三星在设置最底部。小米还要打开“USB 安装”才能装 APK。</source><translation>Turn on “USB debugging” in Developer options. Where to find them: Pixel under “Settings › System”, Xiaomi under “Additional settings”, Samsung at the bottom of Settings. Xiaomi also needs “Install via USB” to install APKs.</translation></message>
     <message><source>手机弹出“允许 USB 调试吗？”时，勾选“始终允许这台电脑”，再点“允许”。</source><translation>When the phone asks “Allow USB debugging?”, tick “Always allow from this computer”, then tap “Allow”.</translation></message>
@@ -46,8 +46,8 @@
     <message><source>无线连接（Android 11 及以上）</source><translation>Wireless Connection (Android 11 and later)</translation></message>
     <message><source>应用（{0}）</source><translation>Apps ({0})</translation></message>
     <message><source>（无线）</source><translation> (wireless)</translation></message>
-    <message><source>从手机上删除 {0} 项？</source><translation>Delete {0} items from the phone?</translation></message>
-    <message><source>手机上删除的文件不会进 Mac 的废纸篓，无法恢复。</source><translation>Files deleted on the phone do not go to the Mac's Trash and cannot be recovered.</translation></message>
+    <message numerus="yes"><source>从手机上删除 {0} 项？</source><translation><numerusform>Delete {0} item from the phone?</numerusform><numerusform>Delete {0} items from the phone?</numerusform></translation></message>
+    <message><source>手机上删除的文件不会进 Mac 的废纸篓，无法恢复。</source><translation>Files deleted on the phone do not go to this computer's Trash and cannot be recovered.</translation></message>
     <message><source>删除</source><translation>Delete</translation></message>
     <message><source>取消</source><translation>Cancel</translation></message>
     <message><source>卸载 {0}？</source><translation>Uninstall {0}?</translation></message>
@@ -61,12 +61,12 @@
     <message><source>录音</source><translation>Recordings</translation></message>
     <message><source>手机上没有这个文件夹</source><translation>This folder is not on the phone</translation></message>
     <message><source>打不开这个文件夹：{0}</source><translation>Cannot open this folder: {0}</translation></message>
-    <message><source>正在下载 {0} 项到“下载”文件夹…</source><translation>Downloading {0} items to the Downloads folder…</translation></message>
+    <message numerus="yes"><source>正在下载 {0} 项到“下载”文件夹…</source><translation><numerusform>Downloading {0} item to the Downloads folder…</numerusform><numerusform>Downloading {0} items to the Downloads folder…</numerusform></translation></message>
     <message><source>已下载到“下载”文件夹</source><translation>Downloaded to the Downloads folder</translation></message>
-    <message><source>正在传 {0} 项到手机…</source><translation>Copying {0} items to the phone…</translation></message>
+    <message numerus="yes"><source>正在传 {0} 项到手机…</source><translation><numerusform>Copying {0} item to the phone…</numerusform><numerusform>Copying {0} items to the phone…</numerusform></translation></message>
     <message><source>传输失败：{0}</source><translation>Copy failed: {0}</translation></message>
     <message><source>已传到手机：{0}</source><translation>Copied to the phone: {0}</translation></message>
-    <message><source>已从手机删除 {0} 项</source><translation>Deleted {0} items from the phone</translation></message>
+    <message numerus="yes"><source>已从手机删除 {0} 项</source><translation><numerusform>Deleted {0} item from the phone</numerusform><numerusform>Deleted {0} items from the phone</numerusform></translation></message>
     <message><source>删除失败：{0}</source><translation>Delete failed: {0}</translation></message>
     <message><source>安卓截图 {0}.png</source><translation>Android Screenshot {0}.png</translation></message>
     <message><source>安卓照片</source><translation>Android Photos</translation></message>
@@ -85,7 +85,7 @@
     <message><source>正在卸载 {0}…</source><translation>Uninstalling {0}…</translation></message>
     <message><source>已卸载 {0}</source><translation>Uninstalled {0}</translation></message>
     <message><source>卸载失败：{0}</source><translation>Uninstall failed: {0}</translation></message>
-    <message><source>下载到 Mac</source><translation>Download to Mac</translation></message>
+    <message><source>下载到 Mac</source><translation>Download to Computer</translation></message>
     <message><source>上传…</source><translation>Upload…</translation></message>
     <message><source>内部存储</source><translation>Internal Storage</translation></message>
     <message><source>空文件夹</source><translation>Empty folder</translation></message>
@@ -95,8 +95,8 @@
     <message><source>这里列出你自己安装的应用（按包名显示，比如 com.tencent.mm 是微信）。系统预装应用不显示，避免误删。</source><translation>These are the apps you installed yourself, shown by package name (com.tencent.mm is WeChat, for example). Preinstalled system apps are not shown, so they cannot be removed by mistake.</translation></message>
     <message><source>搜索手机</source><translation>Find Phones</translation></message>
     <message><source>正在搜索…</source><translation>Searching…</translation></message>
-    <message><source>没有搜到。确认手机和 Mac 连的是同一个 Wi‑Fi，手机上已打开“开发者选项 › 无线调试”，然后再搜一次。</source><translation>Nothing found. Make sure the phone and the Mac are on the same Wi‑Fi and “Developer options › Wireless debugging” is on, then search again.</translation></message>
-    <message><source>手机和 Mac 连同一个 Wi‑Fi，在手机上打开“开发者选项 › 无线调试”，然后点右上角“搜索手机”。</source><translation>Put the phone and the Mac on the same Wi‑Fi, turn on “Developer options › Wireless debugging” on the phone, then press “Find Phones” at the top right.</translation></message>
+    <message><source>没有搜到。确认手机和 Mac 连的是同一个 Wi‑Fi，手机上已打开“开发者选项 › 无线调试”，然后再搜一次。</source><translation>Nothing found. Make sure the phone and this computer are on the same Wi‑Fi and “Developer options › Wireless debugging” is on, then search again.</translation></message>
+    <message><source>手机和 Mac 连同一个 Wi‑Fi，在手机上打开“开发者选项 › 无线调试”，然后点右上角“搜索手机”。</source><translation>Put the phone and this computer on the same Wi‑Fi, turn on “Developer options › Wireless debugging” on the phone, then press “Find Phones” at the top right.</translation></message>
     <message><source>第一次连接：在手机的“无线调试”里点“使用配对码配对设备”，再点“搜索手机”，把 6 位配对码填进去。配对过一次以后，直接点“连接”。</source><translation>First time: in the phone's “Wireless debugging”, tap “Pair device with pairing code”, press “Find Phones” and enter the 6-digit code. Once paired, just press “Connect”.</translation></message>
     <message><source>搜不到？手动填写地址</source><translation>Not found? Enter the address yourself</translation></message>
     <message><source>填手机“无线调试”页面里的地址。不要填 172.x、198.18.x 这类 VPN 地址，可以在手机的 WLAN 详情里看真实 IP。配对端口和连接端口不一样。</source><translation>Enter the address shown on the phone's “Wireless debugging” screen. Do not use VPN addresses such as 172.x or 198.18.x; the phone's Wi‑Fi details show its real IP. The pairing port and the connect port differ.</translation></message>
@@ -130,7 +130,7 @@
     <message><source>手机壁纸</source><translation>Phone Wallpaper</translation></message>
     <message><source>把图片发到手机，并在手机上打开系统的“设为壁纸”界面，在手机上选择设为主屏幕、锁屏或两者。</source><translation>Sends a picture to the phone and opens its own “Set as wallpaper” screen, where you choose home screen, lock screen or both.</translation></message>
     <message><source>选择图片…</source><translation>Choose Picture…</translation></message>
-    <message><source>用 Mac 当前的壁纸</source><translation>Use the Mac's Wallpaper</translation></message>
+    <message><source>用 Mac 当前的壁纸</source><translation>Use This Computer's Wallpaper</translation></message>
     <message><source>今日必应壁纸</source><translation>Today's Bing Image</translation></message>
     <message><source>图片</source><translation>Pictures</translation></message>
     <message><source>主题</source><translation>Theme</translation></message>
@@ -162,7 +162,7 @@
     <message><source>正常</source><translation>Normal</translation></message>
     <message><source>动画调快或关闭后手机用起来更跟手。所有设置随时可以改回来。</source><translation>Faster or no animations make the phone feel more responsive. Every setting can be changed back at any time.</translation></message>
     <message><source>手机的回答超过 {0} MB，已停止读取</source><translation>The phone's answer passed {0} MB; reading stopped</translation></message>
-    <message><source>手机的回答超过 {0} 行，已停止读取</source><translation>The phone's answer passed {0} lines; reading stopped</translation></message>
+    <message numerus="yes"><source>手机的回答超过 {0} 行，已停止读取</source><translation><numerusform>The phone's answer passed {0} line; reading stopped</numerusform><numerusform>The phone's answer passed {0} lines; reading stopped</numerusform></translation></message>
     <message><source>手机的回答里有一行超过 {0} 字节，已停止读取</source><translation>A line of the phone's answer passed {0} bytes; reading stopped</translation></message>
     <message><source>手机超过 {0} 秒没有完成，已停止</source><translation>The phone did not finish within {0} s; stopped</translation></message>
     <message><source>{0} 项的名字里有控制字符，不能下载到电脑</source><translation>Names with control characters cannot be downloaded to this computer ({0})</translation></message>
@@ -173,6 +173,6 @@
     <message><source>在终端运行 sudo apt install android-sdk-platform-tools-common（它带有安卓手机的 udev 规则），再运行 sudo usermod -aG plugdev $USER 把自己加入 plugdev 组；注销并重新登录后，拔掉数据线重新插上。</source><translation>In a terminal run sudo apt install android-sdk-platform-tools-common (it brings the udev rules for Android phones), then sudo usermod -aG plugdev $USER to join the plugdev group; log out and back in, then unplug the cable and plug it in again.</translation></message>
     <message><source>这台电脑上的 ADB 工具太旧，不支持无线调试（需要 Platform Tools 30 或更新的版本；Debian 自带的是 29）。下载新版 ADB 工具后就能无线连接。</source><translation>The ADB tool on this computer is too old for wireless debugging (it needs Platform Tools 30 or newer; Debian's is 29). Download the newer ADB tool to connect wirelessly.</translation></message>
     <message><source>下载新版 ADB 工具</source><translation>Download Newer ADB Tool</translation></message>
-    <message><source>另外还搜到 {0} 台，没有列出。</source><translation>{0} more phones were found and are not listed.</translation></message>
+    <message numerus="yes"><source>另外还搜到 {0} 台，没有列出。</source><translation><numerusform>{0} more phone was found and is not listed.</numerusform><numerusform>{0} more phones were found and are not listed.</numerusform></translation></message>
 </context>
 </TS>

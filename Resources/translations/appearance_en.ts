@@ -37,7 +37,7 @@
     <message><source>下面选图、必应壁纸、照片图库都按这里设置。</source><translation>Pictures chosen below, Bing pictures and Photos pictures go here.</translation></message>
     <message><source>可把图片或“照片”里的照片拖到这里</source><translation>Drop a picture or a photo from Photos here</translation></message>
     <message><source>选择图片…</source><translation>Choose Picture…</translation></message>
-    <message><source>在访达中显示当前壁纸</source><translation>Show Current Wallpaper in Finder</translation></message>
+    <message><source>在访达中显示当前壁纸</source><translation>Show Current Wallpaper in File Manager</translation></message>
     <message><source>从文件夹轮换</source><translation>Rotate from Folder</translation></message>
     <message><source>选择文件夹…</source><translation>Choose Folder…</translation></message>
     <message><source>每隔</source><translation>Every</translation></message>

@@ -5,9 +5,9 @@
     <name>QueldaToolkit</name>
     <!-- Engine core: model, move to the Trash, impact rules, junk scanner, Dock repair. -->
     <message><source>正在扫描…</source><translation>Scanning…</translation></message>
-    <message><source>已将 {0} 项（{1}）移到废纸篓，清空废纸篓后才会释放空间</source><translation>Moved {0} items ({1}) to the Trash; the space is freed when the Trash is emptied</translation></message>
+    <message numerus="yes"><source>已将 {0} 项（{1}）移到废纸篓，清空废纸篓后才会释放空间</source><translation><numerusform>Moved {0} item ({1}) to the Trash; the space is freed when the Trash is emptied</numerusform><numerusform>Moved {0} items ({1}) to the Trash; the space is freed when the Trash is emptied</numerusform></translation></message>
     <message><source>{0}：{1}</source><translation>{0}: {1}</translation></message>
-    <message><source>访达未能移除</source><translation>Finder could not remove it</translation></message>
+    <message><source>访达未能移除</source><translation>Could not remove it</translation></message>
     <message><source>{0}：系统级残留未能移除{1}</source><translation>{0}: system-level leftover could not be removed{1}</translation></message>
     <message><source>（{0}）</source><translation> ({0})</translation></message>
     <message><source>删除后网页首次打开会慢一些。不影响已保存的密码、书签、历史记录、Cookie 和登录状态（它们在 Application Support 里，本工具不会动）。建议先退出浏览器再清理。</source><translation> Pages load a little slower the first time afterwards. Saved passwords, bookmarks, history, cookies and logins are not affected (they live in Application Support, which this tool never touches). Quit the browser before cleaning.</translation></message>
@@ -69,19 +69,19 @@
     <message><source>macOS 系统组件的缓存，系统会自动重建；部分正在使用的可能删不掉。一般没必要手动清。</source><translation>Cache of macOS system components, rebuilt automatically; some in use may not be removable. Cleaning by hand is rarely needed.</translation></message>
     <message><source>该应用的临时缓存。按 macOS 规范这里只放可重新生成的数据，删除后应用会自动重建，通常不影响登录和数据。少数应用不守规范，不认识的应用建议先退出它再清理。</source><translation>Temporary cache of this app. By macOS convention only data that can be regenerated lives here; the app rebuilds it, usually without affecting logins or data. A few apps break the rule, so quit an unfamiliar app before cleaning.</translation></message>
     <message><source>命令行工具的缓存，通常可重建，但有的工具会在这里保存状态。不确定是什么的话先别删。</source><translation>Cache of command-line tools, usually rebuildable, but some tools keep state here. Leave it if you are not sure what it is.</translation></message>
-    <message><source>程序坞里有 {0} 个失效图标</source><translation>{0} broken icons in the Dock</translation></message>
+    <message numerus="yes"><source>程序坞里有 {0} 个失效图标</source><translation><numerusform>{0} broken icon in the Dock</numerusform><numerusform>{0} broken icons in the Dock</numerusform></translation></message>
     <message><source>它们指向的应用已经不在了（显示成问号）：{0}</source><translation>The apps they point to are gone (shown as question marks): {0}</translation></message>
     <message><source>、</source><translation>, </translation></message>
     <message><source>外接磁盘上的 {0} 只是磁盘没连接，不会移除。</source><translation>{0} on external disks are only disconnected and will not be removed.</translation></message>
     <message><source>从程序坞移除</source><translation>Remove from Dock</translation></message>
-    <message><source>已从程序坞移除 {0} 个失效图标</source><translation>Removed {0} broken icons from the Dock</translation></message>
+    <message numerus="yes"><source>已从程序坞移除 {0} 个失效图标</source><translation><numerusform>Removed {0} broken icon from the Dock</numerusform><numerusform>Removed {0} broken icons from the Dock</numerusform></translation></message>
     <!-- Engine core end. -->
     <!-- Installed applications, leftovers and the folder scanners. -->
     <message><source> · 残留 {0}</source><translation> · leftovers {0}</translation></message>
     <message><source>正在分析 {0}（{1}/{2}）</source><translation>Analysing {0} ({1}/{2})</translation></message>
     <message><source>应用属于管理员</source><translation>The app belongs to the administrator</translation></message>
-    <message><source>含系统扩展，经访达卸载系统才会一并移除</source><translation>Contains a system extension; the system removes it too only when Finder uninstalls the app</translation></message>
-    <message><source>有 {0} 项系统级残留（后台程序等）</source><translation>{0} system-level leftovers (background programs and the like)</translation></message>
+    <message><source>含系统扩展，经访达卸载系统才会一并移除</source><translation>Contains a system extension; the system removes it too only when the app is uninstalled with administrator rights</translation></message>
+    <message numerus="yes"><source>有 {0} 项系统级残留（后台程序等）</source><translation><numerusform>{0} system-level leftover (a background program or the like)</numerusform><numerusform>{0} system-level leftovers (background programs and the like)</numerusform></translation></message>
     <message><source>正在运行，请先退出后再卸载</source><translation>Running; quit it before uninstalling</translation></message>
     <message><source>；</source><translation>; </translation></message>
     <message><source>正在收集已安装应用…</source><translation>Collecting installed apps…</translation></message>
@@ -97,10 +97,10 @@
     <message><source>这个应用把缓存、特效素材和剪辑草稿放在这里，卸载应用时系统不会删。应用已经不在了，这些基本用不上；如果还想留着以前的草稿或导出的作品，先打开看看再删。</source><translation>This app keeps caches, effect material and editing drafts here, and uninstalling the app does not remove them. The app is gone, so they are of little use; if you want to keep old drafts or exported work, look inside before deleting.</translation></message>
     <message><source>里面已经没有应用，只剩名称翻译之类的小文件，是只删了 .app 后留下的。</source><translation>No app is left inside, only small files such as name translations, left behind when just the .app was deleted.</translation></message>
     <message><source>扫描空文件夹：{0}</source><translation>Scanning for empty folders: {0}</translation></message>
-    <message><source>已扫描 {0} 个文件…</source><translation>Scanned {0} files…</translation></message>
+    <message numerus="yes"><source>已扫描 {0} 个文件…</source><translation><numerusform>Scanned {0} file…</numerusform><numerusform>Scanned {0} files…</numerusform></translation></message>
     <message><source>正在比对内容 {0}/{1}：{2}</source><translation>Comparing contents {0}/{1}: {2}</translation></message>
     <message><source>正在计算完整哈希：{0}</source><translation>Computing full hash: {0}</translation></message>
-    <message><source>#{0}  {1} · {2} 份 · 可释放 {3}</source><translation>#{0}  {1} · {2} copies · {3} reclaimable</translation></message>
+    <message numerus="yes"><source>#{0}  {1} · {2} 份 · 可释放 {3}</source><translation><numerusform>#{0}  {1} · {2} copy · {3} reclaimable</numerusform><numerusform>#{0}  {1} · {2} copies · {3} reclaimable</numerusform></translation></message>
     <message><source>【保留·最早】</source><translation>[Keep · earliest] </translation></message>
     <message><source>正在通过 Spotlight 查找截图…</source><translation>Finding screenshots through Spotlight…</translation></message>
     <message><source>yyyy 年 M 月</source><translation>MMMM yyyy</translation></message>
@@ -136,7 +136,7 @@
     <message><source>无法启动 {0}</source><translation>Could not start {0}</translation></message>
     <message><source>命令失败（退出状态 {0}）</source><translation>The command failed (exit status {0})</translation></message>
     <message><source>正在分析图片 {0}/{1}</source><translation>Analysing image {0}/{1}</translation></message>
-    <message><source>#{0} · {1} 张 · 可释放 {2}</source><translation>#{0} · {1} pictures · {2} reclaimable</translation></message>
+    <message numerus="yes"><source>#{0} · {1} 张 · 可释放 {2}</source><translation><numerusform>#{0} · {1} picture · {2} reclaimable</numerusform><numerusform>#{0} · {1} pictures · {2} reclaimable</numerusform></translation></message>
     <message><source>【保留·分辨率最高】</source><translation>[Keep · highest resolution] </translation></message>
     <message><source>需要允许访问照片：系统设置 → 隐私与安全性 → 照片</source><translation>Photos access is needed: System Settings → Privacy &amp; Security → Photos</translation></message>
     <message><source>正在分析照片 {0}/{1}</source><translation>Analysing photo {0}/{1}</translation></message>

@@ -26,7 +26,7 @@
     <message><source>开始扫描</source><translation>Start Scan</translation></message>
     <message><source>点击“开始扫描”</source><translation>Click "Start Scan"</translation></message>
     <message><source>没有发现需要清理的项目</source><translation>Nothing to clean was found</translation></message>
-    <message><source>共 {0} 项 · {1}</source><translation>{0} items · {1}</translation></message>
+    <message numerus="yes"><source>共 {0} 项 · {1}</source><translation><numerusform>{0} item · {1}</numerusform><numerusform>{0} items · {1}</numerusform></translation></message>
     <message><source>已选 {0} 项 · {1}</source><translation>{0} selected · {1}</translation></message>
     <message><source>{0}？</source><translation>{0}?</translation></message>
     <message><source>取消</source><translation>Cancel</translation></message>
@@ -55,42 +55,49 @@
     <message><source>添加</source><translation>Add</translation></message>
     <message><source>无效文件夹</source><translation>Invalid Folders</translation></message>
     <message><source>① ~/Library 中找不到对应应用的残留数据（可能误判命令行工具或插件的数据，默认不勾选）；② 下列位置中的空文件夹（只含 .DS_Store 的也算空，代码项目目录会跳过）。两类都默认不勾选。</source><translation>① Leftover data in ~/Library whose app cannot be found (data of command-line tools or plug-ins may be misjudged; not selected by default); ② empty folders in the locations below (folders holding only .DS_Store count as empty; code project folders are skipped). Neither kind is selected by default.</translation></message>
-    <message><source>需要管理员密码（{0}）：卸载时访达会弹出密码框</source><translation>Administrator password needed ({0}): Finder will ask for it when uninstalling</translation></message>
+    <message><source>需要管理员密码（{0}）：卸载时访达会弹出密码框</source><translation>Administrator password needed ({0}): the system will ask for it when uninstalling</translation></message>
     <message><source>收起残留</source><translation>Hide Leftovers</translation></message>
     <message><source>查看残留（{0}）</source><translation>Show Leftovers ({0})</translation></message>
     <message><source>系统级</source><translation>System</translation></message>
     <message><source>用户文件夹 · 可能含草稿或作品</source><translation>User folder · may hold drafts or work</translation></message>
     <message><source>垃圾与缓存</source><translation>Junk &amp; Caches</translation></message>
     <message><source>每项下方都注明了删除后的影响：绿色＝可放心删（默认勾选），橙色＝会丢登录/设置或要大量重下（默认不勾），灰色＝系统缓存（默认不勾）。浏览器的密码、书签、Cookie 不在缓存里，不会被清。</source><translation>Each item notes what deleting it changes: green = safe to delete (selected by default), orange = loses sign-ins or settings or needs a large download again (not selected), grey = system cache (not selected). Browser passwords, bookmarks and cookies are not in caches and are never cleaned.</translation></message>
-    <message><source>将把 {0} 项（{1}）移到废纸篓，需要时可以从废纸篓中恢复。</source><translation>{0} items ({1}) will be moved to the Trash; you can restore them from the Trash if needed.</translation></message>
-    <message><source>
+    <message numerus="yes"><source>将把 {0} 项（{1}）移到废纸篓，需要时可以从废纸篓中恢复。</source><translation><numerusform>{0} item ({1}) will be moved to the Trash; you can restore it from the Trash if needed.</numerusform><numerusform>{0} items ({1}) will be moved to the Trash; you can restore them from the Trash if needed.</numerusform></translation></message>
+    <message numerus="yes"><source>
 
-其中 {0} 个应用需要管理员权限（属于管理员、含系统扩展或有系统级后台程序），会交给“访达”删除：访达会弹出密码框，请输入一个管理员账户的用户名和密码（你当前的账户不是管理员）。第一次使用时系统还会询问是否允许本应用控制“访达”，请点“好”。已删除的后台程序在下次重启后才会彻底停止。</source><translation>
+其中 {0} 个应用需要管理员权限（属于管理员、含系统扩展或有系统级后台程序），会交给“访达”删除：访达会弹出密码框，请输入一个管理员账户的用户名和密码（你当前的账户不是管理员）。第一次使用时系统还会询问是否允许本应用控制“访达”，请点“好”。已删除的后台程序在下次重启后才会彻底停止。</source><translation><numerusform>
 
-{0} of them need administrator rights (owned by the administrator, containing a system extension or a system-wide background program) and are handed to Finder for deletion: Finder will ask for the user name and password of an administrator account (your current account is not an administrator). The first time, the system also asks whether this app may control Finder; click "OK". Deleted background programs stop completely after the next restart.</translation></message>
-    <message><source>
+{0} of them needs administrator rights (owned by the administrator, containing a system extension or a system-wide background program) and is moved to the Trash with administrator rights: the system will ask for the user name and password of an administrator account (your current account is not an administrator). Deleted background programs stop completely after the next restart.</numerusform><numerusform>
 
-以下 {0} 项删除后会有影响：</source><translation>
+{0} of them need administrator rights (owned by the administrator, containing a system extension or a system-wide background program) and are moved to the Trash with administrator rights: the system will ask for the user name and password of an administrator account (your current account is not an administrator). Deleted background programs stop completely after the next restart.</numerusform></translation></message>
+    <message numerus="yes"><source>
 
-Deleting these {0} items has effects:</translation></message>
+以下 {0} 项删除后会有影响：</source><translation><numerusform>
+
+Deleting this {0} item has effects:</numerusform><numerusform>
+
+Deleting these {0} items has effects:</numerusform></translation></message>
     <message><source>
 • {0}：{1}</source><translation>
 • {0}: {1}</translation></message>
-    <message><source>
-…等共 {0} 项，详见列表中每项下方的说明</source><translation>
-…{0} items in all; see the note under each item in the list</translation></message>
-    <message><source>
+    <message numerus="yes"><source>
+…等共 {0} 项，详见列表中每项下方的说明</source><translation><numerusform>
+…{0} item in all; see the note under each item in the list</numerusform><numerusform>
+…{0} items in all; see the note under each item in the list</numerusform></translation></message>
+    <message numerus="yes"><source>
 
-⚠️ 有 {0} 组重复文件的所有副本都被选中，这些文件将一份都不保留！</source><translation>
+⚠️ 有 {0} 组重复文件的所有副本都被选中，这些文件将一份都不保留！</source><translation><numerusform>
 
-⚠️ Every copy is selected in {0} groups of duplicates; not a single copy of those files will be kept!</translation></message>
-    <message><source>…等共 {0} 项</source><translation>…{0} items in all</translation></message>
+⚠️ Every copy is selected in {0} group of duplicates; not a single copy of those files will be kept!</numerusform><numerusform>
+
+⚠️ Every copy is selected in {0} groups of duplicates; not a single copy of those files will be kept!</numerusform></translation></message>
+    <message numerus="yes"><source>…等共 {0} 项</source><translation><numerusform>…{0} item in all</numerusform><numerusform>…{0} items in all</numerusform></translation></message>
     <message><source>
 这些项目仍留在原处，没有被删除。App Store 安装的应用可能需要在访达中手动删除。</source><translation>
-These items are still in place and were not deleted. Apps installed from the App Store may need to be deleted by hand in Finder.</translation></message>
+These items are still in place and were not deleted. Apps installed from the App Store may need to be deleted by hand in the file manager.</translation></message>
     <message><source>
 这些项目仍留在原处，没有被删除。标着“属于管理员”的，请在访达中删除；其余的点“去开启权限”，打开“Quelda 工具箱”的开关后，点橙色提示条上的“重新打开”再试。</source><translation>
-These items are still in place and were not deleted. Delete those marked "owned by the administrator" in Finder; for the rest, click "Grant Permission", turn on the switch for "Quelda Toolkit", then click "Reopen" on the orange banner and try again.</translation></message>
+These items are still in place and were not deleted. Delete those marked "owned by the administrator" in the file manager; for the rest, click "Grant Permission", turn on the switch for "Quelda Toolkit", then click "Reopen" on the orange banner and try again.</translation></message>
     <message><source>只显示</source><translation>Show</translation></message>
     <message><source>7 天前</source><translation>Older than 7 days</translation></message>
     <message><source>30 天前</source><translation>Older than 30 days</translation></message>
@@ -105,11 +112,11 @@ These items are still in place and were not deleted. Delete those marked "owned 
     <message><source>几乎一样</source><translation>Nearly identical</translation></message>
     <message><source>非常相似</source><translation>Very similar</translation></message>
     <message><source>比较相似</source><translation>Fairly similar</translation></message>
-    <message><source>扫描“照片”App 的图库。删除的照片会进入“最近删除”，30 天内可以恢复；只使用本机已有的缩略图，不会从 iCloud 下载。</source><translation>Scans the library of the Photos app. Deleted photos go to Recently Deleted and can be recovered for 30 days; only thumbnails already on this Mac are used, nothing is downloaded from iCloud.</translation></message>
+    <message><source>扫描“照片”App 的图库。删除的照片会进入“最近删除”，30 天内可以恢复；只使用本机已有的缩略图，不会从 iCloud 下载。</source><translation>Scans the library of the Photos app. Deleted photos go to Recently Deleted and can be recovered for 30 days; only thumbnails already on this computer are used, nothing is downloaded from iCloud.</translation></message>
     <message><source>已选 {0} 张</source><translation>{0} selected</translation></message>
     <message><source>删除所选（移到“最近删除”）</source><translation>Delete Selected (to Recently Deleted)</translation></message>
     <message><source>删除所选照片？</source><translation>Delete the selected photos?</translation></message>
-    <message><source>{0} 张照片会移到“最近删除”，30 天内可以在照片 App 里恢复。开启了 iCloud 照片时，其他设备上也会一起删除。</source><translation>{0} photos will move to Recently Deleted and can be recovered in the Photos app for 30 days. With iCloud Photos on, they are deleted on your other devices too.</translation></message>
+    <message numerus="yes"><source>{0} 张照片会移到“最近删除”，30 天内可以在照片 App 里恢复。开启了 iCloud 照片时，其他设备上也会一起删除。</source><translation><numerusform>{0} photo will move to Recently Deleted and can be recovered in the Photos app for 30 days. With iCloud Photos on, it is deleted on your other devices too.</numerusform><numerusform>{0} photos will move to Recently Deleted and can be recovered in the Photos app for 30 days. With iCloud Photos on, they are deleted on your other devices too.</numerusform></translation></message>
     <message><source>删除</source><translation>Delete</translation></message>
     <message><source>{0} 张相似</source><translation>{0} similar</translation></message>
     <message><source>保留</source><translation>Keep</translation></message>

@@ -14,10 +14,10 @@
     <message><source>没有执行管理员操作：“{0}”不是只有 root 能改动的位置，其他程序可以把自己的命令放在那里，借管理员权限运行。用 scripts/run 启动或安装本程序后，这些命令放在只有 root 能改动的文件夹里。</source><translation>The administrator step did not run: “{0}” can be changed by someone other than root, so another program could put its own commands there and have them run as root. Started with scripts/run or installed, the program keeps those commands in a folder only root can change.</translation></message>
     <message><source>管理员步骤收到的数据不完整，没有执行</source><translation>The administrator step received incomplete data and did nothing.</translation></message>
     <message><source>“{0}”不是普通文件，没有使用</source><translation>“{0}” is not a regular file and was not used.</translation></message>
-    <message><source>需要允许本应用控制“访达”：系统设置 → 隐私与安全性 → 自动化 → Quelda 工具箱 → 打开“访达”</source><translation>Allow this app to control Finder: System Settings → Privacy &amp; Security → Automation → Quelda Toolkit → turn on Finder</translation></message>
+    <message><source>需要允许本应用控制“访达”：系统设置 → 隐私与安全性 → 自动化 → Quelda 工具箱 → 打开“访达”</source><translation>Allow this app to control the file manager: System Settings → Privacy &amp; Security → Automation → Quelda Toolkit → turn on the file manager</translation></message>
     <message><source>已取消输入管理员密码，应用未卸载</source><translation>Administrator password cancelled; the app was not uninstalled</translation></message>
-    <message><source>访达未能完成删除</source><translation>Finder could not finish deleting</translation></message>
-    <message><source>属于管理员（root），需在访达中删除并输入管理员密码</source><translation>Owned by the administrator (root); delete it in Finder with an administrator password</translation></message>
+    <message><source>访达未能完成删除</source><translation>Could not finish deleting</translation></message>
+    <message><source>属于管理员（root），需在访达中删除并输入管理员密码</source><translation>Owned by the administrator (root); delete it in the file manager with an administrator password</translation></message>
     <message><source>没有权限（其他应用的数据容器，需要开启“完全磁盘访问权限”并重新打开本应用）</source><translation>No permission (another app's data container; turn on Full Disk Access and reopen this app)</translation></message>
     <message><source>没有权限（需要开启“完全磁盘访问权限”并重新打开本应用）</source><translation>No permission (turn on Full Disk Access and reopen this app)</translation></message>
     <message><source>文件不存在</source><translation>The file does not exist</translation></message>
@@ -88,12 +88,12 @@
     <message><source>通知</source><translation>Notifications</translation></message>
     <message><source>辅助功能</source><translation>Accessibility</translation></message>
     <message><source>输入监控</source><translation>Input Monitoring</translation></message>
-    <message><source>控制“访达”</source><translation>Control Finder</translation></message>
+    <message><source>控制“访达”</source><translation>Control the File Manager</translation></message>
     <message><source>清理缓存、卸载应用时需要读取和移动其他应用的数据。没有它，部分受保护位置无法清理。</source><translation>Cleaning caches and uninstalling apps needs to read and move other apps' data. Without it, some protected locations cannot be cleaned.</translation></message>
     <message><source>摄像头/麦克风被打开、外设电量低、磁盘快满时提醒你。</source><translation>Alerts you when the camera or microphone turns on, a peripheral's battery is low, or the disk is nearly full.</translation></message>
     <message><source>鼠标和键盘增强功能需要：按设备调整滚动、侧键映射、窗口管理。</source><translation>Needed by the mouse and keyboard features: per-device scrolling, side-button mapping, window management.</translation></message>
     <message><source>鼠标增强功能需要：识别外接鼠标的滚轮和侧键。</source><translation>Needed by the mouse features: recognising an external mouse's wheel and side buttons.</translation></message>
-    <message><source>卸载属于管理员的应用时，请“访达”代为删除。用到时系统会询问，点“好”即可。</source><translation>Finder deletes apps owned by the administrator for you. The system asks when needed; just click OK.</translation></message>
+    <message><source>卸载属于管理员的应用时，请“访达”代为删除。用到时系统会询问，点“好”即可。</source><translation>Apps owned by the administrator are deleted with administrator rights; the system asks for the password when needed.</translation></message>
     <message><source>去开启</source><translation>Turn On</translation></message>
     <message><source>显示方式</source><translation>Presence</translation></message>
     <message><source>没有识别出正在运行的桌面，这项设置在这里不起作用。</source><translation>No running desktop was recognised; this setting does nothing here.</translation></message>

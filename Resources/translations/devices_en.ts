@@ -90,7 +90,7 @@
     <message><source>充满电时提醒拔掉电源</source><translation>Remind me to unplug when fully charged</translation></message>
     <message><source>电量低于 20% 时提醒</source><translation>Notify me below 20%</translation></message>
     <message><source>内置电池</source><translation>Internal Battery</translation></message>
-    <message><source>这台 Mac 没有内置电池。在 MacBook 上会显示电池健康度、循环次数和电量历史。</source><translation>This Mac has no internal battery. On a MacBook, battery health, cycle count and charge history appear here.</translation></message>
+    <message><source>这台 Mac 没有内置电池。在 MacBook 上会显示电池健康度、循环次数和电量历史。</source><translation>This computer has no internal battery. On a laptop, battery health, cycle count and charge history appear here.</translation></message>
     <message><source>鼠标与键盘</source><translation>Mouse &amp; Keyboard</translation></message>
     <message><source>按设备单独设置：鼠标连上后自动套用它自己的配置，触控板和其他鼠标不受影响。退出本应用后恢复系统默认。</source><translation>Settings per device: a mouse gets its own settings as soon as it connects; trackpads and other mice are not affected. System defaults return when the app quits.</translation></message>
     <message><source>滚轮方向、平滑滚动和侧键映射需要“辅助功能”权限。</source><translation>Scroll direction, smooth scrolling and side-button mapping need the “Accessibility” permission.</translation></message>

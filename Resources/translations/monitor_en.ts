@@ -20,7 +20,7 @@
     <message><source>正在使用：{0}</source><translation>In use by: {0}</translation></message>
     <message><source>、</source><translation>, </translation></message>
     <message><source>有应用正在使用麦克风。</source><translation>An app is using the microphone.</translation></message>
-    <message><source>只检测设备“是否正在被使用”，本应用不会打开摄像头或麦克风。macOS 自身也会在菜单栏显示绿色/橙色圆点。</source><translation>Only detects whether a device is in use; this app never turns on the camera or microphone. macOS itself also shows a green/orange dot in the menu bar.</translation></message>
+    <message><source>只检测设备“是否正在被使用”，本应用不会打开摄像头或麦克风。macOS 自身也会在菜单栏显示绿色/橙色圆点。</source><translation>Only detects whether a device is in use; this app never turns on the camera or microphone.</translation></message>
     <message><source>摄像头被打开时通知我</source><translation>Notify me when the camera turns on</translation></message>
     <message><source>智能提醒</source><translation>Smart Alerts</translation></message>
     <message><source>磁盘可用空间低于 10 GB、内存压力持续偏高、CPU 超过 95°C、某个程序连续 5 分钟占满 CPU 时提醒，同类提醒 30 分钟内不重复。</source><translation>Alerts when free disk space drops below 10 GB, memory pressure stays high, the CPU exceeds 95°C, or a program keeps the CPU busy for 5 minutes. The same alert is not repeated within 30 minutes.</translation></message>
@@ -33,7 +33,7 @@
     <message><source>温度</source><translation>Temp</translation></message>
     <message><source>打开主窗口</source><translation>Open Main Window</translation></message>
     <message><source>关闭悬浮窗</source><translation>Close Floating Panel</translation></message>
-    <message><source>{0} 核（{1} 个性能核 + {2} 个能效核）</source><translation>{0} cores ({1} performance + {2} efficiency)</translation></message>
+    <message numerus="yes"><source>{0} 核（{1} 个性能核 + {2} 个能效核）</source><translation><numerusform>{0} core ({1} performance + {2} efficiency)</numerusform><numerusform>{0} cores ({1} performance + {2} efficiency)</numerusform></translation></message>
     <message><source>处理器与内存</source><translation>Processor &amp; Memory</translation></message>
     <message><source>芯片</source><translation>Chip</translation></message>
     <message><source>未知</source><translation>Unknown</translation></message>
@@ -111,7 +111,7 @@
     <message><source>内存占用最多的应用</source><translation>Apps Using the Most Memory</translation></message>
     <message><source>含各应用的辅助进程，与“活动监视器”口径一致</source><translation>Includes each app’s helper processes, as Activity Monitor counts them</translation></message>
     <message><source>每分钟可完成的往返次数，越高越流畅；网页和视频通话的体验主要看这个</source><translation>Round trips per minute; higher is smoother. This is what web browsing and video calls feel most</translation></message>
-    <message><source>{0} 核</source><translation>{0} cores</translation></message>
+    <message numerus="yes"><source>{0} 核</source><translation><numerusform>{0} core</numerusform><numerusform>{0} cores</numerusform></translation></message>
     <message><source>已用 {0} / {1} · 压力{2}</source><translation>{0} of {1} used · pressure {2}</translation></message>
     <message><source>可用 {0} / {1}</source><translation>{0} free of {1}</translation></message>
     <message><source>测速中（约 20 秒）…</source><translation>Testing (about 20 seconds)…</translation></message>
@@ -153,7 +153,7 @@
     <message><source>在“{0}”中查找 100 MB 以上的文件，列出最大的 50 个。</source><translation>Finds files over 100 MB in “{0}” and lists the 50 largest.</translation></message>
     <message><source>开始查找</source><translation>Start Search</translation></message>
     <message><source>重新查找</source><translation>Search Again</translation></message>
-    <message><source>已检查 {0} 个文件…</source><translation>Checked {0} files…</translation></message>
+    <message numerus="yes"><source>已检查 {0} 个文件…</source><translation><numerusform>Checked {0} file…</numerusform><numerusform>Checked {0} files…</numerusform></translation></message>
     <message><source>在访达中显示</source><translation>Show in File Manager</translation></message>
     <message><source>移到废纸篓…</source><translation>Move to Trash…</translation></message>
     <message><source>移到废纸篓？</source><translation>Move to Trash?</translation></message>

@@ -6,7 +6,7 @@
     <message><source>网络工具</source><translation>Network Tools</translation></message>
     <message><source>本机地址、Wi‑Fi 信号、DNS、代理、延迟测试和 hosts 编辑。查询公网 IP、测延迟、测速时才会联网。</source><translation>Local addresses, Wi‑Fi signal, DNS, proxies, latency tests and hosts editing. Only the public IP lookup, the latency test and the speed test go online.</translation></message>
     <message><source>刷新</source><translation>Refresh</translation></message>
-    <message><source>本机网络</source><translation>This Mac's Network</translation></message>
+    <message><source>本机网络</source><translation>This Computer's Network</translation></message>
     <message><source>DNS 服务器</source><translation>DNS Servers</translation></message>
     <message><source>系统代理</source><translation>System Proxies</translation></message>
     <message><source>未开启</source><translation>Off</translation></message>
@@ -93,7 +93,7 @@
     <message><source>远程管理（系统）</source><translation>Remote Management (system)</translation></message>
     <message><source>已开启：Apple Remote Desktop 可以管理这台电脑。</source><translation>On: Apple Remote Desktop can manage this computer.</translation></message>
     <message><source>已清除 {0} 个，还有 {1} 个没清掉{2}</source><translation>Cleared {0}; {1} could not be cleared{2}</translation></message>
-    <message><source>已清除 {0} 个已卸载应用的权限记录</source><translation>Cleared the permission records of {0} uninstalled apps</translation></message>
+    <message numerus="yes"><source>已清除 {0} 个已卸载应用的权限记录</source><translation><numerusform>Cleared the permission records of {0} uninstalled app</numerusform><numerusform>Cleared the permission records of {0} uninstalled apps</numerusform></translation></message>
     <message><source>看看哪些应用拿到了敏感权限、电脑上有没有远程控制软件，以及系统安全设置是否到位。</source><translation>See which apps hold sensitive permissions, whether remote-control software is on this computer, and whether the system's security settings are in place.</translation></message>
     <message><source>重新检查</source><translation>Check Again</translation></message>
     <message><source>安全体检</source><translation>Security Checkup</translation></message>
@@ -104,13 +104,13 @@
     <message><source>没有发现远程控制软件，系统的屏幕共享和远程登录也都是关闭的。</source><translation>No remote-control software found, and the system's Screen Sharing and Remote Login are both off.</translation></message>
     <message><source>运行中</source><translation>Running</translation></message>
     <message><source>应用权限</source><translation>App Permissions</translation></message>
-    <message><source>清理残留记录（{0} 个应用）</source><translation>Clean Up Leftover Records ({0} apps)</translation></message>
-    <message><source>{0} 个应用</source><translation>{0} apps</translation></message>
+    <message numerus="yes"><source>清理残留记录（{0} 个应用）</source><translation><numerusform>Clean Up Leftover Records ({0} app)</numerusform><numerusform>Clean Up Leftover Records ({0} apps)</numerusform></translation></message>
+    <message numerus="yes"><source>{0} 个应用</source><translation><numerusform>{0} app</numerusform><numerusform>{0} apps</numerusform></translation></message>
     <message><source>管理</source><translation>Manage</translation></message>
     <message><source>权限只能在系统设置里撤销；本应用只负责列出来，方便你检查。</source><translation>Permissions can only be revoked in System Settings; this app only lists them so you can check.</translation></message>
     <message><source>标着“程序已不存在”的是按文件路径记录的命令行程序，系统不支持自动清除，请点对应分类的“管理”，在列表里把它关掉。鼠标悬停可以看到完整路径。</source><translation>Items marked “program no longer exists” are command-line programs recorded by file path. The system can't clear them automatically: click “Manage” for their category and switch them off in the list. Hover over one to see its full path.</translation></message>
     <message><source>清理残留的权限记录？</source><translation>Clean Up Leftover Permission Records?</translation></message>
-    <message><source>这 {0} 个应用已经卸载，它们的权限记录没有用了。清理后如果再装回来，系统会重新询问权限。其中屏幕录制、辅助功能等系统级记录需要输入管理员密码。</source><translation>These {0} apps have been uninstalled, so their permission records are of no use. If you install one again afterwards, the system will ask for its permissions again. System-level records such as Screen Recording and Accessibility need an administrator password.</translation></message>
+    <message numerus="yes"><source>这 {0} 个应用已经卸载，它们的权限记录没有用了。清理后如果再装回来，系统会重新询问权限。其中屏幕录制、辅助功能等系统级记录需要输入管理员密码。</source><translation><numerusform>{0} app has been uninstalled, so its permission records are of no use. If you install it again afterwards, the system will ask for its permissions again. System-level records such as Screen Recording and Accessibility need an administrator password.</numerusform><numerusform>These {0} apps have been uninstalled, so their permission records are of no use. If you install one again afterwards, the system will ask for its permissions again. System-level records such as Screen Recording and Accessibility need an administrator password.</numerusform></translation></message>
     <message><source>清理</source><translation>Clean Up</translation></message>
     <message><source>启动项与后台</source><translation>Startup Items and Background</translation></message>
     <message><source>开机或登录时自动运行的程序。“停用”只是不再自动运行，文件保留、随时可恢复；“删除”会把配置文件移到废纸篓。标黄的项目请重点检查。</source><translation>Programs that run automatically at startup or login. “Disable” only stops them from starting automatically; the file stays and can be restored at any time. “Delete” moves the configuration file to the Trash. Check the items marked in yellow closely.</translation></message>
@@ -125,7 +125,7 @@
     <message><source>/Library/LaunchAgents，所有用户登录时都会运行；删除需要管理员密码</source><translation>/Library/LaunchAgents, run when any user logs in; deleting needs an administrator password</translation></message>
     <message><source>系统后台服务</source><translation>System Daemons</translation></message>
     <message><source>/Library/LaunchDaemons 和 systemd 系统服务，开机即以管理员身份运行；停用、删除需要管理员密码</source><translation>/Library/LaunchDaemons and systemd system services, run as administrator from startup; disabling or deleting needs an administrator password</translation></message>
-    <message><source>{0} 项</source><translation>{0} items</translation></message>
+    <message numerus="yes"><source>{0} 项</source><translation><numerusform>{0} item</numerusform><numerusform>{0} items</numerusform></translation></message>
     <message><source>已停用</source><translation>Disabled</translation></message>
     <message><source>属于 {0}</source><translation>Belongs to {0}</translation></message>
     <message><source>签名：{0}</source><translation>Signed by: {0}</translation></message>

@@ -3,7 +3,7 @@
 <TS version="2.1" language="en" sourcelanguage="zh_CN">
 <context>
     <name>QueldaToolkit</name>
-    <message><source>{0} 等 {1} 项</source><translation>{0} and {1} items</translation></message>
+    <message numerus="yes"><source>{0} 等 {1} 项</source><translation><numerusform>{0} and others ({1} item)</numerusform><numerusform>{0} and others ({1} items)</numerusform></translation></message>
     <message><source>Quelda 工具箱</source><translation>Quelda Toolkit</translation></message>
     <message><source>无法在“{0}”里创建文件夹</source><translation>Could not create a folder in "{0}"</translation></message>
     <message><source>{0}（解压出的文件在“{1}”里）</source><translation>{0} (the extracted files are in "{1}")</translation></message>
@@ -36,9 +36,9 @@
     <message><source>暂不支持分卷压缩包</source><translation>Split archives are not supported yet</translation></message>
     <message><source>解压失败</source><translation>Extraction failed</translation></message>
     <message><source>解压失败：{0}</source><translation>Extraction failed: {0}</translation></message>
-    <message><source>{0}；{1} 项没有解出，其余已保留</source><translation>{0}; {1} entries were not extracted, the rest were kept</translation></message>
+    <message numerus="yes"><source>{0}；{1} 项没有解出，其余已保留</source><translation><numerusform>{0}; {1} entry was not extracted, the rest were kept</numerusform><numerusform>{0}; {1} entries were not extracted, the rest were kept</numerusform></translation></message>
     <message><source>只保留了前 1 MB</source><translation>first 1 MB kept</translation></message>
-    <message><source>已跳过 {0} 个设备文件或管道：{1}</source><translation>Skipped {0} device files or pipes: {1}</translation></message>
+    <message numerus="yes"><source>已跳过 {0} 个设备文件或管道：{1}</source><translation><numerusform>Skipped {0} device file or pipe: {1}</numerusform><numerusform>Skipped {0} device files or pipes: {1}</numerusform></translation></message>
     <message><source>、</source><translation>, </translation></message>
     <message><source> 等</source><translation> and others</translation></message>
     <message><source>；</source><translation>; </translation></message>
@@ -95,7 +95,7 @@
     <message><source>截图去掉窗口阴影</source><translation>No Window Shadow in Screenshots</translation></message>
     <message><source>立即关闭显示器</source><translation>Turn Off Displays Now</translation></message>
     <message><source>如果设置了“需要密码”，这相当于锁屏。</source><translation>If a password is required after sleep, this locks the screen.</translation></message>
-    <message><source>“隐藏桌面图标”等开关会让访达或程序坞自动重启一下。</source><translation>Switches such as “Hide Desktop Icons” briefly restart Finder or the Dock.</translation></message>
+    <message><source>“隐藏桌面图标”等开关会让访达或程序坞自动重启一下。</source><translation>Switches such as “Hide Desktop Icons” briefly restart the file manager or the Dock.</translation></message>
     <message><source>显示器亮度</source><translation>Display Brightness</translation></message>
     <message><source>显示器</source><translation>Display</translation></message>
     <message><source>通过 DDC 控制（Apple 芯片），显示器需要在菜单里开启 DDC/CI；部分显示器或转接线不支持。</source><translation>Controlled over DDC (Apple silicon); turn on DDC/CI in the monitor’s menu. Some monitors and adapters do not support it.</translation></message>

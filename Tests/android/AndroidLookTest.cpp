@@ -370,7 +370,7 @@ TEST(AndroidLookView, WallpaperButtons)
     auto* buttons = l.find<QWidget>("wallpaperButtons");
     auto* desktop = l.find<QPushButton>("desktopPicture");
     auto* daily = l.find<QPushButton>("dailyPicture");
-    EXPECT_EQ(desktop->text(), "用 Mac 当前的壁纸");
+    EXPECT_EQ(desktop->text(), "用电脑当前的壁纸");
     EXPECT_EQ(daily->text(), "今日必应壁纸");
 
     // Without a picture nothing happens.

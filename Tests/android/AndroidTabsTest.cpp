@@ -231,18 +231,18 @@ TEST(AndroidTabs, ContextMenu)
     Tabs t;
     t.select({"a.jpg", "b.mp4"});
     std::unique_ptr<QMenu> folder(t.files->contextMenu(t.row("Camera"), nullptr));
-    EXPECT_EQ(texts(folder->actions()), QStringList({"打开", "下载到 Mac", "删除"}));
+    EXPECT_EQ(texts(folder->actions()), QStringList({"打开", "下载到电脑", "删除"}));
 
     std::unique_ptr<QMenu> other(t.files->contextMenu(t.row("c.txt"), nullptr));
-    EXPECT_EQ(texts(other->actions()), QStringList({"下载到 Mac", "删除"}));
-    action(other.get(), "下载到 Mac")->trigger();
+    EXPECT_EQ(texts(other->actions()), QStringList({"下载到电脑", "删除"}));
+    action(other.get(), "下载到电脑")->trigger();
     EXPECT_EQ(t.w.manager->busy(), "正在下载 1 项到“下载”文件夹…");
     EXPECT_EQ(t.page->selection(), QSet<QString>({"a.jpg", "b.mp4"}));
     AndroidWorld::settle();
     EXPECT_EQ(t.w.adb.calls().last().mid(0, 4), AndroidWorld::onPhone({"pull", "/sdcard/DCIM/c.txt"}));
 
     std::unique_ptr<QMenu> selected(t.files->contextMenu(t.row("b.mp4"), nullptr));
-    action(selected.get(), "下载到 Mac")->trigger();
+    action(selected.get(), "下载到电脑")->trigger();
     AndroidWorld::settle();
     EXPECT_EQ(t.w.adb.calls().last().mid(0, 5),
               AndroidWorld::onPhone({"pull", "/sdcard/DCIM/a.jpg", "/sdcard/DCIM/b.mp4"}));

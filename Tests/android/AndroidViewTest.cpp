@@ -213,7 +213,7 @@ TEST(AndroidView, Guide)
     EXPECT_TRUE(child<QWidget>(&card, "waitingRow")->isVisibleTo(&card));
     EXPECT_FALSE(child<SymbolLabel>(&card, "usbDetected")->isVisibleTo(&card));
     EXPECT_EQ(visibleTexts(&card, "stepBadge"), QStringList({"1", "2", "3", "4"}));
-    EXPECT_EQ(visibleTexts(&card, "stepText").first(), "用数据线连接手机和 Mac，手机上选择“传输文件”。");
+    EXPECT_EQ(visibleTexts(&card, "stepText").first(), "用数据线连接手机和电脑，手机上选择“传输文件”。");
 
     w.manager->setUsbPhones({"Pixel 7", "安卓手机"});
     card.refresh();
@@ -353,7 +353,7 @@ TEST(AndroidView, Confirmations)
     QMessageBox* box = openDialog(&page, "deleteDialog");
     ASSERT_NE(box, nullptr);
     EXPECT_EQ(box->windowTitle(), "从手机上删除 1 项？");
-    EXPECT_EQ(box->informativeText(), "手机上删除的文件不会进 Mac 的废纸篓，无法恢复。");
+    EXPECT_EQ(box->informativeText(), "手机上删除的文件不会进电脑的废纸篓，无法恢复。");
     ASSERT_NE(button(box, "取消"), nullptr);
     button(box, "取消")->click();
     AndroidWorld::settle();

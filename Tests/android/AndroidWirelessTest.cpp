@@ -385,7 +385,7 @@ TEST(WirelessCard, HintsAndSearchButton)
     EXPECT_TRUE(search->isEnabled());
     EXPECT_FALSE(c.visible(c.find<QWidget>("busyIndicator")));
     EXPECT_EQ(c.find<QLabel>("emptyHint")->text(),
-              "手机和 Mac 连同一个 Wi‑Fi，在手机上打开“开发者选项 › 无线调试”，然后点右上角“搜索手机”。");
+              "手机和电脑连同一个 Wi‑Fi，在手机上打开“开发者选项 › 无线调试”，然后点右上角“搜索手机”。");
 
     c.w.adb.answer(mdns, {header});
     search->click();
@@ -396,7 +396,7 @@ TEST(WirelessCard, HintsAndSearchButton)
     EXPECT_EQ(search->text(), "搜索手机");
     EXPECT_TRUE(search->isEnabled());
     EXPECT_EQ(c.find<QLabel>("emptyHint")->text(),
-              "没有搜到。确认手机和 Mac 连的是同一个 Wi‑Fi，手机上已打开“开发者选项 › 无线调试”，然后再搜一次。");
+              "没有搜到。确认手机和电脑连的是同一个 Wi‑Fi，手机上已打开“开发者选项 › 无线调试”，然后再搜一次。");
     EXPECT_TRUE(c.visible(c.find<QLabel>("emptyHint")));
     EXPECT_FALSE(c.visible(c.find<QLabel>("firstTimeHint")));
 }

@@ -251,7 +251,7 @@ TEST(CleanListView, FailureAlertListsEightAndOffersThePermissionWithoutFullDiskA
         EXPECT_EQ(view.failureText().count('\n'), 10);
         EXPECT_TRUE(view.failureText().contains("…等共 10 项"));
         EXPECT_TRUE(
-            view.failureText().contains(fda ? "App Store 安装的应用可能需要在访达中手动删除" : "点“去开启权限”"));
+            view.failureText().contains(fda ? "App Store 安装的应用可能需要在文件管理器中手动删除" : "点“去开启权限”"));
         EXPECT_EQ(child<QPushButton>(box, "grantButton") != nullptr, !fda);
         SettingsPanes::clear();
         child<QPushButton>(box, fda ? "okButton" : "grantButton")->click();

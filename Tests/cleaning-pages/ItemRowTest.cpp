@@ -19,7 +19,7 @@ TEST(ItemRow, TextsOfDetailNotesExpandButtonAndDate)
 
     EXPECT_FALSE(ItemRow::noteText(i));
     i.adminReason = QString("属于管理员");
-    EXPECT_EQ(ItemRow::noteText(i), QString("需要管理员密码（属于管理员）：卸载时访达会弹出密码框"));
+    EXPECT_EQ(ItemRow::noteText(i), QString("需要管理员密码（属于管理员）：卸载时系统会弹出密码框"));
     i.blocked = QString("正在运行，请先退出");
     EXPECT_EQ(ItemRow::noteText(i), QString("正在运行，请先退出")); // the administrator note is not shown
 

@@ -85,11 +85,11 @@ TEST(ReviewTexts, FailureAlertShowsEightLinesThenCountAndHint)
     EXPECT_EQ(lines.mid(0, 8), failures.mid(0, 8));
     EXPECT_EQ(lines[8], "…等共 10 项");
     EXPECT_EQ(lines[9], "");
-    EXPECT_EQ(lines[10], "这些项目仍留在原处，没有被删除。App Store 安装的应用可能需要在访达中手动删除。");
+    EXPECT_EQ(lines[10], "这些项目仍留在原处，没有被删除。App Store 安装的应用可能需要在文件管理器中手动删除。");
 
     const QString few = ReviewTexts::failureText(failures.mid(0, 8), false);
     EXPECT_FALSE(few.contains("…等共"));
-    EXPECT_TRUE(few.endsWith("\n\n这些项目仍留在原处，没有被删除。标着“属于管理员”的，请在访达中删除；"
+    EXPECT_TRUE(few.endsWith("\n\n这些项目仍留在原处，没有被删除。标着“属于管理员”的，请在文件管理器中删除；"
                              "其余的点“去开启权限”，打开“Quelda 工具箱”的开关后，点橙色提示条上的“重新打开”再试。"));
 }
 

@@ -249,7 +249,8 @@ TEST(AppScan, CandidatesInOrderWithDetailsReasonsAndRunningState)
     EXPECT_EQ(relativeTo(fx, tl.related),
               QStringList({"/Library/LaunchDaemons/com.example.tool.helper.plist",
                            "/Library/PrivilegedHelperTools/com.example.tool.helper"}));
-    EXPECT_EQ(tl.adminReason.value_or(""), "含系统扩展，经访达卸载系统才会一并移除；有 2 项系统级残留（后台程序等）");
+    EXPECT_EQ(tl.adminReason.value_or(""),
+              "含系统扩展，用管理员权限卸载，系统才会一并移除；有 2 项系统级残留（后台程序等）");
     EXPECT_FALSE(tl.date.has_value());
 
     EXPECT_EQ(items[2].detail, "com.applesauce.tool");
@@ -270,7 +271,8 @@ TEST(AppScan, AdministratorReasonsForABundleTheUserCannotWrite)
         const QList<CleanItem> items = AppScanner::scan({});
         if (items.size() != 1)
             return 2;
-        return items[0].adminReason == QString("应用属于管理员；含系统扩展，经访达卸载系统才会一并移除") ? 0 : 3;
+        return items[0].adminReason == QString("应用属于管理员；含系统扩展，用管理员权限卸载，系统才会一并移除") ? 0
+                                                                                                                 : 3;
     });
     if (code == -1)
         GTEST_SKIP() << "cannot drop rights here";

@@ -210,7 +210,7 @@ TEST(FS, DescribeNamesPathAndReason)
     chmod((fx.inRoot("/Library/Owned")).toLocal8Bit().constData(), 0555);
     const int code = runAsNobody([&] {
         return FS::describe(FS::Error::fromErrno(EACCES), rootOwned)
-                   .endsWith("属于管理员（root），需在访达中删除并输入管理员密码")
+                   .endsWith("属于管理员（root），需在文件管理器中删除并输入管理员密码")
             ? 0
             : 1;
     });

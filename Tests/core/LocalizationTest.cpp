@@ -68,3 +68,31 @@ TEST(Localization, QtsOwnTextsFollowTheInterfaceLanguage)
     EXPECT_TRUE(std::any_of(lookIn.begin(), lookIn.end(), [](QChar c) { return c.script() == QChar::Script_Han; }))
         << lookIn.toStdString();
 }
+
+// The Chinese interface names this machine's parts; the rest of a text stays as written.
+TEST(L, ChineseTextsNameThisMachine)
+{
+    struct Case {
+        const char* written;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {"这台 Mac 上没有 iPhone 备份。", "这台电脑上没有 iPhone 备份。"},
+        {"在访达中显示", "在文件管理器中显示"},
+        {"需要管理员密码（{0}）：卸载时访达会弹出密码框", "需要管理员密码（{0}）：卸载时系统会弹出密码框"},
+        {"下载到 Mac", "下载到电脑"},
+        {"传统 ZIP 加密，Windows 和 Mac 都能直接打开", "传统 ZIP 加密，Windows 和 Mac 都能直接打开"},
+        {"这台 Mac 没有内置电池。在 MacBook 上会显示电池健康度、循环次数和电量历史。",
+         "这台电脑没有内置电池。在笔记本电脑上会显示电池健康度、循环次数和电量历史。"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(L(c.written), QString::fromUtf8(c.shown)) << c.written;
+    EXPECT_EQ(L("访达未能移除：{0}", "a/访达"), "未能移除：a/访达"); // arguments are not the text's words
+}
+
+// Chinese has one form for every count; the count fills its placeholder like a number.
+TEST(L, CountFillsItsPlaceholder)
+{
+    EXPECT_EQ(L("共 {0} 项 · {1}", Count(1), "2 MB"), "共 1 项 · 2 MB");
+    EXPECT_EQ(L("{0}：已选 {1} 张", "甲", Count(0)), "甲：已选 0 张");
+}

@@ -239,7 +239,7 @@ TEST(BatteryView, WithoutABattery)
 {
     BatteryPage page(std::nullopt);
     page.view->show();
-    EXPECT_TRUE(shows(page.view.get(), "这台 Mac 没有内置电池。在 MacBook 上会显示电池健康度、循环次数和电量历史。"));
+    EXPECT_TRUE(shows(page.view.get(), "这台电脑没有内置电池。在笔记本电脑上会显示电池健康度、循环次数和电量历史。"));
     EXPECT_FALSE(page.view->findChild<ChargeLimitCard*>()->isVisibleTo(page.view.get()));
     EXPECT_FALSE(page.view->findChildren<StatTile*>().first()->isVisibleTo(page.view.get()));
     EXPECT_TRUE(page.view->findChild<PeripheralBatteryCard*>()->showsNote());

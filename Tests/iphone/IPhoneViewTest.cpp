@@ -202,8 +202,7 @@ TEST(IPhoneView, AtMost600TilesButSelectAllTakesEveryPhoto)
     ASSERT_EQ(w.manager->photos().size(), 650);
     EXPECT_EQ(p.tiles()->rowCount(), 600);
     EXPECT_EQ(p.label("moreNote"), "只显示最新的 600 个；“导入全部新照片”会导入全部 650 个。");
-    EXPECT_EQ(p.label("footnote"),
-              "导入到“图片 › iPhone 照片 › Work/Phone”，保留原始格式（HEIC 照片 Mac 可以直接打开）。");
+    EXPECT_EQ(p.label("footnote"), "导入到“图片 › iPhone 照片 › Work/Phone”，保留原始格式。");
 
     QPushButton* all = p.button("selectAll");
     EXPECT_EQ(all->text(), "全选");

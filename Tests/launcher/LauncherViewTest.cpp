@@ -64,7 +64,7 @@ TEST(LauncherView, FreshStateShowsTheDefaults)
     EXPECT_FALSE(shown(page, "这个快捷键已被其他应用占用"));
     EXPECT_TRUE(shown(page, "在启动台里右键应用可以隐藏它"));
     EXPECT_TRUE(shown(page, "添加到程序坞"));
-    EXPECT_FALSE(shown(page, "在访达中显示"));
+    EXPECT_FALSE(shown(page, "在文件管理器中显示"));
     EXPECT_FALSE(shown(page, "已在程序坞中"));
     button(page, "打开启动台")->click();
     EXPECT_EQ(p.opens, 1);
@@ -151,7 +151,7 @@ TEST(LauncherView, HiddenRowsComeBackAndTheDockRowFollowsTheStub)
     LaunchpadDock::install();
     p.view->refreshDock();
     EXPECT_TRUE(shown(page, "添加到程序坞"));
-    EXPECT_TRUE(shown(page, "在访达中显示"));
+    EXPECT_TRUE(shown(page, "在文件管理器中显示"));
     button(page, "添加到程序坞")->click();
     p.view->refreshDock();
     EXPECT_TRUE(shown(page, "已在程序坞中"));

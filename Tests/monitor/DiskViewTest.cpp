@@ -155,7 +155,7 @@ TEST(DiskView, MovingToTheTrashAfterConfirmation)
 
     std::unique_ptr<QMenu> menu(page.view->rowMenu(notes));
     ASSERT_EQ(menu->actions().size(), 2);
-    EXPECT_EQ(menu->actions()[0]->text(), "在访达中显示");
+    EXPECT_EQ(menu->actions()[0]->text(), "在文件管理器中显示");
     EXPECT_EQ(menu->actions()[1]->text(), "移到废纸篓…");
 
     // Cancelled: nothing moves.

@@ -179,7 +179,7 @@ TEST(SecurityView, RemoteCard)
     EXPECT_TRUE(shows(some.view, "<b>Tool</b>"));
     int reveals = 0;
     for (QPushButton* b : some.view.findChildren<QPushButton*>())
-        reveals += b->text() == "在访达中显示";
+        reveals += b->text() == "在文件管理器中显示";
     EXPECT_EQ(reveals, 2);
     EXPECT_FALSE(button(some.view, "共享设置")->isEnabled()) << "no desktop, no sharing settings";
     EXPECT_EQ(button(some.view, "共享设置")->toolTip(), "这台电脑的桌面没有“共享”的设置页面。");

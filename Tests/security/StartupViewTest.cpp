@@ -98,7 +98,7 @@ TEST(StartupView, ShowsItemsWithBadgesOwnersWarningsAndCounts)
     EXPECT_TRUE(texts(both).contains("已停用"));
     EXPECT_TRUE(texts(both).contains("签名：Developer ID Application: Example"));
     EXPECT_NE(both->findChild<QLabel*>("gearIcon"), nullptr);
-    EXPECT_EQ(menuOf(both), (QStringList{"启用", "在访达中显示", "—", "删除…"}));
+    EXPECT_EQ(menuOf(both), (QStringList{"启用", "在文件管理器中显示", "—", "删除…"}));
 
     const QWidget* none = rowOf(view, w.agents + "none.plist");
     ASSERT_NE(none, nullptr);

@@ -40,7 +40,7 @@ TEST(PermissionList, RowsFollowTheStatuses)
     EXPECT_TRUE(QTest::qWaitFor([&] { return list.stateText(K::notifications) == QStringLiteral("已开启"); }));
 
     perms.request(K::automation);
-    EXPECT_TRUE(list.paneNote().startsWith(QStringLiteral("控制“访达”")));
+    EXPECT_TRUE(list.paneNote().startsWith(QStringLiteral("控制“文件管理器”")));
 }
 
 TEST(Symbols, EveryPageAndGroupSymbolHasAnIcon)

@@ -162,7 +162,7 @@ TEST(ArchiveJobRow, StatusLineAndActionsFollowTheJob)
         EXPECT_EQ(row.busy(), c.busy);
         EXPECT_EQ(shown(withText<QPushButton>(row, "输入密码"), row), c.password);
         EXPECT_EQ(shown(withText<QPushButton>(row, "重试"), row), c.retry);
-        EXPECT_EQ(shown(withText<QPushButton>(row, "在访达中显示"), row), c.reveal);
+        EXPECT_EQ(shown(withText<QPushButton>(row, "在文件管理器中显示"), row), c.reveal);
         EXPECT_EQ(shown(row.findChild<QToolButton*>("remove"), row), c.remove);
     }
 }
@@ -239,7 +239,7 @@ TEST(ArchiveView, OptionSwitchesShowAndWriteTheQueueSettings)
         const char* key;
         bool byDefault;
     } options[] = {
-        {"完成后在访达中显示", Extractor::revealKey, true},
+        {"完成后在文件管理器中显示", Extractor::revealKey, true},
         {"解压成功后把压缩包移到废纸篓", Extractor::trashKey, false},
         {"去掉 __MACOSX、.DS_Store 等多余文件", Extractor::skipJunkKey, true},
     };
@@ -253,7 +253,7 @@ TEST(ArchiveView, OptionSwitchesShowAndWriteTheQueueSettings)
     }
     // A value that is not a Boolean reads as on, as the queue reads it.
     Defaults::standard().set(Extractor::revealKey, "yes");
-    ASSERT_TRUE(waitFor([&] { return withText<QCheckBox>(*p.view, "完成后在访达中显示")->isChecked(); }, 2000));
+    ASSERT_TRUE(waitFor([&] { return withText<QCheckBox>(*p.view, "完成后在文件管理器中显示")->isChecked(); }, 2000));
     EXPECT_TRUE(Extractor::revealOption());
 }
 

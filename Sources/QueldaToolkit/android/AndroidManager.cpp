@@ -81,7 +81,7 @@ public:
     {
         switch (m_over.value_or(Bound::bytes)) {
         case Bound::bytes: return L("手机的回答超过 {0} MB，已停止读取", AndroidManager::maxAnswerBytes >> 20);
-        case Bound::rows: return L("手机的回答超过 {0} 行，已停止读取", AndroidManager::maxAnswerRows);
+        case Bound::rows: return L("手机的回答超过 {0} 行，已停止读取", Count(AndroidManager::maxAnswerRows));
         case Bound::line: return L("手机的回答里有一行超过 {0} 字节，已停止读取", AndroidManager::maxLineBytes);
         }
         return {};

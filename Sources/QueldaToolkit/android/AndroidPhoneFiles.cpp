@@ -313,7 +313,7 @@ void AndroidManager::pull(const QList<AndroidFile>& files)
             setMessage(Message{false, L("{0} 项的名字里有控制字符，不能下载到电脑", refused)});
         return;
     }
-    setBusy(L("正在下载 {0} 项到“下载”文件夹…", sources.size()));
+    setBusy(L("正在下载 {0} 项到“下载”文件夹…", Count(sources.size())));
     adbJob(true, [this, sources, bytes, refused](const AdbCall& adb) -> MainStep {
         // adb writes over what it finds. It fills a private folder inside Downloads
         // (the same volume, so moving out is a rename), and each item then moves in
@@ -353,7 +353,7 @@ void AndroidManager::push(const QStringList& localPaths)
 {
     if (localPaths.isEmpty() || !m_adb)
         return;
-    setBusy(L("正在传 {0} 项到手机…", localPaths.size()));
+    setBusy(L("正在传 {0} 项到手机…", Count(localPaths.size())));
     QStringList arguments{QStringLiteral("push")};
     // Absolute paths: a name beginning with "-" must not read as an option.
     QStringList absolute;
@@ -393,14 +393,14 @@ void AndroidManager::remove(const QList<AndroidFile>& files)
     const qsizetype count = paths.size();
     if (paths.isEmpty()) {
         // The phone's rm refuses to run without a name; there is nothing to do.
-        setMessage(Message{true, L("已从手机删除 {0} 项", 0)});
+        setMessage(Message{true, L("已从手机删除 {0} 项", Count(0))});
         list(m_path);
         return;
     }
     adbRun({QStringLiteral("shell"), QStringLiteral("rm -rf ") + paths.join(u' ')}, true,
            [this, count](const Output& out) {
                setMessage(out.status != 0 ? Message{false, L("删除失败：{0}", lastLine(out))}
-                                          : Message{true, L("已从手机删除 {0} 项", count)});
+                                          : Message{true, L("已从手机删除 {0} 项", Count(count))});
                list(m_path);
            });
 }

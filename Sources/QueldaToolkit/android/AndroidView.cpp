@@ -214,8 +214,8 @@ void AndroidView::confirmDelete()
     m_confirmDelete = true;
     // The files that will really go: a selected name no longer in the folder is not counted.
     const qsizetype count = selectedFiles().size();
-    auto* box = new QMessageBox(QMessageBox::Warning, L("从手机上删除 {0} 项？", count),
-                                L("从手机上删除 {0} 项？", count), QMessageBox::NoButton, this);
+    auto* box = new QMessageBox(QMessageBox::Warning, L("从手机上删除 {0} 项？", Count(count)),
+                                L("从手机上删除 {0} 项？", Count(count)), QMessageBox::NoButton, this);
     box->setObjectName(QStringLiteral("deleteDialog"));
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setInformativeText(L("手机上删除的文件不会进 Mac 的废纸篓，无法恢复。"));

@@ -310,7 +310,7 @@ void WirelessCard::refresh()
     const qsizetype hidden = m_manager.wirelessPhones().size() - maxRows;
     m_more->setVisible(hidden > 0);
     if (hidden > 0)
-        m_more->setText(L("另外还搜到 {0} 台，没有列出。", hidden));
+        m_more->setText(L("另外还搜到 {0} 台，没有列出。", Count(hidden)));
     m_emptyHint->setText(
         m_manager.searched()
             ? L("没有搜到。确认手机和 Mac 连的是同一个 Wi‑Fi，手机上已打开“开发者选项 › 无线调试”，然后再搜一次。")

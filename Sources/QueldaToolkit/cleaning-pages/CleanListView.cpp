@@ -287,7 +287,7 @@ void CleanListView::updateFooter()
     m_selectAll->setVisible(results);
     m_selectNone->setVisible(results);
     if (results)
-        m_totals->setText(L("共 {0} 项 · {1}", m_model.items().size(), ByteCount::file(m_model.totalSize())));
+        m_totals->setText(L("共 {0} 项 · {1}", Count(m_model.items().size()), ByteCount::file(m_model.totalSize())));
     m_selectedLabel->setText(
         L("已选 {0} 项 · {1}", m_model.selected().size(), ByteCount::file(m_model.selectedSize())));
     m_action->setEnabled(!m_model.selected().isEmpty() && !m_model.working() && !m_model.scanning());

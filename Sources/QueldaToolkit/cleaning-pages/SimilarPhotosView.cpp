@@ -253,7 +253,7 @@ void SimilarPhotosView::scanLibrary()
 QString SimilarPhotosView::deletionMessage() const
 {
     return L("{0} 张照片会移到“最近删除”，30 天内可以在照片 App 里恢复。开启了 iCloud 照片时，其他设备上也会一起删除。",
-             m_lib.selected().size());
+             Count(m_lib.selected().size()));
 }
 
 void SimilarPhotosView::confirmDeletion()

@@ -110,7 +110,7 @@ QList<CleanItem> scan(const std::function<void(const QString&)>& report)
         if (!FolderList::names(bundle + QStringLiteral("/Contents/Library/SystemExtensions")).isEmpty())
             reasons.append(L("含系统扩展，经访达卸载系统才会一并移除"));
         if (outsideHome > 0)
-            reasons.append(L("有 {0} 项系统级残留（后台程序等）", outsideHome));
+            reasons.append(L("有 {0} 项系统级残留（后台程序等）", Count(outsideHome)));
 
         CleanItem item;
         item.url = bundle;

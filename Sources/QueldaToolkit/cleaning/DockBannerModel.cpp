@@ -50,7 +50,7 @@ QList<DockCleaner::Tile> DockBannerModel::external() const
 
 QString DockBannerModel::headline() const
 {
-    return L("程序坞里有 {0} 个失效图标", removable().size());
+    return L("程序坞里有 {0} 个失效图标", Count(removable().size()));
 }
 
 QString DockBannerModel::detail() const
@@ -89,7 +89,7 @@ void DockBannerModel::removeBroken()
     for (const DockCleaner::Tile& t : removable())
         paths.insert(t.url);
     const int count = DockCleaner::remove(paths);
-    const QString text = L("已从程序坞移除 {0} 个失效图标", count);
+    const QString text = L("已从程序坞移除 {0} 个失效图标", Count(count));
     if (m_done != text) {
         m_done = text;
         emit doneChanged();

@@ -527,14 +527,19 @@ struct WalkState {
     {
         if (!say)
             return;
-        for (const size_t now = files.load(); said < now;)
-            say(Localization::fill(scannedText, {QString::number(++said)}));
+        for (const size_t now = files.load(); said < now;) {
+            ++said;
+            say(Localization::fill(said == 1 ? scannedOne : scannedMany, {QString::number(said)}));
+        }
     }
     const std::thread::id caller = std::this_thread::get_id();
 
 private:
     const Reporter& say;
-    const QString scannedText = Localization::lookup(QStringLiteral("已扫描 {0} 个文件…"));
+    // Looked up once: the text is said for every file. The interface languages tell
+    // one thing from many only.
+    const QString scannedOne = Localization::lookup(QStringLiteral("已扫描 {0} 个文件…"), 1);
+    const QString scannedMany = Localization::lookup(QStringLiteral("已扫描 {0} 个文件…"), 2);
     size_t said = 0;
 };
 
@@ -1025,7 +1030,7 @@ QList<CleanItem> run(const QStringList& roots, qint64 minSize, const Reporter& r
         const qint64 freed = reclaimable(g);
         const QString& kept = copies.front().url;
         const QString title = exact(L("#{0}  {1} · {2} 份 · 可释放 {3}", number, kept.mid(kept.lastIndexOf(u'/') + 1),
-                                      copies.size(), ByteCount::file(freed)));
+                                      Count(copies.size()), ByteCount::file(freed)));
         for (size_t i = 0; i < copies.size(); ++i) {
             CleanItem& item = copies[i];
             item.title = item.url.mid(item.url.lastIndexOf(u'/') + 1);

@@ -568,6 +568,6 @@ void ScanModel::publishTrash(const TrashRun::Outcome& outcome, const Prepared& r
     if (outcome.removed.isEmpty())
         setMessage(std::nullopt);
     else
-        setMessage(L("已将 {0} 项（{1}）移到废纸篓，清空废纸篓后才会释放空间", outcome.removed.size(),
+        setMessage(L("已将 {0} 项（{1}）移到废纸篓，清空废纸篓后才会释放空间", Count(outcome.removed.size()),
                      ByteCount::file(outcome.freed)));
 }

@@ -306,7 +306,8 @@ QList<CleanItem> scanFolders(const QStringList& roots, double threshold, const R
                 keeper = m;
         }
         const qint64 reclaimable = total - candidates[size_t(keeper)].size;
-        const QString title = L("#{0} · {1} 张 · 可释放 {2}", position, members.size(), ByteCount::file(reclaimable));
+        const QString title =
+            L("#{0} · {1} 张 · 可释放 {2}", position, Count(members.size()), ByteCount::file(reclaimable));
         for (qsizetype m : members) {
             const Candidate& c = candidates[size_t(m)];
             const qsizetype slash = c.path.lastIndexOf(u'/');

@@ -6,9 +6,13 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QLibraryInfo>
+#include <QRegularExpression>
 #include <QTranslator>
 
+#include <algorithm>
+#include <climits>
 #include <mutex>
+#include <utility>
 
 namespace Localization {
 
@@ -38,28 +42,77 @@ const std::vector<QTranslator*>& translators()
 
 } // namespace
 
-QString lookup(const QString& key)
+QString lookupIn(const std::vector<QTranslator*>& tables, const QString& key, std::optional<qint64> count)
 {
-    const auto& list = translators();
-    if (list.empty())
-        return key;
+    if (tables.empty())
+        return forThisMachine(key);
     const QByteArray source = key.toUtf8();
-    for (const QTranslator* t : list) {
-        const QString found = t->translate("QueldaToolkit", source.constData());
+    for (const QTranslator* t : tables) {
+        // A text with a count has one form per plural class; one whose translation
+        // reads the same for every count has a single form, which a lookup for a
+        // plural form does not find.
+        QString found;
+        if (count)
+            found =
+                t->translate("QueldaToolkit", source.constData(), nullptr, int(std::clamp<qint64>(*count, 0, INT_MAX)));
+        if (found.isEmpty())
+            found = t->translate("QueldaToolkit", source.constData());
         if (!found.isEmpty())
             return found;
     }
-    return key;
+    return forThisMachine(key);
+}
+
+QString lookup(const QString& key, std::optional<qint64> count)
+{
+    return lookupIn(translators(), key, count);
+}
+
+QString forThisMachine(const QString& chinese)
+{
+    // Longer phrases come before the words they contain. Where the designed
+    // machine's part did something this one does differently (the file manager
+    // deleting with an administrator's password), the phrase says what happens here.
+    static const std::pair<QString, QString> phrases[] = {
+        {QStringLiteral("会交给“访达”删除："), QStringLiteral("会用管理员权限移到废纸篓：")},
+        {QStringLiteral("第一次使用时系统还会询问是否允许本应用控制“访达”，请点“好”。"), QString()},
+        {QStringLiteral("请“访达”代为删除。用到时系统会询问，点“好”即可。"),
+         QStringLiteral("要用管理员权限删除，用到时系统会询问密码。")},
+        {QStringLiteral("经访达卸载系统才会一并移除"), QStringLiteral("用管理员权限卸载，系统才会一并移除")},
+        {QStringLiteral("访达会弹出密码框"), QStringLiteral("系统会弹出密码框")},
+        {QStringLiteral("访达未能"), QStringLiteral("未能")},
+        {QStringLiteral("同步、整机备份、系统更新请用“访达”：插上 iPhone 后在访达侧边栏点它。"),
+         QStringLiteral("同步、整机备份、系统更新这里做不了。")},
+        {QStringLiteral("（HEIC 照片 Mac 可以直接打开）"), QString()},
+        {QStringLiteral("macOS 自身也会在菜单栏显示绿色/橙色圆点。"), QString()},
+        {QStringLiteral("访达"), QStringLiteral("文件管理器")},
+        {QStringLiteral("在 MacBook 上"), QStringLiteral("在笔记本电脑上")},
+    };
+    if (!chinese.contains(u"访达") && !chinese.contains(u"Mac") && !chinese.contains(u"macOS"))
+        return chinese;
+    QString text = chinese;
+    for (const auto& [from, to] : phrases)
+        text.replace(from, to);
+    // "Mac" on its own is this computer, with the spaces that set a Latin word apart
+    // in Chinese; a zip file that opens "on Windows and Mac" speaks of other computers.
+    static const QRegularExpression mac(
+        QStringLiteral("(?<!Windows 和)(?<!Windows 和 )(?<![A-Za-z]) ?Mac ?(?![A-Za-z])"));
+    text.replace(mac, QStringLiteral("电脑"));
+    return text;
 }
 
 bool installQtTranslations()
 {
     if (Language::current() != Language::Interface::Chinese || !QCoreApplication::instance())
         return false;
-    // Kept for the life of the process, as the application holds it.
+    // Kept for the life of the process, as the application holds them.
     static auto* qt = new QTranslator;
+    static auto* extra = new QTranslator;
     static const bool loaded = qt->load(QLocale(QLocale::Chinese, QLocale::China), QStringLiteral("qtbase"),
                                         QStringLiteral("_"), QLibraryInfo::path(QLibraryInfo::TranslationsPath));
+    static const bool extraLoaded = extra->load(QStringLiteral(":/i18n/qtbase_extra_zh_CN.qm"));
+    if (extraLoaded)
+        QCoreApplication::installTranslator(extra);
     return loaded && QCoreApplication::installTranslator(qt);
 }
 

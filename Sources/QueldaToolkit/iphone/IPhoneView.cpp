@@ -219,8 +219,8 @@ void IPhoneView::confirmDelete()
             chosen.append(p);
     }
     m_confirmDelete = true;
-    auto* box = new QMessageBox(QMessageBox::Warning, L("从 iPhone 删除 {0} 项？", chosen.size()),
-                                L("从 iPhone 删除 {0} 项？", chosen.size()), QMessageBox::NoButton, this);
+    auto* box = new QMessageBox(QMessageBox::Warning, L("从 iPhone 删除 {0} 项？", Count(chosen.size())),
+                                L("从 iPhone 删除 {0} 项？", Count(chosen.size())), QMessageBox::NoButton, this);
     box->setObjectName(QStringLiteral("deleteDialog"));
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setInformativeText(L("会进入 iPhone 的“最近删除”，30 天内可以找回。建议先导入到 Mac 再删。"));

@@ -542,7 +542,8 @@ void DiskAnalyzer::scanBigFiles()
         walker(root, [&](const Found& item) {
             // Progress is handed over without waiting for the main thread.
             if (++count % bigFileProgressStep == 0)
-                MainThread::post(self, [count](DiskAnalyzer* d) { d->setBigProgress(L("已检查 {0} 个文件…", count)); });
+                MainThread::post(
+                    self, [count](DiskAnalyzer* d) { d->setBigProgress(L("已检查 {0} 个文件…", Count(count))); });
             if (!item.regular || !item.allocated || *item.allocated < bigFileMinimum)
                 return;
             found.append(

@@ -63,7 +63,7 @@ QString cores(const QString& processors)
     }
     if (numbers.size() < 3)
         return processors;
-    return L("{0} 核（{1} 个性能核 + {2} 个能效核）", numbers[0], numbers[1], numbers[2]);
+    return L("{0} 核（{1} 个性能核 + {2} 个能效核）", Count(numbers[0]), numbers[1], numbers[2]);
 }
 
 QString sized(const QString& text)

@@ -160,7 +160,7 @@ void MonitorView::updateFigures()
 {
     const QColor primary = palette().color(QPalette::WindowText);
     m_tiles[0]->setValue(MonitorTexts::percent(m_monitor.cpu()));
-    m_tiles[0]->setDetail(L("{0} 核", processorCount()));
+    m_tiles[0]->setDetail(L("{0} 核", Count(processorCount())));
 
     const MonitorTexts::Pressure pressure = MonitorTexts::pressureText(m_monitor.pressure());
     const auto clamp = [](quint64 bytes) { return qint64(std::min<quint64>(bytes, quint64(INT64_MAX))); };

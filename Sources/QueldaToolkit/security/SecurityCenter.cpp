@@ -98,7 +98,7 @@ void SecurityCenter::publishLoad(quint64 generation, const Records& records, con
         const QString message = remaining > 0
             ? L("已清除 {0} 个，还有 {1} 个没清掉{2}", std::max<qsizetype>(done.total - remaining, 0), remaining,
                 done.adminError ? L("（{0}）", *done.adminError) : QString())
-            : L("已清除 {0} 个已卸载应用的权限记录", done.total);
+            : L("已清除 {0} 个已卸载应用的权限记录", Count(done.total));
         // Set even when the text equals the last one, so the page shows it again.
         m_cleanMessage = message;
         emit cleanMessageChanged();

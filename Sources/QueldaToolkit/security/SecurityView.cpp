@@ -264,7 +264,7 @@ void SecurityView::redrawRemote()
 void SecurityView::redrawGrants()
 {
     const qsizetype orphans = m_c.orphanClients().size();
-    m_clean->setText(L("清理残留记录（{0} 个应用）", orphans));
+    m_clean->setText(L("清理残留记录（{0} 个应用）", Count(orphans)));
     m_clean->setVisible(orphans > 0);
     m_clean->setEnabled(!m_c.cleaning());
 
@@ -293,7 +293,7 @@ void SecurityView::redrawGrants()
         QLabel* label = plain(service.label, Style::Text::body, false, QFont::Medium);
         label->setWordWrap(false);
         heading->addWidget(label);
-        heading->addWidget(Style::label(L("{0} 个应用", apps.size()), Style::Text::caption, nullptr, true));
+        heading->addWidget(Style::label(L("{0} 个应用", Count(apps.size())), Style::Text::caption, nullptr, true));
         heading->addStretch(1);
         QPushButton* manage = settingsLinkButton(L("管理"), SettingsPanes::securityPaneURL(service.anchor));
         manage->setObjectName(QStringLiteral("manageButton"));
@@ -322,7 +322,7 @@ void SecurityView::askClean()
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setInformativeText(L(
         "这 {0} 个应用已经卸载，它们的权限记录没有用了。清理后如果再装回来，系统会重新询问权限。其中屏幕录制、辅助功能等系统级记录需要输入管理员密码。",
-        count));
+        Count(count)));
     Style::widen(box);
     QPushButton* clean = box->addButton(L("清理"), QMessageBox::AcceptRole);
     box->setDefaultButton(box->addButton(L("取消"), QMessageBox::RejectRole));

@@ -262,7 +262,7 @@ void StartupView::rebuildSections()
             ++count;
             m_sectionRows[i]->addWidget(row(item));
         }
-        m_counts[i]->setText(L("{0} 项", count));
+        m_counts[i]->setText(L("{0} 项", Count(count)));
         m_busy[i]->setVisible(m.loading());
     }
 }

@@ -42,7 +42,7 @@ QString Extractor::Job::title() const
 {
     if (sources.size() == 1)
         return QFileInfo(sources.first()).fileName();
-    return L("{0} 等 {1} 项", QFileInfo(sources.value(0)).fileName(), sources.size());
+    return L("{0} 等 {1} 项", QFileInfo(sources.value(0)).fileName(), Count(sources.size()));
 }
 
 Extractor& Extractor::shared()

@@ -215,7 +215,7 @@ QString skippedNote(const ArchiveUnpack::Result& r)
     QString list = names.join(L("、"));
     if (r.skipped > names.size())
         list += L(" 等");
-    return L("已跳过 {0} 个设备文件或管道：{1}", r.skipped, list);
+    return L("已跳过 {0} 个设备文件或管道：{1}", Count(r.skipped), list);
 }
 
 } // namespace
@@ -280,7 +280,7 @@ Extractor::Outcome Extractor::runExtract(const QString& archive, const std::opti
     if (r.failed > 0 || r.stopped) {
         // The entries that came out whole stay; the message says what did not.
         QString message =
-            L("{0}；{1} 项没有解出，其余已保留", explain(reason, triedPassword).message, qMax(r.failed, 1));
+            L("{0}；{1} 项没有解出，其余已保留", explain(reason, triedPassword).message, Count(qMax(r.failed, 1)));
         if (note)
             message += L("；") + *note;
         return Failure{message, false, placed};

@@ -1,0 +1,34 @@
+#include "Localization.h"
+#include "TranslationTable.h"
+
+#include <QRegularExpression>
+
+#include <gtest/gtest.h>
+
+// Every table the application carries, including those of libraries without a
+// test of their own table.
+TEST(Translations, EveryEnglishTable)
+{
+    const QStringList tables = translationTables();
+    EXPECT_GE(tables.size(), 15);
+    for (const QString& name : tables)
+        EXPECT_GT(checkTranslationTable(name), 10) << name.toStdString();
+}
+
+// A Chinese text shown here names this machine's parts, not those of the machine
+// the texts were first written for; the one Mac left is another computer a zip
+// file can be opened on.
+TEST(Translations, ChineseTextsNameThisMachinesParts)
+{
+    static const QRegularExpression designedMachine(
+        QStringLiteral("访达|这台 Mac|(?<!Windows 和 )(?<![A-Za-z])Mac(?![A-Za-z])|MacBook|macOS 自身"));
+    int checked = 0;
+    for (const QString& name : translationTables()) {
+        for (const QString& chinese : translationSources(name)) {
+            const QString shown = Localization::forThisMachine(chinese);
+            EXPECT_FALSE(designedMachine.match(shown).hasMatch()) << shown.toStdString();
+            checked += shown != chinese;
+        }
+    }
+    EXPECT_GT(checked, 25);
+}
