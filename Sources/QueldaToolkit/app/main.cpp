@@ -4,6 +4,7 @@
 #include "AppState.h"
 #include "Appearance.h"
 #include "BundleInfo.h"
+#include "FileDialogs.h"
 #include "Launchpad.h"
 #include "Localization.h"
 #include "MainWindow.h"
@@ -47,6 +48,7 @@ int main(int argc, char** argv)
     QApplication::setDesktopFileName(QStringLiteral("com.quelda.toolkit"));
     QApplication::setWindowIcon(AppIcon::icon());
     Localization::installQtTranslations();
+    FileDialogs::followInterfaceLanguage();
 
     // Files named on the command line are what the system asks the application to
     // open, unless an "Open With" wallpaper action named them after its option.
