@@ -34,5 +34,6 @@
     <message><source>版本 {0}（{1}）</source><translation>Version {0} ({1})</translation></message>
     <message><source>检查更新…</source><translation>Check for Updates…</translation></message>
     <message><source>这个桌面没有系统托盘，菜单栏面板不会显示。</source><translation>This desktop has no system tray, so the menu bar panel is not shown.</translation></message>
+    <message><source>无法打开废纸篓</source><translation>Couldn’t open the Trash</translation></message>
 </context>
 </TS>

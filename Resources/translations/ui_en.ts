@@ -41,5 +41,14 @@
     <message><source>规则已移除。</source><translation>The rule was removed.</translation></message>
     <message><source>规则已安装，权限已开启。</source><translation>The rule is installed and the permission is on.</translation></message>
     <message><source>规则已安装。如果状态还没有变化，请重新插拔鼠标，或注销后重新登录。</source><translation>The rule is installed. If nothing has changed yet, plug the mouse in again, or log out and back in.</translation></message>
+    <message><source>关闭这条提示</source><translation>Dismiss</translation></message>
+    <message><source>xdg-open 意外退出</source><translation>xdg-open quit unexpectedly</translation></message>
+    <message><source>这个位置已不存在</source><translation>This location no longer exists</translation></message>
+    <message><source>这台电脑没有能打开它的程序（xdg-open 找不到文件管理器）</source><translation>No program on this computer can open it (xdg-open found no file manager)</translation></message>
+    <message><source>xdg-open 未能打开它（退出状态 {0}）</source><translation>xdg-open could not open it (exit status {0})</translation></message>
+    <message><source>这台电脑没有 xdg-open，无法打开文件管理器</source><translation>This computer has no xdg-open to open a file manager with</translation></message>
+    <message><source>无法打开文件夹</source><translation>Couldn’t open the folder</translation></message>
+    <message><source>无法在文件管理器中显示</source><translation>Couldn’t show it in the file manager</translation></message>
+    <message><source>无法打开</source><translation>Couldn’t open it</translation></message>
 </context>
 </TS>

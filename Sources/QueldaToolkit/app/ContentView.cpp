@@ -2,6 +2,7 @@
 
 #include "AppState.h"
 #include "DiskInfo.h"
+#include "FileActionNotice.h"
 #include "OnboardingView.h"
 #include "PageRouter.h"
 #include "Sheet.h"
@@ -53,9 +54,22 @@ ContentView::ContentView(AppState& state, QWidget* parent)
     Style::setTextColor(divider, Style::primary(palette(), 0.12));
     row->addWidget(divider);
 
+    // The page area: a band saying when the desktop could not show or open a place,
+    // above the page that asked.
+    auto* pageArea = new QVBoxLayout;
+    pageArea->setContentsMargins(0, 0, 0, 0);
+    pageArea->setSpacing(0);
+    m_fileNotice = new FileActionNotice(this);
+    auto* noticeRow = new QHBoxLayout;
+    noticeRow->setContentsMargins(16, 10, 16, 0);
+    noticeRow->addWidget(m_fileNotice);
+    pageArea->addLayout(noticeRow);
     m_router = new PageRouter(state, this);
     m_router->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
-    row->addWidget(m_router, 1);
+    pageArea->addWidget(m_router, 1);
+    row->addLayout(pageArea, 1);
+    // The notice belongs to the page the request came from.
+    connect(&state, &AppState::pageChanged, m_fileNotice, &QWidget::hide);
 }
 
 void ContentView::showEvent(QShowEvent* event)

@@ -1,5 +1,6 @@
 #include "TrashOpener.h"
 
+#include "Localization.h"
 #include "Trash.h"
 
 namespace TrashOpener {
@@ -13,6 +14,8 @@ void open(const QDBusConnection& bus, FolderOpener fallback)
                                     const QString files = Trash::homeTrash() + QStringLiteral("/files");
                                     if (fallback)
                                         fallback(files);
+                                    else
+                                        FileActions::openWithDesktop(files, L("无法打开废纸篓"), files);
                                 });
 }
 

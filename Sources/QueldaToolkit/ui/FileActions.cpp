@@ -1,13 +1,15 @@
 #include "FileActions.h"
 
+#include "Localization.h"
+
 #include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
-#include <QDesktopServices>
 #include <QFileInfo>
 #include <QMimeDatabase>
+#include <QProcess>
 #include <QTimer>
 #include <QUrl>
 
@@ -60,9 +62,62 @@ QStringList fileUris(const QStringList& paths)
 
 } // namespace
 
+Reports& reports()
+{
+    // Kept for the life of the process: pages connect to it whenever they are made.
+    static auto* instance = new Reports;
+    return *instance;
+}
+
+namespace {
+
+// Why xdg-open gave up, from its documented exit statuses.
+QString openerFailure(QProcess::ExitStatus status, int code)
+{
+    if (status != QProcess::NormalExit)
+        return L("xdg-open 意外退出");
+    switch (code) {
+    case 2: return L("这个位置已不存在");
+    case 3: return L("这台电脑没有能打开它的程序（xdg-open 找不到文件管理器）");
+    default: return L("xdg-open 未能打开它（退出状态 {0}）", code);
+    }
+}
+
+} // namespace
+
+void openWithDesktop(const QString& target, const QString& what, const QString& shown)
+{
+    // QDesktopServices would report success as soon as xdg-open started, whatever
+    // came of it; its exit status is the only word on whether a window opened.
+    auto* opener = new QProcess(QCoreApplication::instance());
+    opener->setStandardInputFile(QProcess::nullDevice());
+    // Its complaints are ours to tell, in the interface language, not the terminal's.
+    opener->setStandardOutputFile(QProcess::nullDevice());
+    opener->setStandardErrorFile(QProcess::nullDevice());
+    QObject::connect(opener, &QProcess::finished, opener, [opener, what, shown](int code, QProcess::ExitStatus status) {
+        if (status != QProcess::NormalExit || code != 0)
+            emit reports().failed(what, shown, openerFailure(status, code));
+        opener->deleteLater();
+    });
+    QObject::connect(opener, &QProcess::errorOccurred, opener, [opener, what, shown](QProcess::ProcessError error) {
+        if (error != QProcess::FailedToStart)
+            return;
+        emit reports().failed(what, shown, L("这台电脑没有 xdg-open，无法打开文件管理器"));
+        opener->deleteLater();
+    });
+    // Without a desktop environment xdg-open waits for the program it started. At
+    // quit only it goes, not that program, which its parent's end does not touch.
+    QObject::connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, opener, [opener] {
+        QObject::disconnect(opener, nullptr, nullptr, nullptr);
+        opener->kill();
+        opener->waitForFinished(1000);
+    });
+    opener->start(QStringLiteral("xdg-open"), {target});
+}
+
 void openFolder(const QString& folder)
 {
-    QDesktopServices::openUrl(QUrl::fromLocalFile(folder));
+    openWithDesktop(folder, L("无法打开文件夹"), folder);
 }
 
 void reveal(const QString& path, const QDBusConnection& bus, const std::function<void(const QString&)>& folderOpener,
@@ -77,11 +132,16 @@ void revealAll(const QStringList& paths, const QDBusConnection& bus,
     if (paths.isEmpty())
         return;
     const QString parent = QFileInfo(paths.first()).absolutePath();
+    // One item is named itself, so the user can find it from the notice; several
+    // by the folder they were shown in.
+    const QString shown = paths.size() == 1 ? paths.first() : parent;
     askFileManager(
         bus, QStringLiteral("ShowItems"), fileUris(paths),
-        [folderOpener, parent] {
+        [folderOpener, parent, shown] {
             if (folderOpener)
                 folderOpener(parent);
+            else
+                openWithDesktop(parent, L("无法在文件管理器中显示"), shown);
         },
         timeoutMs);
 }
@@ -116,7 +176,7 @@ void open(const QString& path)
         reveal(path);
         return;
     }
-    QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+    openWithDesktop(path, L("无法打开"), path);
 }
 
 } // namespace FileActions

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDBusConnection>
+#include <QObject>
 #include <QString>
 #include <QStringList>
 
@@ -21,18 +22,35 @@ constexpr int fileManagerTimeoutMs = 3000;
 void askFileManager(const QDBusConnection& bus, const QString& method, const QStringList& uris,
                     std::function<void()> fallback, int timeoutMs = fileManagerTimeoutMs);
 
+// Where a request to show or open a place tells that nothing on this desktop could
+// do it, so a page can say so instead of leaving the user waiting for a window.
+// Lives on the main thread.
+class Reports : public QObject {
+    Q_OBJECT
+signals:
+    // `what` the user asked for failed for `reason`; `path` is the place itself,
+    // for the user to reach another way.
+    void failed(const QString& what, const QString& path, const QString& reason);
+};
+Reports& reports();
+
+// Hands `target` to the desktop's opener (xdg-open) as a child of ours and watches
+// how it ends: when it cannot start or ends in failure, reports() says `what` failed
+// with `shown` as the path. Returns at once.
+void openWithDesktop(const QString& target, const QString& what, const QString& shown);
+
 // Opens a folder in the desktop's default application for folders.
 void openFolder(const QString& folder);
 
 // Shows the item selected in the file manager, or, when no file manager shows it,
-// opens its parent folder.
+// opens its parent folder: with `folderOpener` when given, else through the
+// desktop's opener, and reports() says when that failed too.
 void reveal(const QString& path, const QDBusConnection& bus = QDBusConnection::sessionBus(),
-            const std::function<void(const QString& folder)>& folderOpener = openFolder,
-            int timeoutMs = fileManagerTimeoutMs);
+            const std::function<void(const QString& folder)>& folderOpener = {}, int timeoutMs = fileManagerTimeoutMs);
 // Shows several items selected at once (in the folder of the first when no file
 // manager shows them).
 void revealAll(const QStringList& paths, const QDBusConnection& bus = QDBusConnection::sessionBus(),
-               const std::function<void(const QString& folder)>& folderOpener = openFolder,
+               const std::function<void(const QString& folder)>& folderOpener = {},
                int timeoutMs = fileManagerTimeoutMs);
 
 // Opens a folder in the file manager, or in the desktop's default application for
