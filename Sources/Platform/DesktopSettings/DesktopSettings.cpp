@@ -10,9 +10,13 @@
 #include "Xfconf.h"
 
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
 #include <QStandardPaths>
 #include <QStringList>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 
@@ -185,14 +189,61 @@ bool themeInstalled(const QString& theme)
     return false;
 }
 
-QString themeFor(const QString& current, bool dark)
+// The dark theme used where the user's theme has no dark variant; GTK carries it.
+const QString fallbackDark = QStringLiteral("Adwaita-dark");
+
+// Where the user's theme had no dark variant, the light theme it replaced is kept
+// in a file of ours, one per place the theme lives, so that turning dark mode off
+// gives the user's own theme back rather than GTK's.
+QString replacedThemeFile(const QString& place)
+{
+    return Roots::home() + QStringLiteral("/.local/state/QueldaToolkit/light-theme-") + place;
+}
+
+// The file is the user's to change: only a short name without separators or
+// control characters counts.
+QString replacedTheme(const QString& place)
+{
+    QFile f(replacedThemeFile(place));
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    const QString name = QString::fromUtf8(f.read(256)).trimmed();
+    const bool plain = !name.isEmpty() && !name.contains(u'/') && name != u".." && name != u"."
+        && std::none_of(name.begin(), name.end(), [](QChar c) { return c.category() == QChar::Other_Control; });
+    return plain ? name : QString();
+}
+
+void keepReplacedTheme(const QString& place, const QString& theme)
+{
+    const QString file = replacedThemeFile(place);
+    if (theme.isEmpty())
+        return (void)QFile::remove(file);
+    QDir().mkpath(QFileInfo(file).absolutePath());
+    QSaveFile out(file);
+    if (out.open(QIODevice::WriteOnly) && out.write(theme.toUtf8()) >= 0)
+        out.commit();
+}
+
+// The theme that gives the wanted look from the current one: its dark variant
+// (spelt "-dark" or "-Dark") where installed, else GTK's dark theme, remembering
+// what it replaced; going light, the theme GTK's dark one replaced, else the name
+// without its dark suffix where installed, else GTK's light theme.
+QString themeFor(const QString& place, const QString& current, bool dark)
 {
     if (themeIsDark(current) == dark)
         return current;
     if (dark) {
-        const QString variant = current + QStringLiteral("-dark");
-        return themeInstalled(variant) ? variant : QStringLiteral("Adwaita-dark");
+        for (const QString& suffix : {QStringLiteral("-dark"), QStringLiteral("-Dark")}) {
+            if (themeInstalled(current + suffix))
+                return current + suffix;
+        }
+        keepReplacedTheme(place, current);
+        return fallbackDark;
     }
+    const QString replaced = current == fallbackDark ? replacedTheme(place) : QString();
+    keepReplacedTheme(place, {});
+    if (!replaced.isEmpty())
+        return replaced;
     QString light = current;
     light.remove(QStringLiteral("-dark"), Qt::CaseInsensitive);
     return !light.isEmpty() && light != current && themeInstalled(light) ? light : QStringLiteral("Adwaita");
@@ -207,7 +258,7 @@ Lookup gsTheme(const QString& schema)
                     },
                     [schema, key](const QVariant& value) {
                         const QString current = GioSettings::get(schema, key).value_or(QString()).toString();
-                        return GioSettings::set(schema, key, themeFor(current, wantsDark(value)));
+                        return GioSettings::set(schema, key, themeFor(schema, current, wantsDark(value)));
                     },
                     {}});
 }
@@ -241,7 +292,8 @@ Lookup darkStyle(Kind kind)
             {[channel, property] { return darkIf(themeIsDark(Xfconf::read(channel, property).value_or(QString()))); },
              [channel, property](const QVariant& value) {
                  const QString current = Xfconf::read(channel, property).value_or(QString());
-                 return Xfconf::write(channel, property, QStringLiteral("string"), themeFor(current, wantsDark(value)));
+                 return Xfconf::write(channel, property, QStringLiteral("string"),
+                                      themeFor(channel, current, wantsDark(value)));
              },
              {}});
     }

@@ -202,6 +202,33 @@ TEST(DesktopSettings, XfceWritesReachXfconf)
     EXPECT_EQ(DesktopSettings::availability("com.apple.screencapture", "disable-shadow").why, Why::desktop);
 }
 
+// Dark and back gives the user's own theme again, whichever way its dark variant is
+// spelt, and also where it has none and GTK's dark theme stood in for it.
+TEST(DesktopSettings, DarkAndBackKeepsTheUsersTheme)
+{
+    struct Case {
+        const char* theme;
+        QStringList installed;
+        const char* darkTheme;
+    };
+    const Case cases[] = {
+        {"Mint-Y", {"Mint-Y", "Mint-Y-Dark"}, "Mint-Y-Dark"},
+        {"Greybird", {"Greybird"}, "Adwaita-dark"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.theme);
+        Fixture fx;
+        FakeDesktop desktop(fx, QStringLiteral("XFCE"));
+        for (const QString& t : c.installed)
+            QDir().mkpath(fx.inHome(".themes/" + t));
+        desktop.setXfconf("xsettings", "/Net/ThemeName", c.theme);
+        EXPECT_TRUE(DesktopSettings::write("NSGlobalDomain", "AppleInterfaceStyle", QStringLiteral("Dark")));
+        EXPECT_EQ(desktop.xfconf("xsettings", "/Net/ThemeName"), c.darkTheme);
+        EXPECT_TRUE(DesktopSettings::write("NSGlobalDomain", "AppleInterfaceStyle", QVariant()));
+        EXPECT_EQ(desktop.xfconf("xsettings", "/Net/ThemeName"), c.theme);
+    }
+}
+
 // Plasma's colour scheme is applied by Plasma's own tool; its file dialogs' hidden
 // files are a key of kdeglobals.
 TEST(DesktopSettings, PlasmaWritesReachItsConfiguration)
