@@ -21,6 +21,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <utility>
+
 namespace {
 
 const QString listPath = QStringLiteral("/HPImageArchive.aspx?format=js&idx=0&n=8&mkt=zh-CN");
@@ -204,6 +207,14 @@ TEST_F(PageTest, LookControlsTheDesktopLacksSaySo)
                   QStringLiteral("蓝色：GNOME 没有这项设置，在这里不起作用。"));
         EXPECT_FALSE(find<SegmentedPicker>(view.get(), "sidebar")->isEnabled());
         EXPECT_TRUE(find<SegmentedPicker>(view.get(), "scrollBars")->isEnabled());
+        // A row's label is greyed with its control.
+        for (const auto& [text, enabled] : {std::pair{"侧边栏图标", false}, {"强调色", false}, {"滚动条", true}}) {
+            const auto labels = view->findChildren<QLabel*>();
+            const auto label = std::find_if(labels.begin(), labels.end(),
+                                            [&](const QLabel* l) { return l->text() == QString::fromUtf8(text); });
+            ASSERT_NE(label, labels.end()) << text;
+            EXPECT_EQ((*label)->isEnabled(), enabled) << text;
+        }
         EXPECT_EQ(find<QSlider>(view.get(), "dockSize")->toolTip(),
                   QStringLiteral("需要 Dash to Dock，这台电脑上没有找到它的设置。"));
 

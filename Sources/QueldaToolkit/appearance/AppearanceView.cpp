@@ -57,7 +57,12 @@ QPushButton* linkButton(const QString& text, QWidget* parent)
     auto* button = new QPushButton(text, parent);
     button->setFlat(true);
     button->setCursor(Qt::PointingHandCursor);
+    // Disabled, it is drawn as other disabled texts are, not in the accent colour.
+    const QColor disabled = button->palette().color(QPalette::Disabled, QPalette::ButtonText);
     Style::setTextColor(button, Style::accent(button->palette()));
+    QPalette p = button->palette();
+    p.setColor(QPalette::Disabled, QPalette::ButtonText, disabled);
+    button->setPalette(p);
     return button;
 }
 
@@ -70,6 +75,11 @@ QWidget* labelled(const QString& text, QWidget* control, QWidget* parent)
     line->setSpacing(8);
     auto* label = new QLabel(text, row);
     label->setFixedWidth(labelWidth);
+    // The label of a control the desktop cannot take is greyed with it and says why.
+    if (!control->isEnabled()) {
+        label->setEnabled(false);
+        label->setToolTip(control->toolTip());
+    }
     line->addWidget(label);
     line->addWidget(control);
     line->addStretch(1);
@@ -464,6 +474,7 @@ QWidget* AppearanceView::lookCard()
             s->setEnabled(false);
             s->setToolTip(L("{0}：{1}", s->toolTip(), accentWhy));
         }
+        swatches->setEnabled(false);
     }
     card->addContent(labelled(L("强调色"), swatches, card));
 
