@@ -4,9 +4,11 @@
 #include "Fixture.h"
 #include "InputAccessRule.h"
 #include "InputTrust.h"
+#include "Sheet.h"
 
 #include <QFile>
 #include <QLabel>
+#include <QLayout>
 #include <QPushButton>
 
 #include <gtest/gtest.h>
@@ -56,6 +58,27 @@ TEST(InputAccessPanel, InstallsAndRemovesTheRuleSayingWhatItGrants)
     button(panel, "installRule")->click();
     ASSERT_TRUE(waitFor([&] { return panel.status() != QStringLiteral("规则已移除。"); }));
     EXPECT_FALSE(InputAccessRule::installed());
+    InputTrust::setMouseNodes({});
+}
+
+// Over a window the sheet shows the whole panel: its buttons lie inside it.
+TEST(InputAccessPanel, TheSheetShowsTheWholePanel)
+{
+    Fixture fx;
+    InputTrust::setMouseNodes([] { return QStringList(); });
+    Permissions perms;
+    QWidget host;
+    host.resize(1000, 700);
+    host.show();
+    InputAccessPanel::present(perms, Permissions::Kind::accessibility, &host);
+    auto* panel = host.findChild<InputAccessPanel*>();
+    ASSERT_TRUE(panel);
+    panel->parentWidget()->layout()->activate();
+    const QRect shown = panel->parentWidget()->rect();
+    for (const char* name : {"installRule", "close"}) {
+        QPushButton* b = button(*panel, name);
+        EXPECT_TRUE(shown.contains(QRect(b->mapTo(panel->parentWidget(), QPoint()), b->size()))) << name;
+    }
     InputTrust::setMouseNodes({});
 }
 

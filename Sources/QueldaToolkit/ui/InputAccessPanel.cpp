@@ -102,6 +102,11 @@ QString InputAccessPanel::removeScript()
         .text();
 }
 
+QSize InputAccessPanel::sizeHint() const
+{
+    return QWidget::sizeHint().expandedTo(minimumSize());
+}
+
 QString InputAccessPanel::status() const
 {
     return m_status->isVisible() ? m_status->text() : QString();

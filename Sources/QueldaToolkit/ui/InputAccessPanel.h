@@ -23,6 +23,10 @@ public:
     // The line that tells what the last step did (empty before any).
     QString status() const;
 
+    // Never narrower than the panel's minimum, so that a sheet sized by it shows the
+    // whole of it: the wrapped paragraphs alone ask for less.
+    QSize sizeHint() const override;
+
     // The administrator scripts that put the rule in place, or take it out, and have
     // udev apply the change. Nothing in them comes from the user: the rule is this
     // program's own text, carried inside the script and checked by its digest in
