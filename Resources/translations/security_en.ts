@@ -40,6 +40,8 @@
     <message><source>每行一条：IP 地址 + 域名。改错可能导致部分网站打不开，第一次保存时会自动备份原文件。</source><translation>One entry per line: IP address + host name. A mistake can make some websites unreachable; the first save backs up the original file.</translation></message>
     <message><source>hosts 已保存，原文件备份在 {0}</source><translation>hosts saved; the original is backed up at {0}</translation></message>
     <message><source>已恢复为修改前的 hosts</source><translation>hosts restored to the original</translation></message>
+    <message><source>正在载入 hosts…</source><translation>Loading hosts…</translation></message>
+    <message><source>hosts 载入完成后才能保存</source><translation>hosts can be saved once it has loaded</translation></message>
     <message><source>DNS 缓存已刷新</source><translation>DNS cache flushed</translation></message>
     <message><source>临时文件已被改动，hosts 未保存</source><translation>The temporary file was changed; hosts was not saved</translation></message>
     <message><source>VPN 隧道</source><translation>VPN Tunnel</translation></message>

@@ -72,6 +72,8 @@ TEST(Hosts, SaveBacksUpOnceAndRestoreBringsBackTheFirstText)
     n.restoreHosts();
     EXPECT_EQ(n.message(), QStringLiteral("已恢复为修改前的 hosts"));
     EXPECT_EQ(contents(hosts), "127.0.0.1 localhost\n");
+    // The restored file replaces the text, as it is read again.
+    EXPECT_TRUE(waitFor([&] { return !n.hostsLoading(); }));
     EXPECT_EQ(n.hosts(), "127.0.0.1 localhost\n");
     EXPECT_TRUE(QFile::exists(fx.inRoot("/etc/hosts.quelda-backup")));
     EXPECT_EQ(admin.runner->scripts.size(), 3);

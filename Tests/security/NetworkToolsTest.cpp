@@ -131,19 +131,26 @@ TEST(NetworkTools, RefreshReadsDnsAndHostsText)
     NetworkTools::Sources s = fixedSources();
     s.dns = [] { return QStringList{"192.168.1.1", "2001:db8::1"}; };
     NetworkTools n(s);
-    Fixture::write(fx.inRoot("/etc/hosts"), "127.0.0.1 localhost\n");
-    n.refresh();
+    const auto refreshed = [&] {
+        n.refresh();
+        EXPECT_TRUE(waitFor([&] { return !n.hostsLoading(); }));
+        return n.hosts();
+    };
+    const QString hosts = fx.inRoot("/etc/hosts");
+    Fixture::write(hosts, "127.0.0.1 localhost\n");
+    EXPECT_EQ(refreshed(), "127.0.0.1 localhost\n");
     EXPECT_EQ(n.dns(), (QStringList{"192.168.1.1", "2001:db8::1"}));
-    EXPECT_EQ(n.hosts(), "127.0.0.1 localhost\n");
 
     // Not UTF-8, then missing: both read as an empty text.
-    Fixture::write(fx.inRoot("/etc/hosts"), "127.0.0.1 \xff\xfe\n");
-    n.refresh();
-    EXPECT_EQ(n.hosts(), "");
+    Fixture::write(hosts, "127.0.0.1 \xff\xfe\n");
+    EXPECT_EQ(refreshed(), "");
+    QFile::remove(hosts);
+    EXPECT_EQ(refreshed(), "");
+
+    // Unsaved edits give way to the file.
     n.setHosts("edited");
-    QFile::remove(fx.inRoot("/etc/hosts"));
-    n.refresh();
-    EXPECT_EQ(n.hosts(), "");
+    Fixture::write(hosts, "10.0.0.1 nas\n");
+    EXPECT_EQ(refreshed(), "10.0.0.1 nas\n");
 }
 
 TEST(NetworkTools, AverageOfPingSummaries)

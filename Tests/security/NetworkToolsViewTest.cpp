@@ -7,9 +7,12 @@
 #include "Style.h"
 #include "TranslationTable.h"
 
+#include <QFile>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTextCursor>
+#include <QTextDocument>
 
 #include <gtest/gtest.h>
 #include <sys/socket.h>
@@ -63,6 +66,7 @@ struct Page {
         : n(std::move(s))
     {
         view.show();
+        waitFor([this] { return !n.hostsLoading(); });
     }
 };
 
@@ -193,7 +197,7 @@ TEST(NetworkToolsView, EditsNotYetHandedOverAreSavedAndKept)
     auto view = std::make_unique<NetworkToolsView>(n, speed);
     view->show();
     auto* editor = view->findChild<QPlainTextEdit*>("hostsEditor");
-    ASSERT_EQ(editor->toPlainText(), "127.0.0.1 localhost\n");
+    ASSERT_TRUE(waitFor([&] { return editor->toPlainText() == "127.0.0.1 localhost\n"; }));
     // A save straight after typing saves what was typed.
     editor->setPlainText("10.0.0.1 nas\n");
     button(*view, "保存（需要管理员密码）")->click();
@@ -203,6 +207,49 @@ TEST(NetworkToolsView, EditsNotYetHandedOverAreSavedAndKept)
     editor->setPlainText("10.0.0.2 printer\n");
     view.reset();
     EXPECT_EQ(n.hosts(), "10.0.0.2 printer\n");
+}
+
+// A block-list hosts file is hundreds of thousands of lines: it goes into the
+// editor a slice at a time, and nothing can be saved or lost until the last is in.
+TEST(NetworkToolsView, ALongHostsFileGoesInWholeBeforeItCanBeSaved)
+{
+    Fixture fx;
+    RecorderScope admin;
+    QByteArray text = "127.0.0.1 localhost\n";
+    for (int i = 0; text.size() < (1 << 20); ++i)
+        text += "0.0.0.0 ads" + QByteArray::number(i) + ".tracker.example\n";
+    const QString hosts = Fixture::write(fx.inRoot("/etc/hosts"), text);
+    NetworkTools n(sources());
+    SpeedTest speed;
+    NetworkToolsView view(n, speed);
+    view.show();
+    auto* editor = view.findChild<QPlainTextEdit*>("hostsEditor");
+    auto* loading = view.findChild<QLabel*>("hostsLoading");
+    QPushButton* save = button(view, "保存（需要管理员密码）");
+    const auto loadingState = [&] { return editor->isReadOnly() && !save->isEnabled() && loading->isVisible(); };
+    EXPECT_TRUE(loadingState()) << "while the file is read";
+    ASSERT_TRUE(waitFor([&] { return editor->document()->characterCount() > 1; }));
+    EXPECT_TRUE(loadingState()) << "while the text goes in";
+    save->click();
+    // Leaving the page and coming back halfway hands no part of the text to the
+    // model and puts none of it in twice.
+    view.hide();
+    EXPECT_EQ(n.hosts(), QString::fromUtf8(text));
+    view.show();
+    ASSERT_TRUE(waitFor([&] { return !loading->isVisible(); }, 60000));
+    EXPECT_EQ(editor->toPlainText(), QString::fromUtf8(text));
+    EXPECT_FALSE(editor->isReadOnly());
+    EXPECT_TRUE(save->isEnabled());
+    EXPECT_TRUE(admin.runner->scripts.isEmpty());
+    EXPECT_FALSE(editor->document()->isUndoAvailable());
+
+    // From then on it is an ordinary editor.
+    editor->moveCursor(QTextCursor::End);
+    editor->insertPlainText("10.0.0.1 nas\n");
+    EXPECT_TRUE(editor->document()->isUndoAvailable());
+    save->click();
+    ASSERT_EQ(admin.runner->scripts.size(), 1);
+    EXPECT_EQ(QFile(hosts).size(), text.size() + 13);
 }
 
 TEST(NetworkToolsView, StringTable)

@@ -1,8 +1,10 @@
 // The hosts editor of the network tools page with a block-list hosts file of SIZE
-// megabytes (6 unless given): the page is shown (off screen), then KEYS keystrokes
-// (200 unless given) are typed into the editor, one every 20 ms, as a person types
-// fast. Prints "<ms to show the page> <longest main-thread gap ms while typing>
-// <longest main-thread busy ms while typing> <slowest keystroke ms>".
+// megabytes (6 unless given): the page is opened (off screen) and, once the whole
+// text is in the editor and it can be edited, KEYS keystrokes (200 unless given)
+// are typed into it, one every 20 ms, as a person types fast. Prints "<ms until the
+// page was shown> <longest main-thread gap ms while opening> <longest main-thread
+// busy ms while opening> <ms until the text could be edited> <longest gap ms while
+// typing> <longest busy ms while typing> <slowest keystroke ms>".
 //   bench_hosts_editor [SIZE_MB] [KEYS]
 #include "MainThreadGap.h"
 #include "NetworkTools.h"
@@ -21,6 +23,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 
 int main(int argc, char** argv)
 {
@@ -41,23 +44,41 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     NetworkTools tools;
     SpeedTest speed;
-    QElapsedTimer clock;
-    clock.start();
     NetworkToolsView view(tools, speed);
     view.resize(1000, 800);
-    view.show();
-    QCoreApplication::processEvents();
-    const double showMs = double(clock.nsecsElapsed()) / 1e6;
     auto* editor = view.findChild<QPlainTextEdit*>(QStringLiteral("hostsEditor"));
     if (!editor)
         return 1;
-    editor->setFocus();
-    editor->moveCursor(QTextCursor::End);
-    MainThreadGap gap;
+    const qsizetype characters = [&] {
+        QFile hosts(root.path() + "/etc/hosts");
+        return hosts.open(QIODevice::ReadOnly) ? QString::fromUtf8(hosts.readAll()).size() : 0;
+    }();
+
+    // Opening: the page is shown from the running event loop, as a click on the
+    // sidebar shows it, while the gap meter watches the loop.
+    auto opening = std::make_unique<MainThreadGap>();
+    QElapsedTimer clock;
+    double shownMs = 0, editableMs = 0, openGap = 0, openBusy = 0;
+    QTimer poll;
+    poll.setInterval(1);
+    MainThreadGap typing;
     double slowest = 0;
     int typed = 0;
     QTimer typist;
     typist.setInterval(20);
+    QObject::connect(&poll, &QTimer::timeout, &app, [&] {
+        if (editor->isReadOnly() || editor->document()->characterCount() - 1 < characters)
+            return;
+        poll.stop();
+        editableMs = double(clock.nsecsElapsed()) / 1e6;
+        openGap = opening->longestMs();
+        openBusy = opening->longestBusyMs();
+        opening.reset();
+        editor->setFocus();
+        editor->moveCursor(QTextCursor::End);
+        typing.start();
+        typist.start();
+    });
     QObject::connect(&typist, &QTimer::timeout, &app, [&] {
         const QString letter(QChar(u'a' + typed % 26));
         QKeyEvent press(QEvent::KeyPress, Qt::Key_A + typed % 26, Qt::NoModifier, letter);
@@ -71,12 +92,18 @@ int main(int argc, char** argv)
             typist.stop();
             // The pause after typing, when the text is handed over, is part of it.
             QTimer::singleShot(500, &app, [&] {
-                std::printf("%.1f %.1f %.1f %.1f\n", showMs, gap.longestMs(), gap.longestBusyMs(), slowest);
+                std::printf("%.1f %.1f %.1f %.1f %.1f %.1f %.1f\n", shownMs, openGap, openBusy, editableMs,
+                            typing.longestMs(), typing.longestBusyMs(), slowest);
                 app.quit();
             });
         }
     });
-    gap.start();
-    typist.start();
+    QTimer::singleShot(50, &app, [&] {
+        clock.start();
+        view.show();
+        shownMs = double(clock.nsecsElapsed()) / 1e6;
+        poll.start();
+    });
+    opening->start();
     return app.exec();
 }

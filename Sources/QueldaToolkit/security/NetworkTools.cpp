@@ -69,9 +69,9 @@ QString shown(const QHash<QString, QString>& names, const QString& kernel)
     return names.value(kernel, kernel);
 }
 
-QString readHostsText()
+QString readHostsText(const QString& path)
 {
-    QFile f(NetworkTools::hostsPath());
+    QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
         return {};
     const QByteArray bytes = f.read(maxHostsBytes + 1);
@@ -151,7 +151,24 @@ void NetworkTools::setPublicIP(const std::optional<QString>& line)
 void NetworkTools::refresh()
 {
     refreshNetwork();
-    setHosts(readHostsText());
+    readHosts();
+}
+
+void NetworkTools::readHosts()
+{
+    // Only the latest read is published, so an earlier one that ends late cannot
+    // put an older text back.
+    const quint64 read = ++m_hostsReads;
+    publish(this, m_hostsLoading, true, &NetworkTools::hostsLoadingChanged);
+    (void)QtConcurrent::run([read, path = hostsPath(), self = QPointer<NetworkTools>(this)] {
+        QString text = readHostsText(path);
+        MainThread::post(self, [read, text = std::move(text)](NetworkTools* n) {
+            if (read != n->m_hostsReads)
+                return;
+            n->setHosts(text);
+            publish(n, n->m_hostsLoading, false, &NetworkTools::hostsLoadingChanged);
+        });
+    });
 }
 
 void NetworkTools::refreshNetwork()
@@ -165,11 +182,11 @@ void NetworkTools::refreshNetwork()
 void NetworkTools::afterAdminStep(const std::optional<QString>& error)
 {
     // A step that did not happen (cancelled, refused, failed) keeps what the user
-    // typed: the editor's text is the only copy of it.
-    if (error)
-        refreshNetwork();
-    else
-        refresh();
+    // typed: the editor's text is the only copy of it. One that did put the file
+    // as it is now in its place (the text saved, the backup restored).
+    refreshNetwork();
+    if (!error)
+        readHosts();
 }
 
 QList<NetworkTools::Interface> NetworkTools::readInterfaces() const

@@ -66,11 +66,16 @@ public:
     const QList<Ping>& pings() const { return m_pings; }
     bool pinging() const { return m_pinging; }
     const QString& hosts() const { return m_hosts; }
+    // The hosts file is being read: a block-list hosts file is megabytes, so it is
+    // read and decoded on a worker and `hosts` is published when it arrives.
+    bool hostsLoading() const { return m_hostsLoading; }
     const std::optional<QString>& message() const { return m_message; }
 
     // The editor's working copy of the hosts text.
     void setHosts(const QString& text);
 
+    // Re-reads everything; the hosts text, read on a worker, replaces `hosts` when
+    // it arrives.
     void refresh();
     QList<Interface> readInterfaces() const;
     std::optional<WiFi> readWiFi() const;
@@ -108,11 +113,14 @@ signals:
     void pingsChanged();
     void pingingChanged();
     void hostsChanged();
+    void hostsLoadingChanged();
     void messageChanged();
 
 private:
     // Re-reads everything but the hosts text.
     void refreshNetwork();
+    // Reads the hosts file on a worker and publishes it as `hosts`.
+    void readHosts();
     // Refreshes after a save or restore; the hosts text only when the step happened.
     void afterAdminStep(const std::optional<QString>& error);
     void setMessage(const std::optional<QString>& message);
@@ -127,6 +135,8 @@ private:
     QList<Ping> m_pings;
     bool m_pinging = false;
     QString m_hosts;
+    bool m_hostsLoading = false;
+    quint64 m_hostsReads = 0; // only the latest read is published
     std::optional<QString> m_message;
     QUrl m_ipBase;
     QNetworkAccessManager* m_net = nullptr;

@@ -10,16 +10,26 @@
 #include "Style.h"
 #include "Symbols.h"
 
+#include <QElapsedTimer>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMetaMethod>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTextCursor>
+#include <QTextDocument>
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
+
+// The hosts text goes into the editor in pieces of about this many characters,
+// ending at a line's end; as many as fit in one stretch of the event loop.
+constexpr qsizetype sliceChars = 16 * 1024;
+constexpr int sliceMs = 8;
 
 // Texts from the system and the network are shown as they are, never as markup.
 QLabel* plain(const QString& text, Style::Text style, bool selectable = false, bool secondary = false)
@@ -166,19 +176,22 @@ NetworkToolsView::NetworkToolsView(NetworkTools& n, SpeedTest& speed, QWidget* p
     connect(flush, &QPushButton::clicked, this, [this] { m_n.flushDNS(); });
     m_restore = new QPushButton(L("恢复修改前的版本"));
     connect(m_restore, &QPushButton::clicked, this, [this] { m_n.restoreHosts(); });
-    auto* save = new QPushButton(L("保存（需要管理员密码）"));
-    save->setDefault(true);
-    connect(save, &QPushButton::clicked, this, [this] {
+    m_save = new QPushButton(L("保存（需要管理员密码）"));
+    m_save->setDefault(true);
+    connect(m_save, &QPushButton::clicked, this, [this] {
         handOverHosts();
         m_n.saveHosts();
     });
     actionRow->addWidget(flush);
     actionRow->addWidget(m_restore);
-    actionRow->addWidget(save);
+    actionRow->addWidget(m_save);
     // The title is the file's own name, the same in every language.
     auto* hosts = new Card(QStringLiteral("hosts"), actions);
     hosts->addContent(plain(L("每行一条：IP 地址 + 域名。改错可能导致部分网站打不开，第一次保存时会自动备份原文件。"),
                             Style::Text::caption, false, true));
+    m_loading = plain(L("正在载入 hosts…"), Style::Text::caption, false, true);
+    m_loading->setObjectName(QStringLiteral("hostsLoading"));
+    hosts->addContent(m_loading);
     m_editor = new QPlainTextEdit;
     m_editor->setObjectName(QStringLiteral("hostsEditor"));
     m_editor->setFont(Style::monospaced(Style::Text::callout));
@@ -189,9 +202,14 @@ NetworkToolsView::NetworkToolsView(NetworkTools& n, SpeedTest& speed, QWidget* p
     m_handOver->setInterval(300);
     connect(m_handOver, &QTimer::timeout, this, &NetworkToolsView::handOverHosts);
     connect(m_editor, &QPlainTextEdit::textChanged, this, [this] {
+        if (m_slices->isActive())
+            return;
         m_edited = true;
         m_handOver->start();
     });
+    m_slices = new QTimer(this);
+    m_slices->setInterval(0);
+    connect(m_slices, &QTimer::timeout, this, &NetworkToolsView::takeSlice);
     hosts->addContent(m_editor);
     column->addWidget(hosts);
     column->addStretch(1);
@@ -201,6 +219,13 @@ NetworkToolsView::NetworkToolsView(NetworkTools& n, SpeedTest& speed, QWidget* p
                         &NetworkTools::pingingChanged, &NetworkTools::hostsChanged, &NetworkTools::messageChanged})
         connect(&m_n, signal, this, &NetworkToolsView::redraw);
     connect(&m_n, &NetworkTools::hostsChanged, this, &NetworkToolsView::showHosts);
+    connect(&m_n, &NetworkTools::hostsLoadingChanged, this, [this] {
+        // What was typed goes to the model before the file's text arrives, which
+        // then keeps it.
+        if (m_n.hostsLoading())
+            handOverHosts();
+        showLoading();
+    });
     connect(&m_speed, &SpeedTest::changed, this, &NetworkToolsView::redraw);
     redrawInterfaces();
     redrawWiFi();
@@ -235,8 +260,64 @@ void NetworkToolsView::showHosts()
     // The model's text replaces the editor's (a file read again, a restore).
     m_handOver->stop();
     m_edited = false;
-    const QSignalBlocker block(m_editor);
-    m_editor->setPlainText(m_n.hosts());
+    m_incoming = m_n.hosts();
+    m_taken = 0;
+    QTextDocument* doc = m_editor->document();
+    if (m_incoming.size() <= sliceChars && doc->characterCount() <= 4 * sliceChars) {
+        // A short text goes in at once.
+        m_slices->stop();
+        m_incoming.clear();
+        const QSignalBlocker block(m_editor);
+        m_editor->setPlainText(m_n.hosts());
+    } else {
+        // No undoing into a half-built text; this also forgets the previous text's
+        // history, as putting a whole text in does.
+        doc->setUndoRedoEnabled(false);
+        m_emptying = doc->characterCount() > 1;
+        m_slices->start();
+    }
+    showLoading();
+}
+
+void NetworkToolsView::takeSlice()
+{
+    QTextDocument* doc = m_editor->document();
+    QTextCursor cursor(doc);
+    QElapsedTimer clock;
+    clock.start();
+    do {
+        if (m_emptying) {
+            // The previous text goes from the front, a few slices at a time.
+            const int left = doc->characterCount() - 1;
+            cursor.setPosition(std::min(left, int(4 * sliceChars)), QTextCursor::KeepAnchor);
+            cursor.removeSelectedText();
+            m_emptying = left > 4 * sliceChars;
+            continue;
+        }
+        if (m_taken == m_incoming.size()) {
+            m_slices->stop();
+            m_incoming.clear();
+            doc->setUndoRedoEnabled(true);
+            // Where a whole text put in at once leaves it: at the top.
+            m_editor->setTextCursor(QTextCursor(doc));
+            showLoading();
+            return;
+        }
+        const qsizetype newline = m_incoming.indexOf(u'\n', m_taken + sliceChars);
+        const qsizetype end = newline < 0 ? m_incoming.size() : newline + 1;
+        cursor.movePosition(QTextCursor::End);
+        cursor.insertText(m_incoming.mid(m_taken, end - m_taken));
+        m_taken = end;
+    } while (clock.elapsed() < sliceMs);
+}
+
+void NetworkToolsView::showLoading()
+{
+    const bool loading = m_n.hostsLoading() || m_slices->isActive();
+    m_editor->setReadOnly(loading);
+    m_save->setEnabled(!loading);
+    m_save->setToolTip(loading ? L("hosts 载入完成后才能保存") : QString());
+    m_loading->setVisible(loading);
 }
 
 void NetworkToolsView::handOverHosts()

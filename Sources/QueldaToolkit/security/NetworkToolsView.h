@@ -38,8 +38,16 @@ private:
     void redrawInterfaces();
     void redrawWiFi();
     void redrawPings();
-    // The model's hosts text into the editor, unless the editor is its source.
+    // The model's hosts text into the editor, unless the editor is its source. A
+    // block-list hosts file is 200,000 lines, which the editor takes most of a
+    // second to build in one go: a long text goes in slices, one short stretch per
+    // turn of the event loop, the editor read-only and the save unavailable until
+    // the last slice is in.
     void showHosts();
+    void takeSlice();
+    // The editor read-only, the save disabled and a line saying so while the model
+    // reads the file or the editor takes the text in.
+    void showLoading();
     // The editor's text into the model, when it changed since last handed over.
     void handOverHosts();
 
@@ -56,7 +64,13 @@ private:
     QLabel* m_speedResult = nullptr;
     QVBoxLayout* m_pingRows = nullptr;
     QPushButton* m_restore = nullptr;
+    QPushButton* m_save = nullptr;
+    QLabel* m_loading = nullptr;
     QPlainTextEdit* m_editor = nullptr;
+    QTimer* m_slices = nullptr;
+    QString m_incoming;      // the text going into the editor
+    qsizetype m_taken = 0;   // how much of it is in
+    bool m_emptying = false; // the editor's previous text is still being taken out
     // A hosts file can be megabytes long: the editor's text is copied to the model
     // once typing pauses (and before a save), not on every keystroke.
     QTimer* m_handOver = nullptr;
