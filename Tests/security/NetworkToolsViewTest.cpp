@@ -252,6 +252,28 @@ TEST(NetworkToolsView, ALongHostsFileGoesInWholeBeforeItCanBeSaved)
     EXPECT_EQ(QFile(hosts).size(), text.size() + 13);
 }
 
+// Bringing the window back from the Dock is no visit to the page: the text being
+// edited stays. Coming back to the page reads the file again.
+TEST(NetworkToolsView, OnlyShowingThePageReadsTheHostsFileAgain)
+{
+    Fixture fx;
+    const QString hosts = Fixture::write(fx.inRoot("/etc/hosts"), "127.0.0.1 localhost\n");
+    Page page;
+    auto& [n, speed, view] = page;
+    auto* editor = view.findChild<QPlainTextEdit*>("hostsEditor");
+    ASSERT_EQ(editor->toPlainText(), "127.0.0.1 localhost\n");
+    editor->setPlainText("10.0.0.1 nas\n");
+    Fixture::write(hosts, "10.0.0.2 printer\n");
+    view.showMinimized();
+    view.showNormal();
+    EXPECT_FALSE(n.hostsLoading());
+    EXPECT_EQ(editor->toPlainText(), "10.0.0.1 nas\n");
+    view.hide();
+    view.show();
+    EXPECT_TRUE(n.hostsLoading());
+    EXPECT_TRUE(waitFor([&] { return editor->toPlainText() == "10.0.0.2 printer\n"; }));
+}
+
 TEST(NetworkToolsView, StringTable)
 {
     EXPECT_GT(checkTranslationTable("security_en"), 30);

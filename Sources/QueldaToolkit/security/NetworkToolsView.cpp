@@ -244,7 +244,11 @@ NetworkToolsView::~NetworkToolsView()
 void NetworkToolsView::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
-    m_n.refresh();
+    // Only the page being shown refreshes; the window coming back from the Dock
+    // (a spontaneous show from the window system) shows the page as it was left,
+    // unsaved edits included.
+    if (!event->spontaneous())
+        m_n.refresh();
 }
 
 void NetworkToolsView::hideEvent(QHideEvent* event)
