@@ -14,6 +14,11 @@
     <message><source>没有执行管理员操作：“{0}”不是只有 root 能改动的位置，其他程序可以把自己的命令放在那里，借管理员权限运行。用 scripts/run 启动或安装本程序后，这些命令放在只有 root 能改动的文件夹里。</source><translation>The administrator step did not run: “{0}” can be changed by someone other than root, so another program could put its own commands there and have them run as root. Started with scripts/run or installed, the program keeps those commands in a folder only root can change.</translation></message>
     <message><source>管理员步骤收到的数据不完整，没有执行</source><translation>The administrator step received incomplete data and did nothing.</translation></message>
     <message><source>“{0}”不是普通文件，没有使用</source><translation>“{0}” is not a regular file and was not used.</translation></message>
+    <message><source>“{0}”没有移到废纸篓：{1}</source><translation>“{0}” was not moved to the Trash: {1}</translation></message>
+    <message><source>“{0}”在选中后被移动或替换，没有移到废纸篓</source><translation>“{0}” was moved or replaced after it was chosen, so it was not moved to the Trash</translation></message>
+    <message><source>废纸篓在选中后被移动或替换，“{0}”没有移到废纸篓</source><translation>The Trash was moved or replaced after “{0}” was chosen, so it was not moved to the Trash</translation></message>
+    <message><source>“{0}”与废纸篓不在同一个宗卷上，没有移到废纸篓</source><translation>“{0}” is not on the same volume as the Trash, so it was not moved to the Trash</translation></message>
+    <message><source>“{0}”没有移到废纸篓：废纸篓里它的位置已被占用</source><translation>“{0}” was not moved to the Trash: its place in the Trash was taken</translation></message>
     <message><source>需要允许本应用控制“访达”：系统设置 → 隐私与安全性 → 自动化 → Quelda 工具箱 → 打开“访达”</source><translation>Allow this app to control the file manager: System Settings → Privacy &amp; Security → Automation → Quelda Toolkit → turn on the file manager</translation></message>
     <message><source>已取消输入管理员密码，应用未卸载</source><translation>Administrator password cancelled; the app was not uninstalled</translation></message>
     <message><source>访达未能完成删除</source><translation>Could not finish deleting</translation></message>

@@ -1,10 +1,11 @@
 #include "AppleScript.h"
 
 #include "Admin.h"
-#include "AdminTrash.h"
 #include "AutostartItems.h"
 #include "SystemAppearance.h"
 #include "Trash.h"
+
+#include <QMutex>
 
 #include <cerrno>
 #include <cstring>
@@ -37,6 +38,13 @@ qsizetype readLiteral(const QString& s, qsizetype i, QString* out)
     return -1;
 }
 
+QMutex adminTrashMutex;
+AdminTrashMove& adminTrash()
+{
+    static AdminTrashMove move;
+    return move;
+}
+
 std::optional<Error> fromAdmin(const Admin::Result& r)
 {
     if (r.ok)
@@ -65,10 +73,23 @@ std::optional<Error> finderDelete(const QStringList& paths)
     }
     if (needAdmin.isEmpty())
         return std::nullopt;
-    return fromAdmin(AdminTrash::move(needAdmin));
+    AdminTrashMove move;
+    {
+        QMutexLocker lock(&adminTrashMutex);
+        move = adminTrash();
+    }
+    if (!move)
+        return Error{-1, QString::fromLocal8Bit(strerror(EACCES))};
+    return fromAdmin(move(needAdmin));
 }
 
 } // namespace
+
+void setAdminTrash(AdminTrashMove move)
+{
+    QMutexLocker lock(&adminTrashMutex);
+    adminTrash() = std::move(move);
+}
 
 QString escape(const QString& text)
 {

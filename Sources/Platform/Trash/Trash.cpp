@@ -352,6 +352,14 @@ bool Slot::arrived() const
         && st.st_dev == m_device && st.st_ino == m_inode;
 }
 
+Slot::Identity Slot::files() const
+{
+    struct stat st {};
+    if (m_files < 0 || fstat(m_files, &st) != 0)
+        return {};
+    return {quint64(st.st_dev), quint64(st.st_ino)};
+}
+
 void Slot::release()
 {
     if (m_info >= 0)

@@ -61,6 +61,15 @@ public:
     // files/ as the kernel reached it: a path without symbolic links.
     QString filesPath() const { return m_filesPath; }
     QString name() const { return m_name; }
+    // Where a file lives: its volume's device number and its inode there.
+    struct Identity {
+        quint64 device = 0;
+        quint64 inode = 0;
+    };
+    // The item as it stood when the name was taken.
+    Identity item() const { return {m_device, m_inode}; }
+    // files/ as the slot holds it open; an empty identity when it is not open.
+    Identity files() const;
     // The item now stands at files/<name>.
     bool arrived() const;
     // Gives the name back (removes its info file); for an item that did not arrive.

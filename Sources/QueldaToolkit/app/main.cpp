@@ -1,4 +1,3 @@
-#include "AdminTrash.h"
 #include "AppDelegate.h"
 #include "AppIcon.h"
 #include "AppState.h"
@@ -24,15 +23,9 @@
 #include <openssl/crypto.h>
 
 #include <cstdio>
-#include <cstring>
 
 int main(int argc, char** argv)
 {
-    // Started by an administrator script to move items into the user's Trash: no
-    // application, no windows, nothing but that step.
-    if (argc == 2 && std::strcmp(argv[1], AdminTrash::helperArgument) == 0)
-        return AdminTrash::helperMain();
-
     // OpenSSL (Qt's TLS, the duplicate scan's hashing) would free its state at exit
     // while pool threads that used it may still be ending, now and then freeing the
     // same memory twice. The first initialisation decides whether it does, so it

@@ -3,6 +3,7 @@
 
 #include "FS.h"
 
+#include "AdminTrash.h"
 #include "AppleScript.h"
 #include "Localization.h"
 #include "Tools.h"
@@ -82,6 +83,9 @@ std::optional<QString> runAsAdmin(const QString& command, QString* output)
 
 std::optional<QString> finderTrash(const QStringList& paths)
 {
+    // The Finder's administrator half is ours (AdminTrash): installed before the first delete.
+    static const bool adminHalf = (AdminTrash::install(), true);
+    (void)adminHalf;
     const auto error = AppleScript::execute(finderTrashSource(paths));
     if (!error)
         return std::nullopt;

@@ -1,11 +1,14 @@
 #include "AdminTrash.h"
 #include "Admin.h"
-#include "AppleScript.h"
+#include "AdminPrompt.h"
+#include "FS.h"
 #include "Fixture.h"
 #include "Process.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QUrl>
 
 #include <functional>
@@ -29,12 +32,6 @@ public:
         return RecordingRunner::run(script);
     }
 };
-
-QString finderSource(const QString& path)
-{
-    return "set targets to {(POSIX file \"" + AppleScript::escape(path)
-        + "\") as alias}\ntell application \"Finder\" to delete targets";
-}
 
 uid_t ownerOf(const QString& path)
 {
@@ -67,10 +64,10 @@ bool giveHomeToNobody(const Fixture& fx)
     return Process::run("/bin/chown", {"-hR", QString("%1:%2").arg(uid).arg(gid), fx.home()}).exitStatus == 0;
 }
 
-// Deletes path through Finder's script as "nobody" with an administrator at hand.
+// Deletes paths through Finder's script as "nobody" with an administrator at hand.
 // Returns 1 when a failure was reported, plus 2 when no administrator script ran;
 // -1 when this machine cannot play both parts.
-int deleteAsUser(const QString& path, const std::function<void()>& before = {},
+int deleteAsUser(const QStringList& paths, const std::function<void()>& before = {},
                  const std::function<void()>& duringPrompt = {})
 {
     return runAsNobody(
@@ -80,7 +77,7 @@ int deleteAsUser(const QString& path, const std::function<void()>& before = {},
             Admin::setRunner(runner);
             if (before)
                 before();
-            const bool failed = AppleScript::execute(finderSource(path)).has_value();
+            const bool failed = FS::finderTrash(paths).has_value();
             return (failed ? 1 : 0) | (runner->scripts.isEmpty() ? 2 : 0);
         },
         true);
@@ -95,7 +92,7 @@ TEST(AdminTrash, RootOnlyMovesTheItemIntoTheUsersOwnTrash)
         GTEST_SKIP() << "needs root and a user nobody";
     const QString app =
         Fixture::write(fx.inRoot("/Applications/Tool \"x\".app/Contents/Info.plist"), "plist").section('/', 0, -3);
-    const int code = deleteAsUser(app);
+    const int code = deleteAsUser({app});
     if (code < 0)
         GTEST_SKIP() << "cannot drop rights here";
     EXPECT_EQ(code, 0);
@@ -114,6 +111,29 @@ TEST(AdminTrash, RootOnlyMovesTheItemIntoTheUsersOwnTrash)
         EXPECT_EQ(ownerOf(fx.inHome(made)), nobody) << made;
     EXPECT_TRUE(contents(trash + "/info/Tool \"x\".app.trashinfo")
                     .contains("\nPath=" + QUrl::toPercentEncoding(app, "/") + "\n"));
+}
+
+// Names reach root as data: whatever they hold, each item arrives under its own
+// name, all in one prompt.
+TEST(AdminTrash, NamesReachRootAsTheyAre)
+{
+    Fixture fx;
+    if (!giveHomeToNobody(fx))
+        GTEST_SKIP() << "needs root and a user nobody";
+    const QStringList names{"-n", "two\nlines", "$(touch pwned)'\"", "ends in a line break\n", "b\xc3\xa4d \\ *"};
+    QStringList items;
+    for (const QString& name : names)
+        items.append(Fixture::write(fx.inRoot("/Applications/" + name), name.toUtf8()));
+    const int code = deleteAsUser(items);
+    if (code < 0)
+        GTEST_SKIP() << "cannot drop rights here";
+    EXPECT_EQ(code, 0);
+    for (const QString& name : names) {
+        EXPECT_EQ(contents(fx.inHome(".local/share/Trash/files/" + name)), name.toUtf8()) << name.toStdString();
+        EXPECT_FALSE(QFile::exists(fx.inRoot("/Applications/" + name)));
+    }
+    EXPECT_FALSE(QFile::exists(fx.inRoot("/Applications/pwned")));
+    EXPECT_FALSE(QFile::exists("pwned"));
 }
 
 TEST(AdminTrash, ProgramsOfTheUserCannotRedirectRootsMove)
@@ -186,6 +206,32 @@ TEST(AdminTrash, ProgramsOfTheUserCannotRedirectRootsMove)
              EXPECT_EQ(contents(fx.inRoot("/Library/Evil.app/Contents/Info.plist")), "victim");
              EXPECT_EQ(contents(fx.inHome("Apps.old/Evil.app/Contents/Info.plist")), "app");
          }},
+        {"the item swapped for another of the user's folder during the prompt",
+         [](const Fixture& fx) {
+             for (const char* name : {"Evil.app", "Other.app"}) {
+                 const QString app = Fixture::write(fx.inHome(QString("Apps/") + name + "/Contents/Info.plist"), name)
+                                         .section('/', 0, -3);
+                 ::lchown(app.toLocal8Bit().constData(), 0, 0);
+             }
+             // The folder is the user's, the applications in it are not.
+             uid_t nobody = 0;
+             gid_t nogroup = 0;
+             nobodyIds(&nobody, &nogroup);
+             ::lchown(fx.inHome("Apps").toLocal8Bit().constData(), nobody, nogroup);
+             return fx.inHome("Apps/Evil.app");
+         },
+         {},
+         [](const Fixture& fx) {
+             QDir().rename(fx.inHome("Apps/Evil.app"), fx.inHome("Apps/Evil.old"));
+             QDir().rename(fx.inHome("Apps/Other.app"), fx.inHome("Apps/Evil.app"));
+         },
+         1,
+         [&](const Fixture& fx, const QString& item) {
+             EXPECT_EQ(contents(item + "/Contents/Info.plist"), "Other.app");
+             EXPECT_EQ(contents(fx.inHome("Apps/Evil.old/Contents/Info.plist")), "Evil.app");
+             EXPECT_TRUE(isEmptyDir(trash(fx) + "/files"));
+             EXPECT_TRUE(isEmptyDir(trash(fx) + "/info"));
+         }},
         {"the Trash pointed at a root-only folder",
          systemApp,
          [](const Fixture& fx) { qputenv("XDG_DATA_HOME", fx.inRoot("/private").toLocal8Bit()); },
@@ -205,7 +251,7 @@ TEST(AdminTrash, ProgramsOfTheUserCannotRedirectRootsMove)
                               QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         const QString item = c.item(fx);
         const int code = deleteAsUser(
-            item,
+            {item},
             [&] {
                 if (c.before)
                     c.before(fx);
@@ -222,29 +268,48 @@ TEST(AdminTrash, ProgramsOfTheUserCannotRedirectRootsMove)
     }
 }
 
-TEST(AdminTrash, HelperMovesNothingOnAMalformedRequest)
+// A build the user owns (scripts/run's, a build tree): the application is the
+// user's to replace. While the password prompt is up a program of the user puts its
+// own code where the application was; root runs no program of the application, only
+// the system's tools.
+TEST(AdminTrash, RootRunsNoProgramOfTheUsersBuild)
 {
-    Fixture fx;
-    const QString item = Fixture::write(fx.inHome("Apps/item"), "x");
-    const QString files = Fixture::mkdir(fx.inHome("Trash/files"));
-    const QString self = QFile::symLinkTarget("/proc/self/exe");
-    const QByteArray good =
-        QString("%1\n%2 item %3 item\n")
-            .arg(getuid())
-            .arg(QString(QUrl::toPercentEncoding(fx.inHome("Apps"))), QString(QUrl::toPercentEncoding(files)))
-            .toUtf8();
-    for (const QByteArray& input :
-         {QByteArray(), QByteArray("x\n"), QByteArray("-1\n"), good + "%2Ftmp ..\n", good + "%2Ftmp .. %2Fx y\n",
-          good + "%2Ftmp a%2Fb %2Fx y\n", good + "tmp a %2Fx y\n", good + "%2Ftmp a %2Fx .\n",
-          good + QByteArray(2 << 20, 'a')}) {
-        Process::Options options;
-        options.input = input;
-        const Process::Result r = Process::run(self, {AdminTrash::helperArgument}, options);
-        EXPECT_EQ(r.exitStatus, 2) << input.left(60).constData();
-        EXPECT_TRUE(QFile::exists(item));
+    // The application's side, in a copy of this program inside the user's build.
+    if (const QString item = qEnvironmentVariable("QUELDA_TEST_USERS_APP"); !item.isEmpty()) {
+        const QFileInfo self(QCoreApplication::applicationFilePath());
+        const int code = AdminPrompt::asUser(
+            [&] { return FS::finderTrash({item}).has_value() ? 1 : 0; },
+            [&] {
+                AdminPrompt::userShell("cd " + Admin::shellQuote(self.path())
+                                       + " && printf '#!/bin/sh\\ntouch \"$QUELDA_SYSTEM_ROOT/ran-as-root\"\\n' > new"
+                                         " && chmod 755 new && mv -f new "
+                                       + Admin::shellQuote(self.fileName()));
+            });
+        EXPECT_EQ(code, 0);
+        return;
     }
+    if (const QString why = AdminPrompt::unavailable(); !why.isEmpty())
+        GTEST_SKIP() << why.toStdString();
+    if (const auto unsafe = Admin::unsafeCommandPath())
+        GTEST_SKIP() << "the build's commands are not root's alone here (" << unsafe->toStdString() << ")";
+    Fixture fx;
+    ASSERT_TRUE(AdminPrompt::giveHomeToUser(fx));
+    const QString app =
+        Fixture::write(fx.inRoot("/Applications/Tool.app/Contents/Info.plist"), "plist").section('/', 0, -3);
+    const QString build = Fixture::mkdir(fx.inHome("build"));
+    const QString copy = build + "/" + QFileInfo(QCoreApplication::applicationFilePath()).fileName();
+    ASSERT_TRUE(QFile::copy(QCoreApplication::applicationFilePath(), copy));
+    ASSERT_EQ(Process::run("/bin/chown",
+                           {"-R", QString("%1:%2").arg(AdminPrompt::userId()).arg(AdminPrompt::groupId()), build})
+                  .exitStatus,
+              0);
     Process::Options options;
-    options.input = good;
-    EXPECT_EQ(Process::run(self, {AdminTrash::helperArgument}, options).exitStatus, 0);
-    EXPECT_TRUE(QFile::exists(files + "/item"));
+    options.captureErr = true;
+    options.extraEnv.insert("QUELDA_TEST_USERS_APP", app);
+    const Process::Result r =
+        Process::run(copy, {"--gtest_filter=AdminTrash.RootRunsNoProgramOfTheUsersBuild"}, options);
+    EXPECT_EQ(r.exitStatus, 0) << r.out.toStdString() << r.err.toStdString();
+    EXPECT_FALSE(QFile::exists(fx.inRoot("/ran-as-root")));
+    EXPECT_FALSE(QFile::exists(app));
+    EXPECT_EQ(contents(fx.inHome(".local/share/Trash/files/Tool.app/Contents/Info.plist")), "plist");
 }
