@@ -65,6 +65,7 @@ TEST_F(StoreTest, OtherDesktopsSayWhyThereIsNoScreenSaverPicture)
     const Case cases[] = {
         {"GNOME", "GNOME 的锁屏显示的是模糊后的桌面壁纸，不能单独设置图片"},
         {"XFCE", "这个桌面（Xfce）没有单独的屏保图片设置"},
+        {"Budgie:GNOME", "这个桌面（Budgie）没有单独的屏保图片设置"},
         {"", "没有识别出正在运行的桌面，无法设置屏保图片"},
     };
     for (const Case& c : cases) {

@@ -141,11 +141,14 @@ TEST(LaunchpadDock, ElsewhereAddingSaysWhy)
     };
     const Case cases[] = {
         {"XFCE", "Xfce 的面板不能由本应用添加图标；“启动台”已在应用列表里，可以从那里把它固定到面板上。"},
+        // Budgie reads GNOME's settings, but its panel is not GNOME Shell's favourites.
+        {"Budgie:GNOME", "Budgie 的面板不能由本应用添加图标；“启动台”已在应用列表里，可以从那里把它固定到面板上。"},
         {"", "没有识别出正在运行的桌面，不知道把启动台放进哪个程序坞。"},
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.desktop);
         Fixture fx;
-        FakeDesktop d(fx, c.desktop);
+        FakeDesktop d(fx, c.desktop, FakeDesktop::gnome());
         Tools::clearRecordedRequests();
         EXPECT_EQ(LaunchpadDock::dockUnavailable(), QString::fromUtf8(c.why));
         EXPECT_EQ(LaunchpadDock::addToDock(), QString::fromUtf8(c.why));

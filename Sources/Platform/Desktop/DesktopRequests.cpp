@@ -63,7 +63,8 @@ int DesktopRequests::overlayKey(const QString& name)
 
 int DesktopRequests::gnomeOverlayKey() const
 {
-    if (SessionDesktop::kind() != SessionDesktop::Kind::gnome)
+    // Elsewhere (Budgie, Unity) the same key opens a menu or a launcher, not the overview.
+    if (!SessionDesktop::gnomeShell())
         return 0;
     const auto name = GioSettings::get(QStringLiteral("org.gnome.mutter"), QStringLiteral("overlay-key"));
     return name ? overlayKey(name->toString()) : 0;

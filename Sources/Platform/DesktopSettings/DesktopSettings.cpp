@@ -477,7 +477,9 @@ Lookup gnomeDesktopIcons(Kind kind)
 Lookup desktopIcons(Kind kind)
 {
     switch (kind) {
-    case Kind::gnome: return gnomeDesktopIcons(kind);
+    // Desktop Icons NG and Dash to Dock are GNOME Shell's extensions; the desktops
+    // that only read GNOME's settings draw their desktops and docks their own way.
+    case Kind::gnome: return SessionDesktop::gnomeShell() ? gnomeDesktopIcons(kind) : none(kind);
     case Kind::mate:
         return gs(QStringLiteral("org.mate.background"), QStringLiteral("show-desktop-icons"))
             ? boolPlaces(kind, {gsPlace(QStringLiteral("org.mate.background"), QStringLiteral("show-desktop-icons"))})
@@ -511,7 +513,7 @@ const QString dashToDock = QStringLiteral("org.gnome.shell.extensions.dash-to-do
 
 Lookup dock(Kind kind, const std::function<Lookup()>& bind)
 {
-    if (kind != Kind::gnome)
+    if (kind != Kind::gnome || !SessionDesktop::gnomeShell())
         return none(kind);
     if (!GioSettings::available() || !GioSettings::has(dashToDock))
         return missing(QStringLiteral("Dash to Dock"));

@@ -52,6 +52,12 @@ Kind kind()
     return entries().isEmpty() ? Kind::none : Kind::other;
 }
 
+bool gnomeShell()
+{
+    const Known* k = find();
+    return k && k->kind == Kind::gnome && QLatin1String(k->name) == QLatin1String("GNOME");
+}
+
 QString name()
 {
     if (const Known* k = find())

@@ -20,6 +20,11 @@ enum class Kind {
 
 Kind kind();
 
+// GNOME Shell itself runs the session ("GNOME", "ubuntu:GNOME", GNOME Classic), not
+// a desktop that only reads GNOME's settings: its overview, overlay key and
+// favourites are GNOME Shell's own.
+bool gnomeShell();
+
 // How messages name it ("GNOME", "KDE Plasma", …; an unknown desktop by its own
 // entry, letters, digits and dashes only); empty when none is named.
 QString name();

@@ -19,7 +19,7 @@ const QString imageKey = QStringLiteral("Image");
 QString noLockPicture()
 {
     const QString name = SessionDesktop::name();
-    if (SessionDesktop::kind() == SessionDesktop::Kind::gnome)
+    if (SessionDesktop::gnomeShell())
         return L("{0} 的锁屏显示的是模糊后的桌面壁纸，不能单独设置图片", name);
     if (name.isEmpty())
         return L("没有识别出正在运行的桌面，无法设置屏保图片");

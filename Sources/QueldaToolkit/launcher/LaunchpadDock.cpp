@@ -36,11 +36,11 @@ std::optional<QString> identifierOf(const QString& bundle)
 const QString shell = QStringLiteral("org.gnome.shell");
 const QString favourites = QStringLiteral("favorite-apps");
 
-// GNOME Shell's favourites, the dock's pinned applications by desktop entry id.
+// GNOME Shell's favourites, the dock's pinned applications by desktop entry id. The
+// desktops that only read GNOME's settings (Budgie, Unity) keep their panels' own.
 bool gnomeDock()
 {
-    return SessionDesktop::kind() == SessionDesktop::Kind::gnome && GioSettings::available()
-        && GioSettings::has(shell, favourites);
+    return SessionDesktop::gnomeShell() && GioSettings::available() && GioSettings::has(shell, favourites);
 }
 
 QStringList dockApps()
@@ -208,7 +208,7 @@ QString dockUnavailable()
     if (gnomeDock())
         return {};
     const QString name = SessionDesktop::name();
-    if (SessionDesktop::kind() == SessionDesktop::Kind::gnome)
+    if (SessionDesktop::gnomeShell())
         return L("没有找到 GNOME Shell 的收藏设置（org.gnome.shell），程序坞放不进启动台。");
     if (name.isEmpty())
         return L("没有识别出正在运行的桌面，不知道把启动台放进哪个程序坞。");

@@ -76,15 +76,19 @@ TEST(DesktopRequests, PlasmaAsksKWinForItsViews)
     EXPECT_TRUE(requests.journal().isEmpty());
 }
 
+// Budgie reads GNOME's settings, but its overlay key opens its menu, not an overview.
 TEST(DesktopRequests, ElsewhereTheViewsAreNotAvailable)
 {
-    Fixture fx;
-    FakeDesktop xfce(fx, "XFCE");
-    DesktopRequests requests;
-    requests.setKeyPresser([](int) { return true; });
-    EXPECT_FALSE(requests.available({}));
-    EXPECT_FALSE(requests.available({"2"}));
-    EXPECT_TRUE(requests.available({"1"}));
+    for (const char* desktop : {"XFCE", "Budgie:GNOME"}) {
+        SCOPED_TRACE(desktop);
+        Fixture fx;
+        FakeDesktop d(fx, desktop, FakeDesktop::gnome());
+        DesktopRequests requests;
+        requests.setKeyPresser([](int) { return true; });
+        EXPECT_FALSE(requests.available({}));
+        EXPECT_FALSE(requests.available({"2"}));
+        EXPECT_TRUE(requests.available({"1"}));
+    }
 }
 
 #include "DesktopRequestsTest.moc"

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+
 namespace {
 
 using Why = DesktopSettings::Availability::Why;
@@ -21,10 +23,14 @@ TEST(SessionDesktop, EntriesAreTriedInOrder)
         const char* variable;
         SessionDesktop::Kind kind;
         const char* name;
+        bool shell = false; // GNOME Shell itself
     };
     const Case cases[] = {
-        {"ubuntu:GNOME", SessionDesktop::Kind::gnome, "GNOME"},
+        {"ubuntu:GNOME", SessionDesktop::Kind::gnome, "GNOME", true},
+        {"GNOME-Classic:GNOME", SessionDesktop::Kind::gnome, "GNOME", true},
         {"Budgie:GNOME", SessionDesktop::Kind::gnome, "Budgie"},
+        {"GNOME-Flashback:GNOME", SessionDesktop::Kind::gnome, "GNOME Flashback"},
+        {"Unity:Unity7:ubuntu", SessionDesktop::Kind::gnome, "Unity"},
         {"X-Cinnamon", SessionDesktop::Kind::cinnamon, "Cinnamon"},
         {"KDE", SessionDesktop::Kind::kde, "KDE Plasma"},
         {"XFCE", SessionDesktop::Kind::xfce, "Xfce"},
@@ -37,6 +43,7 @@ TEST(SessionDesktop, EntriesAreTriedInOrder)
         qputenv("XDG_CURRENT_DESKTOP", c.variable);
         EXPECT_EQ(SessionDesktop::kind(), c.kind) << c.variable;
         EXPECT_EQ(SessionDesktop::name(), QString::fromUtf8(c.name)) << c.variable;
+        EXPECT_EQ(SessionDesktop::gnomeShell(), c.shell) << c.variable;
     }
     qputenv("XDG_CURRENT_DESKTOP", saved);
 }
@@ -155,6 +162,21 @@ TEST(DesktopSettings, WhatGnome43Lacks)
     EXPECT_EQ(DesktopSettings::read("NSGlobalDomain", "AppleShowAllExtensions"), QVariant(true));
     EXPECT_FALSE(DesktopSettings::write("NSGlobalDomain", "AppleShowAllExtensions", false));
     EXPECT_FALSE(DesktopSettings::write("com.apple.dock", "magnification", true));
+}
+
+// Budgie reads GNOME's settings, but GNOME Shell's extensions are not its dock or
+// its desktop, even where their schemas are installed.
+TEST(DesktopSettings, BudgieHasGnomesSettingsButNotItsShell)
+{
+    Fixture fx;
+    FakeDesktop desktop(fx, QStringLiteral("Budgie:GNOME"), FakeDesktop::gnomeWithExtensions());
+    EXPECT_TRUE(DesktopSettings::availability("NSGlobalDomain", "AppleInterfaceStyle").bridged());
+    for (const auto& [domain, key] : {std::pair{"com.apple.dock", "autohide"},
+                                      {"com.apple.dock", "tilesize"},
+                                      {"com.apple.finder", "CreateDesktop"}}) {
+        EXPECT_EQ(DesktopSettings::availability(domain, key).why, Why::desktop) << key;
+        EXPECT_FALSE(DesktopSettings::write(domain, key, true)) << key;
+    }
 }
 
 TEST(DesktopSettings, Gnome47AccentColours)
