@@ -20,7 +20,10 @@ QChart* install(QChartView* view)
     chart->legend()->setAlignment(Qt::AlignBottom);
     chart->legend()->setFont(Style::font(Style::Text::caption));
     chart->legend()->setLabelColor(view->palette().color(QPalette::WindowText));
+    // setChart hands the view's previous chart back to the caller instead of deleting it.
+    QChart* previous = view->chart();
     view->setChart(chart);
+    delete previous;
     view->setRenderHint(QPainter::Antialiasing);
     view->setFrameShape(QFrame::NoFrame);
     view->setBackgroundBrush(Qt::NoBrush);
