@@ -32,5 +32,6 @@
     <message><source>没有配置反馈地址</source><translation>No feedback address is configured</translation></message>
     <message><source>发送失败，请检查网络后重试</source><translation>Sending failed. Check your network and try again</translation></message>
     <message><source>已收到，谢谢你的反馈！</source><translation>Received. Thank you for your feedback!</translation></message>
+    <message><source>诊断信息已导出到：{0}</source><translation>Diagnostics exported to: {0}</translation></message>
 </context>
 </TS>

@@ -28,5 +28,7 @@
     <message><source>遇到问题</source><translation>Having Problems</translation></message>
     <message><source>重新打开应用后生效</source><translation>Takes effect after reopening the app</translation></message>
     <message><source>需要在“系统设置 → 通用 → 登录项”中允许“Quelda 工具箱”。</source><translation>Allow “Quelda Toolkit” in System Settings → General → Login Items.</translation></message>
+    <message><source>这个桌面没有系统托盘，菜单栏图标不会显示。悬浮窗关掉时，关闭主窗口就会退出应用；悬浮窗开着时，应用会在后台继续运行。</source><translation>This desktop has no system tray, so the menu bar icon cannot show. With the floating panel off, closing the main window quits the app; with it on, the app keeps running in the background.</translation></message>
+    <message><source>这个桌面没有系统托盘</source><translation>This desktop has no system tray</translation></message>
 </context>
 </TS>

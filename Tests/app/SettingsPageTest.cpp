@@ -21,6 +21,8 @@ TEST(SettingsView, EachSwitchStartsAtItsDefaultAndWritesItsKey)
     DiskAnalyzer disk;
     Registered subsystems{[] {}};
     registerMonitor(disk);
+    // A desktop with a tray, where the menu-bar switch can act.
+    SettingsView::setTrayCheck([] { return true; });
     SettingsView view;
     struct Case {
         const char* title;
@@ -54,4 +56,5 @@ TEST(SettingsView, EachSwitchStartsAtItsDefaultAndWritesItsKey)
     Defaults::standard().set("showFloating", true);
     QCoreApplication::processEvents();
     EXPECT_TRUE(withText<QCheckBox>(view, "显示桌面悬浮窗（CPU、内存、温度、网速）")->isChecked());
+    SettingsView::setTrayCheck({});
 }

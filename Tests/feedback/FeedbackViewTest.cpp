@@ -244,3 +244,37 @@ TEST(DiagnosticsExporter, RevealsOnlyAWrittenArchive)
     EXPECT_EQ(exporter.failure(), "诊断信息没有导出：未能在桌面上写出压缩包");
     qunsetenv("TMPDIR");
 }
+
+// The page says where the archive went (the path can be selected and copied), and
+// a later export that writes nothing takes that line away.
+TEST(DiagnosticsExporter, PageNamesTheWrittenArchive)
+{
+    Fixture fx;
+    qputenv("TMPDIR", Fixture::mkdir(fx.base() + "/tmp").toUtf8());
+    DiagnosticsExporter& exporter = DiagnosticsExporter::shared();
+    exporter.setRevealer({});
+    QSignalSpy finished(&exporter, &DiagnosticsExporter::finished);
+    FeedbackView view;
+    auto* written = view.findChild<QLabel*>("exportWritten");
+    auto* failure = view.findChild<QLabel*>("exportFailure");
+    ASSERT_TRUE(written && failure);
+    EXPECT_TRUE(written->isHidden());
+
+    button(view, "导出诊断信息")->click();
+    EXPECT_FALSE(button(view, "导出诊断信息")->isEnabled());
+    ASSERT_TRUE(finished.wait(10000));
+    const QString path = exporter.archivePath();
+    EXPECT_TRUE(path.startsWith(fx.inHome("Desktop/QueldaToolkit-diagnostics-")));
+    EXPECT_FALSE(written->isHidden());
+    EXPECT_EQ(written->text(), "诊断信息已导出到：" + path);
+    EXPECT_TRUE(written->textInteractionFlags() & Qt::TextSelectableByMouse);
+    EXPECT_TRUE(failure->isHidden());
+
+    fx.fakeTool("/usr/bin/zip", "exit 12");
+    button(view, "导出诊断信息")->click();
+    ASSERT_TRUE(finished.wait(10000));
+    EXPECT_TRUE(exporter.archivePath().isEmpty());
+    EXPECT_TRUE(written->isHidden());
+    EXPECT_FALSE(failure->isHidden());
+    qunsetenv("TMPDIR");
+}

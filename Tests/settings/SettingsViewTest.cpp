@@ -152,3 +152,33 @@ TEST(SettingsView, AboutSectionAndFixedStatements)
         exportButton = exportButton || b->text() == "导出诊断信息";
     EXPECT_TRUE(exportButton);
 }
+
+// The presence section says what closing the window does on this desktop: without
+// a tray the menu-bar icon cannot show, so its switch is off limits and the window's
+// close quits unless the floating panel is on.
+TEST(SettingsView, PresenceTextFollowsTheTray)
+{
+    Fixture fx;
+    CleanPreferences clean;
+    struct Case {
+        bool tray;
+        const char* footer;
+        bool menuBarEnabled;
+    };
+    for (
+        const Case& c :
+        {Case{true, "菜单栏和悬浮窗都关掉时，关闭主窗口就会退出应用；任一开着时，应用会在后台继续运行。", true},
+         Case{
+             false,
+             "这个桌面没有系统托盘，菜单栏图标不会显示。悬浮窗关掉时，关闭主窗口就会退出应用；悬浮窗开着时，应用会在后台继续运行。",
+             false}}) {
+        SettingsView::setTrayCheck([tray = c.tray] { return tray; });
+        SettingsView view;
+        EXPECT_TRUE(withText<QLabel>(view, c.footer)) << c.tray;
+        QCheckBox* menuBar = withText<QCheckBox>(view, "在菜单栏显示图标");
+        ASSERT_TRUE(menuBar);
+        EXPECT_EQ(menuBar->isEnabled(), c.menuBarEnabled);
+        EXPECT_EQ(menuBar->toolTip().isEmpty(), c.menuBarEnabled);
+    }
+    SettingsView::setTrayCheck({});
+}

@@ -25,6 +25,7 @@ void DiagnosticsExporter::start()
         return;
     setBusy(true);
     setFailure({});
+    setArchivePath({});
     const QStringList lines = Diagnostics::summary();
     const QDateTime now = QDateTime::currentDateTimeUtc();
     QPointer<DiagnosticsExporter> self(this);
@@ -38,6 +39,7 @@ void DiagnosticsExporter::done(const Diagnostics::ExportResult& result)
 {
     setBusy(false);
     if (result.written) {
+        setArchivePath(result.archivePath);
         if (m_revealer)
             m_revealer(result.archivePath);
     } else {
@@ -60,4 +62,12 @@ void DiagnosticsExporter::setFailure(const QString& failure)
         return;
     m_failure = failure;
     emit failureChanged(failure);
+}
+
+void DiagnosticsExporter::setArchivePath(const QString& path)
+{
+    if (m_archivePath == path)
+        return;
+    m_archivePath = path;
+    emit archivePathChanged(path);
 }

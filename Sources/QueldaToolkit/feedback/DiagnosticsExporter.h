@@ -14,6 +14,7 @@ class DiagnosticsExporter : public QObject {
     Q_OBJECT
     Q_PROPERTY(bool busy READ busy NOTIFY busyChanged)
     Q_PROPERTY(QString failure READ failure NOTIFY failureChanged)
+    Q_PROPERTY(QString archivePath READ archivePath NOTIFY archivePathChanged)
 public:
     static DiagnosticsExporter& shared();
     explicit DiagnosticsExporter(QObject* parent = nullptr);
@@ -21,6 +22,9 @@ public:
     bool busy() const { return m_busy; }
     // The message of the last export that wrote nothing; empty otherwise.
     QString failure() const { return m_failure; }
+    // Where the last export wrote its archive; empty before one did and while the
+    // next one runs, so the pages never name an archive the user cannot find.
+    QString archivePath() const { return m_archivePath; }
 
     // Starts an export; ignored while one runs.
     void start();
@@ -31,14 +35,17 @@ public:
 signals:
     void busyChanged(bool busy);
     void failureChanged(const QString& failure);
+    void archivePathChanged(const QString& path);
     void finished(const Diagnostics::ExportResult& result);
 
 private:
     void done(const Diagnostics::ExportResult& result);
     void setBusy(bool busy);
     void setFailure(const QString& failure);
+    void setArchivePath(const QString& path);
 
     bool m_busy = false;
     QString m_failure;
+    QString m_archivePath;
     std::function<void(const QString&)> m_revealer;
 };

@@ -2,7 +2,7 @@
 
 #include "Card.h"
 #include "Diagnostics.h"
-#include "DiagnosticsExporter.h"
+#include "ExportNotes.h"
 #include "FeedbackImage.h"
 #include "Localization.h"
 #include "MainThread.h"
@@ -253,25 +253,12 @@ FeedbackView::FeedbackView(QWidget* parent)
     otherLayout->addWidget(exportButton);
     otherLayout->addStretch(1);
     other->addContent(otherRow);
-    m_exportFailure = Style::label(QString(), Style::Text::caption, other);
-    Style::setTextColor(m_exportFailure, Style::tint(Style::Tint::red));
-    m_exportFailure->hide();
-    other->addContent(m_exportFailure);
+    other->addContent(ExportNotes::follow(exportButton, other));
     QLabel* otherNote = Style::label(
         L("遇到崩溃或复杂的问题，可以导出诊断信息（桌面上的压缩包），在网页反馈里说明情况，我们会联系你取。"),
         Style::Text::caption, other, true);
     otherNote->setWordWrap(true);
     other->addContent(otherNote);
-
-    DiagnosticsExporter& exporter = DiagnosticsExporter::shared();
-    connect(exportButton, &QPushButton::clicked, &exporter, &DiagnosticsExporter::start);
-    exportButton->setEnabled(!exporter.busy());
-    connect(&exporter, &DiagnosticsExporter::busyChanged, exportButton,
-            [exportButton](bool busy) { exportButton->setEnabled(!busy); });
-    connect(&exporter, &DiagnosticsExporter::failureChanged, this, [this](const QString& failure) {
-        m_exportFailure->setText(failure);
-        m_exportFailure->setVisible(!failure.isEmpty());
-    });
 
     page->addStretch(1);
 

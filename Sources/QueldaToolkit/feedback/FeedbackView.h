@@ -82,5 +82,4 @@ private:
     QPushButton* m_sendButton = nullptr;
     QLabel* m_resultIcon = nullptr;
     QLabel* m_resultText = nullptr;
-    QLabel* m_exportFailure = nullptr;
 };

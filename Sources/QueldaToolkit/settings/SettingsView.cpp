@@ -1,7 +1,7 @@
 #include "SettingsView.h"
 
 #include "BundleInfo.h"
-#include "DiagnosticsExporter.h"
+#include "ExportNotes.h"
 #include "FS.h"
 #include "Localization.h"
 #include "PermissionList.h"
@@ -21,6 +21,9 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QSignalBlocker>
+#include <QSystemTrayIcon>
+
+#include <functional>
 
 namespace {
 
@@ -28,6 +31,12 @@ bool preference(const QString& key, bool byDefault)
 {
     PreferenceDomain& d = Defaults::standard();
     return d.object(key) ? d.boolValue(key) : byDefault;
+}
+
+std::function<bool()>& trayCheck()
+{
+    static std::function<bool()> check = &QSystemTrayIcon::isSystemTrayAvailable;
+    return check;
 }
 
 QLabel* caption(const QString& text, const QColor& color, QWidget* parent)
@@ -39,6 +48,11 @@ QLabel* caption(const QString& text, const QColor& color, QWidget* parent)
 }
 
 } // namespace
+
+void SettingsView::setTrayCheck(std::function<bool()> check)
+{
+    trayCheck() = check ? std::move(check) : std::function<bool()>(&QSystemTrayIcon::isSystemTrayAvailable);
+}
 
 SettingsView::SettingsView(QWidget* parent)
     : QWidget(parent)
@@ -53,10 +67,19 @@ SettingsView::SettingsView(QWidget* parent)
     // Permissions.
     addSection(L("权限"))->addWidget(new PermissionList(Permissions::shared(), true));
 
-    // How the application stays present.
+    // How the application stays present. Without a tray the menu-bar icon cannot
+    // show, and the main window's close quits unless the floating panel is on.
+    const bool tray = trayCheck()();
     QVBoxLayout* presence = addSection(
-        L("显示方式"), L("菜单栏和悬浮窗都关掉时，关闭主窗口就会退出应用；任一开着时，应用会在后台继续运行。"));
-    addToggle(presence, L("在菜单栏显示图标"), QStringLiteral("showMenuBar"), true);
+        L("显示方式"),
+        tray
+            ? L("菜单栏和悬浮窗都关掉时，关闭主窗口就会退出应用；任一开着时，应用会在后台继续运行。")
+            : L("这个桌面没有系统托盘，菜单栏图标不会显示。悬浮窗关掉时，关闭主窗口就会退出应用；悬浮窗开着时，应用会在后台继续运行。"));
+    QCheckBox* menuBar = addToggle(presence, L("在菜单栏显示图标"), QStringLiteral("showMenuBar"), true);
+    if (!tray) {
+        menuBar->setEnabled(false);
+        menuBar->setToolTip(L("这个桌面没有系统托盘"));
+    }
     addToggle(presence, L("显示桌面悬浮窗（CPU、内存、温度、网速）"), QStringLiteral("showFloating"), false);
     m_loginToggle = new QCheckBox(L("登录时自动打开"));
     presence->addWidget(m_loginToggle);
@@ -110,18 +133,7 @@ SettingsView::SettingsView(QWidget* parent)
     about->addWidget(new UpdateSettings(Updater::shared()));
     auto* exportButton = new QPushButton(L("导出诊断信息"));
     about->addWidget(SettingsRow::control(L("遇到问题"), exportButton));
-    m_exportFailure = caption(QString(), Style::tint(Style::Tint::red), content);
-    m_exportFailure->hide();
-    about->addWidget(m_exportFailure);
-    DiagnosticsExporter& exporter = DiagnosticsExporter::shared();
-    connect(exportButton, &QPushButton::clicked, &exporter, &DiagnosticsExporter::start);
-    connect(&exporter, &DiagnosticsExporter::busyChanged, exportButton,
-            [exportButton](bool busy) { exportButton->setEnabled(!busy); });
-    connect(&exporter, &DiagnosticsExporter::failureChanged, this, [this](const QString& failure) {
-        m_exportFailure->setText(failure);
-        m_exportFailure->setVisible(!failure.isEmpty());
-    });
-    exportButton->setEnabled(!exporter.busy());
+    about->addWidget(ExportNotes::follow(exportButton, content));
     about->addWidget(SettingsRow::value(L("删除方式"), L("全部移到废纸篓，可恢复")));
     about->addWidget(
         SettingsRow::value(L("联网"), L("仅在你点击网速测试、查询公网 IP、测试延迟、发送反馈，以及检查更新时联网")));

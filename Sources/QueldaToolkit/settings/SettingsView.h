@@ -4,6 +4,8 @@
 
 #include <QWidget>
 
+#include <functional>
+
 class QCheckBox;
 class QComboBox;
 class QLabel;
@@ -18,6 +20,10 @@ class SettingsView : public QWidget {
     Q_OBJECT
 public:
     explicit SettingsView(QWidget* parent = nullptr);
+
+    // How the page learns whether this desktop shows tray icons (QSystemTrayIcon's
+    // answer); tests set their own, an empty one restores it.
+    static void setTrayCheck(std::function<bool()> check);
 
     LoginItem::Status loginItem() const { return m_loginItem; }
     QString language() const { return m_language; }
@@ -49,6 +55,4 @@ private:
     QString m_launchLanguage;
     QComboBox* m_languagePicker = nullptr;
     QWidget* m_relaunchRow = nullptr;
-
-    QLabel* m_exportFailure = nullptr;
 };
