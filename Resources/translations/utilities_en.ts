@@ -112,5 +112,10 @@
     <message><source>右上 1/4</source><translation>Top Right Quarter</translation></message>
     <message><source>左下 1/4</source><translation>Bottom Left Quarter</translation></message>
     <message><source>右下 1/4</source><translation>Bottom Right Quarter</translation></message>
+    <message><source>这个桌面没有屏幕保护程序服务（org.freedesktop.ScreenSaver），无法让屏幕保持常亮。</source><translation>This desktop has no screen saver service (org.freedesktop.ScreenSaver), so the display cannot be kept on.</translation></message>
+    <message><source>连不上 logind（org.freedesktop.login1），无法阻止系统睡眠。</source><translation>logind (org.freedesktop.login1) cannot be reached, so sleep cannot be prevented.</translation></message>
+    <message><source>这块屏幕没有可调节的背光。</source><translation>This screen has no adjustable backlight.</translation></message>
+    <message><source>这台显示器没有可用的 DDC/CI 通道（需要 i2c-dev 内核模块，显示器和接线也要支持）。</source><translation>This monitor has no usable DDC/CI channel (it needs the i2c-dev kernel module, and the monitor and cable must support it).</translation></message>
+    <message><source>没有权限写入 {0}（把用户加入 i2c 组后重新登录）。</source><translation>No permission to write {0} (add the user to the i2c group and log in again).</translation></message>
 </context>
 </TS>

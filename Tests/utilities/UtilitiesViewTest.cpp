@@ -100,6 +100,33 @@ TEST(UtilitiesView, KeepAwakeRowsFollowTheState)
     EXPECT_EQ(p.assertions.log.last(), "create PreventUserIdleSystemSleep Quelda Toolkit");
 }
 
+// A start nothing here could hold is disabled with the reason, for the kind the
+// display switch asks for.
+TEST(UtilitiesView, KeepAwakeWithoutAServiceSaysWhy)
+{
+    Page p;
+    p.assertions.missing = {PowerAssertions::Type::preventUserIdleSystemSleep};
+    p.show();
+    auto* why = p.view->findChild<QLabel*>("keepAwakeUnavailable");
+    ASSERT_TRUE(why);
+    EXPECT_TRUE(p.button("30 分钟")->isEnabled()); // the screen saver can keep the display on
+    EXPECT_FALSE(p.visible(why));
+
+    p.view->findChild<QCheckBox*>()->setChecked(false);
+    const QString logind = "连不上 logind（org.freedesktop.login1），无法阻止系统睡眠。";
+    for (const char* choice : {"30 分钟", "1 小时", "2 小时", "一直"}) {
+        EXPECT_FALSE(p.button(choice)->isEnabled()) << choice;
+        EXPECT_EQ(p.button(choice)->toolTip(), logind) << choice;
+    }
+    EXPECT_TRUE(p.visible(why));
+    EXPECT_EQ(why->text(), logind);
+
+    p.assertions.missing = {PowerAssertions::Type::preventUserIdleDisplaySleep};
+    p.view->findChild<QCheckBox*>()->setChecked(true);
+    EXPECT_FALSE(p.button("一直")->isEnabled());
+    EXPECT_EQ(why->text(), "这个桌面没有屏幕保护程序服务（org.freedesktop.ScreenSaver），无法让屏幕保持常亮。");
+}
+
 TEST(UtilitiesView, TheKeyboardFocusMovesWithTheKeepAwakeRows)
 {
     Page p;
@@ -143,6 +170,36 @@ TEST(UtilitiesView, AMonitorsVolumeRestsInTheMiddleAndItsSlidersReachTheMonitor)
     volume->setValue(730);
     ASSERT_TRUE(waitFor([&] { return p.hardware.log().size() == 2; }));
     EXPECT_EQ(p.hardware.log().first(), "i2c /dev/i2c-4 37 51 84 03 62 00 49 93");
+}
+
+// Sliders nothing here can drive are disabled with the reason: a panel without a
+// backlight, a monitor without a DDC channel or with one this user may not write.
+TEST(UtilitiesView, DisplaysThatCannotBeDrivenSayWhy)
+{
+    Page p({{0x41, "eDP-1", true, 0, {}, {}},
+            {0x42, "DP-1", false, 0x10ac, {}, {}},
+            {0x43, "DP-2", false, 0x10ac, {}, "/dev/i2c-5"},
+            {0x44, "DP-3", false, 0x10ac, {}, "/dev/i2c-6"}});
+    p.hardware.closedDevices = {"/dev/i2c-5"};
+    p.show();
+    struct Case {
+        const char* block;
+        QString why;
+    };
+    const Case cases[] = {
+        {"display-65", "这块屏幕没有可调节的背光。"},
+        {"display-66", "这台显示器没有可用的 DDC/CI 通道（需要 i2c-dev 内核模块，显示器和接线也要支持）。"},
+        {"display-67", "没有权限写入 /dev/i2c-5（把用户加入 i2c 组后重新登录）。"},
+        {"display-68", ""},
+    };
+    for (const Case& c : cases) {
+        QWidget* block = p.view->findChild<QWidget*>(c.block);
+        ASSERT_TRUE(block) << c.block;
+        for (QSlider* slider : block->findChildren<QSlider*>()) {
+            EXPECT_EQ(slider->isEnabled(), c.why.isEmpty()) << c.block << ' ' << slider->objectName().toStdString();
+            EXPECT_EQ(slider->toolTip(), c.why) << c.block;
+        }
+    }
 }
 
 TEST(UtilitiesView, SwitchingSnappingOffLetsTheTenKeysGoAndKeepsTheTable)

@@ -32,6 +32,8 @@ public:
     // Writes `bytes` at `dataAddress` to the chip at 7-bit address `chip` on an I2C
     // device; a failure is not reported.
     virtual void writeI2C(const QString& device, quint8 chip, quint8 dataAddress, QByteArrayView bytes) = 0;
+    // Whether this program may write to an I2C device (its rights on the node).
+    virtual bool canWriteI2C(const QString& device) = 0;
 };
 
 // This machine's displays: the X server's RandR outputs, the kernel's DRM connectors

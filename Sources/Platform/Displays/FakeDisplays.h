@@ -35,6 +35,12 @@ public:
                               QString::fromLatin1(bytes.toByteArray().toHex(' '))));
     }
 
+    bool canWriteI2C(const QString& device) override
+    {
+        QMutexLocker lock(&m_mutex);
+        return !closedDevices.contains(device);
+    }
+
     QStringList log() const
     {
         QMutexLocker lock(&m_mutex);
@@ -49,6 +55,7 @@ public:
     // Set before the code under test runs.
     QList<Displays::Online> displays;
     QMap<QString, float> levels;
+    QStringList closedDevices; // I2C devices this program may not write
 
 private:
     mutable QMutex m_mutex;

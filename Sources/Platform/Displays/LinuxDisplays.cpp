@@ -212,10 +212,25 @@ void LinuxDisplays::setBrightness(const QString& backlight, float value)
     m_systemBus.send(call);
 }
 
-void LinuxDisplays::writeI2C(const QString& device, quint8 chip, quint8 dataAddress, QByteArrayView bytes)
+namespace {
+
+// Only the kernel's I2C adapters are ever opened.
+bool adapter(const QString& device)
 {
     static const QRegularExpression adapterPath(QStringLiteral("^/dev/i2c-[0-9]{1,5}$"));
-    if (!adapterPath.match(Roots::logical(device)).hasMatch() || bytes.size() > 64)
+    return adapterPath.match(Roots::logical(device)).hasMatch();
+}
+
+} // namespace
+
+bool LinuxDisplays::canWriteI2C(const QString& device)
+{
+    return adapter(device) && ::access(QFile::encodeName(device).constData(), R_OK | W_OK) == 0;
+}
+
+void LinuxDisplays::writeI2C(const QString& device, quint8 chip, quint8 dataAddress, QByteArrayView bytes)
+{
+    if (!adapter(device) || bytes.size() > 64)
         return;
     const int fd = ::open(QFile::encodeName(device).constData(), O_RDWR | O_CLOEXEC | O_NOCTTY);
     if (fd < 0)

@@ -34,6 +34,7 @@ public:
     std::optional<float> brightness(const QString& backlight) override;
     void setBrightness(const QString& backlight, float value) override;
     void writeI2C(const QString& device, quint8 chip, quint8 dataAddress, QByteArrayView bytes) override;
+    bool canWriteI2C(const QString& device) override;
 
     // The connected outputs of the X server named by $DISPLAY; empty without one.
     static QList<Output> randrOutputs();

@@ -3,6 +3,7 @@
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
+#include <QStringList>
 
 namespace {
 
@@ -24,6 +25,24 @@ void whenAnswered(const QDBusConnection& bus, const QDBusMessage& call, QObject*
                          done(Reply(*w));
                          w->deleteLater();
                      });
+}
+
+// Whether the bus has `service` running or can start it. The bus daemon answers at
+// once; the bound only keeps a stuck one from holding the caller.
+bool reachable(const QDBusConnection& bus, const QString& service)
+{
+    if (!bus.isConnected())
+        return false;
+    const auto ask = [&bus](const QString& method, const QVariantList& arguments) {
+        QDBusMessage call = QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.DBus"),
+                                                           QStringLiteral("/org/freedesktop/DBus"),
+                                                           QStringLiteral("org.freedesktop.DBus"), method);
+        call.setArguments(arguments);
+        const QDBusMessage reply = bus.call(call, QDBus::Block, 500);
+        return reply.type() == QDBusMessage::ReplyMessage ? reply.arguments().value(0) : QVariant();
+    };
+    return ask(QStringLiteral("NameHasOwner"), {service}).toBool()
+        || ask(QStringLiteral("ListActivatableNames"), {}).toStringList().contains(service);
 }
 
 } // namespace
@@ -94,4 +113,10 @@ void DBusPowerAssertions::release(quint32 id)
     }
     // The lock's descriptor closes with the last copy, which the map holds.
     m_held.erase(it);
+}
+
+bool DBusPowerAssertions::available(PowerAssertions::Type type)
+{
+    return type == PowerAssertions::Type::preventUserIdleDisplaySleep ? reachable(m_session, screenSaverService)
+                                                                      : reachable(m_system, logindService);
 }

@@ -16,7 +16,8 @@
 //   - keeping only the computer awake is a logind "idle" inhibitor lock in "block"
 //     mode: idle sleep only, so the user can still suspend on purpose; releasing it
 //     closes the lock's descriptor.
-// A bus or service that is missing or refuses answers "refused".
+// A bus or service that is missing or refuses answers "refused"; a type is
+// available while its bus is connected and its service runs or can be started.
 class DBusPowerAssertions final : public QObject, public PowerAssertions::System {
     Q_OBJECT
 public:
@@ -24,6 +25,7 @@ public:
 
     void create(PowerAssertions::Type type, const QString& name, const QString& reason, Created created) override;
     void release(quint32 id) override;
+    bool available(PowerAssertions::Type type) override;
 
 private:
     using Held = std::variant<uint, QDBusUnixFileDescriptor>; // a screen-saver cookie or a logind lock

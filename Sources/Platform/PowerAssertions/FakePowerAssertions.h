@@ -50,8 +50,15 @@ public:
         std::erase_if(held, [id](const Held& h) { return h.id == id; });
     }
 
+    bool available(PowerAssertions::Type type) override
+    {
+        return std::find(missing.begin(), missing.end(), type) == missing.end();
+    }
+
     bool refuse = false;
     bool defer = false;
+    // The types no service answers for.
+    std::vector<PowerAssertions::Type> missing;
     std::vector<Held> held;
     QStringList log;
 

@@ -28,6 +28,10 @@ public:
     virtual void create(Type type, const QString& name, const QString& reason, Created created) = 0;
     // Safe for an id that is not held.
     virtual void release(quint32 id) = 0;
+    // False when no service of this machine could hold an assertion of the type, so
+    // the controls that ask for one can say so instead of doing nothing. Asks the
+    // bus, briefly; main thread.
+    virtual bool available(Type type) = 0;
 };
 
 // The desktop's own idle inhibitors (D-Bus), created on first use.

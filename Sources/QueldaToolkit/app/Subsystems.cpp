@@ -52,6 +52,7 @@ void registerSubsystems(AppState& state)
     places.keepAwake.until = [] { return KeepAwake::shared().until(); };
     places.keepAwake.start = [](std::optional<int> minutes) { KeepAwake::shared().start(minutes); };
     places.keepAwake.stop = [] { KeepAwake::shared().stop(); };
+    places.keepAwake.unavailable = [] { return KeepAwake::shared().unavailable(); };
     places.showLauncher = [] { LaunchpadPanel::shared().show(); };
     places.keepAwake.observe = [](QObject* context, std::function<void()> changed) {
         QObject::connect(&KeepAwake::shared(), &KeepAwake::changed, context, std::move(changed));

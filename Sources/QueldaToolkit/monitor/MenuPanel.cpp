@@ -568,4 +568,7 @@ void MenuPanel::updateKeepAwake()
     m_keepAwakeStatus->setText(keepAwakeStatus(active, awake.until ? awake.until() : std::nullopt));
     m_keepAwakeStop->setVisible(active);
     m_keepAwakeStart->setVisible(!active);
+    const std::optional<QString> why = !active && awake.unavailable ? awake.unavailable() : std::nullopt;
+    m_keepAwakeStart->setEnabled(!why);
+    m_keepAwakeStart->setToolTip(why.value_or(QString()));
 }

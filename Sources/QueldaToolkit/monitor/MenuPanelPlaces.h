@@ -33,6 +33,8 @@ struct MenuPanelPlaces {
         // Minutes, or nothing for no limit.
         std::function<void(std::optional<int> minutes)> start;
         std::function<void()> stop;
+        // Why a start could hold nothing here; absent when it can (or unset).
+        std::function<std::optional<QString>()> unavailable;
         Observe observe;
         explicit operator bool() const { return active && start && stop; }
     } keepAwake;

@@ -3,6 +3,7 @@
 #include "DDC.h"
 #include "Localization.h"
 #include "MainThread.h"
+#include "Roots.h"
 
 #include <QGuiApplication>
 #include <QPointer>
@@ -58,9 +59,16 @@ void DisplayControl::refresh()
                 if (!online.backlight.isEmpty()) {
                     backlights.insert(online.id, online.backlight);
                     d.brightness = system->brightness(online.backlight);
+                } else {
+                    d.unavailable = L("这块屏幕没有可调节的背光。");
                 }
             } else {
                 d.ddcIndex = ddcIndex++;
+                if (online.ddc.isEmpty())
+                    d.unavailable =
+                        L("这台显示器没有可用的 DDC/CI 通道（需要 i2c-dev 内核模块，显示器和接线也要支持）。");
+                else if (!system->canWriteI2C(online.ddc))
+                    d.unavailable = L("没有权限写入 {0}（把用户加入 i2c 组后重新登录）。", Roots::logical(online.ddc));
             }
             displays.append(d);
         }

@@ -27,6 +27,9 @@ public:
         bool apple = false;
         std::optional<float> brightness; // 0 to 1; absent for monitors and unreadable panels
         std::optional<int> ddcIndex;     // the position among the non-Apple displays
+        // Why its brightness (and a monitor's volume) cannot be driven from here;
+        // empty when it can.
+        QString unavailable;
         friend bool operator==(const Display&, const Display&) = default;
     };
     // The model names of Qt's screens by output name; read on the main thread.

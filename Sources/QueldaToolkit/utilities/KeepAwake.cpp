@@ -37,6 +37,17 @@ void KeepAwake::armEndTimer()
     m_timer.start(std::chrono::milliseconds(std::clamp<qint64>(left, 0, 60'000)));
 }
 
+std::optional<QString> KeepAwake::unavailable() const
+{
+    if (m_keepDisplay) {
+        if (!m_system.available(PowerAssertions::Type::preventUserIdleDisplaySleep))
+            return L("这个桌面没有屏幕保护程序服务（org.freedesktop.ScreenSaver），无法让屏幕保持常亮。");
+    } else if (!m_system.available(PowerAssertions::Type::preventUserIdleSystemSleep)) {
+        return L("连不上 logind（org.freedesktop.login1），无法阻止系统睡眠。");
+    }
+    return std::nullopt;
+}
+
 void KeepAwake::start(std::optional<int> minutes)
 {
     stop();

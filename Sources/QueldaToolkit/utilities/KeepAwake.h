@@ -41,6 +41,9 @@ public:
     // The kind of the next assertion; a change takes effect at the next start.
     bool keepDisplay() const { return m_keepDisplay; }
     void setKeepDisplay(bool keepDisplay);
+    // Why the next start cannot hold anything on this machine (no service answers
+    // for the kind `keepDisplay` asks for); absent when it can.
+    std::optional<QString> unavailable() const;
 
 signals:
     void changed();

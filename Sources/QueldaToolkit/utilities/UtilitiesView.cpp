@@ -166,6 +166,7 @@ void UtilitiesView::showEvent(QShowEvent* event)
         return;
     m_displays.refresh();
     readToggles();
+    syncKeepAwake(); // a service may have come or gone since
 }
 
 QWidget* UtilitiesView::buildKeepAwake()
@@ -194,6 +195,7 @@ QWidget* UtilitiesView::buildKeepAwake()
         QPushButton* b = button(title, m_idleRow);
         connect(b, &QPushButton::clicked, this, [this, minutes] { m_awake.start(minutes); });
         idle->addWidget(b);
+        m_choices.append(b);
         if (!m_firstChoice)
             m_firstChoice = b;
     }
@@ -203,6 +205,10 @@ QWidget* UtilitiesView::buildKeepAwake()
     m_keepDisplay = new QCheckBox(L("屏幕也保持常亮（关闭后只防止系统睡眠，屏幕照常熄灭，适合下载、编译）"), card);
     connect(m_keepDisplay, &QCheckBox::toggled, this, [this](bool on) { m_awake.setKeepDisplay(on); });
     card->addContent(m_keepDisplay);
+    m_awakeUnavailable = caption(QString(), card);
+    m_awakeUnavailable->setObjectName(QStringLiteral("keepAwakeUnavailable"));
+    Style::setTextColor(m_awakeUnavailable, Style::tint(Style::Tint::orange));
+    card->addContent(m_awakeUnavailable);
     return card;
 }
 
@@ -224,6 +230,14 @@ void UtilitiesView::syncKeepAwake()
     const QSignalBlocker block(m_keepDisplay);
     m_keepDisplay->setChecked(m_awake.keepDisplay());
     m_keepDisplay->setEnabled(!active);
+    // A start nothing here could hold is offered disabled, with the reason.
+    const std::optional<QString> why = active ? std::nullopt : m_awake.unavailable();
+    for (QPushButton* choice : std::as_const(m_choices)) {
+        choice->setEnabled(!why);
+        choice->setToolTip(why.value_or(QString()));
+    }
+    m_awakeUnavailable->setText(why.value_or(QString()));
+    m_awakeUnavailable->setVisible(why.has_value());
 }
 
 QWidget* UtilitiesView::buildToggles()
@@ -333,6 +347,9 @@ QWidget* UtilitiesView::displayBlock(const DisplayControl::Display& display)
     layout->addWidget(sliderRow(QStringLiteral("sun.min"), QStringLiteral("sun.max"), display.brightness.value_or(0.5f),
                                 &brightness, block, {this, m_displayTints}));
     brightness->setObjectName(QStringLiteral("brightness"));
+    // A level nothing here can set is shown, not offered.
+    brightness->setEnabled(display.unavailable.isEmpty());
+    brightness->setToolTip(display.unavailable);
     const quint32 id = display.id;
     connect(brightness, &QSlider::valueChanged, this, [this, id](int value) {
         for (const DisplayControl::Display& d : m_displays.displays()) {
@@ -340,7 +357,7 @@ QWidget* UtilitiesView::displayBlock(const DisplayControl::Display& display)
                 return m_displays.setBrightness(d, float(value) / sliderSteps);
         }
     });
-    m_displayRows.append({id, brightness});
+    m_displayRows.append({id, brightness, display.unavailable});
 
     if (!display.apple) {
         QSlider* volume = nullptr;
@@ -348,6 +365,8 @@ QWidget* UtilitiesView::displayBlock(const DisplayControl::Display& display)
         layout->addWidget(sliderRow(QStringLiteral("speaker"), QStringLiteral("speaker.wave.3"), 0.5f, &volume, block,
                                     {this, m_displayTints}));
         volume->setObjectName(QStringLiteral("volume"));
+        volume->setEnabled(display.unavailable.isEmpty());
+        volume->setToolTip(display.unavailable);
         const std::optional<int> ddcIndex = display.ddcIndex;
         connect(volume, &QSlider::valueChanged, this, [this, ddcIndex](int value) {
             if (ddcIndex)
@@ -364,7 +383,7 @@ void UtilitiesView::syncDisplays()
     const QList<DisplayControl::Display>& displays = m_displays.displays();
     bool sameList = displays.size() == m_displayRows.size();
     for (qsizetype i = 0; sameList && i < displays.size(); ++i)
-        sameList = displays[i].id == m_displayRows[i].id;
+        sameList = displays[i].id == m_displayRows[i].id && displays[i].unavailable == m_displayRows[i].unavailable;
     if (sameList) {
         // Only the levels changed: the sliders move, unless the user holds one.
         for (qsizetype i = 0; i < displays.size(); ++i) {

@@ -43,6 +43,7 @@ private:
     struct DisplayRow {
         quint32 id = 0;
         QSlider* brightness = nullptr;
+        QString unavailable;
     };
 
     QWidget* buildKeepAwake();
@@ -66,6 +67,8 @@ private:
     QLabel* m_activeText = nullptr;
     QPushButton* m_stop = nullptr;
     QPushButton* m_firstChoice = nullptr; // "30 分钟"
+    QList<QPushButton*> m_choices;
+    QLabel* m_awakeUnavailable = nullptr;
     QCheckBox* m_keepDisplay = nullptr;
 
     QList<Switch*> m_toggles;      // in the order of QuickToggles::all()

@@ -101,8 +101,11 @@ TEST(DBusPowerAssertions, KeepingTheDisplayOnIsAScreenSaverInhibitionHandedBackB
     Desktop d;
     if (!d.bus.ok())
         GTEST_SKIP() << "no dbus-daemon here";
-    ASSERT_TRUE(d.offer());
     DBusPowerAssertions assertions(d.app, d.app);
+    EXPECT_FALSE(assertions.available(PowerAssertions::Type::preventUserIdleDisplaySleep));
+    ASSERT_TRUE(d.offer());
+    EXPECT_TRUE(assertions.available(PowerAssertions::Type::preventUserIdleDisplaySleep));
+    EXPECT_TRUE(assertions.available(PowerAssertions::Type::preventUserIdleSystemSleep));
     const auto id = create(assertions, PowerAssertions::Type::preventUserIdleDisplaySleep);
     ASSERT_TRUE(id);
     EXPECT_EQ(d.screenSaver.calls, QStringList{"Inhibit Quelda Toolkit 防休眠"});
@@ -140,6 +143,9 @@ TEST(DBusPowerAssertions, WithoutTheServicesEveryAssertionIsRefused)
                                    QDBusConnection(QStringLiteral("not connected")));
     EXPECT_FALSE(create(assertions, PowerAssertions::Type::preventUserIdleDisplaySleep));
     EXPECT_FALSE(create(assertions, PowerAssertions::Type::preventUserIdleSystemSleep));
+    // Which the controls learn before anyone presses them.
+    EXPECT_FALSE(assertions.available(PowerAssertions::Type::preventUserIdleDisplaySleep));
+    EXPECT_FALSE(assertions.available(PowerAssertions::Type::preventUserIdleSystemSleep));
 }
 
 #include "DBusPowerAssertionsTest.moc"
