@@ -1,11 +1,13 @@
 #include "Sampler.h"
 #include "Fixture.h"
+#include "VolumeSpace.h"
 
 #include <QDir>
 #include <QFile>
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <unistd.h>
 
 namespace {
@@ -163,6 +165,34 @@ TEST(Sampler, FansDiskAndProcessPresence)
     EXPECT_EQ(s.diskFree, 0);
     EXPECT_EQ(s.diskTotal, 1);
     EXPECT_FALSE(s.diskKnown);
+}
+
+// The disk figures count as df does: the root reserve is neither in use nor free
+// for the user, so the total is used + available and the share used / total.
+TEST(Sampler, DiskFiguresLeaveTheReserveOut)
+{
+    struct Case {
+        VolumeSpace::Figures figures;
+        qint64 available;
+        qint64 total;
+    };
+    constexpr quint64 most = quint64(std::numeric_limits<qint64>::max());
+    const Case cases[] = {
+        // 1,000 blocks of 4 KiB, 600 free of which 50 are reserved: 400 used, 550
+        // available, 42 % in use where the whole volume would say 45 %.
+        {{1000, 600, 550, 4096}, 550 * 4096, 950 * 4096},
+        {{1000, 600, 600, 4096}, 600 * 4096, 1000 * 4096},    // no reserve
+        {{1000, 30, 0, 512}, 0, 970 * 512},                   // only the reserve is left
+        {{1000, 1200, 1100, 4096}, 1000 * 4096, 1000 * 4096}, // free beyond the volume: none used
+        {{most, 0, 0, 4096}, 0, qint64(most)},                // a byte count too large to hold
+    };
+    for (const Case& c : cases) {
+        const VolumeSpace::Space s = VolumeSpace::fromFigures(c.figures);
+        EXPECT_EQ(s.available, c.available) << c.figures.blocks << ' ' << c.figures.free;
+        EXPECT_EQ(s.total, c.total) << c.figures.blocks << ' ' << c.figures.free;
+    }
+    const VolumeSpace::Space reserved = VolumeSpace::fromFigures(cases[0].figures);
+    EXPECT_NEAR(double(reserved.total - reserved.available) / double(reserved.total), 400.0 / 950.0, 1e-12);
 }
 
 TEST(Sampler, ProcessesOfThisUserWithTheirResponsibleProcess)

@@ -112,7 +112,13 @@ struct Proc {
     QByteArray comm;    // the kernel's command name
     QByteArray command; // what the comm column prints
     double cpu = 0;
+    bool kernelThread = false;
 };
+
+// The kernel marks its own threads with this flag in the ninth field of stat.
+constexpr quint64 kernelThreadFlag = 0x00200000;
+// The kernel's thread that starts the others; its children are kernel threads too.
+constexpr qint32 kthreadd = 2;
 
 // The figures of a /proc/PID/stat line.
 bool parseStat(const QByteArray& text, Proc& p, int& tty)
@@ -122,6 +128,7 @@ bool parseStat(const QByteArray& text, Proc& p, int& tty)
         return false;
     const QList<QByteArray>& f = stat->fields;
     p.comm = stat->comm;
+    p.kernelThread = p.pid == kthreadd || f[1].toInt() == kthreadd || (f[6].toULongLong() & kernelThreadFlag);
     bool ok[5] = {};
     tty = f[4].toInt(&ok[0]);
     const quint64 utime = f[11].toULongLong(&ok[1]);
@@ -206,8 +213,9 @@ QList<Proc> readProcesses(const Request& request)
             p.pid = QByteArray(name.data(), qsizetype(name.size())).toInt();
             pid.assign(name);
             int tty = 0;
+            // Kernel threads are no programs: the tool this one answers for lists none.
             if (p.pid <= 0 || !ProcFiles::readAt(e.parentFd(), (pid + "/stat").c_str(), buffer)
-                || !parseStat(buffer, p, tty))
+                || !parseStat(buffer, p, tty) || p.kernelThread)
                 return DirWalker::Action::SkipChildren;
             Known k;
             const auto before = known.constFind(p.pid);

@@ -27,8 +27,10 @@
 //             argv[0], else the kernel's command name); with -c the bare name: the
 //             base name of argv[0], else the kernel's command name
 //
-// Rows come in process-id order. Control characters in names are printed as "?",
-// so a process cannot forge a line of the listing by its name.
+// Kernel threads (marked so by the kernel, or children of kthreadd) are left out:
+// they run no program, and the tool lists only programs. Rows come in process-id
+// order. Control characters in names are printed as "?", so a process cannot forge
+// a line of the listing by its name.
 //
 // %cpu is measured over a window, not over the process's whole life as Linux's own
 // ps does, so a long-lived process that starts spinning shows it at once: each

@@ -2,6 +2,7 @@
 
 #include "ProcFiles.h"
 #include "Roots.h"
+#include "VolumeSpace.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -135,8 +136,9 @@ QJsonArray storage()
         volume.insert(QStringLiteral("bsd_name"), device);
         volume.insert(QStringLiteral("file_system"), QString::fromUtf8(fields[2]));
         volume.insert(QStringLiteral("mount_point"), mountPoint);
-        volume.insert(QStringLiteral("size_in_bytes"), double(fs.f_blocks) * double(fs.f_frsize));
-        volume.insert(QStringLiteral("free_space_in_bytes"), double(fs.f_bavail) * double(fs.f_frsize));
+        const VolumeSpace::Space space = VolumeSpace::fromFigures({fs.f_blocks, fs.f_bfree, fs.f_bavail, fs.f_frsize});
+        volume.insert(QStringLiteral("size_in_bytes"), double(space.total));
+        volume.insert(QStringLiteral("free_space_in_bytes"), double(space.available));
         volume.insert(QStringLiteral("writable"),
                       fields[3].split(',').contains("ro") ? QStringLiteral("no") : QStringLiteral("yes"));
         volume.insert(QStringLiteral("physical_drive"), drive);

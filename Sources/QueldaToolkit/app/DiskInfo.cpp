@@ -6,21 +6,22 @@
 #include "Style.h"
 #include "Symbols.h"
 #include "TrashOpener.h"
+#include "VolumeSpace.h"
 
 #include "ProgressLine.h"
 #include <QLabel>
 #include <QPushButton>
-#include <QStorageInfo>
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 DiskInfo::Capacity DiskInfo::readHomeVolume()
 {
-    const QStorageInfo info(FS::home());
     Capacity c;
-    if (info.isValid() && info.isReady()) {
-        c.free = qMax<qint64>(0, info.bytesAvailable());
-        c.total = info.bytesTotal() > 0 ? info.bytesTotal() : 1;
+    if (const auto space = VolumeSpace::of(FS::home())) {
+        c.free = space->available;
+        c.total = std::max<qint64>(space->total, 1);
     }
     return c;
 }

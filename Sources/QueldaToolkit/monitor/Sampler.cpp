@@ -3,6 +3,7 @@
 #include "FS.h"
 #include "ProcFiles.h"
 #include "Roots.h"
+#include "VolumeSpace.h"
 #include "sensors.h"
 
 #include <QDateTime>
@@ -12,7 +13,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <sys/statvfs.h>
 #include <unistd.h>
 
 namespace {
@@ -100,10 +100,9 @@ Sampler::Snapshot Sampler::snapshot(bool includeProcesses)
         s.fanMaxRPM = plausible(sk_smc_value_in(sensors, "F0Mx"), 0, 1e6);
     }
 
-    struct statvfs vfs {};
-    if (::statvfs(FS::home().toLocal8Bit().constData(), &vfs) == 0) {
-        s.diskFree = qint64(quint64(vfs.f_bavail) * vfs.f_frsize);
-        s.diskTotal = qint64(quint64(vfs.f_blocks) * vfs.f_frsize);
+    if (const auto space = VolumeSpace::of(FS::home())) {
+        s.diskFree = space->available;
+        s.diskTotal = space->total;
         s.diskKnown = true;
     }
 

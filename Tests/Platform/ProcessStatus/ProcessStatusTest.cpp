@@ -40,7 +40,11 @@ TEST(ProcessStatus, ColumnsNamesAndTerminals)
     writeProcess(fx,
                  {412, "Helper", 0, 0, 0, 5, 0, "/opt/My App/bin/Helper (deleted)", {"/opt/My App/bin/Helper", "-v"}});
     writeProcess(fx, {77, "bash", 0, 0, 0, 1, 34816, "/usr/bin/bash", {"-bash"}});
-    writeProcess(fx, {3, "kworker/0:1", 0, 0, 0, 0, 0, {}, {}});
+    // Kernel threads run no program and are left out; a process without a command
+    // line (a zombie) is still listed.
+    writeProcess(fx, {2, "kthreadd", 0, 0, 0, 0, 0, {}, {}, true});
+    writeProcess(fx, {3, "kworker/0:1", 0, 0, 0, 0, 0, {}, {}, true});
+    writeProcess(fx, {5, "defunct", 0, 0, 0, 0, 0, {}, {}});
     // Another user's executable link is closed to us: an absolute argv[0] names it.
     writeProcess(fx, {9, "sshd", 0, 0, 0, 0, 0, {}, {"/usr/sbin/sshd", "-D"}});
     // A name that holds a line break cannot add a line of its own.
@@ -49,7 +53,7 @@ TEST(ProcessStatus, ColumnsNamesAndTerminals)
     const QString u = me();
     EXPECT_EQ(lines(processes),
               QStringList({
-                  QString("  3 %1 0.0  0 kworker/0:1").arg(u),
+                  QString("  5 %1 0.0  0 defunct").arg(u),
                   QString("  9 %1 0.0  0 /usr/sbin/sshd").arg(u),
                   QString(" 10 %1 0.0  0 evil?1 0 99.0 x").arg(u),
                   QString(" 77 %1 0.0 %2 /usr/bin/bash").arg(u).arg(kib, 2),
@@ -57,8 +61,7 @@ TEST(ProcessStatus, ColumnsNamesAndTerminals)
               }));
 
     // -c: the base name of argv[0], else the kernel's name; a header unless all are empty.
-    EXPECT_EQ(lines({"-axco", "comm"}),
-              QStringList({"COMM", "kworker/0:1", "sshd", "evil?1 0 99.0 x", "-bash", "Helper"}));
+    EXPECT_EQ(lines({"-axco", "comm"}), QStringList({"COMM", "defunct", "sshd", "evil?1 0 99.0 x", "-bash", "Helper"}));
     EXPECT_EQ(lines({"-a", "-o", "pid,comm="}), QStringList({"PID ", " 77 /usr/bin/bash"}));
     EXPECT_EQ(lines({"-A", "-o", "pid=", "-o", "uid="}).size(), 5);
 }
