@@ -147,6 +147,26 @@ TEST(DiskView, LargestFilesMode)
     EXPECT_EQ(big->model()->index(0, 0).data().toString(), "movie.mov");
 }
 
+// A search that finds nothing says so instead of leaving an empty list.
+TEST(DiskView, LargestFilesSearchWithoutResult)
+{
+    Page page([](const QString& root, const std::function<void(const DiskAnalyzer::Found&)>& each) {
+        each({(root + "/notes.txt").toStdString(), true, 100});
+    });
+    page.open();
+    page.child<QWidget>("modePicker")->findChild<QPushButton*>("segment1")->click();
+    auto* empty = page.child<QLabel>("bigFileEmpty");
+    ASSERT_TRUE(empty);
+    EXPECT_FALSE(empty->isVisible());
+    auto* search = page.child<QPushButton>("searchButton");
+    search->click();
+    ASSERT_TRUE(waitFor([&] { return search->isEnabled(); }));
+    EXPECT_EQ(page.child<QListView>("bigFileList")->model()->rowCount(), 0);
+    EXPECT_TRUE(empty->isVisible());
+    EXPECT_EQ(empty->text(), "“~”中没有 100 MB 以上的文件。");
+    EXPECT_EQ(search->text(), "重新查找");
+}
+
 TEST(DiskView, MovingToTheTrashAfterConfirmation)
 {
     Page page;

@@ -195,12 +195,27 @@ TEST(ProcessesView, TabsPlaceholdersAndEmptyTexts)
     EXPECT_EQ(page.view->rows(ProcessesView::trafficTab).text(0, 2), "↑ 512 B/s");
     EXPECT_TRUE(page.view->rows(ProcessesView::trafficTab).rows()[0].cells[0].icon.isNull());
     EXPECT_FALSE(empty("最近 1 秒没有应用在收发数据"));
-    // The search text stays across tabs.
+    // The search text stays across tabs; a list it empties says so.
     search->setText("zzz");
-    EXPECT_TRUE(empty("最近 1 秒没有应用在收发数据"));
+    EXPECT_TRUE(empty("没有与“zzz”相符的应用"));
     tabs->choose(0);
     EXPECT_EQ(search->text(), "zzz");
     EXPECT_EQ(page.view->rows(ProcessesView::processesTab).rowCount(), 0);
+    EXPECT_TRUE(empty("没有与“zzz”相符的进程"));
+    search->clear();
+    EXPECT_FALSE(empty("没有与“”相符的进程"));
+
+    // A port list the search empties names the search; an empty one says none listen.
+    page.tools.print("lsof",
+                     "COMMAND PID USER FD TYPE DEVICE SIZE/OFF NODE NAME\n"
+                     "nginx 300 me 6u IPv4 0x1 0t0 TCP *:8080 (LISTEN)\n");
+    page.model.refresh();
+    ASSERT_TRUE(waitFor([&] { return !page.model.ports().isEmpty(); }));
+    tabs->choose(1);
+    EXPECT_EQ(page.view->rows(ProcessesView::portsTab).rowCount(), page.model.ports().size());
+    search->setText("9999");
+    EXPECT_TRUE(empty("没有与“9999”相符的端口"));
+    EXPECT_FALSE(empty("没有找到监听中的端口"));
 
     page.view.reset();
     EXPECT_FALSE(page.model.cycling());

@@ -138,7 +138,8 @@ void Reader::readDetails(int procFd, Row& row, double now)
         row.kernel = nextNumber(at, end) & kernelThreadFlag;
         for (int field = 10; field < 22; ++field) // faults, times, priority, threads
             nextNumber(at, end);
-        row.started = double(nextNumber(at, end)) / ticksPerSecond;
+        row.startTicks = nextNumber(at, end);
+        row.started = double(row.startTicks) / ticksPerSecond;
     }
     row.executable.clear();
     if (row.kernel)
@@ -271,7 +272,7 @@ QList<ProcessInfo> Reader::read()
                 break;
             top = &*parent;
         }
-        result.append(ProcessInfo{pid, top->pid, row.footprint, row.name, row.executable});
+        result.append(ProcessInfo{pid, top->pid, row.footprint, row.name, row.executable, row.startTicks});
     }
     if (procFd >= 0)
         ::close(procFd);

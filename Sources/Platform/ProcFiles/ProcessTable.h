@@ -20,6 +20,9 @@ struct ProcessInfo {
     QString name{};
     // Where its executable lies; empty for kernel threads and when unreadable.
     QString executable{};
+    // When it started, in clock ticks after boot: with the id, what tells it apart
+    // from a later process that reuses the id (ProcessIdentity::start).
+    quint64 start = 0;
 };
 
 // Who holds a process id: the owner's numeric user id, and when the process
@@ -76,6 +79,7 @@ private:
         bool details = false; // name, parent and executable are read
         bool cgroupRead = false;
         double started = 0;
+        quint64 startTicks = 0;
         double checked = 0;
         quint64 footprint = 0;
         quint64 reading = 0; // the last reading that saw it

@@ -28,7 +28,7 @@ public:
 
     QList<RunningApp> list() override { return apps; }
     // Records the request instead of reaching a process; callers may be on any thread.
-    bool terminate(qint32 pid) override
+    bool terminate(qint32 pid, quint64) override
     {
         QMutexLocker locker(&m_mutex);
         m_terminated.append(pid);

@@ -1,12 +1,11 @@
 #include "RunningAppList.h"
 
 #include "DesktopEntries.h"
-#include "Roots.h"
+#include "ProcessSignal.h"
 
 #include <QMutex>
 
 #include <csignal>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -59,6 +58,7 @@ public:
                 app.name = p.name;
             app.bundlePath = bundle.isEmpty() ? executable : bundle;
             app.icon = icons.iconFor(windows.value(p.pid), executable);
+            app.start = p.start;
             apps.append(app);
         }
         return apps;
@@ -92,14 +92,14 @@ void RunningAppList::setWindowCloser(WindowCloser closer)
     windowCloser() = std::move(closer);
 }
 
-bool RunningAppList::terminate(qint32 pid)
+bool RunningAppList::terminate(qint32 pid, quint64 start)
 {
     if (pid <= 0 || pid == ::getpid())
         return false;
-    // The process must be the user's own: its /proc folder belongs to its owner.
-    struct stat st {};
-    const QByteArray folder = Roots::system(QStringLiteral("/proc/%1").arg(pid)).toLocal8Bit();
-    if (::stat(folder.constData(), &st) != 0 || st.st_uid != ::getuid())
+    // The process must be the user's own (its /proc folder belongs to its owner) and
+    // still the one listed.
+    const std::optional<ProcessIdentity> now = ProcessTable::identity(pid);
+    if (!now || now->uid != ::getuid() || now->start != start)
         return false;
     WindowCloser closer;
     {
@@ -108,7 +108,7 @@ bool RunningAppList::terminate(qint32 pid)
     }
     if (closer && closer(pid) > 0)
         return true;
-    return ::kill(pid, SIGTERM) == 0;
+    return ProcessSignal::send(*now, SIGTERM) == ProcessSignal::Outcome::sent;
 }
 
 QString RunningAppList::bundleOf(const QString& executable)

@@ -21,6 +21,8 @@ struct RunningApp {
     // The icon of its desktop entry: a theme icon name or an absolute file path;
     // empty when it has none.
     QString icon;
+    // When the process started (ProcessInfo::start); 0 when unknown.
+    quint64 start = 0;
 };
 
 // Lists the running applications of the current user. The machine's provider
@@ -44,9 +46,10 @@ public:
     // manager is asked to close each of its top-level windows; an application
     // without windows, or with no X server to ask, gets SIGTERM. Never a forced
     // kill, so the application may still ask about unsaved work. Refused (false)
-    // for an id of 0 or below, for this process and for another user's process.
-    // Any thread.
-    virtual bool terminate(qint32 pid);
+    // for an id of 0 or below, for this process, for another user's process, and
+    // when the id no longer belongs to the process that started at `start` (the
+    // list may be seconds old and the id reused since). Any thread.
+    virtual bool terminate(qint32 pid, quint64 start);
 
     // The provider of this machine, or the one installed with setSystem().
     static std::shared_ptr<RunningAppList> system();

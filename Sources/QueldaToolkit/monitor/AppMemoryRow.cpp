@@ -121,6 +121,7 @@ void AppMemoryRow::setHovering(bool hovering)
 void AppMemoryRow::quit()
 {
     const qint32 pid = m_usage.app.pid;
+    const quint64 start = m_usage.app.start;
     // Asking the window manager is a round trip to the X server: off the main thread.
-    QThreadPool::globalInstance()->start([pid] { RunningAppList::system()->terminate(pid); });
+    QThreadPool::globalInstance()->start([pid, start] { RunningAppList::system()->terminate(pid, start); });
 }

@@ -557,12 +557,13 @@ void DiskAnalyzer::scanBigFiles()
         sortBySize(found);
         if (found.size() > bigFileCount)
             found.resize(bigFileCount);
-        MainThread::post(self, [found](DiskAnalyzer* d) { d->finishSearch(found); });
+        MainThread::post(self, [root, found](DiskAnalyzer* d) { d->finishSearch(root, found); });
     });
 }
 
-void DiskAnalyzer::finishSearch(const QList<Entry>& found)
+void DiskAnalyzer::finishSearch(const QString& root, const QList<Entry>& found)
 {
+    m_bigSearchedRoot = root;
     m_bigFiles = found;
     emit bigFilesChanged();
     m_scanningBig = false;

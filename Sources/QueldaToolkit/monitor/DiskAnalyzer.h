@@ -72,6 +72,8 @@ public:
     const QList<Entry>& bigFiles() const { return m_bigFiles; }
     bool scanningBig() const { return m_scanningBig; }
     const QString& bigProgress() const { return m_bigProgress; }
+    // The root the last finished search covered; absent before one finished.
+    const std::optional<QString>& bigSearchedRoot() const { return m_bigSearchedRoot; }
 
     QString current() const;
     // The folder is still being listed, or some entry still waits for its size.
@@ -127,7 +129,7 @@ private:
     void adoptSorted(qint64 version, QList<Entry> sorted);
     void changedWhole();
     void discard(QList<Entry>&& list);
-    void finishSearch(const QList<Entry>& found);
+    void finishSearch(const QString& root, const QList<Entry>& found);
     void setBigProgress(const QString& text);
 
     Walker m_walker;
@@ -138,6 +140,7 @@ private:
     QList<Entry> m_bigFiles;
     bool m_scanningBig = false;
     QString m_bigProgress;
+    std::optional<QString> m_bigSearchedRoot;
 
     // The newest load, and whether its listing is still being read.
     qint64 m_generation = 0;

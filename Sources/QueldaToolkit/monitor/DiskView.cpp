@@ -17,6 +17,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFileDialog>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListView>
@@ -320,11 +321,22 @@ QWidget* DiskView::buildBigFileList()
     row->addWidget(m_searchButton);
     v->addWidget(header);
     v->addWidget(divider(box));
-    m_bigFileList = makeList(box, m_bigFiles, new BigFileRowDelegate(nullptr));
+    auto* listBox = new QWidget(box);
+    auto* grid = new QGridLayout(listBox);
+    grid->setContentsMargins(0, 0, 0, 0);
+    m_bigFileList = makeList(listBox, m_bigFiles, new BigFileRowDelegate(nullptr));
     m_bigFileList->setObjectName(QStringLiteral("bigFileList"));
     connect(m_bigFileList, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& at) { showMenu(m_bigFileList, at); });
-    v->addWidget(m_bigFileList, 1);
+    grid->addWidget(m_bigFileList, 0, 0);
+    // Laid over the middle of the list once a search found nothing.
+    m_bigEmpty = Style::label(QString(), Style::Text::body, listBox, true);
+    m_bigEmpty->setObjectName(QStringLiteral("bigFileEmpty"));
+    m_bigEmpty->setWordWrap(true);
+    m_bigEmpty->setAlignment(Qt::AlignCenter);
+    m_bigEmpty->setAttribute(Qt::WA_TransparentForMouseEvents);
+    grid->addWidget(m_bigEmpty, 0, 0, Qt::AlignCenter);
+    v->addWidget(listBox, 1);
     return box;
 }
 
@@ -487,8 +499,11 @@ void DiskView::updateBigFileHeader()
     m_bigSpinner->setVisible(scanning);
     m_bigProgress->setVisible(scanning);
     m_bigProgress->setText(m_analyzer.bigProgress());
-    m_searchButton->setText(m_analyzer.bigFiles().isEmpty() ? L("开始查找") : L("重新查找"));
+    const bool searched = m_analyzer.bigSearchedRoot() == root;
+    m_searchButton->setText(searched ? L("重新查找") : L("开始查找"));
     m_searchButton->setEnabled(!scanning);
+    m_bigEmpty->setText(L("“{0}”中没有 100 MB 以上的文件。", FS::tilde(root)));
+    m_bigEmpty->setVisible(searched && !scanning && m_analyzer.bigFiles().isEmpty());
 }
 
 void DiskView::showEvent(QShowEvent* event)

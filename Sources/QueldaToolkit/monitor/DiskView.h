@@ -71,6 +71,7 @@ private:
     DiskListModel* m_bigFiles = nullptr;
     QListView* m_folderList = nullptr;
     QListView* m_bigFileList = nullptr;
+    QLabel* m_bigEmpty = nullptr;
     QLabel* m_bigFileText = nullptr;
     Spinner* m_bigSpinner = nullptr;
     QLabel* m_bigProgress = nullptr;

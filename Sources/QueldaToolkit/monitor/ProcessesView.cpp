@@ -192,9 +192,19 @@ ProcessesView::ProcessesView(ProcessMonitor& model, QWidget* parent)
     layout->addWidget(divider);
 
     m_lists = new QStackedWidget(this);
-    m_lists->addWidget(buildList(m_processView, m_processRows, nullptr, {}));
+    m_lists->addWidget(buildList(m_processView, m_processRows, &m_processesEmpty, {}));
     m_lists->addWidget(buildList(m_portView, m_portRows, &m_portsEmpty, L("没有找到监听中的端口")));
-    m_lists->addWidget(buildList(m_trafficView, m_trafficRows, &m_trafficEmpty, L("最近 1 秒没有应用在收发数据")));
+    QWidget* traffic = buildList(m_trafficView, m_trafficRows, &m_trafficEmpty, L("最近 1 秒没有应用在收发数据"));
+    // What the kernel lets a program of the user count, and what it does not.
+    QLabel* trafficNote = Style::label(
+        L("只统计你自己的程序的 TCP 连接在两次取样（相隔 1 秒）之间收发的数据。不计入：UDP（内核不为 UDP 记字节数，如视频通话、QUIC）；"
+          "在两次取样之间打开又关闭的短连接；读不出归属的连接（其他用户和系统服务的）。"),
+        Style::Text::caption, traffic, true);
+    trafficNote->setObjectName(QStringLiteral("trafficNote"));
+    trafficNote->setWordWrap(true);
+    trafficNote->setContentsMargins(0, 6, 20, 10);
+    static_cast<QGridLayout*>(traffic->layout())->addWidget(trafficNote, 1, 0);
+    m_lists->addWidget(traffic);
     layout->addWidget(m_lists, 1);
 
     setWidths(m_processView, {0, 70, 100, 70, 90, 30});
@@ -324,6 +334,9 @@ void ProcessesView::fillProcesses()
                       {{}, own ? QString() : lockTip, own ? end : lock}}});
     }
     m_processRows->setRows(std::move(rows));
+    // Only a search empties the list of processes.
+    m_processesEmpty->setText(L("没有与“{0}”相符的进程", m_search->text()));
+    m_processesEmpty->setVisible(m_processRows->rows().isEmpty() && !m_model.processes().isEmpty());
 }
 
 void ProcessesView::fillPorts()
@@ -341,6 +354,8 @@ void ProcessesView::fillPorts()
                       {m_model.canEnd(p.pid) ? L("结束") : QString(), {}, {}}}});
     }
     m_portRows->setRows(std::move(rows));
+    m_portsEmpty->setText(filteredOut(m_model.ports().isEmpty(), L("没有找到监听中的端口"),
+                                      L("没有与“{0}”相符的端口", m_search->text())));
     m_portsEmpty->setVisible(ports.isEmpty());
 }
 
@@ -356,7 +371,14 @@ void ProcessesView::fillTraffic()
                       {QStringLiteral("↑ ") + fmtRate(t.up), {}, {}}}});
     }
     m_trafficRows->setRows(std::move(rows));
+    m_trafficEmpty->setText(filteredOut(m_model.traffic().isEmpty(), L("最近 1 秒没有应用在收发数据"),
+                                        L("没有与“{0}”相符的应用", m_search->text())));
     m_trafficEmpty->setVisible(traffic.isEmpty());
+}
+
+QString ProcessesView::filteredOut(bool noneListed, const QString& none, const QString& noMatch) const
+{
+    return noneListed || m_search->text().isEmpty() ? none : noMatch;
 }
 
 void ProcessesView::updateMessage()

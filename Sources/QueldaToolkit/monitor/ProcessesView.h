@@ -58,6 +58,8 @@ private:
     void fillPorts();
     void fillTraffic();
     void updateMessage();
+    // The empty list's text: `none` when nothing is listed or no search is typed, else `noMatch`.
+    QString filteredOut(bool noneListed, const QString& none, const QString& noMatch) const;
     void actionClicked(Tab tab, const QModelIndex& index);
 
     ProcessMonitor& m_model;
@@ -76,6 +78,7 @@ private:
     QTreeView* m_processView = nullptr;
     QTreeView* m_portView = nullptr;
     QTreeView* m_trafficView = nullptr;
+    QLabel* m_processesEmpty = nullptr;
     QLabel* m_portsEmpty = nullptr;
     QLabel* m_trafficEmpty = nullptr;
     QMessageBox* m_confirm = nullptr;
