@@ -142,5 +142,7 @@
     <message><source>正在分析照片 {0}/{1}</source><translation>Analysing photo {0}/{1}</translation></message>
     <message><source>已移到“最近删除”，30 天内可在照片 App 里恢复</source><translation>Moved to Recently Deleted; they can be recovered in the Photos app for 30 days</translation></message>
     <!-- Installed applications, leftovers and the folder scanners end. -->
+    <message><source>没有找到照片图库：{0} 不存在或读不出来。</source><translation>No photo library found: {0} is missing or cannot be read.</translation></message>
+    <message><source>照片没有删除：照片图库不存在或读不出来。</source><translation>No photos were deleted: the photo library is missing or cannot be read.</translation></message>
 </context>
 </TS>

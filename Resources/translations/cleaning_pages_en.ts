@@ -120,5 +120,6 @@ These items are still in place and were not deleted. Delete those marked "owned 
     <message><source>删除</source><translation>Delete</translation></message>
     <message><source>{0} 张相似</source><translation>{0} similar</translation></message>
     <message><source>保留</source><translation>Keep</translation></message>
+    <message><source>没有找到相似的照片</source><translation>No similar photos found</translation></message>
 </context>
 </TS>

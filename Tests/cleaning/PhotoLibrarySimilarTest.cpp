@@ -4,6 +4,7 @@
 #include "Localization.h"
 #include "PhotoScenes.h"
 
+#include <QFile>
 #include <QJsonArray>
 #include <QSignalSpy>
 
@@ -145,11 +146,13 @@ TEST(PhotoLibrarySimilar, DeletingShrinksGroupsAndRetriesAfterFailure)
     EXPECT_EQ(lib.message(), "The library is locked.");
     EXPECT_EQ(lib.groups().size(), 2);
     EXPECT_EQ(lib.selected(), chosen);
-    // A failure without an error changes nothing at all.
+    // A failure without an error (the library has no readable index) changes
+    // nothing and says so.
     fake.failChanges(std::nullopt);
     lib.deleteSelected();
     settle();
-    EXPECT_EQ(lib.message(), "The library is locked.");
+    EXPECT_EQ(lib.message(), L("照片没有删除：照片图库不存在或读不出来。"));
+    EXPECT_EQ(lib.groups().size(), 2);
     EXPECT_TRUE(deletedInIndex().isEmpty());
 
     // The retry sends the same photos.
@@ -166,6 +169,52 @@ TEST(PhotoLibrarySimilar, DeletingShrinksGroupsAndRetriesAfterFailure)
     EXPECT_EQ(lib.groups()[0].keep, b1);
     EXPECT_FALSE(before.contains(lib.groups()[0].id));
     EXPECT_TRUE(lib.selected().isEmpty());
+}
+
+// A library whose index went away since the scan: nothing is reported as moved
+// and the groups stay.
+TEST(PhotoLibrarySimilar, DeletingFromALibraryWithoutIndexFails)
+{
+    Fixture fx;
+    FakePhotoLibrary fake;
+    const QString a1 = fake.add(picture(4), day(1));
+    const QString a2 = fake.add(picture(4), day(2));
+    fake.write();
+    PhotoLibrarySimilar lib;
+    searched(lib);
+    ASSERT_EQ(lib.groups().size(), 1);
+    ASSERT_FALSE(lib.selected().isEmpty());
+
+    for (const QByteArray& index : {QByteArray(), QByteArray("{ not json")}) {
+        QFile::remove(PhotoLibrary::indexPath());
+        if (!index.isEmpty())
+            Fixture::write(PhotoLibrary::indexPath(), index);
+        lib.deleteSelected();
+        settle();
+        EXPECT_EQ(lib.message(), L("照片没有删除：照片图库不存在或读不出来。")) << index.toStdString();
+        EXPECT_EQ(lib.groups().size(), 1);
+        EXPECT_FALSE(lib.selected().isEmpty());
+    }
+}
+
+// Scanning without a library says there is none, which differs from a library
+// without similar photos.
+TEST(PhotoLibrarySimilar, ScanningWithoutALibrarySaysSo)
+{
+    Fixture fx;
+    PhotoLibrarySimilar lib;
+    EXPECT_FALSE(lib.scanned());
+    searched(lib);
+    EXPECT_TRUE(lib.scanned());
+    EXPECT_TRUE(lib.groups().isEmpty());
+    EXPECT_EQ(lib.message(), L("没有找到照片图库：{0} 不存在或读不出来。", "~/Pictures/Photos Library.photoslibrary"));
+
+    FakePhotoLibrary fake;
+    fake.add(picture(4), day(1));
+    fake.write();
+    searched(lib);
+    EXPECT_TRUE(lib.groups().isEmpty());
+    EXPECT_FALSE(lib.message());
 }
 
 TEST(PhotoLibrarySimilar, AccessDecidesWhetherItSearches)

@@ -228,6 +228,11 @@ QString statusName(AuthorizationStatus status)
     return {};
 }
 
+bool exists()
+{
+    return readIndex().has_value();
+}
+
 AuthorizationStatus authorizationStatus()
 {
     const std::optional<QJsonObject> index = readIndex();
@@ -357,9 +362,11 @@ void deleteAssets(const QStringList& localIdentifiers, Completion completion)
             return;
         }
         std::optional<Error> error;
+        bool found = false;
         {
             std::lock_guard lock(indexMutex());
             std::optional<QJsonObject> index = readIndex();
+            found = index.has_value();
             if (index) {
                 const QSet<QString> wanted(ids.begin(), ids.end());
                 const QString now = QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs);
@@ -385,8 +392,9 @@ void deleteAssets(const QStringList& localIdentifiers, Completion completion)
                 }
             }
         }
+        // Without an index nothing was moved, and nobody may be told otherwise.
         if (completion)
-            completion(!error, error);
+            completion(found && !error, error);
     });
 }
 

@@ -71,6 +71,9 @@ QString libraryPath();
 QString indexPath();
 QString originalsPath();
 
+// True when the library's index is there and can be read.
+bool exists();
+
 // This application's access. Without a library there is nothing to protect: it is
 // authorised (and the library empty).
 AuthorizationStatus authorizationStatus();
@@ -99,7 +102,8 @@ QImage requestImage(const Asset& asset, QSize targetSize, ContentMode mode);
 std::optional<ImageData> requestImageData(const Asset& asset);
 // Moves the assets to the recently-deleted album: each gets a deleted date and
 // leaves every fetch. The completion runs on a worker thread with success, or with
-// failure and the error when there is one.
+// failure and the error when there is one; a library whose index is missing or
+// unreadable fails without one.
 using Completion = std::function<void(bool success, std::optional<Error> error)>;
 void deleteAssets(const QStringList& localIdentifiers, Completion completion);
 

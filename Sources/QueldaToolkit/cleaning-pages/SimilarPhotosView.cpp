@@ -274,7 +274,9 @@ void SimilarPhotosView::updateLibrary()
     m_libraryMessage->setText(m_lib.message().value_or(QString()));
     m_libraryContent->setCurrentIndex(m_lib.scanning() ? 0 : 1);
     m_libraryProgress->setText(m_lib.progress());
-    m_emptyOverlay->setVisible(m_lib.groups().isEmpty());
+    // After a search the message above says why nothing is listed, when there is one.
+    m_emptyOverlay->setText(m_lib.scanned() ? L("没有找到相似的照片") : L("点击“开始扫描”"));
+    m_emptyOverlay->setVisible(m_lib.groups().isEmpty() && !(m_lib.scanned() && m_lib.message()));
     m_selectedCount->setText(L("已选 {0} 张", m_lib.selected().size()));
     m_delete->setEnabled(!m_lib.selected().isEmpty());
 }

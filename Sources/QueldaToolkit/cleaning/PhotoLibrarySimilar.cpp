@@ -1,5 +1,6 @@
 #include "PhotoLibrarySimilar.h"
 
+#include "FS.h"
 #include "Localization.h"
 #include "MainThread.h"
 #include "Published.h"
@@ -82,7 +83,14 @@ void PhotoLibrarySimilar::run(double threshold)
     setMessage(std::nullopt);
     const QPointer<PhotoLibrarySimilar> self(this);
     const QString analysing = Localization::lookup(QStringLiteral("正在分析照片 {0}/{1}"));
-    QThreadPool::globalInstance()->start([self, threshold, analysing] {
+    const QString missing = L("没有找到照片图库：{0} 不存在或读不出来。", FS::tilde(PhotoLibrary::libraryPath()));
+    QThreadPool::globalInstance()->start([self, threshold, analysing, missing] {
+        // Without a library there is nothing to search, which is not the same as a
+        // library without similar photos.
+        if (!PhotoLibrary::exists()) {
+            MainThread::post(self, [missing](PhotoLibrarySimilar* model) { model->publishResult({}, missing); });
+            return;
+        }
         const QList<PhotoLibrary::Asset> assets = PhotoLibrary::fetchAssets(PhotoLibrary::MediaType::image);
         const qsizetype n = assets.size();
         const QList<QList<qsizetype>> found = SimilarScanner::groupPictures(
@@ -119,8 +127,9 @@ void PhotoLibrarySimilar::run(double threshold)
     });
 }
 
-void PhotoLibrarySimilar::publishResult(QList<Group> groups)
+void PhotoLibrarySimilar::publishResult(QList<Group> groups, std::optional<QString> message)
 {
+    m_scanned = true;
     QSet<QString> chosen;
     for (const Group& g : groups)
         for (const PhotoLibrary::Asset& a : g.assets)
@@ -128,6 +137,7 @@ void PhotoLibrarySimilar::publishResult(QList<Group> groups)
                 chosen.insert(a.localIdentifier);
     setGroups(std::move(groups));
     setSelected(chosen);
+    setMessage(message);
     setScanning(false);
     setProgress(QString());
 }
@@ -146,8 +156,7 @@ void PhotoLibrarySimilar::finishDeletion(const QStringList& ids, bool success,
                                          const std::optional<PhotoLibrary::Error>& error)
 {
     if (!success) {
-        if (error)
-            setMessage(error->description);
+        setMessage(error ? error->description : L("照片没有删除：照片图库不存在或读不出来。"));
         return;
     }
     const QSet<QString> gone(ids.begin(), ids.end());

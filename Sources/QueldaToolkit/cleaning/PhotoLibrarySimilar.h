@@ -37,6 +37,8 @@ public:
     QString progress() const { return m_progress; }
     const QSet<QString>& selected() const { return m_selected; }
     std::optional<QString> message() const { return m_message; }
+    // A search has finished (with or without a library to search).
+    bool scanned() const { return m_scanned; }
 
     // Ticks or unticks a photo.
     void setSelected(const QSet<QString>& ids);
@@ -57,7 +59,7 @@ signals:
 
 private:
     void run(double threshold);
-    void publishResult(QList<Group> groups);
+    void publishResult(QList<Group> groups, std::optional<QString> message = std::nullopt);
     void finishDeletion(const QStringList& ids, bool success, const std::optional<PhotoLibrary::Error>& error);
     void setScanning(bool value);
     void setProgress(const QString& value);
@@ -69,4 +71,5 @@ private:
     QString m_progress;
     QSet<QString> m_selected;
     std::optional<QString> m_message;
+    bool m_scanned = false;
 };

@@ -60,7 +60,12 @@ TEST(PhotoLibrary, NoLibraryIsAuthorisedAndEmpty)
     EXPECT_EQ(requested(), AuthorizationStatus::authorized);
     EXPECT_TRUE(fetchAssets(MediaType::image).isEmpty());
     EXPECT_FALSE(QFile::exists(indexPath()));
-    EXPECT_TRUE(deleted({"X/L0/001"}).first);
+    EXPECT_FALSE(exists());
+    // Nothing can be moved without an index, and no success is reported for it.
+    EXPECT_FALSE(deleted({"X/L0/001"}).first);
+    Fixture::write(indexPath(), "{ not json");
+    EXPECT_FALSE(exists());
+    EXPECT_FALSE(deleted({"X/L0/001"}).first);
 }
 
 // Only a question nobody has answered is answered here, and the answer is kept.
@@ -177,7 +182,7 @@ TEST(PhotoLibrary, HostileIndex)
     Fixture::write(indexPath(), garbage);
     EXPECT_TRUE(fetchAssets(MediaType::image).isEmpty());
     EXPECT_EQ(requested(), AuthorizationStatus::authorized);
-    EXPECT_TRUE(deleted({good}).first);
+    EXPECT_FALSE(deleted({good}).first); // nothing was moved
     QFile f(indexPath());
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(), garbage);
