@@ -11,6 +11,7 @@
 #include "Symbols.h"
 
 #include <QElapsedTimer>
+#include <QFontMetrics>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -42,6 +43,18 @@ QLabel* plain(const QString& text, Style::Text style, bool selectable = false, b
     return l;
 }
 
+// The captions' column: 72 points, or as wide as the widest caption of the
+// interface language ("System Proxy"), so that no caption is cut and the values of
+// a card start on one line.
+int captionWidth(const QFontMetrics& metrics)
+{
+    int width = 72;
+    for (const QString& caption :
+         {L("DNS 服务器"), L("系统代理"), L("网络"), L("信号"), L("噪声"), L("信道"), L("连接速率")})
+        width = std::max(width, metrics.horizontalAdvance(caption) + metrics.averageCharWidth());
+    return width;
+}
+
 // A caption on the left and its value beside it.
 QWidget* labelled(const QString& title, QLabel* value)
 {
@@ -49,7 +62,7 @@ QWidget* labelled(const QString& title, QLabel* value)
     auto* h = new QHBoxLayout(row);
     h->setContentsMargins(0, 0, 0, 0);
     QLabel* t = Style::label(title, Style::Text::callout, nullptr, true);
-    t->setFixedWidth(72);
+    t->setFixedWidth(captionWidth(t->fontMetrics()));
     t->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     h->addWidget(t, 0, Qt::AlignTop);
     h->addWidget(value, 1);
