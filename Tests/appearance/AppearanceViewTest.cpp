@@ -217,6 +217,14 @@ TEST_F(PageTest, LookControlsTheDesktopLacksSaySo)
         }
         EXPECT_EQ(find<QSlider>(view.get(), "dockSize")->toolTip(),
                   QStringLiteral("需要 Dash to Dock，这台电脑上没有找到它的设置。"));
+        // GNOME's lock screen has no picture of its own: no target that includes it.
+        auto* target = find<SegmentedPicker>(view.get(), "target");
+        for (const char* segment : {"segment1", "segment2"}) {
+            auto* button = target->findChild<QPushButton*>(QString::fromLatin1(segment));
+            EXPECT_FALSE(button->isEnabled()) << segment;
+            EXPECT_EQ(button->toolTip(), QStringLiteral("GNOME 的锁屏显示的是模糊后的桌面壁纸，不能单独设置图片"));
+        }
+        EXPECT_TRUE(target->findChild<QPushButton*>(QStringLiteral("segment0"))->isEnabled());
 
         find<SegmentedPicker>(view.get(), "mode")->choose(1);
         EXPECT_EQ(GioSettings::get("org.gnome.desktop.interface", "color-scheme"),

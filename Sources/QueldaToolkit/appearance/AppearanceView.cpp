@@ -298,6 +298,11 @@ QWidget* AppearanceView::wallpaperCard()
     m_target = new SegmentedPicker(QString(), {{L("桌面"), 0}, {L("屏幕保护"), 1}, {L("桌面和屏保"), 2}}, 0, card);
     m_target->setObjectName(QStringLiteral("target"));
     connect(m_target, &SegmentedPicker::chosen, this, [this](qint64 v) { writeSetting(WallpaperKeys::target, v); });
+    // A desktop without a screen-saver picture of its own cannot take either target
+    // that includes one.
+    const QString noSaver = WallpaperManager::screensaverUnavailable();
+    for (const qint64 target : {qint64(WallpaperTarget::screensaver), qint64(WallpaperTarget::both)})
+        m_target->setOptionDisabled(target, noSaver);
     targetRow->addWidget(m_target);
     targetRow->addWidget(
         Style::label(L("下面选图、必应壁纸、照片图库都按这里设置。"), Style::Text::caption, card, true));

@@ -109,6 +109,8 @@ public:
     // has one (Plasma's screen locker). Absent on success, else the reason.
     std::optional<QString> setScreensaver(const QString& path);
     void restoreScreensaver();
+    // Why this desktop has no screen-saver picture to set; empty where it has one.
+    static QString screensaverUnavailable();
 
     // A picture of the photo library: its original goes to the wallpaper folder as
     // "Photos-<identifier>.<extension of its type>" and is set to the target.

@@ -38,6 +38,11 @@ QString WallpaperManager::backupFile()
     return backupDir() + QStringLiteral("/Index-original.plist");
 }
 
+QString WallpaperManager::screensaverUnavailable()
+{
+    return DesktopPicture::hasLockScreen() ? QString() : noLockPicture();
+}
+
 std::optional<QString> WallpaperManager::setScreensaver(const QString& path)
 {
     if (!DesktopPicture::hasLockScreen())
