@@ -33,6 +33,8 @@
 #include <QSlider>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 
 constexpr int labelWidth = 90;
@@ -74,7 +76,9 @@ QWidget* labelled(const QString& text, QWidget* control, QWidget* parent)
     line->setContentsMargins(0, 0, 0, 0);
     line->setSpacing(8);
     auto* label = new QLabel(text, row);
-    label->setFixedWidth(labelWidth);
+    // The rows line up at the common width; a longer label (in English) widens its
+    // own row rather than being cut.
+    label->setFixedWidth(std::max(labelWidth, label->sizeHint().width()));
     // The label of a control the desktop cannot take is greyed with it and says why.
     if (!control->isEnabled()) {
         label->setEnabled(false);

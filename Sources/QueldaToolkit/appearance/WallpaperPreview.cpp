@@ -91,13 +91,14 @@ void WallpaperPreview::paintEvent(QPaintEvent*)
                      Symbols::pixmap(QStringLiteral("photo"), icon, Style::secondary(palette()), devicePixelRatioF()));
     }
     // The hint on a dark capsule at the bottom, readable over any picture; Chinese
-    // breaks anywhere, so a long hint takes a second line rather than an ellipsis.
+    // breaks between any two characters and English between words, so a long hint
+    // takes a second line rather than an ellipsis.
     const QString hint = L("可把图片或“照片”里的照片拖到这里");
     const QFont font = Style::font(Style::Text::caption2);
     p.setFont(font);
     const QFontMetrics metrics(font);
     const int maxText = int(r.width()) - 12 - 12;
-    const QRect text = metrics.boundingRect(QRect(0, 0, maxText, 1000), Qt::TextWrapAnywhere | Qt::AlignCenter, hint);
+    const QRect text = metrics.boundingRect(QRect(0, 0, maxText, 1000), Qt::TextWordWrap | Qt::AlignCenter, hint);
     const qreal height = text.height() + 4;
     const QRectF capsule(r.center().x() - (text.width() + 12) / 2.0, r.bottom() - 6 - height, text.width() + 12,
                          height);
@@ -106,7 +107,7 @@ void WallpaperPreview::paintEvent(QPaintEvent*)
     p.setBrush(QColor(0, 0, 0, 115));
     p.drawRoundedRect(capsule, round, round);
     p.setPen(Qt::white);
-    p.drawText(capsule.adjusted(6, 2, -6, -2), Qt::TextWrapAnywhere | Qt::AlignCenter, hint);
+    p.drawText(capsule.adjusted(6, 2, -6, -2), Qt::TextWordWrap | Qt::AlignCenter, hint);
     if (m_dropping) {
         p.setClipping(false);
         p.setBrush(Qt::NoBrush);
