@@ -120,7 +120,7 @@ TEST(AdminTrash, NamesReachRootAsTheyAre)
     Fixture fx;
     if (!giveHomeToNobody(fx))
         GTEST_SKIP() << "needs root and a user nobody";
-    const QStringList names{"-n", "two\nlines", "$(touch pwned)'\"", "ends in a line break\n", "b\xc3\xa4d \\ *"};
+    const QStringList names{"-n", "two\nlines", "$(touch pwned)'\"", "ends in a line break\n", "bäd \\ *"};
     QStringList items;
     for (const QString& name : names)
         items.append(Fixture::write(fx.inRoot("/Applications/" + name), name.toUtf8()));
