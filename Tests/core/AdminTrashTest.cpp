@@ -276,6 +276,9 @@ TEST(AdminTrash, RootRunsNoProgramOfTheUsersBuild)
 {
     // The application's side, in a copy of this program inside the user's build.
     if (const QString item = qEnvironmentVariable("QUELDA_TEST_USERS_APP"); !item.isEmpty()) {
+        // A copy outside its build folder finds no programs of the build on its own:
+        // it takes the root-owned ones the test found.
+        Admin::setProgramFolder(qEnvironmentVariable("QUELDA_TEST_PROGRAM_FOLDER"));
         const QFileInfo self(QCoreApplication::applicationFilePath());
         const int code = AdminPrompt::asUser(
             [&] { return FS::finderTrash({item}).has_value() ? 1 : 0; },
@@ -306,6 +309,7 @@ TEST(AdminTrash, RootRunsNoProgramOfTheUsersBuild)
     Process::Options options;
     options.captureErr = true;
     options.extraEnv.insert("QUELDA_TEST_USERS_APP", app);
+    options.extraEnv.insert("QUELDA_TEST_PROGRAM_FOLDER", Admin::programFolder());
     const Process::Result r =
         Process::run(copy, {"--gtest_filter=AdminTrash.RootRunsNoProgramOfTheUsersBuild"}, options);
     EXPECT_EQ(r.exitStatus, 0) << r.out.toStdString() << r.err.toStdString();

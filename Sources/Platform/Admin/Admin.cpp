@@ -114,13 +114,26 @@ Process::Options scriptOn(const QString& script)
 
 QString programFolderFor(const QString& appFolder)
 {
-    const QStringList candidates{QDir::cleanPath(appFolder + QStringLiteral("/" QUELDA_PROGRAMS_FROM_BIN)),
-                                 QStringLiteral(QUELDA_PROGRAMS_STAGE), QStringLiteral(QUELDA_PROGRAMS_BUILD)};
-    for (const QString& folder : candidates) {
-        if (!folder.isEmpty() && QFileInfo(folder + QStringLiteral("/admin-commands")).isDir())
-            return folder;
+    const QString installed = QDir::cleanPath(appFolder + QStringLiteral("/" QUELDA_PROGRAMS_FROM_BIN));
+    const auto holdsPrograms = [](const QString& folder) {
+        return QFileInfo(folder + QStringLiteral("/admin-commands")).isDir();
+    };
+    if (holdsPrograms(installed))
+        return installed;
+    const QString stage = QStringLiteral(QUELDA_PROGRAMS_STAGE);
+    if (!stage.isEmpty() && holdsPrograms(stage))
+        return stage;
+    // A program that is not installed is somewhere inside its build folder, the one
+    // that holds CMakeCache.txt. Found this way, no path of the build is compiled
+    // into a program that is later installed.
+    for (QString at = QDir::cleanPath(appFolder); at.startsWith(u'/'); at = parentOf(at)) {
+        if (QFileInfo(at + QStringLiteral("/CMakeCache.txt")).isFile())
+            return at + QStringLiteral("/" QUELDA_PROGRAMS_IN_BUILD);
+        if (at == QLatin1String("/"))
+            break;
     }
-    return QStringLiteral(QUELDA_PROGRAMS_BUILD);
+    // Named as an installation would hold it, so a refusal says where it is missing.
+    return installed;
 }
 
 QString programFolder()

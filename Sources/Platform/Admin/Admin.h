@@ -50,7 +50,8 @@ public:
 // names differently (launchctl, chown with the group "wheel"), which the shell
 // finds before the system's own. An installed program finds it beside itself
 // (<prefix>/libexec/QueldaToolkit, from the program's folder); a build started by
-// scripts/run uses the root-owned copy that script makes; any other build its own.
+// scripts/run uses the root-owned copy that script makes; any other program of a
+// build the one of the build folder it lies in.
 QString programFolder();
 QString commandsFolder();
 // The folder programFolder() takes for a program in appFolder.

@@ -150,14 +150,29 @@ TEST(AdminRunner, RefusesCommandsAProgramOfTheUserCouldReplace)
 }
 
 // An installed program takes the folder of its installation, found from its own
-// folder; elsewhere (a build, a test) it keeps the build's.
-TEST(AdminRunner, AnInstalledProgramFindsItsProgramsBesideItself)
+// folder; a program of a build, however deep in it, the build folder's (the one
+// holding CMakeCache.txt); any other the installed layout, so a refusal names the
+// folder that is missing.
+TEST(AdminRunner, ProgramsAreFoundFromTheProgramsOwnFolder)
 {
-    QTemporaryDir prefix;
-    Fixture::mkdir(prefix.path() + "/bin");
-    Fixture::mkdir(prefix.path() + "/libexec/QueldaToolkit/admin-commands");
-    EXPECT_EQ(Admin::programFolderFor(prefix.path() + "/bin"), prefix.path() + "/libexec/QueldaToolkit");
-    const QString build = Admin::programFolderFor(prefix.path() + "/elsewhere/bin");
-    EXPECT_NE(build, prefix.path() + "/libexec/QueldaToolkit");
-    EXPECT_TRUE(QFile::exists(build + "/admin-commands/launchctl")) << build.toStdString();
+    QTemporaryDir top;
+    const QString prefix = top.path() + "/usr";
+    const QString build = top.path() + "/build";
+    Fixture::mkdir(prefix + "/libexec/QueldaToolkit/admin-commands");
+    Fixture::write(build + "/CMakeCache.txt");
+    const struct {
+        QString appFolder;
+        QString expected;
+    } cases[] = {
+        {prefix + "/bin", prefix + "/libexec/QueldaToolkit"},
+        {build + "/Tests/Platform/Admin", build + "/libexec/QueldaToolkit"},
+        {build + "/libexec/QueldaToolkit/admin-commands", build + "/libexec/QueldaToolkit"},
+        {top.path() + "/elsewhere/bin", top.path() + "/elsewhere/libexec/QueldaToolkit"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Admin::programFolderFor(c.appFolder), c.expected) << c.appFolder.toStdString();
+
+    // This test program lies in its build, whose emulations it finds.
+    const QString own = Admin::programFolderFor(QCoreApplication::applicationDirPath());
+    EXPECT_TRUE(QFile::exists(own + "/admin-commands/launchctl")) << own.toStdString();
 }
