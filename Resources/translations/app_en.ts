@@ -35,5 +35,12 @@
     <message><source>检查更新…</source><translation>Check for Updates…</translation></message>
     <message><source>这个桌面没有系统托盘，菜单栏面板不会显示。</source><translation>This desktop has no system tray, so the menu bar panel is not shown.</translation></message>
     <message><source>无法打开废纸篓</source><translation>Couldn’t open the Trash</translation></message>
+    <message><source>管理员程序文件夹：{0}</source><translation>Administrator programs folder: {0}</translation></message>
+    <message><source>充电守护程序：缺少“{0}”</source><translation>Charge helper: “{0}” is missing</translation></message>
+    <message><source>充电守护程序：“{0}”不是本程序构建时生成的那一个</source><translation>Charge helper: “{0}” is not the one this program was built with</translation></message>
+    <message><source>充电守护程序：{0}</source><translation>Charge helper: {0}</translation></message>
+    <message><source>管理员命令：缺少“{0}”</source><translation>Administrator commands: “{0}” is missing</translation></message>
+    <message><source>管理员命令：“{0}”不是只有 root 能改动的位置，管理员操作不会执行</source><translation>Administrator commands: “{0}” can be changed by someone other than root, so administrator steps will not run</translation></message>
+    <message><source>管理员命令：{0}（只有 root 能改动）</source><translation>Administrator commands: {0} (only root can change them)</translation></message>
 </context>
 </TS>

@@ -4,6 +4,7 @@
 #include "Appearance.h"
 #include "BundleInfo.h"
 #include "FileDialogs.h"
+#include "InstallationCheck.h"
 #include "Launchpad.h"
 #include "Localization.h"
 #include "MainWindow.h"
@@ -23,9 +24,18 @@
 #include <openssl/crypto.h>
 
 #include <cstdio>
+#include <cstring>
 
 int main(int argc, char** argv)
 {
+    // Asked by whoever installs the program: no application window, only the answer.
+    if (argc == 2 && std::strcmp(argv[1], InstallationCheck::argument) == 0) {
+        QCoreApplication app(argc, argv);
+        QCoreApplication::setApplicationName(QStringLiteral("QueldaToolkit"));
+        QCoreApplication::setOrganizationDomain(QStringLiteral("quelda.com"));
+        return InstallationCheck::run();
+    }
+
     // OpenSSL (Qt's TLS, the duplicate scan's hashing) would free its state at exit
     // while pool threads that used it may still be ending, now and then freeing the
     // same memory twice. The first initialisation decides whether it does, so it

@@ -43,6 +43,8 @@ public:
     static QString installedHelper();
     static QString installedPlist();
     QString helperSource() const;
+    // The SHA-256 (hex) the helper at helperSource() must have to be installed.
+    const QString& helperDigest() const { return m_env.helperDigest; }
 
     // The limit in force as the helper reads it: 50…99, else 0 (off).
     static int readLimit();
