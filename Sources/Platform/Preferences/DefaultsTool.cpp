@@ -149,6 +149,8 @@ Output write(const QStringList& args)
     if (!DesktopPreferences::setValue(d->name(), args[1], *value))
         return failure(
             QStringLiteral("Could not write %1 %2: the desktop did not take the value").arg(args[0], args[1]));
+    // The command, like the tool it stands for, ends once its change is on disk.
+    d->flush();
     return {};
 }
 
@@ -167,6 +169,7 @@ Output remove(const QStringList& args)
         d->setPersistentDomain({});
     else
         d->remove(args[1]);
+    d->flush();
     return {};
 }
 

@@ -1,5 +1,6 @@
 #include "PreferenceDomain.h"
 
+#include "DeferredWriter.h"
 #include "Plist.h"
 #include "Roots.h"
 
@@ -10,6 +11,8 @@
 #include <map>
 #include <memory>
 #include <sys/stat.h>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -95,7 +98,14 @@ PreferenceDomain& PreferenceDomain::named(const QString& domain)
 PreferenceDomain::PreferenceDomain(const QString& name)
     : m_name(name)
 {
+    // Other applications' domains are read from their files by those applications
+    // (the Dock after a change, the desktop's settings bridge), so they are written
+    // at once; only the application's own domain waits for the pool.
+    if (name == QLatin1String(Defaults::bundleIdentifier))
+        m_writer = std::make_unique<DeferredWriter>();
 }
+
+PreferenceDomain::~PreferenceDomain() = default;
 
 QString PreferenceDomain::filePath() const
 {
@@ -109,6 +119,9 @@ QString PreferenceDomain::filePath() const
 void PreferenceDomain::refreshLocked() const
 {
     const QString path = filePath();
+    // Until this domain's own changes are on disk, the file is older than they are.
+    if (m_loaded && path == m_loadedPath && m_written != m_queued)
+        return;
     struct stat st {};
     const bool present = stat(path.toLocal8Bit().constData(), &st) == 0;
     const qint64 stamp[3] = {present ? qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec : -1,
@@ -131,7 +144,7 @@ void PreferenceDomain::refreshLocked() const
     }
 }
 
-bool PreferenceDomain::writeLocked()
+bool PreferenceDomain::writeNowLocked()
 {
     const QString path = filePath();
     if (m_corrupt) {
@@ -146,6 +159,67 @@ bool PreferenceDomain::writeLocked()
     if (ok)
         refreshLocked();
     return ok;
+}
+
+void PreferenceDomain::queueWriteLocked()
+{
+    if (!m_writer) {
+        writeNowLocked();
+        return;
+    }
+    const quint64 change = ++m_queued;
+    // The bad file is copied aside by the write that replaces it.
+    const bool keepCorrupt = std::exchange(m_corrupt, false);
+    m_exists = true;
+    m_writer->submit([this, path = filePath(), values = m_values, keepCorrupt, change] {
+        write(path, values, keepCorrupt, change);
+    });
+}
+
+void PreferenceDomain::write(const QString& path, const QVariantMap& values, bool keepCorrupt, quint64 change)
+{
+    bool ok = true;
+    if (keepCorrupt) {
+        const QString aside = path + QStringLiteral(".corrupt");
+        QFile::remove(aside);
+        ok = QFile::copy(path, aside);
+    }
+    ok = ok && Plist::writeFile(path, values);
+    QMutexLocker lock(&m_mutex);
+    m_written = change;
+    if (path != m_loadedPath)
+        return;
+    if (ok && m_written == m_queued) {
+        // The file now holds the domain's values: its new stamp is not a change by
+        // someone else.
+        struct stat st {};
+        if (stat(path.toLocal8Bit().constData(), &st) == 0) {
+            m_stamp[0] = qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+            m_stamp[1] = qint64(st.st_size);
+            m_stamp[2] = qint64(st.st_ino);
+            m_exists = true;
+        }
+    } else if (!ok) {
+        m_loaded = false; // the file is what it is: read it again
+    }
+}
+
+void PreferenceDomain::flush()
+{
+    if (m_writer)
+        m_writer->flush();
+}
+
+void PreferenceDomain::flushAll()
+{
+    std::vector<PreferenceDomain*> domains;
+    {
+        QMutexLocker lock(&registryMutex);
+        for (const auto& [name, domain] : registry())
+            domains.push_back(domain.get());
+    }
+    for (PreferenceDomain* domain : domains)
+        domain->flush();
 }
 
 bool PreferenceDomain::exists() const
@@ -278,7 +352,7 @@ void PreferenceDomain::set(const QString& key, const QVariant& raw)
             it != m_values.constEnd() && *it == value && it->typeId() == value.typeId())
             return;
         m_values.insert(key, value);
-        writeLocked();
+        queueWriteLocked();
     }
     emit changed();
 }
@@ -291,7 +365,7 @@ void PreferenceDomain::remove(const QString& key)
         if (!m_values.contains(key))
             return;
         m_values.remove(key);
-        writeLocked();
+        queueWriteLocked();
     }
     emit changed();
 }
@@ -302,7 +376,7 @@ void PreferenceDomain::setPersistentDomain(const QVariantMap& values)
         QMutexLocker lock(&m_mutex);
         refreshLocked();
         m_values = normalized(values).toMap();
-        writeLocked();
+        queueWriteLocked();
     }
     emit changed();
 }

@@ -4,6 +4,7 @@
 #include <QObject>
 #include <QVariant>
 
+#include <memory>
 #include <optional>
 
 // One preference domain ("com.apple.dock", the application's own, the global
@@ -15,6 +16,17 @@
 //
 // A file that cannot be parsed reads as an empty domain; before the first write
 // replaces it, the bad file is copied aside to "<file>.corrupt".
+//
+// A change takes effect for every reader at once. Other applications' domains are
+// written at once, since those applications read the files; the application's own
+// is written on the thread pool, since writing syncs the file to disk, which can
+// take a tenth of a second and more, and its changes come from the pages on the
+// main thread. Changes that come while a write runs are written together after it,
+// and until the last is on disk the domain's own values stand over the file's.
+// flushAll() writes what waits on the calling thread; the program calls it before
+// it ends, so a change is as durable as it was when written at once.
+class DeferredWriter;
+
 class PreferenceDomain : public QObject {
     Q_OBJECT
 public:
@@ -22,6 +34,7 @@ public:
 
     // The shared object of a domain, created on first use.
     static PreferenceDomain& named(const QString& domain);
+    ~PreferenceDomain() override;
 
     QString name() const { return m_name; }
     QString filePath() const;
@@ -54,6 +67,11 @@ public:
     // The registration domain: values read when the key is not stored.
     void registerDefaults(const QVariantMap& values);
 
+    // Writes this domain's changes that wait, after a write in progress; any thread.
+    void flush();
+    // The same for every domain.
+    static void flushAll();
+
 signals:
     // Emitted after every change of a stored value, from the thread that made it.
     void changed();
@@ -61,7 +79,10 @@ signals:
 private:
     explicit PreferenceDomain(const QString& name);
     void refreshLocked() const;
-    bool writeLocked();
+    // Writes the values as they are now: at once, or by handing them to the writer.
+    void queueWriteLocked();
+    bool writeNowLocked();
+    void write(const QString& path, const QVariantMap& values, bool keepCorrupt, quint64 change);
 
     QString m_name;
     mutable QMutex m_mutex;
@@ -72,6 +93,10 @@ private:
     mutable QString m_loadedPath;
     mutable qint64 m_stamp[3] = {-1, -1, -1};
     QVariantMap m_registered;
+    // Changes handed to the writer, and the last of them it finished.
+    quint64 m_queued = 0;
+    quint64 m_written = 0;
+    std::unique_ptr<DeferredWriter> m_writer; // the application's own domain only
 };
 
 // The application's own domain (bundle identifier com.quelda.toolkit).

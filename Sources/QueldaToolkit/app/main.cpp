@@ -121,5 +121,8 @@ int main(int argc, char** argv)
     // What the windows and models left on the pools ends before the application
     // object does, and no thread of ours is left running while the process exits.
     Pools::drain();
+    // Preference changes are written on the pool; whatever still waits is written
+    // and synced before the process ends.
+    PreferenceDomain::flushAll();
     return code;
 }

@@ -3,7 +3,9 @@
 #include "Plist.h"
 
 #include <QFile>
+#include <QSemaphore>
 #include <QSignalSpy>
+#include <QThreadPool>
 
 #include <gtest/gtest.h>
 
@@ -31,6 +33,7 @@ TEST(PreferenceDomain, KeepsTypesAcrossAWriteAndAReread)
     d.set("when", when);
     d.set("list", QVariantList{QStringLiteral("a"), qint64(2)});
     d.set("map", QVariantMap{{"k", false}});
+    d.flush();
 
     auto reread = Plist::readDictionary(d.filePath());
     ASSERT_TRUE(reread.has_value());
@@ -97,6 +100,7 @@ TEST(PreferenceDomain, ACorruptFileReadsEmptyAndIsKeptAside)
     QSignalSpy spy(&d, &PreferenceDomain::changed);
     d.set("fresh", 1);
     EXPECT_EQ(spy.count(), 1);
+    d.flush();
     QFile aside(d.filePath() + ".corrupt");
     ASSERT_TRUE(aside.open(QIODevice::ReadOnly));
     EXPECT_TRUE(aside.readAll().contains("<key>a</key>"));
@@ -112,6 +116,7 @@ TEST(PreferenceDomain, SeesChangesMadeToTheFileByOthers)
     Fixture fx;
     auto& d = fresh("test.external");
     d.set("a", 1);
+    d.flush();
     Fixture::writePlist(d.filePath(), QVariantMap{{"a", 2}, {"b", QStringLiteral("x")}});
     EXPECT_EQ(d.integer("a"), 2);
     EXPECT_EQ(d.string("b").value_or(QString()), QStringLiteral("x"));
@@ -126,4 +131,49 @@ TEST(PreferenceDomain, AnAbsoluteSuiteNameIsASystemFile)
     Fixture::writePlist(d.filePath(), QVariantMap{{"GuestEnabled", true}});
     EXPECT_TRUE(d.exists());
     EXPECT_TRUE(d.boolValue("GuestEnabled"));
+}
+
+// A change of the application's own domain is seen at once but written on the
+// pool, never on the caller's thread; changes made while the pool is busy are
+// written together, and flush() puts the last of them on disk.
+TEST(PreferenceDomain, WritesLeaveTheCallersThreadAndCoalesce)
+{
+    Fixture fx;
+    PreferenceDomain& d = Defaults::standard();
+    // Every thread of the pool waits, so no write can run until the test lets it.
+    QThreadPool& pool = *QThreadPool::globalInstance();
+    QSemaphore started, release;
+    const int threads = pool.maxThreadCount();
+    for (int i = 0; i < threads; ++i)
+        pool.start([&] {
+            started.release();
+            release.acquire();
+        });
+    started.acquire(threads);
+
+    QSignalSpy spy(&d, &PreferenceDomain::changed);
+    for (int i = 1; i <= 50; ++i)
+        d.set("count", i);
+    EXPECT_EQ(spy.count(), 50);
+    EXPECT_EQ(d.integer("count"), 50);
+    EXPECT_TRUE(d.exists());
+    EXPECT_FALSE(QFile::exists(d.filePath()));
+    // Another application's domain is on disk before set() returns, pool or not:
+    // that application reads the file.
+    auto& other = fresh("test.other.application");
+    other.set("tile", 1);
+    EXPECT_TRUE(QFile::exists(other.filePath()));
+
+    // The file written elsewhere meanwhile does not undo a change still to be written.
+    Fixture::writePlist(d.filePath(), QVariantMap{{"count", 7}});
+    EXPECT_EQ(d.integer("count"), 50);
+
+    d.flush();
+    EXPECT_EQ(Plist::readDictionary(d.filePath()).value_or(QVariantMap()).value("count").toLongLong(), 50);
+    release.release(threads);
+    pool.waitForDone();
+    EXPECT_EQ(d.integer("count"), 50);
+    // A change by someone else after the last write is read again.
+    Fixture::writePlist(d.filePath(), QVariantMap{{"count", 8}});
+    EXPECT_EQ(d.integer("count"), 8);
 }

@@ -1,0 +1,77 @@
+// The main window (off screen) switching through every page of the sidebar twice,
+// as a person clicking along it: bench_page_switch [--sync-writes] prints, over all
+// switches, "<longest gap ms> <median gap ms> <switches>", a switch's gap being the
+// longest time the event loop could not run a 2 ms timer from the switch until the
+// next one 300 ms later.
+//
+// --sync-writes writes every preference change on the main thread the moment it is
+// made, as the domain did before its writes moved to the pool: the same write
+// (file, rename, sync) at the same point, for a side-by-side figure.
+#include "AppDelegate.h"
+#include "AppState.h"
+#include "MainThreadGap.h"
+#include "MainWindow.h"
+#include "Page.h"
+#include "Pools.h"
+#include "PreferenceDomain.h"
+#include "Subsystems.h"
+
+#include <QApplication>
+#include <QTimer>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+int main(int argc, char** argv)
+{
+    const bool syncWrites = argc == 2 && std::strcmp(argv[1], "--sync-writes") == 0;
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    Pools::nameGlobalPool();
+    QApplication app(argc, argv);
+    QApplication::setQuitOnLastWindowClosed(false);
+    AppDelegate::initialise();
+    registerSubsystems(AppState::shared());
+    PreferenceDomain& defaults = Defaults::standard();
+    if (syncWrites)
+        QObject::connect(&defaults, &PreferenceDomain::changed, &app, [&defaults] { defaults.flush(); });
+
+    std::vector<Page> order;
+    for (int round = 0; round < 2; ++round)
+        for (Page page : Pages::all())
+            order.push_back(page);
+    std::vector<double> gaps;
+    {
+        MainWindow window(AppState::shared());
+        window.resize(1280, 800);
+        window.show();
+        std::unique_ptr<MainThreadGap> gap;
+        size_t next = 0;
+        QTimer step;
+        step.setInterval(300);
+        QObject::connect(&step, &QTimer::timeout, &app, [&] {
+            if (gap)
+                gaps.push_back(gap->longestMs());
+            if (next == order.size()) {
+                step.stop();
+                app.quit();
+                return;
+            }
+            gap = std::make_unique<MainThreadGap>();
+            gap->start();
+            AppState::shared().setPage(order[next++]);
+        });
+        // The window settles first: its first page's work is not a switch.
+        QTimer::singleShot(1000, &app, [&step] { step.start(); });
+        app.exec();
+    }
+    Pools::drain();
+    PreferenceDomain::flushAll();
+    std::vector<double> sorted = gaps;
+    std::sort(sorted.begin(), sorted.end());
+    const double median = sorted.empty() ? 0 : sorted[sorted.size() / 2];
+    std::printf("%.1f %.1f %zu\n", sorted.empty() ? 0 : sorted.back(), median, gaps.size());
+    return 0;
+}
