@@ -618,3 +618,27 @@ TEST(AboutBox, IconNameVersionAndAWholeTitle)
     for (int size : {16, 32, 48, 64, 128, 256})
         EXPECT_TRUE(sizes.contains(QSize(size, size))) << size;
 }
+
+// Rows whose English titles fit on one line ask for one line: the column scrolls
+// to its last row and no further, into no blank space.
+TEST(SidebarView, ScrollsNoFurtherThanItsLastRow)
+{
+    Fixture fx;
+    std::unique_ptr<AppState> state(makeState());
+    SidebarView sidebar(*state);
+    QTranslator english;
+    ASSERT_TRUE(english.load(":/i18n/core_en.qm"));
+    auto* scroll = sidebar.findChild<QScrollArea*>();
+    ASSERT_TRUE(scroll);
+    for (SidebarButton* b : scroll->widget()->findChildren<SidebarButton*>())
+        b->setText(english.translate("QueldaToolkit", Pages::rawValue(b->page()).toUtf8().constData()));
+    sidebar.resize(190, 400);
+    sidebar.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&sidebar));
+    scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+    const SidebarButton* last = sidebar.button(Page::settings);
+    ASSERT_TRUE(last);
+    const int below = scroll->viewport()->height() - last->mapTo(scroll->viewport(), QPoint(0, last->height())).y();
+    EXPECT_GE(below, 0);
+    EXPECT_LE(below, 4);
+}

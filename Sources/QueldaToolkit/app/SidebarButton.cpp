@@ -4,8 +4,11 @@
 #include "Symbols.h"
 #include "WrappedText.h"
 
+#include <QFontMetricsF>
 #include <QPainter>
 #include <QPainterPath>
+
+#include <cmath>
 
 namespace {
 constexpr int kMargin = 10;
@@ -51,13 +54,18 @@ QStringList SidebarButton::lines(int width) const
 
 QSize SidebarButton::sizeHint() const
 {
-    const int width = kMargin + kIcon + kGap + QFontMetrics(font()).horizontalAdvance(text()) + kMargin;
+    // The line breaker measures in fractions of a pixel: a width rounded down from
+    // the text's advance would break a title that fits on one line.
+    const int advance = int(std::ceil(QFontMetricsF(font()).horizontalAdvance(text()))) + 1;
+    const int width = kMargin + kIcon + kGap + advance + kMargin;
     return {width, heightForWidth(width)};
 }
 
 QSize SidebarButton::minimumSizeHint() const
 {
-    // Narrow rows wrap rather than push the column wider.
+    // Narrow rows wrap rather than push the column wider. The height is the row's
+    // on one line: the column asks for the height at its actual width, and a
+    // taller minimum would leave blank space below the last row.
     return {kMargin + kIcon + kGap + kMargin, heightForWidth(sizeHint().width())};
 }
 
