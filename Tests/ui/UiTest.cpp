@@ -1,9 +1,12 @@
 #include "Card.h"
+#include "ClampedLabel.h"
 #include "Fixture.h"
 #include "Page.h"
 #include "PageGroup.h"
 #include "PermissionList.h"
+#include "StatTile.h"
 #include "Style.h"
+#include "Switch.h"
 #include "Symbols.h"
 #include "SystemAppearance.h"
 #include "SystemLook.h"
@@ -14,6 +17,7 @@
 #include <QFontInfo>
 #include <QImage>
 #include <QLabel>
+#include <QLayout>
 #include <QPainter>
 #include <QPushButton>
 #include <QTest>
@@ -160,4 +164,29 @@ TEST(WrappedText, OneLineShowsUnderscoresAndAmpersands)
         EXPECT_GT(inkWidth(paintedLine("Simon & Garfunkel", font)),
                   inkWidth(paintedLine("Simon  Garfunkel", font)) + ampersand / 2);
     }
+}
+
+// Longer translations wrap between words inside the kit's switches and figure
+// tiles, which grow for them, instead of being cut or elided.
+TEST(Kit, LongerTranslationsWrapAndGrowTheWidget)
+{
+    const QString title = QStringLiteral("No Window Shadow in Screenshots");
+    Switch toggle(title);
+    const int wide = toggle.sizeHint().width();
+    EXPECT_EQ(toggle.lines(wide), QStringList{title});
+    const int narrow = wide - 80;
+    const QStringList lines = toggle.lines(narrow);
+    ASSERT_GT(lines.size(), 1);
+    for (const QString& line : lines)
+        EXPECT_TRUE(title.split(u' ').contains(line.trimmed().section(u' ', -1))) << line.toStdString();
+    EXPECT_EQ(lines.join(QString()).simplified().remove(u' '), QString(title).remove(u' '));
+    EXPECT_GT(toggle.heightForWidth(narrow), toggle.heightForWidth(wide));
+
+    const QString detail = QStringLiteral("4.77 GB of 23.54 GB used · pressure Normal");
+    StatTile tile(QStringLiteral("Memory"), QStringLiteral("20%"), detail, Qt::black);
+    tile.resize(200, tile.heightForWidth(200));
+    tile.layout()->activate();
+    const auto* shown = tile.findChild<ClampedLabel*>();
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(shown->visibleLines(shown->width()).join(u' ').simplified(), detail);
 }

@@ -112,7 +112,7 @@ void HardwareView::present(const HardwareInfo& info)
     m_tiles.clear();
     for (const QString& title : {L("CPU 温度"), L("风扇转速"), L("CPU 使用率"), L("内存")}) {
         auto* tile = new StatTile(title, QString(), QString(), palette().color(QPalette::WindowText), m_content);
-        tiles->addWidget(tile, 1, Qt::AlignVCenter);
+        tiles->addWidget(tile, 1);
         m_tiles.append(tile);
     }
     m_layout->addLayout(tiles);

@@ -57,7 +57,7 @@ MonitorView::MonitorView(SystemMonitor& monitor, SpeedTest& speed, QWidget* pare
     tiles->setSpacing(12);
     for (const QString& title : {L("CPU 使用率"), L("内存"), L("CPU 温度"), L("磁盘")}) {
         auto* tile = new StatTile(title, QString(), QString(), palette().color(QPalette::WindowText), content);
-        tiles->addWidget(tile, 1, Qt::AlignVCenter);
+        tiles->addWidget(tile, 1);
         m_tiles.append(tile);
     }
     page.layout->addLayout(tiles);

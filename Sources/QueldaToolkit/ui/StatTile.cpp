@@ -19,13 +19,16 @@ StatTile::StatTile(const QString& title, const QString& value, const QString& de
     m_value = new QLabel(value, this);
     m_value->setTextFormat(Qt::PlainText);
     m_value->setFont(Style::font(26, QFont::DemiBold));
-    m_detail = new ClampedLabel(detail, 1, this);
+    // A longer translation of the detail takes a second line rather than an ellipsis.
+    m_detail = new ClampedLabel(detail, 2, this);
     m_detail->setFont(Style::font(Style::Text::caption));
     Style::setTextColor(m_detail, Style::secondary(palette()));
     layout->addWidget(m_title);
     layout->addWidget(m_value);
     layout->addWidget(m_detail);
-    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Maximum);
+    layout->addStretch(1);
+    // Tiles in a row take the row's height, the tallest tile's, their texts at the top.
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     setColor(color);
 }
 

@@ -5,8 +5,9 @@
 class ClampedLabel;
 class QLabel;
 
-// One large figure with a caption above it and a one-line detail below, on the same
-// surface as a Card. Live pages update the texts in place.
+// One large figure with a caption above it and a detail below (one line, two for a
+// longer translation), on the same surface as a Card. Live pages update the texts
+// in place.
 class StatTile : public RoundedBox {
     Q_OBJECT
 public:

@@ -1,9 +1,13 @@
 #include "Switch.h"
 
 #include "Style.h"
+#include "WrappedText.h"
 
+#include <QFontMetricsF>
 #include <QPainter>
 #include <QPainterPath>
+
+#include <cmath>
 
 namespace {
 
@@ -11,6 +15,8 @@ constexpr int trackWidth = 30;
 constexpr int trackHeight = 17;
 constexpr int gap = 6;
 constexpr int iconSide = 16;
+// More would make a switch a paragraph.
+constexpr int maxLines = 3;
 
 } // namespace
 
@@ -24,12 +30,51 @@ Switch::Switch(const QString& text, QWidget* parent)
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 }
 
+namespace {
+
+// The width beside the label: the icon, the track and the gaps.
+int besideText(const QAbstractButton* button)
+{
+    return (button->icon().isNull() ? 0 : iconSide + gap) + gap + trackWidth + 2;
+}
+
+} // namespace
+
 QSize Switch::sizeHint() const
 {
     const QFontMetrics metrics(font());
-    const int textWidth = text().isEmpty() ? 0 : metrics.horizontalAdvance(text()) + gap;
+    // Rounded up, with a pixel to spare: the line breaker measures in fractions and
+    // would break a label that just fits.
+    const int textWidth =
+        text().isEmpty() ? 0 : int(std::ceil(QFontMetricsF(font()).horizontalAdvance(text()))) + 1 + gap;
     const int iconWidth = icon().isNull() ? 0 : iconSide + gap;
     return {iconWidth + textWidth + trackWidth + 2, std::max({metrics.height(), trackHeight, iconSide}) + 2};
+}
+
+QSize Switch::minimumSizeHint() const
+{
+    if (text().isEmpty())
+        return sizeHint();
+    // Room for a few characters a line; the label wraps below that.
+    return {besideText(this) + QFontMetrics(font()).averageCharWidth() * 8, sizeHint().height()};
+}
+
+bool Switch::hasHeightForWidth() const
+{
+    return !text().isEmpty();
+}
+
+QStringList Switch::lines(int width) const
+{
+    return WrappedText::lines(text(), font(), qMax(1, width - besideText(this)), maxLines);
+}
+
+int Switch::heightForWidth(int width) const
+{
+    if (text().isEmpty())
+        return sizeHint().height();
+    const int textHeight = int(qMax<qsizetype>(1, lines(width).size())) * QFontMetrics(font()).lineSpacing();
+    return std::max({textHeight, trackHeight, iconSide}) + 2;
 }
 
 bool Switch::hitButton(const QPoint& pos) const
@@ -50,8 +95,15 @@ void Switch::paintEvent(QPaintEvent*)
     }
     if (!text().isEmpty()) {
         p.setPen(palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::WindowText));
-        p.drawText(QRectF(textLeft, 0, track.left() - gap - textLeft, height()), Qt::AlignLeft | Qt::AlignVCenter,
-                   text());
+        p.setFont(font());
+        const QStringList shown = lines(width());
+        const int lineHeight = QFontMetrics(font()).lineSpacing();
+        int y = (height() - int(shown.size()) * lineHeight) / 2;
+        for (const QString& line : shown) {
+            WrappedText::drawLine(&p, QRect(int(textLeft), y, int(track.left() - gap - textLeft), lineHeight),
+                                  Qt::AlignLeft | Qt::AlignVCenter, line, Qt::ElideNone);
+            y += lineHeight;
+        }
     }
     const QColor on = Style::accent(palette());
     const QColor off = Style::primary(palette(), 0.18);

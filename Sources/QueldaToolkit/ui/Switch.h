@@ -3,13 +3,20 @@
 #include <QAbstractButton>
 
 // A switch-style toggle: its icon (when it has one) and label, then a rounded track
-// whose knob sits at the right end while the switch is on.
+// whose knob sits at the right end while the switch is on. Given less width than
+// its label needs (a longer translation in a grid column), the label wraps and the
+// switch grows taller.
 class Switch : public QAbstractButton {
     Q_OBJECT
 public:
     explicit Switch(const QString& text, QWidget* parent = nullptr);
 
     QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+    bool hasHeightForWidth() const override;
+    int heightForWidth(int width) const override;
+    // The label's lines as drawn at the given width.
+    QStringList lines(int width) const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;

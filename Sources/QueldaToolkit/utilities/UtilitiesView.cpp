@@ -252,8 +252,8 @@ QWidget* UtilitiesView::buildToggles()
         const auto tint = [this, s, icon] { s->setIcon(Symbols::tinted(icon, palette().color(QPalette::WindowText))); };
         tint();
         m_tints.push_back(tint);
-        // The switch fills its column, its knob at the column's end.
-        s->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+        // The switch fills its column, its knob at the column's end; a longer title wraps.
+        s->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
         connect(s, &Switch::toggled, this, [this, i](bool on) { writeToggle(i, on); });
         grid->addTile(s);
         m_toggles.append(s);
