@@ -9,6 +9,7 @@
 #include "Switch.h"
 
 #include <QDir>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListView>
 #include <QMenu>
@@ -137,6 +138,15 @@ TEST_F(Views, TheEmptyTextFollowsTheSetting)
     EXPECT_EQ(list.emptyText(), QStringLiteral("还没有记录。复制一些内容后会出现在这里。"));
     Defaults::standard().set(ClipboardHistory::settingKey, false);
     EXPECT_TRUE(waitFor([&] { return list.emptyText() == QStringLiteral("剪贴板历史未开启"); }));
+
+    // A longer translation keeps to one line wherever the list has the room.
+    auto* empty = list.findChild<QLabel*>(QStringLiteral("clipboardEmpty"));
+    ASSERT_TRUE(empty);
+    empty->setText(QStringLiteral("Clipboard history is off"));
+    list.resize(800, 400);
+    list.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&list));
+    EXPECT_GE(empty->contentsRect().width(), empty->fontMetrics().horizontalAdvance(empty->text()));
 }
 
 TEST_F(Views, SearchMatchesPreviewsAndPinnedEntriesComeFirst)

@@ -58,7 +58,10 @@ ClipboardList::ClipboardList(ClipboardHistory& history, bool compact, QWidget* p
     m_empty->setAlignment(Qt::AlignCenter);
     m_empty->setWordWrap(true);
     m_empty->setAttribute(Qt::WA_TransparentForMouseEvents);
-    grid->addWidget(m_empty, 0, 0, Qt::AlignCenter);
+    // It spans the list and centres its text itself: placed at its own size hint, a
+    // wrapping label picks a narrow width and breaks even a short sentence.
+    m_empty->setContentsMargins(20, 0, 20, 0);
+    grid->addWidget(m_empty, 0, 0);
     layout->addWidget(listArea, 1);
 
     if (compact) {
