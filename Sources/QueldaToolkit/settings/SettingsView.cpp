@@ -4,6 +4,8 @@
 #include "ExportNotes.h"
 #include "FS.h"
 #include "Localization.h"
+#include "Page.h"
+#include "PageHeader.h"
 #include "PermissionList.h"
 #include "Permissions.h"
 #include "PreferenceDomain.h"
@@ -63,6 +65,8 @@ SettingsView::SettingsView(QWidget* parent)
     const ScrollPage page = ScrollPage::install(this, 20, 6);
     QWidget* content = page.content;
     m_sections = page.layout;
+    // The page is one of the window's pages, and is titled like the others.
+    m_sections->addWidget(new PageHeader(Pages::title(Page::settings), Pages::blurb(Page::settings), content));
 
     // Permissions.
     addSection(L("权限"))->addWidget(new PermissionList(Permissions::shared(), true));
