@@ -2,10 +2,12 @@
 #include "CleanPreferences.h"
 #include "Fixture.h"
 #include "FloatingView.h"
+#include "GioSettings.h"
 #include "MonitorFeed.h"
 #include "Style.h"
 
 #include <QGuiApplication>
+#include <QScopeGuard>
 #include <QScreen>
 
 #include <gtest/gtest.h>
@@ -62,22 +64,25 @@ TEST(FloatingPanel, SyncShowsAndHidesOneWindow)
     EXPECT_TRUE(window->isVisible());
 }
 
-// Without a saved frame the window sits 20 in from the top-right corner of the
-// available area; a move is kept and a new owner puts the window back there.
+// Without a saved frame the window sits 20 in from the top corner away from the
+// title-bar buttons (the top left, on a desktop that names no layout); a move is
+// kept and a new owner puts the window back there.
 TEST(FloatingPanel, FirstPlaceAndTheSavedFrame)
 {
     Fixture fx;
     CleanPreferences clean;
+    // A settings store without the window manager's schema.
+    GioSettings::useStore(fx.base(), fx.base() + QStringLiteral("/gsettings.keyfile"));
+    const auto restore = qScopeGuard([] { GioSettings::useStore({}, {}); });
     MonitorFeed feed;
     QPoint moved;
     {
         FloatingPanel floating(feed.monitor);
         floating.show();
         QWidget* window = floating.panel();
-        EXPECT_EQ(window->x() + window->width(), area().x() + area().width() - 20);
-        EXPECT_EQ(window->y(), area().y() + 20);
+        EXPECT_EQ(window->pos(), area().topLeft() + QPoint(20, 20));
 
-        moved = window->pos() - QPoint(300, -150);
+        moved = window->pos() + QPoint(300, 150);
         window->move(moved);
         EXPECT_TRUE(waitFor([&] {
             return FloatingPanel::parseFrame(Defaults::standard().string(frameKey).value_or(QString()))
@@ -87,6 +92,26 @@ TEST(FloatingPanel, FirstPlaceAndTheSavedFrame)
     FloatingPanel again(feed.monitor);
     again.show();
     EXPECT_EQ(again.panel()->pos(), moved);
+}
+
+// The panel takes the top corner away from the window buttons, as the desktop's
+// button layout places them.
+TEST(FloatingPanel, FirstPlaceIsAwayFromTheWindowButtons)
+{
+    const std::pair<const char*, bool> layouts[] = {
+        {"appmenu:close", false},
+        {"appmenu:minimize,maximize,close", false},
+        {"close,minimize,maximize:", true},
+        {"close,minimize:appmenu", true},
+        {"close:close", false},
+        {"", false},
+        {"appmenu", false},
+    };
+    for (const auto& [layout, left] : layouts)
+        EXPECT_EQ(FloatingPanel::buttonsOnLeft(QString::fromLatin1(layout)), left) << layout;
+    const QRect screen(0, 30, 1280, 770);
+    EXPECT_EQ(FloatingPanel::placement(screen, QSize(210, 100), false), QPoint(20, 50));
+    EXPECT_EQ(FloatingPanel::placement(screen, QSize(210, 100), true), QPoint(1280 - 210 - 20, 50));
 }
 
 // A saved frame is read back only when it is whole and shows on a screen.

@@ -1,6 +1,7 @@
 #include "FloatingPanel.h"
 
 #include "FloatingView.h"
+#include "GioSettings.h"
 #include "MonitorShell.h"
 #include "PreferenceDomain.h"
 #include "SystemMonitor.h"
@@ -153,13 +154,41 @@ void FloatingPanel::build()
     m_panel = window;
 }
 
+bool FloatingPanel::buttonsOnLeft(const QString& layout)
+{
+    const QString left = layout.section(u':', 0, 0);
+    const QString right = layout.section(u':', 1);
+    const auto hasButton = [](const QString& side) {
+        for (const QString& item : side.split(u',', Qt::SkipEmptyParts)) {
+            const QString name = item.trimmed();
+            if (name == u"close" || name == u"minimize" || name == u"maximize")
+                return true;
+        }
+        return false;
+    };
+    return hasButton(left) && !hasButton(right);
+}
+
+QPoint FloatingPanel::placement(const QRect& area, const QSize& size, bool buttonsOnLeft)
+{
+    // The designed platform puts a window's buttons at its top left and this panel at
+    // the screen's top right; here the panel likewise takes the top corner away from
+    // the buttons.
+    const int x = buttonsOnLeft ? area.x() + area.width() - size.width() - inset : area.x() + inset;
+    return {x, area.y() + inset};
+}
+
 QPoint FloatingPanel::placement(const QSize& size) const
 {
     const QScreen* screen = QGuiApplication::primaryScreen();
     if (!screen)
         return {0, 0};
-    const QRect area = screen->availableGeometry();
-    return {area.x() + area.width() - size.width() - inset, area.y() + inset};
+    const QString schema = QStringLiteral("org.gnome.desktop.wm.preferences");
+    const QString key = QStringLiteral("button-layout");
+    QString layout;
+    if (GioSettings::has(schema, key))
+        layout = GioSettings::get(schema, key).value_or(QVariant()).toString();
+    return placement(screen->availableGeometry(), size, buttonsOnLeft(layout));
 }
 
 void FloatingPanel::saveFrame()

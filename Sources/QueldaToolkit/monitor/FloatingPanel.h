@@ -18,7 +18,9 @@ class SystemMonitor;
 // dragged from anywhere. It is built on first show and then only hidden and shown
 // again. Its place is kept in the user defaults under "NSWindow Frame
 // FloatingMonitor" after each move; without one it first shows 20 points in from
-// the top-right corner of the primary screen's available area. The application
+// a top corner of the primary screen's available area: the one away from the side
+// where this desktop puts a window's title-bar buttons, so it does not cover those
+// of the main window. The application
 // calls sync() at launch, right after the live monitor starts, and after every
 // change of the user defaults. Main thread only.
 class FloatingPanel : public QObject {
@@ -47,6 +49,14 @@ public:
     // area of its screen) and the window's rectangle read back from it.
     static QString frameText(const QRect& frame, const QRect& screen);
     static std::optional<QRect> parseFrame(const QString& text);
+
+    // Whether a window manager's button layout ("appmenu:minimize,maximize,close",
+    // GNOME's form: the buttons left of the colon, then those right of it) puts the
+    // window's buttons on the left. Without a layout they are on the right, where
+    // most desktops put them.
+    static bool buttonsOnLeft(const QString& layout);
+    // The first place of a window of `size` in the available `area`.
+    static QPoint placement(const QRect& area, const QSize& size, bool buttonsOnLeft);
 
 private:
     void build();
