@@ -48,11 +48,8 @@ commands = {
 
 def canon(name, out, considered):
     raw = os.path.join(work, f"{name}.txt")
-    if name == "rmlint":
-        os.replace(rmlint_out, raw)
-    else:
-        with open(raw, "wb") as f:
-            f.write(out)
+    with open(raw, "wb") as f:
+        f.write(out)
     args = [bench, "canon", raw] + ([os.path.join(work, "considered")] if considered else [])
     return subprocess.run(args, capture_output=True, text=True).stdout.splitlines()
 
@@ -68,17 +65,17 @@ for cpus in shapes.split():
         outs = {}
         def keep(side, out):
             if side == "b" and peer == "rmlint":
+                # Taken away after each run: rmlint would keep a dated copy of
+                # an output file it finds, and canon reads the groups twice.
                 with open(rmlint_out, "rb") as f:
                     out = f.read()
+                os.remove(rmlint_out)
             outs[side] = out
         ours, theirs = paired([bench, "scan", tree, "1"], commands[peer], pin, runs, keep)
         print(f"  ours {ours.text()} | {peer} {theirs.text()}")
         print(f"  {paired_line(ours, theirs, peer)}")
         if cpus != shapes.split()[0]:
             continue
-        if peer == "rmlint":
-            with open(rmlint_out, "wb") as f:
-                f.write(outs["b"])
         ours_considered, theirs_considered = canon("ours", outs["a"], True), canon(peer, outs["b"], True)
         same = ours_considered == theirs_considered
         ok = ok and same
