@@ -7,6 +7,7 @@ the build, and no installed file names the checkout or the build folder.
 Usage: staged_install.py BUILD_DIR SOURCE_DIR
 """
 import os
+import re
 import shutil
 import subprocess
 import sys
@@ -31,6 +32,18 @@ def installation_check(program, home):
     return run([program, "--check-installation"], env=env, timeout=120)
 
 
+def sanitized():
+    with open(os.path.join(build, "CMakeCache.txt"), encoding="utf-8") as cache:
+        return any(line.strip() in ("QUELDA_SANITIZE:BOOL=ON", "QUELDA_SANITIZE:BOOL=TRUE") for line in cache)
+
+
+# GCC's sanitizers record the name of each source file they instrument as it was
+# compiled, and no prefix map reaches those names; a sanitized build (the test
+# build) carries them, a package never does.
+SOURCE_NAMES = [re.compile(re.escape(folder.encode()) + rb"/[^\0\n]*\.(?:cpp|cc|c|h|hpp)\0")
+                for folder in {build, source}] if sanitized() else []
+
+
 def checkout_paths_in(path):
     """The checkout and build folders named in the file, in the 8-bit and the
     UTF-16 form Qt's string literals take; debug information is left out, since
@@ -41,6 +54,8 @@ def checkout_paths_in(path):
     with tempfile.NamedTemporaryFile() as stripped:
         subprocess.run(["objcopy", "--strip-debug", path, stripped.name], check=True)
         data = stripped.read()
+    for names in SOURCE_NAMES:
+        data = names.sub(b"", data)
     found = []
     for folder in {build, source}:
         for encoding in ("utf-8", "utf-16-le"):
