@@ -5,6 +5,8 @@
 #include "MissionControl.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFile>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -55,6 +57,18 @@ TapEvent marked(TapEvent e)
 {
     e.setInteger(Field::sourceUserData, ownEventMarker);
     return e;
+}
+
+// The threads of this process with one of the names.
+int threadsNamed(const QList<QByteArray>& names)
+{
+    int count = 0;
+    for (const QString& task : QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile comm(QStringLiteral("/proc/self/task/") + task + QStringLiteral("/comm"));
+        if (comm.open(QIODevice::ReadOnly) && names.contains(comm.readAll().trimmed()))
+            ++count;
+    }
+    return count;
 }
 
 TapEvent trackpad(double dy)
@@ -264,4 +278,21 @@ TEST(MouseEventTap, StartsAndStopsWithTheProfilesAndTrust)
     r.snapshot.update({}, {});
     r.tap.sync();
     EXPECT_FALSE(r.tap.running());
+}
+
+// The program's last step ends the tap's thread and the scroller's: the shared tap
+// lives as long as the process, and its threads must not outlive the program.
+TEST(MouseEventTap, StopEndsTheTapAndTheScrollerThreads)
+{
+    Rig r;
+    MouseEventTap tap{{&r.backend, &r.poster, &r.missionControl, &r.snapshot, [] { return true; }}};
+    const QList<QByteArray> names{"MouseEventTap", "SmoothScroller"};
+    r.govern(profile(true, 1));
+    tap.sync();
+    QTRY_VERIFY(r.backend.running());
+    QTRY_COMPARE(threadsNamed(names), 2);
+    tap.stop();
+    EXPECT_FALSE(tap.running());
+    EXPECT_FALSE(r.backend.running());
+    EXPECT_EQ(threadsNamed(names), 0);
 }

@@ -8,6 +8,7 @@
 #include "DevicesView.h"
 #include "HomeFigures.h"
 #include "LogitechManager.h"
+#include "MouseEventTap.h"
 #include "PageRegistry.h"
 #include "PeripheralBatteries.h"
 #include "Permissions.h"
@@ -19,8 +20,12 @@ void registerDevices()
     // the Logitech mice.
     AppLifecycle::addStartupStep(AppLifecycle::Phase::devices, [] { LogitechManager::shared().start(); });
     AppLifecycle::addStartupStep(AppLifecycle::Phase::devices, [] { PeripheralBatteries::shared().start(); });
-    // The only work at quit: every listed device gets the system's own settings back.
-    AppLifecycle::addTerminationStep([] { DeviceManager::shared().restoreSystemDefaults(); });
+    // The work at quit: every listed device gets the system's own settings back, and
+    // the wheel's tap and scroller end their threads.
+    AppLifecycle::addTerminationStep([] {
+        DeviceManager::shared().restoreSystemDefaults();
+        MouseEventTap::shared().stop();
+    });
 
     AppLifecycle::addStartupStep(AppLifecycle::Phase::battery, [] {
         // The monitor itself does nothing on a machine without an internal battery.

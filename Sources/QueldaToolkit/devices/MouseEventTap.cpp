@@ -60,6 +60,14 @@ MouseEventTap::MouseEventTap(Environment environment)
 
 MouseEventTap::~MouseEventTap()
 {
+    stop();
+    m_wakeNotifier.reset();
+    if (m_wakeFd >= 0)
+        ::close(m_wakeFd);
+}
+
+void MouseEventTap::stop()
+{
     {
         std::lock_guard lock(m_lock);
         if (m_tap) {
@@ -71,9 +79,8 @@ MouseEventTap::~MouseEventTap()
     }
     for (TapThread& t : m_threads)
         t.thread.join();
-    m_wakeNotifier.reset();
-    if (m_wakeFd >= 0)
-        ::close(m_wakeFd);
+    m_threads.clear();
+    m_smooth.stop();
 }
 
 void MouseEventTap::sync()

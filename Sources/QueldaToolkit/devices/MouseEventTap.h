@@ -51,6 +51,10 @@ public:
     void setSources(const QList<TapSource>& sources);
     // True while the tap is meant to run.
     bool running() const;
+    // Stops the tap and the scroller and waits for their threads, which the shared
+    // tap, living as long as the process, would otherwise leave running while the
+    // program exits. The program's last step.
+    void stop();
 
     // The tap's callback body, on the tap's thread: true passes the event (rewritten
     // in place when changed), false swallows it. Allocates nothing, does no I/O and

@@ -28,6 +28,11 @@ SmoothScroller::SmoothScroller(EventPoster& poster, Ticks ticks)
 
 SmoothScroller::~SmoothScroller()
 {
+    stop();
+}
+
+void SmoothScroller::stop()
+{
     if (!m_thread.joinable())
         return;
     {

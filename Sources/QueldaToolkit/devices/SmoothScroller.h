@@ -35,6 +35,8 @@ public:
     // Wheel distances in lines (already reversed and scaled) and the wheel event's
     // modifier flags. Any thread; returns at once, allocates nothing.
     void add(double dy, double dx, std::uint64_t flags);
+    // Ends the scroller's thread; what is added afterwards no longer glides.
+    void stop();
 
     // Manual ticks: takes in what was added, then runs one tick when a glide is on
     // (the first tick of a glide comes at once, as the timer fires when it starts).
