@@ -4,6 +4,7 @@
 #include "FakeDesktop.h"
 #include "FakeDesktopPicture.h"
 #include "Fixture.h"
+#include "LoopbackHttp.h"
 #include "PreferenceDomain.h"
 
 #include <QDir>
@@ -22,8 +23,12 @@ struct ManagerTest : ::testing::Test {
     Fixture fixture;
     CleanPreferences prefs;
     FakeDesktopPicture desktop;
+    // The daily step the timer runs asks this server, not the internet.
+    LoopbackHttp server;
     int screens = 1;
     int pick = 0;
+
+    ManagerTest() { Defaults::standard().set(QString::fromLatin1(WallpaperKeys::bingBase), server.base()); }
 
     std::unique_ptr<WallpaperManager> make()
     {
