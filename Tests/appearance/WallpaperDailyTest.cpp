@@ -10,6 +10,7 @@
 #include <QNetworkReply>
 
 #include <algorithm>
+#include <memory>
 
 #include <gtest/gtest.h>
 
@@ -26,25 +27,24 @@ struct DailyTest : ::testing::Test {
 
     DailyTest() { Defaults::standard().set(QString::fromLatin1(WallpaperKeys::bingBase), server.base()); }
 
-    std::unique_ptr<WallpaperManager> make()
+    // The list's answer ends todayBing's wait; the pause between its checks of the
+    // list decides only when a list that never answers is given up.
+    std::unique_ptr<WallpaperManager> make(int listWaitMs = 60'000)
     {
         WallpaperManager::Environment env;
         env.now = [] { return QDateTime(QDate(2026, 12, 16), QTime(9, 0)); };
         env.screenCount = [] { return 1; };
-        env.listWaitMs = 5;
+        env.listWaitMs = listWaitMs;
         env.versionDelayMs = 10;
         return std::make_unique<WallpaperManager>(env);
     }
     std::optional<QString> fetch(WallpaperManager& m, const BingImage& image)
     {
-        bool finished = false;
-        std::optional<QString> result;
-        m.download(image, [&](std::optional<QString> path) {
-            finished = true;
-            result = path;
-        });
-        EXPECT_TRUE(waitFor([&] { return finished; }));
-        return result;
+        // Shared with the callback, which may still come after a wait that gave up.
+        auto result = std::make_shared<std::optional<std::optional<QString>>>();
+        m.download(image, [result](std::optional<QString> path) { *result = path; });
+        EXPECT_TRUE(waitFor([&] { return result->has_value(); }));
+        return result->value_or(std::nullopt);
     }
     // Waits until every request the manager made has its answer and what followed
     // from the answers has run.
@@ -151,6 +151,16 @@ TEST_F(DailyTest, TodayBingFetchesTheListOrGivesUp)
     ASSERT_TRUE(waitFor([&] { return got.has_value(); }));
     EXPECT_EQ(*got, WallpaperManager::dir() + QStringLiteral("/Today.jpg"));
 
+    // A list that never answers is given up after the last check.
+    server.hold();
+    auto silent = make(1);
+    got.reset();
+    silent->todayBing([&](std::optional<QString> path) { got = path; });
+    ASSERT_TRUE(waitFor([&] { return got.has_value(); }));
+    EXPECT_FALSE(*got);
+    EXPECT_TRUE(silent->loadingBing());
+
+    // A list that cannot be fetched ends the wait at once, however long the pause.
     server.close();
     auto offline = make();
     got.reset();

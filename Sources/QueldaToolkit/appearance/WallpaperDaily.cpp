@@ -115,20 +115,37 @@ void WallpaperManager::todayBing(std::function<void(std::optional<QString> path)
         return;
     }
     loadBing();
+    // The wait ends when the list request has answered, or after the last check of
+    // the list while it stays empty, whichever comes first: a list that has answered
+    // cannot fill any more, and a loaded machine answers later than any fixed pause.
     auto* wait = new QTimer(this);
     wait->setInterval(m_env.listWaitMs);
     auto checks = std::make_shared<int>(0);
-    connect(wait, &QTimer::timeout, this, [this, wait, checks, done = std::move(done)] {
-        ++*checks;
-        if (m_bing.isEmpty() && *checks < listChecks)
-            return;
-        wait->deleteLater();
+    const auto finish = [this, wait, done = std::move(done)] {
+        // Once only, whichever of the two calls it.
+        disconnect(this, nullptr, wait, nullptr);
+        wait->disconnect();
         wait->stop();
+        wait->deleteLater();
         if (m_bing.isEmpty())
             done(std::nullopt);
         else
             download(m_bing.constFirst(), done);
+    };
+    connect(this, &WallpaperManager::loadingBingChanged, wait, [this, finish] {
+        if (!m_loadingBing)
+            finish();
     });
+    connect(wait, &QTimer::timeout, wait, [this, checks, finish] {
+        if (m_bing.isEmpty() && ++*checks < listChecks)
+            return;
+        finish();
+    });
+    if (!m_loadingBing) {
+        // loadBing answered at once (an address it cannot ask).
+        finish();
+        return;
+    }
     wait->start();
 }
 
