@@ -257,14 +257,13 @@ TEST(ScanModel, ALongListIsSelectedOnAWorker)
             candidate(QString("/copies/%1/%2").arg(i / 2).arg(i % 2), 10 + i % 7, QString::number(i / 2), i % 2 == 1));
     ScanModel model(true);
     model.setItems(items);
-    int totalsSignals = 0;
-    QObject::connect(&model, &ScanModel::selectionTotalsChanged, [&] { ++totalsSignals; });
+    QSignalSpy totalsSignals(&model, &ScanModel::selectionTotalsChanged);
 
     model.selectAll();
     ASSERT_TRUE(waitFor([&] { return !model.countingSelection(); }));
     EXPECT_EQ(model.selected().size(), n / 2);
     EXPECT_EQ(totalsOf(model), recounted(model));
-    EXPECT_EQ(totalsSignals, 1);
+    EXPECT_EQ(totalsSignals.size(), 1);
 
     // Restoring a saved selection: the paths at once, the totals when counted.
     QSet<QString> saved;

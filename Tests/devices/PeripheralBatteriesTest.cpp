@@ -4,6 +4,8 @@
 #include "PowerSupply.h"
 #include "PreferenceDomain.h"
 
+#include <QSignalSpy>
+
 #include <gtest/gtest.h>
 
 // Readable entries in failure messages (found by argument-dependent lookup).
@@ -45,12 +47,10 @@ struct Collector {
     void refresh()
     {
         const int before = p->tick();
-        int merges = 0;
-        auto counted = QObject::connect(p.get(), &PeripheralBatteries::merged, p.get(), [&] { ++merges; });
+        QSignalSpy merges(p.get(), &PeripheralBatteries::merged);
         p->refresh();
         ASSERT_EQ(p->tick(), before + 1);
-        ASSERT_TRUE(waitFor([&] { return merges == 1; }));
-        QObject::disconnect(counted);
+        ASSERT_TRUE(waitFor([&] { return merges.size() == 1; }));
     }
     void at(int percent, bool charging)
     {
