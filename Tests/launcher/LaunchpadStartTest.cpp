@@ -4,7 +4,6 @@
 
 #include <QLocalSocket>
 #include <QSignalSpy>
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -20,8 +19,6 @@ struct KeyCase {
 TEST(LaunchpadStart, HotKeyFollowsTheStoredChoice)
 {
     LaunchWorld w;
-    QTemporaryDir runtime;
-    qputenv("XDG_RUNTIME_DIR", runtime.path().toUtf8());
     w.lp->start({});
     // A fresh installation: Shift+Command(Super)+Space.
     ASSERT_EQ(w.keys.live().size(), 1u);
@@ -46,7 +43,6 @@ TEST(LaunchpadStart, HotKeyFollowsTheStoredChoice)
             EXPECT_FALSE(w.lp->hotKey());
         }
     }
-    qunsetenv("XDG_RUNTIME_DIR");
 }
 
 TEST(LaunchpadStart, RefusedCombinationIsReportedUntilAFreeOneIsChosen)
@@ -67,8 +63,6 @@ TEST(LaunchpadStart, RefusedCombinationIsReportedUntilAFreeOneIsChosen)
 
 TEST(LaunchpadStart, LaunchArgumentShowsSoonOtherwiseTheListIsPreloaded)
 {
-    QTemporaryDir runtime;
-    qputenv("XDG_RUNTIME_DIR", runtime.path().toUtf8());
     for (const bool withArgument : {true, false}) {
         LaunchWorld w;
         makeApp(w.app("A"), appInfo("id.a"));
@@ -82,26 +76,26 @@ TEST(LaunchpadStart, LaunchArgumentShowsSoonOtherwiseTheListIsPreloaded)
         // during the wait, so the launcher opens with it.
         EXPECT_TRUE(waitFor([&] { return w.lp->apps().size() == 1; }));
     }
-    qunsetenv("XDG_RUNTIME_DIR");
 }
 
 TEST(LaunchpadStart, EveryConnectionToTheSocketToggles)
 {
-    QTemporaryDir runtime;
-    qputenv("XDG_RUNTIME_DIR", runtime.path().toUtf8());
     LaunchWorld w;
+    // The session's runtime folder, private to the test's fixture.
+    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    ASSERT_FALSE(runtime.isEmpty());
     QSignalSpy toggles(w.lp.get(), &Launchpad::toggleRequested);
     w.lp->start({});
-    EXPECT_EQ(w.lp->socketPath(), runtime.path() + "/" + Launchpad::identifier());
+    EXPECT_EQ(w.lp->socketPath(), runtime + "/" + Launchpad::identifier());
     for (int i = 1; i <= 2; ++i) {
         QLocalSocket knock;
         knock.connectToServer(w.lp->socketPath());
         ASSERT_TRUE(knock.waitForConnected(2000));
         EXPECT_TRUE(waitFor([&] { return toggles.count() == i; }));
     }
-    // A second instance leaves the socket to the one answering on it.
+    // A second instance of the same session leaves the socket to the one answering on it.
     LaunchWorld other;
+    qputenv("XDG_RUNTIME_DIR", runtime.toUtf8());
     other.lp->start({});
     EXPECT_TRUE(other.lp->socketPath().isEmpty());
-    qunsetenv("XDG_RUNTIME_DIR");
 }
