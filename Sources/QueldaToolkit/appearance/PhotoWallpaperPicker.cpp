@@ -26,6 +26,7 @@ namespace {
 
 constexpr QSize cellSize(120, 80);
 constexpr QSize thumbSize(240, 160);
+constexpr int thumbPriority = -1; // of the global pool, where jobs start at 0
 
 bool granted(AuthorizationStatus s)
 {
@@ -273,17 +274,22 @@ void PhotoWallpaperPicker::thumb(const Asset& asset, PhotoCell* cell)
     }
     QPointer<PhotoCell> target(cell);
     QPointer<PhotoWallpaperPicker> self(this);
-    QThreadPool::globalInstance()->start([self, target, asset] {
-        QImage image = PhotoLibrary::requestImage(asset, thumbSize, PhotoLibrary::ContentMode::aspectFill);
-        // Nothing delivered: the placeholder stays and the next load asks again.
-        if (image.isNull())
-            return;
-        MainThread::post(self, [target, id = asset.localIdentifier, image = std::move(image)](PhotoWallpaperPicker* p) {
-            p->m_thumbs.insert(id, image);
-            if (target)
-                target->setThumbnail(image);
-        });
-    });
+    // Behind every other job of the pool: a grid's worth of thumbnails must not hold
+    // up the next source's list or the export of a photo the user clicked.
+    QThreadPool::globalInstance()->start(
+        [self, target, asset] {
+            QImage image = PhotoLibrary::requestImage(asset, thumbSize, PhotoLibrary::ContentMode::aspectFill);
+            // Nothing delivered: the placeholder stays and the next load asks again.
+            if (image.isNull())
+                return;
+            MainThread::post(self,
+                             [target, id = asset.localIdentifier, image = std::move(image)](PhotoWallpaperPicker* p) {
+                                 p->m_thumbs.insert(id, image);
+                                 if (target)
+                                     target->setThumbnail(image);
+                             });
+        },
+        thumbPriority);
 }
 
 void PhotoWallpaperPicker::refreshBusy()
