@@ -1,10 +1,10 @@
 #include "SmoothScroller.h"
 #include "EventPoster.h"
-
-#include <QElapsedTimer>
-#include <QThread>
+#include "Fixture.h"
 
 #include <gtest/gtest.h>
+
+#include <numeric>
 
 namespace {
 
@@ -84,26 +84,27 @@ TEST(SmoothScroller, TurnsAndFlags)
     EXPECT_NEAR(r.scroller.remainingY(), (60 * 0.82 + 60) * 0.82, 1e-9) << "the same direction adds";
 }
 
-// On its own thread the scroller glides in real time and stops by itself.
+// On its own thread the scroller glides through the same steps as by hand, one a
+// tick however late the ticks come, and stops by itself.
 TEST(SmoothScroller, OwnThreadGlidesToTheEnd)
 {
+    Rig byHand;
+    byHand.scroller.add(2, 0, 0);
+    byHand.scroller.tick();
+    byHand.glideOut();
+    const std::vector<std::int64_t> expected = byHand.vertical();
+    ASSERT_FALSE(byHand.scroller.gliding());
+    ASSERT_NEAR(double(std::accumulate(expected.cbegin(), expected.cend(), std::int64_t(0))), 120, 4);
+
     RecordingEventPoster poster;
     SmoothScroller scroller(poster);
     scroller.add(2, 0, 0);
-    QElapsedTimer timer;
-    timer.start();
-    std::int64_t sum = 0;
-    std::size_t seen = 0;
-    while (timer.elapsed() < 3000) {
-        const auto posted = poster.posted();
-        if (posted.size() == seen && seen > 0 && timer.elapsed() > 600)
-            break; // the glide has been over for a while
-        seen = posted.size();
-        QThread::msleep(100);
-    }
+    ASSERT_TRUE(waitFor([&] { return poster.posted().size() >= expected.size(); }));
+    scroller.stop();
+    std::vector<std::int64_t> posted;
     for (const auto& p : poster.posted()) {
-        sum += p.event.integer(TapEvent::Field::scrollPointDelta1);
+        posted.push_back(p.event.integer(TapEvent::Field::scrollPointDelta1));
         EXPECT_NE(p.thread, std::this_thread::get_id());
     }
-    EXPECT_NEAR(double(sum), 120, 4);
+    EXPECT_EQ(posted, expected);
 }
