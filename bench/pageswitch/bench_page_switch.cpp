@@ -1,8 +1,10 @@
 // The main window (off screen) switching through every page of the sidebar twice,
-// as a person clicking along it: bench_page_switch [--sync-writes] prints, over all
+// as a person clicking along it, or 20 times through the pages named (their raw
+// values, "磁盘分析"): bench_page_switch [--sync-writes] [PAGE…] prints, over all
 // switches, "<longest gap ms> <median gap ms> <switches>", a switch's gap being the
 // longest time the event loop could not run a 2 ms timer from the switch until the
-// next one 300 ms later.
+// next one 300 ms later. With PAGE_GAPS set, each switch's gap goes to standard
+// error.
 //
 // --sync-writes writes every preference change on the main thread the moment it is
 // made, as the domain did before its writes moved to the pool: the same write
@@ -23,11 +25,21 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <vector>
 
 int main(int argc, char** argv)
 {
-    const bool syncWrites = argc == 2 && std::strcmp(argv[1], "--sync-writes") == 0;
+    const bool syncWrites = argc >= 2 && std::strcmp(argv[1], "--sync-writes") == 0;
+    std::vector<Page> named;
+    for (int i = syncWrites ? 2 : 1; i < argc; ++i) {
+        const std::optional<Page> page = Pages::fromRawValue(QString::fromUtf8(argv[i]));
+        if (!page) {
+            std::fprintf(stderr, "no such page: %s\n", argv[i]);
+            return 2;
+        }
+        named.push_back(*page);
+    }
     qputenv("QT_QPA_PLATFORM", "offscreen");
     Pools::nameGlobalPool();
     QApplication app(argc, argv);
@@ -39,9 +51,14 @@ int main(int argc, char** argv)
         QObject::connect(&defaults, &PreferenceDomain::changed, &app, [&defaults] { defaults.flush(); });
 
     std::vector<Page> order;
-    for (int round = 0; round < 2; ++round)
-        for (Page page : Pages::all())
-            order.push_back(page);
+    if (named.empty()) {
+        for (int round = 0; round < 2; ++round)
+            for (Page page : Pages::all())
+                order.push_back(page);
+    } else {
+        for (int round = 0; round < 20; ++round)
+            order.insert(order.end(), named.begin(), named.end());
+    }
     std::vector<double> gaps;
     {
         MainWindow window(AppState::shared());
@@ -52,8 +69,11 @@ int main(int argc, char** argv)
         QTimer step;
         step.setInterval(300);
         QObject::connect(&step, &QTimer::timeout, &app, [&] {
-            if (gap)
+            if (gap) {
                 gaps.push_back(gap->longestMs());
+                if (qEnvironmentVariableIsSet("PAGE_GAPS"))
+                    std::fprintf(stderr, "%s %.1f\n", qPrintable(Pages::rawValue(order[next - 1])), gap->longestMs());
+            }
             if (next == order.size()) {
                 step.stop();
                 app.quit();
