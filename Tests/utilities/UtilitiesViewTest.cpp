@@ -199,6 +199,8 @@ TEST(UtilitiesView, DisplaysThatCannotBeDrivenSayWhy)
             EXPECT_EQ(slider->isEnabled(), c.why.isEmpty()) << c.block << ' ' << slider->objectName().toStdString();
             EXPECT_EQ(slider->toolTip(), c.why) << c.block;
         }
+        auto* written = block->findChild<QLabel*>("displayUnavailable");
+        EXPECT_EQ(written ? written->text() : QString(), c.why) << c.block;
     }
 }
 

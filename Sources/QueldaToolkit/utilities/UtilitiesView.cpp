@@ -375,6 +375,13 @@ QWidget* UtilitiesView::displayBlock(const DisplayControl::Display& display)
         layout->addWidget(caption(
             L("通过 DDC 控制（Apple 芯片），显示器需要在菜单里开启 DDC/CI；部分显示器或转接线不支持。"), block));
     }
+    // A disabled slider looks much like an enabled one: the reason is written out too.
+    if (!display.unavailable.isEmpty()) {
+        QLabel* why = caption(display.unavailable, block);
+        why->setObjectName(QStringLiteral("displayUnavailable"));
+        Style::setTextColor(why, Style::tint(Style::Tint::orange));
+        layout->addWidget(why);
+    }
     return block;
 }
 
