@@ -4,6 +4,7 @@
 #include "Page.h"
 #include "PageGroup.h"
 #include "PermissionList.h"
+#include "SegmentedPicker.h"
 #include "StatTile.h"
 #include "Style.h"
 #include "Switch.h"
@@ -94,6 +95,16 @@ TEST(SystemLook, WindowsFollowTheAppearanceAndFadedTextKeepsItsRole)
     std::unique_ptr<QLabel> secondary(Style::label("次要", Style::Text::body, nullptr, true));
     std::unique_ptr<QLabel> warning(Style::label("警告", Style::Text::body));
     Style::setTextColor(warning.get(), Style::tint(Style::Tint::orange));
+    SegmentedPicker picker(QString(), {{"一", 1}, {"二", 2}}, 200);
+    picker.setValue(1);
+    picker.resize(200, 30);
+    // The lightness of the unchosen segment's face, away from its text.
+    const auto face = [&] {
+        QWidget* unchosen = picker.findChild<QWidget*>(QStringLiteral("segment1"));
+        const QImage image = unchosen->grab().toImage();
+        return qGray(image.pixel(4, image.height() / 2));
+    };
+    EXPECT_GT(face(), 128);
     SystemLook::follow();
 
     SystemAppearance::setDark(true);
@@ -104,11 +115,13 @@ TEST(SystemLook, WindowsFollowTheAppearanceAndFadedTextKeepsItsRole)
     EXPECT_EQ(secondary->palette().color(QPalette::WindowText).rgb(), darkText.rgb());
     EXPECT_NEAR(secondary->palette().color(QPalette::WindowText).alphaF(), 0.55, 0.01);
     EXPECT_EQ(warning->palette().color(QPalette::WindowText), Style::tint(Style::Tint::orange));
+    EXPECT_LT(face(), 128);
 
     SystemAppearance::setDark(false);
     ASSERT_TRUE(
         waitFor([&] { return QApplication::palette().color(QPalette::Window) == light.color(QPalette::Window); }));
     EXPECT_EQ(secondary->palette().color(QPalette::WindowText).rgb(), light.color(QPalette::WindowText).rgb());
+    EXPECT_GT(face(), 128);
 }
 
 namespace {

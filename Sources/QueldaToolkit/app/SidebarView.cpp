@@ -11,6 +11,7 @@
 #include "Symbols.h"
 #include "WrappedText.h"
 
+#include <QEvent>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -111,18 +112,7 @@ SidebarView::SidebarView(AppState& state, QWidget* parent)
     // Without overlay scroll bars a hidden bar would leave no sign that rows lie
     // below the fold, so the bar shows whenever the rows do not fit.
     m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    // A slim bar in the manner of the column: a rounded handle on no track.
-    const QColor handle = Style::primary(palette(), 0.25);
-    m_scroll->verticalScrollBar()->setStyleSheet(
-        QStringLiteral("QScrollBar:vertical { width: 8px; background: transparent; margin: 0; }"
-                       "QScrollBar::handle:vertical { background: rgba(%1, %2, %3, %4); min-height: 24px;"
-                       " border-radius: 3px; margin: 0 1px; }"
-                       "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; }"
-                       "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: transparent; }")
-            .arg(handle.red())
-            .arg(handle.green())
-            .arg(handle.blue())
-            .arg(handle.alpha()));
+    styleScrollBar();
     m_scroll->viewport()->setAutoFillBackground(false);
     layout->addWidget(m_scroll, 1);
 
@@ -143,6 +133,31 @@ SidebarView::SidebarView(AppState& state, QWidget* parent)
             rebuild();
     });
     rebuild();
+}
+
+void SidebarView::styleScrollBar()
+{
+    // A slim bar in the manner of the column: a rounded handle on no track, in the
+    // text colour of the current palette.
+    const QColor handle = Style::primary(palette(), 0.25);
+    m_scroll->verticalScrollBar()->setStyleSheet(
+        QStringLiteral("QScrollBar:vertical { width: 8px; background: transparent; margin: 0; }"
+                       "QScrollBar::handle:vertical { background: rgba(%1, %2, %3, %4); min-height: 24px;"
+                       " border-radius: 3px; margin: 0 1px; }"
+                       "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; }"
+                       "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: transparent; }")
+            .arg(handle.red())
+            .arg(handle.green())
+            .arg(handle.blue())
+            .arg(handle.alpha()));
+}
+
+void SidebarView::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    // The style sheet holds the colour, so it is written again for a new palette.
+    if (event->type() == QEvent::PaletteChange && m_scroll)
+        styleScrollBar();
 }
 
 QString SidebarView::query() const

@@ -29,7 +29,11 @@ public:
     // Presses a group's heading.
     void toggleGroup(const QString& groupId);
 
+protected:
+    void changeEvent(QEvent* event) override;
+
 private:
+    void styleScrollBar();
     void rebuild();
     void addGroup(QVBoxLayout* layout, const PageGroup& group, const QSet<QString>& collapsed);
     void addButton(QVBoxLayout* layout, Page page);
@@ -42,6 +46,6 @@ private:
     QLineEdit* m_search;
     QToolButton* m_clear;
     QWidget* m_list = nullptr;
-    class QScrollArea* m_scroll;
+    class QScrollArea* m_scroll = nullptr;
     QList<SidebarButton*> m_buttons;
 };

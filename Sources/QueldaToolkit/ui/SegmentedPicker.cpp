@@ -3,6 +3,7 @@
 #include "Style.h"
 
 #include <QButtonGroup>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -25,24 +26,14 @@ SegmentedPicker::SegmentedPicker(const QString& label, const QList<Option>& opti
     auto* row = new QHBoxLayout(segments);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);
-    const QColor accent = Style::accent(palette());
     for (int i = 0; i < options.size(); ++i) {
         auto* button = new QPushButton(options[i].first, segments);
         button->setCheckable(true);
         button->setObjectName(QStringLiteral("segment%1").arg(i));
-        const QString left = i == 0 ? QStringLiteral("6px") : QStringLiteral("0");
-        const QString right = i == options.size() - 1 ? QStringLiteral("6px") : QStringLiteral("0");
-        button->setStyleSheet(
-            QStringLiteral(
-                "QPushButton { border: 1px solid rgba(128,128,128,90); padding: 3px 10px;"
-                " border-top-left-radius: %1; border-bottom-left-radius: %1;"
-                " border-top-right-radius: %2; border-bottom-right-radius: %2; background: palette(button); }"
-                "QPushButton:checked { background: %3; color: white; border-color: %3; }"
-                "QPushButton:checked:disabled { background: rgba(128,128,128,110); border-color: rgba(128,128,128,110); }")
-                .arg(left, right, accent.name()));
         m_group->addButton(button, i);
         row->addWidget(button, 1);
     }
+    restyle();
     line->addWidget(segments);
     line->addStretch(1);
     // The picker's width covers its label and segments, at the leading edge.
@@ -56,6 +47,40 @@ SegmentedPicker::SegmentedPicker(const QString& label, const QList<Option>& opti
         m_value = m_options[id].second;
         emit chosen(m_value);
     });
+}
+
+void SegmentedPicker::restyle()
+{
+    // The colours are written into the style sheet, which does not follow a later
+    // palette: each change of the palette (the dark appearance, another accent)
+    // writes them again.
+    const QColor accent = Style::accent(palette());
+    const QColor background = palette().color(QPalette::Button);
+    const QColor text = palette().color(QPalette::ButtonText);
+    const QList<QAbstractButton*> buttons = m_group->buttons();
+    for (QAbstractButton* button : buttons) {
+        const int i = m_group->id(button);
+        const QString left = i == 0 ? QStringLiteral("6px") : QStringLiteral("0");
+        const QString right = i == buttons.size() - 1 ? QStringLiteral("6px") : QStringLiteral("0");
+        const QString sheet =
+            QStringLiteral(
+                "QPushButton { border: 1px solid rgba(128,128,128,90); padding: 3px 10px;"
+                " border-top-left-radius: %1; border-bottom-left-radius: %1;"
+                " border-top-right-radius: %2; border-bottom-right-radius: %2; background: %4; color: %5; }"
+                "QPushButton:disabled { color: rgba(128,128,128,160); }"
+                "QPushButton:checked { background: %3; color: white; border-color: %3; }"
+                "QPushButton:checked:disabled { background: rgba(128,128,128,110); border-color: rgba(128,128,128,110); }")
+                .arg(left, right, accent.name(), background.name(), text.name());
+        if (button->styleSheet() != sheet)
+            button->setStyleSheet(sheet);
+    }
+}
+
+void SegmentedPicker::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange)
+        restyle();
 }
 
 void SegmentedPicker::setValue(qint64 value)

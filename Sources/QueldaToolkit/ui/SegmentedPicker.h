@@ -8,7 +8,7 @@
 class QButtonGroup;
 
 // A labelled row of mutually exclusive options, each standing for one value: the
-// sort, age and size choices in the page headers.
+// sort, age and size choices in the page headers. Its colours follow the palette.
 class SegmentedPicker : public QWidget {
     Q_OBJECT
 public:
@@ -28,7 +28,12 @@ signals:
     // The user chose another option.
     void chosen(qint64 value);
 
+protected:
+    void changeEvent(QEvent* event) override;
+
 private:
+    void restyle();
+
     QList<Option> m_options;
     QButtonGroup* m_group;
     qint64 m_value = 0;
