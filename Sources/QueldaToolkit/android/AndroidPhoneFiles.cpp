@@ -310,7 +310,7 @@ void AndroidManager::pull(const QList<AndroidFile>& files)
         return;
     if (sources.isEmpty()) {
         if (refused > 0)
-            setMessage(Message{false, L("{0} 项的名字里有控制字符，不能下载到电脑", refused)});
+            setMessage(Message{false, L("{0} 项的名字里有控制字符，不能下载到电脑", Count(refused))});
         return;
     }
     setBusy(L("正在下载 {0} 项到“下载”文件夹…", Count(sources.size())));
