@@ -18,6 +18,7 @@
 #include "PlaceholderPage.h"
 #include "PreferenceDomain.h"
 #include "Registered.h"
+#include "RoundedBox.h"
 #include "Settings.h"
 #include "Sheet.h"
 #include "SidebarButton.h"
@@ -406,6 +407,38 @@ TEST(HomeView, RecentChipsAndTiles)
     EXPECT_TRUE(home.recentShown().isEmpty());
     Defaults::standard().set(SidebarState::recentKey, QStringLiteral("电池,未知页面,截图清理"));
     EXPECT_EQ(home.recentShown(), (QList<Page>{Page::battery, Page::shots}));
+
+    // The chips never widen the page: at a narrow width those that fit show, the
+    // most recent first, and the rest step aside until there is room.
+    const QList<Page> five{Page::appearance, Page::network, Page::battery, Page::processes, Page::archive};
+    QStringList raw;
+    for (Page p : five)
+        raw.append(Pages::rawValue(p));
+    Defaults::standard().set(SidebarState::recentKey, raw.join(u','));
+    const auto shownChips = [&] {
+        QList<Page> shown;
+        const QWidget* row = home.findChild<QWidget*>(QStringLiteral("recentChips"));
+        for (Page p : five) {
+            for (const RoundedBox* box : row->findChildren<RoundedBox*>(Qt::FindDirectChildrenOnly)) {
+                if (box->accessibleName() == Pages::title(p) && box->isVisible())
+                    shown.append(p);
+            }
+        }
+        return shown;
+    };
+    auto* area = home.findChild<QScrollArea*>();
+    ASSERT_TRUE(area);
+    home.resize(520, 600);
+    home.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&home));
+    QCoreApplication::processEvents();
+    EXPECT_LE(area->widget()->width(), area->viewport()->width());
+    const QList<Page> narrow = shownChips();
+    EXPECT_FALSE(narrow.isEmpty());
+    EXPECT_LT(narrow.size(), five.size());
+    EXPECT_EQ(narrow, five.mid(0, narrow.size()));
+    home.resize(1600, 600);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return shownChips() == five; }, 2000));
 
     QList<Page> tiles;
     for (ToolTile* t : home.tiles())

@@ -40,6 +40,66 @@ QWidget* chip(Page page, QWidget* parent)
     return box;
 }
 
+// The recently used chips on one line, as many as fit its width: the page's width
+// is never set by them, and at a narrow width the least recent ones step aside.
+class ChipRow : public QWidget {
+public:
+    using QWidget::QWidget;
+
+    int count() const { return int(m_chips.size()); }
+
+    void setChips(const QList<QWidget*>& chips)
+    {
+        for (QWidget* old : m_chips) {
+            old->hide();
+            old->deleteLater();
+        }
+        m_chips = chips;
+        for (QWidget* chip : chips)
+            chip->setParent(this);
+        place();
+        updateGeometry();
+    }
+
+    QSize sizeHint() const override
+    {
+        int width = 0, height = 0;
+        for (const QWidget* chip : m_chips) {
+            width += (width ? spacing : 0) + chip->sizeHint().width();
+            height = qMax(height, chip->sizeHint().height());
+        }
+        return {width, height};
+    }
+    QSize minimumSizeHint() const override { return {0, sizeHint().height()}; }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override
+    {
+        QWidget::resizeEvent(event);
+        place();
+    }
+
+private:
+    static constexpr int spacing = 8;
+
+    void place()
+    {
+        int x = 0;
+        for (QWidget* chip : m_chips) {
+            const QSize size = chip->sizeHint();
+            const bool fits = x + size.width() <= width();
+            chip->setGeometry(x, 0, size.width(), size.height());
+            chip->setVisible(fits);
+            if (!fits)
+                x = width() + 1; // the chips after it step aside too, keeping the order
+            else
+                x += size.width() + spacing;
+        }
+    }
+
+    QList<QWidget*> m_chips;
+};
+
 QWidget* sectionLabel(const QString& symbol, const QString& title, QWidget* parent)
 {
     auto* w = new QWidget(parent);
@@ -84,9 +144,9 @@ HomeView::HomeView(AppState& state, HomeSource* source, QWidget* parent)
     recentLayout->setContentsMargins(0, 0, 0, 0);
     recentLayout->setSpacing(8);
     recentLayout->addWidget(Style::label(L("最近使用"), Style::Text::headline, m_recentBlock));
-    m_recentRow = new QHBoxLayout;
-    m_recentRow->setSpacing(8);
-    recentLayout->addLayout(m_recentRow);
+    m_recentRow = new ChipRow(m_recentBlock);
+    m_recentRow->setObjectName(QStringLiteral("recentChips"));
+    recentLayout->addWidget(m_recentRow);
     layout->addWidget(m_recentBlock);
 
     for (const PageGroup& group : PageGroup::all()) {
@@ -136,14 +196,10 @@ void HomeView::updateRecent()
 {
     const QList<Page> recent = SidebarState::recent(
         Defaults::standard().string(QString::fromLatin1(SidebarState::recentKey)).value_or(QString()));
-    if (recent == m_recentShown && m_recentRow->count() > 0)
+    if (recent == m_recentShown && static_cast<ChipRow*>(m_recentRow)->count() > 0)
         return;
     m_recentShown = recent;
-    while (QLayoutItem* item = m_recentRow->takeAt(0)) {
-        if (QWidget* w = item->widget())
-            w->deleteLater();
-        delete item;
-    }
+    QList<QWidget*> chips;
     for (Page page : recent) {
         QWidget* c = chip(page, m_recentBlock);
         connect(static_cast<RoundedBox*>(c), &RoundedBox::clicked, this, [this, page] {
@@ -152,8 +208,8 @@ void HomeView::updateRecent()
             QMetaObject::invokeMethod(
                 this, [this, page] { m_state.setPage(page); }, Qt::QueuedConnection);
         });
-        m_recentRow->addWidget(c);
+        chips.append(c);
     }
-    m_recentRow->addStretch(1);
+    static_cast<ChipRow*>(m_recentRow)->setChips(chips);
     m_recentBlock->setVisible(!recent.isEmpty());
 }

@@ -37,6 +37,6 @@ private:
     HomeSource* m_source;
     QList<HomeStat*> m_stats;
     QWidget* m_recentBlock;
-    QHBoxLayout* m_recentRow;
+    QWidget* m_recentRow; // the chips, as many as fit
     QList<Page> m_recentShown;
 };
