@@ -75,7 +75,7 @@
     <message><source>敏感权限、远程控制软件、安全设置</source><translation>Sensitive permissions, remote-control software, security settings</translation></message>
     <message><source>IP、Wi‑Fi、DNS、测速、hosts</source><translation>IP, Wi‑Fi, DNS, speed test, hosts</translation></message>
     <message><source>防休眠、系统开关、亮度、窗口分屏</source><translation>Keep awake, system toggles, brightness, window snapping</translation></message>
-    <message><source>按 ⇧⌘V 找回最近复制的内容</source><translation>Press ⇧⌘V to find what you copied recently</translation></message>
+    <message><source>按 ⇧⌘V 找回最近复制的内容</source><translation>Press Super+Shift+V to find what you copied recently</translation></message>
     <message><source>全屏显示所有应用，补回启动台</source><translation>All apps full screen: Launchpad is back</translation></message>
     <message><source>解压 zip、rar、7z，压缩文件</source><translation>Extract zip, rar, 7z; compress files</translation></message>
     <message><source>传文件、导照片、装应用、换壁纸和主题</source><translation>Transfer files, import photos, install apps, change wallpaper and themes</translation></message>

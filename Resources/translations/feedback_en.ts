@@ -16,7 +16,7 @@
     <message><source>意见建议</source><translation>Suggestion</translation></message>
     <message><source>拖入截图</source><translation>Drop screenshots</translation></message>
     <message><source>收起</source><translation>Hide</translation></message>
-    <message><source>最多 3 张。按 ⌃⇧⌘4 截取屏幕区域到剪贴板，再点“粘贴截图”。</source><translation>Up to 3. Press ⌃⇧⌘4 to capture an area of the screen to the clipboard, then click “Paste Screenshot”.</translation></message>
+    <message><source>最多 3 张。按 ⌃⇧⌘4 截取屏幕区域到剪贴板，再点“粘贴截图”。</source><translation>Up to 3. Capture an area of the screen to the clipboard with the desktop’s screenshot tool, then click “Paste Screenshot”.</translation></message>
     <message><source>查看会发送什么</source><translation>See what is sent</translation></message>
     <message><source>添加</source><translation>Add</translation></message>
     <message><source>添加图片…</source><translation>Add Images…</translation></message>

@@ -55,7 +55,7 @@ TEST(LauncherView, FreshStateShowsTheDefaults)
 {
     PageWorld p;
     QWidget* page = p.view.get();
-    EXPECT_EQ(page->findChild<QComboBox*>("launchpadHotKey")->currentText(), "⇧⌘ Space");
+    EXPECT_EQ(page->findChild<QComboBox*>("launchpadHotKey")->currentText(), "Super+Shift+Space");
     EXPECT_EQ(page->findChild<QComboBox*>("launchpadSort")->currentText(), "自定义（可拖动排序）");
     EXPECT_EQ(page->findChild<QSlider*>()->value() * 8, 80);
     EXPECT_EQ(page->findChild<QLabel*>("iconSizeValue")->text(), "80");
@@ -83,7 +83,7 @@ TEST(LauncherView, HotKeyChoicesRegisterOrWarn)
         size_t live;
     } cases[] = {
         {"不使用", -1, false, 0},
-        {"⌥⌘ L", 2, true, 0},
+        {"Super+Alt+L", 2, true, 0},
         {"F4", 3, false, 1},
         {"⌥ Space", 0, false, 1},
     };

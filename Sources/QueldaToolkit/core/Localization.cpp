@@ -87,8 +87,16 @@ QString forThisMachine(const QString& chinese)
         {QStringLiteral("macOS 自身也会在菜单栏显示绿色/橙色圆点。"), QString()},
         {QStringLiteral("访达"), QStringLiteral("文件管理器")},
         {QStringLiteral("在 MacBook 上"), QStringLiteral("在笔记本电脑上")},
+        // A PC keyboard has no Command key: our shortcuts take Super in its place,
+        // other programs paste with Ctrl, and the desktop's own tool takes screenshots.
+        {QStringLiteral("按 ⌃⇧⌘4 截取屏幕区域到剪贴板"), QStringLiteral("用桌面的截图工具把屏幕区域截到剪贴板")},
+        {QStringLiteral("按 ⌘V 粘贴"), QStringLiteral("按 Ctrl+V 粘贴")},
+        {QStringLiteral("⇧⌘V"), QStringLiteral("Super+Shift+V")},
+        {QStringLiteral("⇧⌘ Space"), QStringLiteral("Super+Shift+Space")},
+        {QStringLiteral("⌥⌘ L"), QStringLiteral("Super+Alt+L")},
     };
-    if (!chinese.contains(u"访达") && !chinese.contains(u"Mac") && !chinese.contains(u"macOS"))
+    if (!chinese.contains(u"访达") && !chinese.contains(u"Mac") && !chinese.contains(u"macOS")
+        && !chinese.contains(u"⌘"))
         return chinese;
     QString text = chinese;
     for (const auto& [from, to] : phrases)

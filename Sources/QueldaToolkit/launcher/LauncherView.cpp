@@ -69,7 +69,7 @@ LauncherView::LauncherView(Launchpad& lp, std::function<void()> openLauncher, QW
     m_hotKey->setMaximumWidth(240);
     m_hotKey->addItem(L("不使用"), -1);
     for (const LaunchHotKey& key : launchHotKeys)
-        m_hotKey->addItem(QString::fromUtf8(key.label), key.raw);
+        m_hotKey->addItem(Localization::forThisMachine(QString::fromUtf8(key.label)), key.raw);
     openCard->addContent(row(openCard, {open, hotKeyLabel, m_hotKey}));
     m_hotKeyWarning =
         Style::label(QStringLiteral("⚠ ") + L("这个快捷键已被其他应用占用，请换一个"), Style::Text::body, openCard);
