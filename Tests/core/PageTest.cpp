@@ -32,7 +32,7 @@ TEST(PageMatches, Table)
         {"清理", {Page::junk, Page::shots, Page::dev}},
         {"Xcode", {Page::dev}},
         {"wi\u2011fi", {Page::network}},
-        {"⇧⌘v", {Page::clipboard}},
+        {"super+shift+v", {Page::clipboard}},
         {"no such thing", {}},
         // The query is not split: an inner space must occur as typed.
         {"uninstall app", {Page::apps}},
