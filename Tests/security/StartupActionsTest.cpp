@@ -286,7 +286,10 @@ TEST(StartupActions, ServicesAreSwitchedAndRemovedThroughSystemd)
     Fixture fx;
     RecorderScope admin;
     admin.runner->cancel = true;
+    // Each action ends with a reload whose scan asks the manager for its lists on a
+    // worker, at a moment of its own; only the switches are recorded.
     fx.fakeTool("/usr/bin/systemctl",
+                "case \"$*\" in *list-unit*|*show*) exit 0 ;; esac\n"
                 "echo \"$*\" >> \"$QUELDA_SYSTEM_ROOT/calls\"\n"
                 "case \"$*\" in *static.service) echo 'Unit static.service is static.' >&2; exit 1 ;; esac\n");
     const QString mine = Fixture::write(fx.inHome(".config/systemd/user/sync.service"), "[Service]\n");
