@@ -154,15 +154,15 @@ QString specialEntriesTar(const QString& dir, int fifos)
     const QString src = scratch(dir, QStringLiteral("special"));
     Fixture::write(src + QStringLiteral("/ok.txt"), "ok");
     // Described rather than made, so no device node exists outside the archive.
-    QByteArray spec = "#mtree\n./ok.txt type=file mode=0644 contents=ok.txt\n"
-                      "./null type=char mode=0666 device=native,1,3\n"
-                      "./disk type=block mode=0660 device=native,8,0\n";
+    QByteArray manifest = "#mtree\n./ok.txt type=file mode=0644 contents=ok.txt\n"
+                          "./null type=char mode=0666 device=native,1,3\n"
+                          "./disk type=block mode=0660 device=native,8,0\n";
     for (int i = 0; i < fifos; ++i)
-        spec += i == 0 ? QByteArray("./pipe\\033 type=fifo mode=0644\n")
-                       : "./fifo" + QByteArray::number(i) + " type=fifo mode=0644\n";
-    Fixture::write(src + QStringLiteral("/spec"), spec);
+        manifest += i == 0 ? QByteArray("./pipe\\033 type=fifo mode=0644\n")
+                           : "./fifo" + QByteArray::number(i) + " type=fifo mode=0644\n";
+    Fixture::write(src + QStringLiteral("/entries.mtree"), manifest);
     const QString tar = dir + QStringLiteral("/special.tar");
-    tool({"/usr/bin/bsdtar", "-cf", tar, "@spec"}, src);
+    tool({"/usr/bin/bsdtar", "-cf", tar, "@entries.mtree"}, src);
     return tar;
 }
 

@@ -8,8 +8,7 @@ namespace SystemIntegrity {
 
 namespace {
 
-// The global variable GUID of the UEFI specification, under which the firmware
-// publishes SecureBoot.
+// UEFI's global variable GUID, under which the firmware publishes SecureBoot.
 constexpr auto secureBootVariable = "/sys/firmware/efi/efivars/SecureBoot-8be4df61-93ca-11d2-aa0d-00e098032b8c";
 
 QByteArray readSmall(const QString& path)
