@@ -29,14 +29,6 @@ QString recordingDefaults(const Fixture& fx, const QByteArray& output = {})
     return log;
 }
 
-QStringList lines(const QString& path)
-{
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return {};
-    return QString::fromUtf8(f.readAll()).split(u'\n', Qt::SkipEmptyParts);
-}
-
 } // namespace
 
 TEST(QuickToggles, TheSixInOrder)
@@ -58,7 +50,7 @@ TEST(QuickToggles, DefaultsBoolIsTrueOnlyForOne)
         Fixture fx;
         const QString log = recordingDefaults(fx, output);
         EXPECT_EQ(QuickToggles::defaultsBool("com.apple.dock", "autohide"), expected);
-        EXPECT_EQ(lines(log), QStringList{"read com.apple.dock autohide"});
+        EXPECT_EQ(Fixture::lines(log), QStringList{"read com.apple.dock autohide"});
     }
 }
 
@@ -88,7 +80,7 @@ TEST(QuickToggles, EveryWriteRunsDefaultsThenRestartsItsProgram)
         const QString log = recordingDefaults(fx);
         Tools::clearRecordedRequests();
         toggle(c.id).write(c.on);
-        EXPECT_EQ(lines(log), QStringList{c.command});
+        EXPECT_EQ(Fixture::lines(log), QStringList{c.command});
         EXPECT_EQ(Tools::recordedRequests(), QStringList{c.restart});
     }
 }

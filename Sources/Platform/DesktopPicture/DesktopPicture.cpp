@@ -225,25 +225,29 @@ Backend unsupportedBackend()
             }};
 }
 
+// The desktop picture key of a GSettings desktop, where its schema is installed.
+std::optional<Backend> installedGsettings(const QString& schema, const QString& key, bool uri)
+{
+    if (GioSettings::available() && GioSettings::has(schema, key))
+        return gsettingsBackend(schema, key, uri);
+    return std::nullopt;
+}
+
 Backend desktopBackend()
 {
+    std::optional<Backend> gsettings;
     switch (SessionDesktop::kind()) {
     case Kind::gnome:
-        if (GioSettings::available()
-            && GioSettings::has(QStringLiteral("org.gnome.desktop.background"), QStringLiteral("picture-uri")))
-            return gsettingsBackend(QStringLiteral("org.gnome.desktop.background"), QStringLiteral("picture-uri"),
-                                    true);
+        gsettings =
+            installedGsettings(QStringLiteral("org.gnome.desktop.background"), QStringLiteral("picture-uri"), true);
         break;
     case Kind::cinnamon:
-        if (GioSettings::available()
-            && GioSettings::has(QStringLiteral("org.cinnamon.desktop.background"), QStringLiteral("picture-uri")))
-            return gsettingsBackend(QStringLiteral("org.cinnamon.desktop.background"), QStringLiteral("picture-uri"),
-                                    true);
+        gsettings =
+            installedGsettings(QStringLiteral("org.cinnamon.desktop.background"), QStringLiteral("picture-uri"), true);
         break;
     case Kind::mate:
-        if (GioSettings::available()
-            && GioSettings::has(QStringLiteral("org.mate.background"), QStringLiteral("picture-filename")))
-            return gsettingsBackend(QStringLiteral("org.mate.background"), QStringLiteral("picture-filename"), false);
+        gsettings =
+            installedGsettings(QStringLiteral("org.mate.background"), QStringLiteral("picture-filename"), false);
         break;
     case Kind::xfce:
         if (Xfconf::available())
@@ -260,7 +264,7 @@ Backend desktopBackend()
     case Kind::none:
     case Kind::other: break;
     }
-    return unsupportedBackend();
+    return gsettings ? *gsettings : unsupportedBackend();
 }
 
 // Plasma's screen locker keeps a wallpaper of its own.

@@ -45,6 +45,9 @@ QString identity(quint64 device, quint64 inode)
 //     what arrived.
 // Paths in the folder entered and in the folder held open (/dev/fd/3) cannot be
 // swapped for links by anyone, whatever happens to the paths that led there.
+// Inputs the user's programs control: every folder on the way to the item, the
+// item itself, and the whole Trash tree (files/ and the name taken); each counts
+// only as the identity noted for it before the prompt.
 const QString rootSide = QStringLiteral(
     "quelda_failed= && "
     "quelda_refuse() { printf '%s\\n' \"$1\" >&2; exit 1; } && "

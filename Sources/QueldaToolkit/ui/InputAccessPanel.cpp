@@ -84,6 +84,8 @@ Sheet* InputAccessPanel::present(Permissions& perms, Permissions::Kind kind, QWi
     return Sheet::present(new InputAccessPanel(perms, kind), host);
 }
 
+// Inputs the user's programs control: none; the rule is our own text, carried in
+// the script, and its place is a fixed folder only root can write.
 QString InputAccessPanel::installScript()
 {
     return AdminScript()
