@@ -45,8 +45,8 @@
     <message><source>1 小时</source><translation>1 hour</translation></message>
     <message><source>6 小时</source><translation>6 hours</translation></message>
     <message><source>1 天</source><translation>1 day</translation></message>
-    <message><source>壁纸会应用到所有显示器。macOS 的每个桌面空间壁纸是分开的，其他空间需要切过去再换一次。</source><translation>The wallpaper is applied to every display. Each macOS desktop space has its own wallpaper; switch to another space to change it there too.</translation></message>
-    <message><source>锁屏和开机输入密码的界面显示的就是桌面壁纸（macOS 14 起系统不能单独设置），换了桌面壁纸，锁屏背景也会跟着变。“屏幕保护”是电脑闲置时显示的画面。</source><translation>The lock screen and the login screen show the desktop wallpaper (macOS 14 and later cannot set them apart), so changing the desktop wallpaper changes them too. “Screen Saver” is what shows while the computer is idle.</translation></message>
+    <message><source>壁纸会应用到所有显示器。macOS 的每个桌面空间壁纸是分开的，其他空间需要切过去再换一次。</source><translation>The wallpaper is applied to every display and every workspace.</translation></message>
+    <message><source>锁屏和开机输入密码的界面显示的就是桌面壁纸（macOS 14 起系统不能单独设置），换了桌面壁纸，锁屏背景也会跟着变。“屏幕保护”是电脑闲置时显示的画面。</source><translation>The “screen saver” here is the picture the lock screen shows: some desktops (such as KDE) take a picture of their own, others (such as GNOME) show the desktop wallpaper blurred.</translation></message>
     <message><source>恢复原来的屏保</source><translation>Restore Original Screen Saver</translation></message>
     <message><source>必应每日壁纸</source><translation>Bing Daily Wallpaper</translation></message>
     <message><source>每天自动换成今天的</source><translation>Change to today’s every day</translation></message>
@@ -66,7 +66,7 @@
     <message><source>滚动条</source><translation>Scroll Bars</translation></message>
     <message><source>滚动时</source><translation>When Scrolling</translation></message>
     <message><source>始终</source><translation>Always</translation></message>
-    <message><source>切换浅色/深色第一次会请求控制“系统事件”的权限，请点“好”。侧边栏图标大小对新打开的窗口生效。</source><translation>Switching light/dark asks the first time for permission to control “System Events”; click “OK”. The sidebar icon size applies to newly opened windows.</translation></message>
+    <message><source>切换浅色/深色第一次会请求控制“系统事件”的权限，请点“好”。侧边栏图标大小对新打开的窗口生效。</source><translation>The sidebar icon size applies to newly opened windows.</translation></message>
     <message><source>程序坞</source><translation>Dock</translation></message>
     <message><source>恢复默认</source><translation>Restore Defaults</translation></message>
     <message><source>大小</source><translation>Size</translation></message>

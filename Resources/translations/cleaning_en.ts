@@ -32,7 +32,7 @@
     <message><source>开发工具的下载/编译缓存，删除后下次安装依赖会重新下载，稍慢一些；不影响已安装的软件和项目。</source><translation>Download/build cache of developer tools; the next dependency install downloads again and is a little slower. Installed software and projects are not affected.</translation></message>
     <message><source>iCloud 同步缓存。删除后会重新从 iCloud 同步，期间占用网络；不会删掉 iCloud 里的数据。系统会自行管理，一般没必要清。</source><translation>iCloud sync cache. It syncs again from iCloud afterwards, using the network meanwhile; data in iCloud is not deleted. The system manages it; cleaning is rarely needed.</translation></message>
     <message><source>“地图”的地图瓦片缓存，删除后按需重新下载。</source><translation>Map tile cache of Maps; tiles download again when needed.</translation></message>
-    <message><source>macOS 系统组件的缓存，系统会自动重建，一般没必要手动清。</source><translation>Cache of macOS system components, rebuilt automatically; cleaning by hand is rarely needed.</translation></message>
+    <message><source>macOS 系统组件的缓存，系统会自动重建，一般没必要手动清。</source><translation>Cache of system components, rebuilt automatically; cleaning by hand is rarely needed.</translation></message>
     <message><source>Google 软件的使用统计临时文件，删除无影响。</source><translation>Temporary usage statistics of Google software; safe to delete.</translation></message>
     <message><source>应用自动更新的临时文件，删除无影响。</source><translation>Temporary files of app auto-updates; safe to delete.</translation></message>
     <message><source>包管理器的下载缓存，删除后下次安装会重新下载；不影响已安装的环境和项目。</source><translation>Download cache of package managers; the next install downloads again. Installed environments and projects are not affected.</translation></message>
@@ -66,8 +66,8 @@
     <message><source>npm 的下载缓存，删除后下次 npm install 会重新下载；不影响已有项目。</source><translation>npm download cache; the next npm install downloads again. Existing projects are not affected.</translation></message>
     <message><source>Gradle 缓存</source><translation>Gradle cache</translation></message>
     <message><source>Gradle 依赖缓存，删除后下次构建会重新下载依赖。</source><translation>Gradle dependency cache; the next build downloads dependencies again.</translation></message>
-    <message><source>macOS 系统组件的缓存，系统会自动重建；部分正在使用的可能删不掉。一般没必要手动清。</source><translation>Cache of macOS system components, rebuilt automatically; some in use may not be removable. Cleaning by hand is rarely needed.</translation></message>
-    <message><source>该应用的临时缓存。按 macOS 规范这里只放可重新生成的数据，删除后应用会自动重建，通常不影响登录和数据。少数应用不守规范，不认识的应用建议先退出它再清理。</source><translation>Temporary cache of this app. By macOS convention only data that can be regenerated lives here; the app rebuilds it, usually without affecting logins or data. A few apps break the rule, so quit an unfamiliar app before cleaning.</translation></message>
+    <message><source>macOS 系统组件的缓存，系统会自动重建；部分正在使用的可能删不掉。一般没必要手动清。</source><translation>Cache of system components, rebuilt automatically; some in use may not be removable. Cleaning by hand is rarely needed.</translation></message>
+    <message><source>该应用的临时缓存。按 macOS 规范这里只放可重新生成的数据，删除后应用会自动重建，通常不影响登录和数据。少数应用不守规范，不认识的应用建议先退出它再清理。</source><translation>Temporary cache of this app. By convention only data that can be regenerated lives here; the app rebuilds it, usually without affecting logins or data. A few apps break the rule, so quit an unfamiliar app before cleaning.</translation></message>
     <message><source>命令行工具的缓存，通常可重建，但有的工具会在这里保存状态。不确定是什么的话先别删。</source><translation>Cache of command-line tools, usually rebuildable, but some tools keep state here. Leave it if you are not sure what it is.</translation></message>
     <message numerus="yes"><source>程序坞里有 {0} 个失效图标</source><translation><numerusform>{0} broken icon in the Dock</numerusform><numerusform>{0} broken icons in the Dock</numerusform></translation></message>
     <message><source>它们指向的应用已经不在了（显示成问号）：{0}</source><translation>The apps they point to are gone (shown as question marks): {0}</translation></message>
@@ -102,7 +102,7 @@
     <message><source>正在计算完整哈希：{0}</source><translation>Computing full hash: {0}</translation></message>
     <message numerus="yes"><source>#{0}  {1} · {2} 份 · 可释放 {3}</source><translation><numerusform>#{0}  {1} · {2} copy · {3} reclaimable</numerusform><numerusform>#{0}  {1} · {2} copies · {3} reclaimable</numerusform></translation></message>
     <message><source>【保留·最早】</source><translation>[Keep · earliest] </translation></message>
-    <message><source>正在通过 Spotlight 查找截图…</source><translation>Finding screenshots through Spotlight…</translation></message>
+    <message><source>正在通过 Spotlight 查找截图…</source><translation>Finding screenshots…</translation></message>
     <message><source>yyyy 年 M 月</source><translation>MMMM yyyy</translation></message>
     <message><source>node_modules（npm/yarn/pnpm 依赖）</source><translation>node_modules (npm/yarn/pnpm dependencies)</translation></message>
     <message><source>在项目里运行 npm install（或 yarn / pnpm install）即可恢复。</source><translation>Run npm install (or yarn / pnpm install) in the project to restore it.</translation></message>

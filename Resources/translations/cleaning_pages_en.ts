@@ -103,7 +103,7 @@ These items are still in place and were not deleted. Delete those marked "owned 
     <message><source>30 天前</source><translation>Older than 30 days</translation></message>
     <message><source>90 天前</source><translation>Older than 90 days</translation></message>
     <message><source>截图清理</source><translation>Screenshots</translation></message>
-    <message><source>通过 Spotlight 和文件名找出屏幕截图与录屏（桌面、下载、文稿、图片及系统截图保存位置），按月份分组。右键可预览或在访达中显示。</source><translation>Finds screenshots and screen recordings by Spotlight and by file name (Desktop, Downloads, Documents, Pictures and the system screenshot location), grouped by month. Right-click to preview or show in the file manager.</translation></message>
+    <message><source>通过 Spotlight 和文件名找出屏幕截图与录屏（桌面、下载、文稿、图片及系统截图保存位置），按月份分组。右键可预览或在访达中显示。</source><translation>Finds screenshots and screen recordings by file name (Desktop, Downloads, Documents, Pictures and the system screenshot location), grouped by month. Right-click to preview or show in the file manager.</translation></message>
     <message><source>相似照片</source><translation>Similar Photos</translation></message>
     <message><source>找出连拍、重复保存、轻微裁剪或调色过的同一张照片。每组默认保留分辨率最高的一张。</source><translation>Finds bursts, pictures saved twice, and lightly cropped or recoloured copies of the same photo. In each group the picture with the highest resolution is kept.</translation></message>
     <message><source>文件夹中的图片</source><translation>Images in folders</translation></message>

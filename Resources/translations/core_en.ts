@@ -50,7 +50,7 @@
     <message><source>网络工具</source><translation>Network Tools</translation></message>
     <message><source>常用开关</source><translation>Quick Toggles</translation></message>
     <message><source>剪贴板历史</source><translation>Clipboard History</translation></message>
-    <message><source>启动台</source><translation>Launchpad</translation></message>
+    <message><source>启动台</source><translation>Launcher</translation></message>
     <message><source>解压缩</source><translation>Archives</translation></message>
     <message><source>安卓手机</source><translation>Android Phone</translation></message>
     <message><source>iPhone</source><translation>iPhone</translation></message>
@@ -76,7 +76,7 @@
     <message><source>IP、Wi‑Fi、DNS、测速、hosts</source><translation>IP, Wi‑Fi, DNS, speed test, hosts</translation></message>
     <message><source>防休眠、系统开关、亮度、窗口分屏</source><translation>Keep awake, system toggles, brightness, window snapping</translation></message>
     <message><source>按 ⇧⌘V 找回最近复制的内容</source><translation>Press Super+Shift+V to find what you copied recently</translation></message>
-    <message><source>全屏显示所有应用，补回启动台</source><translation>All apps full screen: Launchpad is back</translation></message>
+    <message><source>全屏显示所有应用，补回启动台</source><translation>All apps on one full screen</translation></message>
     <message><source>解压 zip、rar、7z，压缩文件</source><translation>Extract zip, rar, 7z; compress files</translation></message>
     <message><source>传文件、导照片、装应用、换壁纸和主题</source><translation>Transfer files, import photos, install apps, change wallpaper and themes</translation></message>
     <message><source>导入照片视频、管理备份、发送壁纸</source><translation>Import photos and videos, manage backups, send wallpapers</translation></message>

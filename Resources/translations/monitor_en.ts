@@ -85,7 +85,7 @@
     <message><source>1 小时</source><translation>1 Hour</translation></message>
     <message><source>2 小时</source><translation>2 Hours</translation></message>
     <message><source>一直</source><translation>Indefinitely</translation></message>
-    <message><source>启动台</source><translation>Launchpad</translation></message>
+    <message><source>启动台</source><translation>Launcher</translation></message>
     <message><source>反馈与建议</source><translation>Feedback</translation></message>
     <message><source>设置</source><translation>Settings</translation></message>
     <message><source>退出 Quelda 工具箱</source><translation>Quit Quelda Toolkit</translation></message>

@@ -119,7 +119,7 @@
     <message><source>登录时打开的应用</source><translation>Apps Opened at Login</translation></message>
     <message><source>读取</source><translation>Read</translation></message>
     <message><source>在系统设置中管理</source><translation>Manage in System Settings</translation></message>
-    <message><source>点“读取”列出登录时打开的应用（系统会询问是否允许控制“系统事件”）。新式的后台项目只能在系统设置里管理。</source><translation>Click “Read” to list the apps opened at login (the system asks whether this app may control “System Events”). Newer background items can only be managed in System Settings.</translation></message>
+    <message><source>点“读取”列出登录时打开的应用（系统会询问是否允许控制“系统事件”）。新式的后台项目只能在系统设置里管理。</source><translation>Click “Read” to list the apps opened at login.</translation></message>
     <message><source>移除</source><translation>Remove</translation></message>
     <message><source>你的启动项</source><translation>Your Launch Agents</translation></message>
     <message><source>~/Library/LaunchAgents 和 systemd 用户服务，只在你登录时运行</source><translation>~/Library/LaunchAgents and systemd user services, run only when you log in</translation></message>
@@ -149,7 +149,7 @@
     <message><source>用了 Apple 的名字，但不在系统目录里</source><translation>Uses an Apple name but is not in a system folder</translation></message>
     <message><source>没有有效的代码签名</source><translation>No valid code signature</translation></message>
     <message><source>只有临时签名，无法确认开发者</source><translation>Only an ad hoc signature; the developer cannot be confirmed</translation></message>
-    <message><source>需要允许本应用控制“系统事件”：系统设置 → 隐私与安全性 → 自动化</source><translation>This app needs permission to control “System Events”: System Settings → Privacy &amp; Security → Automation</translation></message>
+    <message><source>需要允许本应用控制“系统事件”：系统设置 → 隐私与安全性 → 自动化</source><translation>No permission to read the login items</translation></message>
     <message><source>“{0}”是符号链接，没有移动</source><translation>“{0}” is a symbolic link and was not moved</translation></message>
     <message><source>“{0}”不是普通文件，没有移动</source><translation>“{0}” is not a regular file and was not moved</translation></message>
     <message><source>“{0}”的单元文件属于软件包或由系统生成，不能删除；可以停用它。</source><translation>The unit file of “{0}” belongs to a package or was made by the system, so it can’t be deleted; you can disable it.</translation></message>

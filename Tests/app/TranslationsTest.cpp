@@ -21,7 +21,8 @@ TEST(Translations, EveryEnglishTable)
 TEST(Translations, ChineseTextsNameThisMachinesParts)
 {
     static const QRegularExpression designedMachine(
-        QStringLiteral("访达|这台 Mac|(?<!Windows 和 )(?<![A-Za-z])Mac(?![A-Za-z])|MacBook|macOS 自身|⌘"));
+        QStringLiteral("访达|这台 Mac|(?<!Windows 和 )(?<![A-Za-z])Mac(?![A-Za-z])|MacBook|macOS|⌘|⌃|⌥|"
+                       "系统事件|Spotlight|补回启动台"));
     int checked = 0;
     for (const QString& name : translationTables()) {
         for (const QString& chinese : translationSources(name)) {

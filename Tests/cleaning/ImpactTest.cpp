@@ -57,7 +57,7 @@ TEST(ImpactMatch, GradingOfCachesAndLogs)
         const char* textStart;
     } cases[] = {
         {"com.apple.Safari", JunkScanner::gradeLibraryCache, Risk::system, "Safari 网页缓存"},
-        {"com.apple.akd", JunkScanner::gradeLibraryCache, Risk::system, "macOS 系统组件的缓存，系统会自动重建；部分"},
+        {"com.apple.akd", JunkScanner::gradeLibraryCache, Risk::system, "系统组件的缓存，系统会自动重建；部分"},
         {"MyEditor", JunkScanner::gradeLibraryCache, Risk::safe, "该应用的临时缓存"},
         {"AdsPower", JunkScanner::gradeLibraryCache, Risk::caution, "AdsPower"},
         {"huggingface", JunkScanner::gradeDotCache, Risk::caution, "AI 模型文件"},

@@ -86,7 +86,7 @@ TEST(ScreenshotScanner, FindsByIndexAndPrefixesFiltersByAgeAndGroupsByMonth)
     EXPECT_FALSE(byName["Screenshot notes.txt"]->preselected);
     EXPECT_FALSE(byName["Screenshot Tool.app"]->preselected);
     EXPECT_TRUE(byName["old.png"]->preselected);
-    EXPECT_EQ(progress.first(), "正在通过 Spotlight 查找截图…");
+    EXPECT_EQ(progress.first(), "正在查找截图…");
     EXPECT_TRUE(progress.contains("扫描 ~/Pictures/Screenshots"));
     EXPECT_TRUE(progress.contains("扫描 " + fx.base() + "/shots"));
 

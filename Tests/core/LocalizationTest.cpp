@@ -84,6 +84,9 @@ TEST(L, ChineseTextsNameThisMachine)
         {"传统 ZIP 加密，Windows 和 Mac 都能直接打开", "传统 ZIP 加密，Windows 和 Mac 都能直接打开"},
         {"这台 Mac 没有内置电池。在 MacBook 上会显示电池健康度、循环次数和电量历史。",
          "这台电脑没有内置电池。在笔记本电脑上会显示电池健康度、循环次数和电量历史。"},
+        // Keys read as a PC keyboard labels them.
+        {"⌃⌥←", "Ctrl+Alt+←"},
+        {"⌥ Space", "Alt+Space"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(L(c.written), QString::fromUtf8(c.shown)) << c.written;

@@ -219,7 +219,7 @@ TEST(UtilitiesView, SwitchingSnappingOffLetsTheTenKeysGoAndKeepsTheTable)
     EXPECT_FALSE(Defaults::standard().boolValue("windowSnap"));
     for (int raw = 1; raw <= 10; ++raw)
         EXPECT_TRUE(p.visible(p.view->findChild<QWidget*>(QStringLiteral("snap-%1").arg(raw)))) << raw;
-    EXPECT_TRUE(withText<QLabel>(*p.view, "⌃⌥←"));
+    EXPECT_TRUE(withText<QLabel>(*p.view, "Ctrl+Alt+←"));
     EXPECT_TRUE(withText<QLabel>(*p.view, "右下 1/4"));
 }
 

@@ -85,6 +85,29 @@ QString forThisMachine(const QString& chinese)
          QStringLiteral("同步、整机备份、系统更新这里做不了。")},
         {QStringLiteral("（HEIC 照片 Mac 可以直接打开）"), QString()},
         {QStringLiteral("macOS 自身也会在菜单栏显示绿色/橙色圆点。"), QString()},
+        {QStringLiteral("壁纸会应用到所有显示器。macOS 的每个桌面空间壁纸是分开的，其他空间需要切过去再换一次。"),
+         QStringLiteral("壁纸会应用到所有显示器和所有工作区。")},
+        {QStringLiteral("锁屏和开机输入密码的界面显示的就是桌面壁纸（macOS 14 "
+                        "起系统不能单独设置），换了桌面壁纸，锁屏背景也会跟着变。“屏幕保护”是电脑闲置时显示的画面。"),
+         QStringLiteral("这里的“屏保”是锁屏时显示的图片：有的桌面（如 KDE）可以单独设置，有的（如 "
+                        "GNOME）显示模糊后的桌面壁纸。")},
+        {QStringLiteral("新版 macOS 去掉了启动台，这里补回来："), QString()},
+        {QStringLiteral("，补回启动台"), QString()},
+        {QStringLiteral("macOS 系统组件"), QStringLiteral("系统组件")},
+        {QStringLiteral("按 macOS 规范"), QStringLiteral("按系统规范")},
+        // No metadata index here: screenshots are found by their names alone.
+        {QStringLiteral("正在通过 Spotlight 查找截图…"), QStringLiteral("正在查找截图…")},
+        {QStringLiteral("通过 Spotlight 和文件名"), QStringLiteral("通过文件名")},
+        // Scripting the desktop asks no one's consent here.
+        {QStringLiteral("切换浅色/深色第一次会请求控制“系统事件”的权限，请点“好”。"), QString()},
+        {QStringLiteral("（系统会询问是否允许控制“系统事件”）。新式的后台项目只能在系统设置里管理。"),
+         QStringLiteral("。")},
+        {QStringLiteral("需要允许本应用控制“系统事件”：系统设置 → 隐私与安全性 → 自动化"),
+         QStringLiteral("没有权限读取登录项")},
+        // Windows are moved through X11, which needs no permission.
+        {QStringLiteral("按 ⌃⌥ + 下面的键，把当前窗口放到对应位置。需要“辅助功能”权限。"),
+         QStringLiteral("按 Ctrl+Alt + 下面的键，把当前窗口放到对应位置（X11 桌面）。")},
+        {QStringLiteral("⌃⌥"), QStringLiteral("Ctrl+Alt+")},
         {QStringLiteral("访达"), QStringLiteral("文件管理器")},
         {QStringLiteral("在 MacBook 上"), QStringLiteral("在笔记本电脑上")},
         // A PC keyboard has no Command key: our shortcuts take Super in its place,
@@ -94,9 +117,14 @@ QString forThisMachine(const QString& chinese)
         {QStringLiteral("⇧⌘V"), QStringLiteral("Super+Shift+V")},
         {QStringLiteral("⇧⌘ Space"), QStringLiteral("Super+Shift+Space")},
         {QStringLiteral("⌥⌘ L"), QStringLiteral("Super+Alt+L")},
+        {QStringLiteral("⌥ Space"), QStringLiteral("Alt+Space")},
     };
-    if (!chinese.contains(u"访达") && !chinese.contains(u"Mac") && !chinese.contains(u"macOS")
-        && !chinese.contains(u"⌘"))
+    static const QString triggers[] = {
+        QStringLiteral("访达"),     QStringLiteral("Mac"),       QStringLiteral("macOS"),
+        QStringLiteral("⌘"),        QStringLiteral("⌃"),         QStringLiteral("⌥"),
+        QStringLiteral("系统事件"), QStringLiteral("Spotlight"), QStringLiteral("补回启动台")};
+    if (std::none_of(std::begin(triggers), std::end(triggers),
+                     [&chinese](const QString& word) { return chinese.contains(word); }))
         return chinese;
     QString text = chinese;
     for (const auto& [from, to] : phrases)

@@ -20,6 +20,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLocale>
@@ -30,6 +31,8 @@
 #include <QSignalBlocker>
 #include <QSlider>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 
@@ -426,13 +429,20 @@ QWidget* UtilitiesView::buildSnapping()
 
     auto* grid = new TileGrid(180, 6, card);
     const QFont keyFont = Style::monospaced(Style::Text::callout);
+    const auto keyText = [](WindowSnap::Action action) {
+        return L(QStringLiteral("⌃⌥") + WindowSnap::keySign(action));
+    };
+    // One column of keys, as wide as the longest combination reads on this keyboard.
+    int keyWidth = 0;
+    for (const WindowSnap::Action action : WindowSnap::actions)
+        keyWidth = std::max(keyWidth, QFontMetrics(keyFont).horizontalAdvance(keyText(action)));
     for (const WindowSnap::Action action : WindowSnap::actions) {
         auto* cell = new QWidget(grid);
         cell->setObjectName(QStringLiteral("snap-%1").arg(int(action)));
         QHBoxLayout* layout = row(cell);
-        auto* key = new QLabel(L(QStringLiteral("⌃⌥") + WindowSnap::keySign(action)), cell);
+        auto* key = new QLabel(keyText(action), cell);
         key->setFont(keyFont);
-        key->setFixedWidth(50);
+        key->setFixedWidth(keyWidth + 2);
         layout->addWidget(key);
         layout->addWidget(new QLabel(WindowSnap::title(action), cell), 1);
         grid->addTile(cell);
