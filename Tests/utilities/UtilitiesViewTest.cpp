@@ -100,6 +100,33 @@ TEST(UtilitiesView, KeepAwakeRowsFollowTheState)
     EXPECT_EQ(p.assertions.log.last(), "create PreventUserIdleSystemSleep Quelda Toolkit");
 }
 
+// The keep-display choice is a check box with its text on lines of its own beside
+// it, so a narrow window wraps the text instead of scrolling sideways; a click on the
+// text toggles the box, except while keeping awake, when the choice is fixed.
+TEST(UtilitiesView, TheKeepDisplayTextWrapsAndTogglesItsBox)
+{
+    Page p;
+    p.show();
+    auto* box = p.view->findChild<QCheckBox*>();
+    const QString words = "屏幕也保持常亮（关闭后只防止系统睡眠，屏幕照常熄灭，适合下载、编译）";
+    QLabel* text = withText<QLabel>(*p.view, words);
+    ASSERT_TRUE(box && text);
+    EXPECT_EQ(box->accessibleName(), words);
+
+    // The row takes lines rather than the width of its text.
+    EXPECT_LT(text->parentWidget()->minimumSizeHint().width(), text->fontMetrics().horizontalAdvance(words) / 2);
+
+    QTest::mouseClick(text, Qt::LeftButton);
+    EXPECT_FALSE(box->isChecked());
+    EXPECT_FALSE(p.awake.keepDisplay());
+    QTest::mouseClick(text, Qt::LeftButton);
+    EXPECT_TRUE(p.awake.keepDisplay());
+
+    QTest::mouseClick(p.button("30 分钟"), Qt::LeftButton);
+    QTest::mouseClick(text, Qt::LeftButton);
+    EXPECT_TRUE(p.awake.keepDisplay());
+}
+
 // A start nothing here could hold is disabled with the reason, for the kind the
 // display switch asks for.
 TEST(UtilitiesView, KeepAwakeWithoutAServiceSaysWhy)

@@ -24,12 +24,14 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLocale>
+#include <QMouseEvent>
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QShowEvent>
 #include <QSignalBlocker>
 #include <QSlider>
+#include <QStyle>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -45,6 +47,32 @@ QLabel* caption(const QString& text, QWidget* parent)
     l->setWordWrap(true);
     return l;
 }
+
+// The text of a check box on lines of its own, beside the box: a check box's own
+// text never wraps, and a long one would widen the page past the window. A click on
+// the text toggles the box, as a click on a check box's own text does.
+class CheckBoxText : public QLabel {
+public:
+    CheckBoxText(QCheckBox* box, const QString& text, QWidget* parent)
+        : QLabel(text, parent)
+        , m_box(box)
+    {
+        setWordWrap(true);
+        setBuddy(box);
+        box->setAccessibleName(text);
+    }
+
+protected:
+    void mouseReleaseEvent(QMouseEvent* event) override
+    {
+        QLabel::mouseReleaseEvent(event);
+        if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
+            m_box->click();
+    }
+
+private:
+    QCheckBox* m_box;
+};
 
 QLabel* symbol(const QString& name, QWidget* parent, const QColor& color, int size = 16)
 {
@@ -205,9 +233,16 @@ QWidget* UtilitiesView::buildKeepAwake()
     idle->addStretch(1);
     card->addContent(m_idleRow);
 
-    m_keepDisplay = new QCheckBox(L("屏幕也保持常亮（关闭后只防止系统睡眠，屏幕照常熄灭，适合下载、编译）"), card);
+    auto* keepDisplayRow = new QWidget(card);
+    QHBoxLayout* keepDisplay = row(keepDisplayRow);
+    keepDisplay->setSpacing(style()->pixelMetric(QStyle::PM_CheckBoxLabelSpacing));
+    m_keepDisplay = new QCheckBox(keepDisplayRow);
+    keepDisplay->addWidget(m_keepDisplay, 0, Qt::AlignTop);
+    m_keepDisplayText = new CheckBoxText(
+        m_keepDisplay, L("屏幕也保持常亮（关闭后只防止系统睡眠，屏幕照常熄灭，适合下载、编译）"), keepDisplayRow);
+    keepDisplay->addWidget(m_keepDisplayText, 1);
     connect(m_keepDisplay, &QCheckBox::toggled, this, [this](bool on) { m_awake.setKeepDisplay(on); });
-    card->addContent(m_keepDisplay);
+    card->addContent(keepDisplayRow);
     m_awakeUnavailable = caption(QString(), card);
     m_awakeUnavailable->setObjectName(QStringLiteral("keepAwakeUnavailable"));
     Style::setTextColor(m_awakeUnavailable, Style::tint(Style::Tint::orange));
@@ -233,6 +268,7 @@ void UtilitiesView::syncKeepAwake()
     const QSignalBlocker block(m_keepDisplay);
     m_keepDisplay->setChecked(m_awake.keepDisplay());
     m_keepDisplay->setEnabled(!active);
+    m_keepDisplayText->setEnabled(!active);
     // A start nothing here could hold is offered disabled, with the reason.
     const std::optional<QString> why = active ? std::nullopt : m_awake.unavailable();
     for (QPushButton* choice : std::as_const(m_choices)) {

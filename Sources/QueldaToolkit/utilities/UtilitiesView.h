@@ -70,6 +70,7 @@ private:
     QList<QPushButton*> m_choices;
     QLabel* m_awakeUnavailable = nullptr;
     QCheckBox* m_keepDisplay = nullptr;
+    QLabel* m_keepDisplayText = nullptr;
 
     QList<Switch*> m_toggles;      // in the order of QuickToggles::all()
     QHash<QString, bool> m_states; // shown state by toggle id
