@@ -308,9 +308,10 @@ QWidget* AppearanceView::wallpaperCard()
     for (const qint64 target : {qint64(WallpaperTarget::screensaver), qint64(WallpaperTarget::both)})
         m_target->setOptionDisabled(target, noSaver);
     targetRow->addWidget(m_target);
-    targetRow->addWidget(
-        Style::label(L("下面选图、必应壁纸、照片图库都按这里设置。"), Style::Text::caption, card, true));
-    targetRow->addStretch(1);
+    QLabel* targetNote =
+        Style::label(L("下面选图、必应壁纸、照片图库都按这里设置。"), Style::Text::caption, card, true);
+    targetNote->setWordWrap(true);
+    targetRow->addWidget(targetNote, 1);
     card->contentLayout()->addLayout(targetRow);
 
     auto* row = new QHBoxLayout;

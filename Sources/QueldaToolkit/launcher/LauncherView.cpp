@@ -42,6 +42,13 @@ QWidget* row(QWidget* parent, const QList<QWidget*>& items)
     return line;
 }
 
+// Notes on the cards break into lines rather than widen the page past the window.
+QLabel* wrapping(QLabel* label)
+{
+    label->setWordWrap(true);
+    return label;
+}
+
 } // namespace
 
 LauncherView::LauncherView(Launchpad& lp, std::function<void()> openLauncher, QWidget* parent)
@@ -74,18 +81,19 @@ LauncherView::LauncherView(Launchpad& lp, std::function<void()> openLauncher, QW
     m_hotKeyWarning =
         Style::label(QStringLiteral("⚠ ") + L("这个快捷键已被其他应用占用，请换一个"), Style::Text::body, openCard);
     m_hotKeyWarning->setObjectName(QStringLiteral("hotKeyWarning"));
+    m_hotKeyWarning->setWordWrap(true);
     Style::setTextColor(m_hotKeyWarning, Style::tint(Style::Tint::orange));
     openCard->addContent(m_hotKeyWarning);
-    openCard->addContent(Style::label(
+    openCard->addContent(wrapping(Style::label(
         L("打开后：直接打字搜索 · 方向键选择、回车打开 · 触控板左右轻扫或滚轮翻页 · Esc 或点空白处关闭。菜单栏面板底部也有启动台按钮。"),
-        Style::Text::caption, openCard, true));
+        Style::Text::caption, openCard, true)));
     page.layout->addWidget(openCard);
 
     // The Dock stub.
     auto* dockCard = new Card(L("放到程序坞"), nullptr, content);
-    dockCard->addContent(Style::label(
+    dockCard->addContent(wrapping(Style::label(
         L("像以前一样从程序坞一键打开：会在“个人 › 应用程序”里生成一个“启动台”小程序，它只负责呼出 Quelda 的启动台。"),
-        Style::Text::callout, dockCard, true));
+        Style::Text::callout, dockCard, true)));
     m_inDock = Style::label(QStringLiteral("✓ ") + L("已在程序坞中"), Style::Text::body, dockCard);
     Style::setTextColor(m_inDock, Style::tint(Style::Tint::green));
     m_add = new QPushButton(L("添加到程序坞"), dockCard);
@@ -94,10 +102,12 @@ LauncherView::LauncherView(Launchpad& lp, std::function<void()> openLauncher, QW
     m_error = Style::label(QString(), Style::Text::caption, dockCard);
     m_error->setObjectName(QStringLiteral("dockError"));
     Style::setTextColor(m_error, Style::tint(Style::Tint::red));
+    m_error->setWordWrap(true);
     m_error->hide();
     dockCard->addContent(m_error);
-    dockCard->addContent(Style::label(L("添加时程序坞会刷新一下。不想要了，把图标拖出程序坞，再删掉这个小程序即可。"),
-                                      Style::Text::caption, dockCard, true));
+    dockCard->addContent(
+        wrapping(Style::label(L("添加时程序坞会刷新一下。不想要了，把图标拖出程序坞，再删掉这个小程序即可。"),
+                              Style::Text::caption, dockCard, true)));
     connect(m_add, &QPushButton::clicked, this, &LauncherView::addToDock);
     connect(m_reveal, &QPushButton::clicked, this, [this] {
         if (m_stub)
@@ -224,8 +234,8 @@ void LauncherView::refresh()
     QWidget* box = m_hiddenRows->parentWidget();
     const QStringList hidden = d.stringArray(hiddenKey).value_or(QStringList());
     if (hidden.isEmpty()) {
-        QLabel* note =
-            Style::label(L("在启动台里右键应用可以隐藏它，隐藏的应用会列在这里。"), Style::Text::callout, box, true);
+        QLabel* note = wrapping(
+            Style::label(L("在启动台里右键应用可以隐藏它，隐藏的应用会列在这里。"), Style::Text::callout, box, true));
         m_hiddenRows->addWidget(note);
         note->show();
         return;

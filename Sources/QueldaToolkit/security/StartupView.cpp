@@ -177,7 +177,7 @@ StartupView::StartupView(StartupManager& model, QWidget* parent)
         m_counts[i]->setObjectName(QStringLiteral("count"));
         m_sections[i] = new Card(L(sectionTexts[i].title), m_counts[i]);
         m_sections[i]->setObjectName(LaunchItem::rawValue(sectionTexts[i].scope) + QStringLiteral("Section"));
-        m_sections[i]->addContent(plain(L(sectionTexts[i].subtitle), Style::Text::caption, true));
+        m_sections[i]->addContent(wrapped(L(sectionTexts[i].subtitle), Style::Text::caption, true));
         m_busy[i] = new Spinner;
         m_sections[i]->addContent(m_busy[i]);
         m_sectionRows[i] = new QVBoxLayout;

@@ -13,7 +13,7 @@ PageHeader::PageHeader(const QString& title, const QString& subtitle, QWidget* p
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(4);
     m_title = Style::label(title, Style::Text::title2, this, false, QFont::DemiBold);
-    m_subtitle = new ClampedLabel(subtitle, 3, this);
+    m_subtitle = new ClampedLabel(subtitle, 4, this);
     m_subtitle->setFont(Style::font(Style::Text::callout));
     Style::setTextColor(m_subtitle, Style::secondary(palette()));
     layout->addWidget(m_title);

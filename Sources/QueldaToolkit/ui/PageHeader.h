@@ -6,7 +6,7 @@ class ClampedLabel;
 class QLabel;
 
 // The title block at the top of a page: the title, and under it a description of at
-// most three lines. Texts are shown as given (callers localise them).
+// most four lines. Texts are shown as given (callers localise them).
 class PageHeader : public QWidget {
     Q_OBJECT
 public:
