@@ -105,6 +105,19 @@ TEST(SystemLook, WindowsFollowTheAppearanceAndFadedTextKeepsItsRole)
         return qGray(image.pixel(4, image.height() / 2));
     };
     EXPECT_GT(face(), 128);
+    // The lightness of a symbol's most opaque pixel: a symbol made under one palette
+    // is drawn in the text colour of whichever is in force.
+    const QIcon symbol = Symbols::icon(QStringLiteral("arrow.clockwise"));
+    const auto ink = [&] {
+        const QImage image = symbol.pixmap(32, 32).toImage();
+        QRgb most = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                if (qAlpha(image.pixel(x, y)) > qAlpha(most))
+                    most = image.pixel(x, y);
+        return qGray(most);
+    };
+    EXPECT_LT(ink(), 128);
     SystemLook::follow();
 
     SystemAppearance::setDark(true);
@@ -116,12 +129,14 @@ TEST(SystemLook, WindowsFollowTheAppearanceAndFadedTextKeepsItsRole)
     EXPECT_NEAR(secondary->palette().color(QPalette::WindowText).alphaF(), 0.55, 0.01);
     EXPECT_EQ(warning->palette().color(QPalette::WindowText), Style::tint(Style::Tint::orange));
     EXPECT_LT(face(), 128);
+    EXPECT_GT(ink(), 128);
 
     SystemAppearance::setDark(false);
     ASSERT_TRUE(
         waitFor([&] { return QApplication::palette().color(QPalette::Window) == light.color(QPalette::Window); }));
     EXPECT_EQ(secondary->palette().color(QPalette::WindowText).rgb(), light.color(QPalette::WindowText).rgb());
     EXPECT_GT(face(), 128);
+    EXPECT_LT(ink(), 128);
 }
 
 namespace {

@@ -1,8 +1,11 @@
 #include "Symbols.h"
 
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QHash>
+#include <QIconEngine>
 #include <QPainter>
+#include <QPalette>
 
 namespace {
 
@@ -178,6 +181,62 @@ void ensureFallbackTheme()
     Q_UNUSED(done);
 }
 
+// A symbol drawn in the text colour of the application's palette at the moment it
+// is painted, so a button's symbol stays visible on the dark palette and follows a
+// switch of appearance. Theme symbols come in one fixed dark colour.
+class PaletteSymbolEngine : public QIconEngine {
+public:
+    explicit PaletteSymbolEngine(QIcon source)
+        : m_source(std::move(source))
+    {
+    }
+
+    QIconEngine* clone() const override { return new PaletteSymbolEngine(m_source); }
+    bool isNull() override { return m_source.isNull(); }
+    QSize actualSize(const QSize& size, QIcon::Mode mode, QIcon::State state) override
+    {
+        return m_source.actualSize(size, mode, state);
+    }
+    QList<QSize> availableSizes(QIcon::Mode mode, QIcon::State state) override
+    {
+        return m_source.availableSizes(mode, state);
+    }
+    void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State state) override
+    {
+        const qreal ratio = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
+        painter->drawPixmap(rect, scaledPixmap(rect.size(), mode, state, ratio));
+    }
+    QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override
+    {
+        return scaledPixmap(size, mode, state, 1.0);
+    }
+    QPixmap scaledPixmap(const QSize& size, QIcon::Mode mode, QIcon::State state, qreal scale) override
+    {
+        const QPalette palette = QGuiApplication::palette();
+        const QColor colour = mode == QIcon::Disabled ? palette.color(QPalette::Disabled, QPalette::ButtonText)
+            : mode == QIcon::Selected                 ? palette.color(QPalette::Active, QPalette::HighlightedText)
+                                                      : palette.color(QPalette::Active, QPalette::ButtonText);
+        const QSize device = size * scale;
+        QPixmap out(device);
+        out.fill(Qt::transparent);
+        const QPixmap source = m_source.pixmap(device, QIcon::Normal, state);
+        if (!source.isNull()) {
+            QPainter p(&out);
+            const QSize drawn = source.size().scaled(device, Qt::KeepAspectRatio);
+            p.drawPixmap(
+                QRect(QPoint((device.width() - drawn.width()) / 2, (device.height() - drawn.height()) / 2), drawn),
+                source);
+            p.setCompositionMode(QPainter::CompositionMode_SourceIn);
+            p.fillRect(out.rect(), colour);
+        }
+        out.setDevicePixelRatio(scale);
+        return out;
+    }
+
+private:
+    QIcon m_source;
+};
+
 } // namespace
 
 namespace Symbols {
@@ -199,7 +258,7 @@ QIcon icon(const QString& symbol)
     QIcon result = QIcon::fromTheme(name);
     if (result.isNull())
         result = QIcon::fromTheme(QString::fromLatin1(kFallback));
-    return result;
+    return result.isNull() ? result : QIcon(new PaletteSymbolEngine(result));
 }
 
 QIcon appIcon(const QString& nameOrPath)
