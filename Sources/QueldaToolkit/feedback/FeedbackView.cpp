@@ -8,12 +8,12 @@
 #include "MainThread.h"
 #include "PageHeader.h"
 #include "ScrollPage.h"
+#include "SegmentedPicker.h"
 #include "Style.h"
 #include "Symbols.h"
 
 #include <QApplication>
 #include <QBuffer>
-#include <QButtonGroup>
 #include <QCheckBox>
 #include <QClipboard>
 #include <QDesktopServices>
@@ -128,21 +128,13 @@ FeedbackView::FeedbackView(QWidget* parent)
     auto* form = new Card(L("写反馈"), nullptr, content);
     page->addWidget(form);
 
-    auto* segments = new QWidget(form);
-    segments->setMaximumWidth(420);
-    auto* segmentLayout = new QHBoxLayout(segments);
-    segmentLayout->setContentsMargins(0, 0, 0, 0);
-    segmentLayout->setSpacing(0);
-    m_kinds = new QButtonGroup(this);
-    for (FeedbackSender::Kind k : FeedbackSender::allKinds()) {
-        auto* b = new QPushButton(kindTitle(k), segments);
-        b->setCheckable(true);
-        b->setChecked(k == m_kind);
-        m_kinds->addButton(b, int(k));
-        segmentLayout->addWidget(b);
-    }
-    connect(m_kinds, &QButtonGroup::idClicked, this, [this](int id) { setKind(FeedbackSender::Kind(id)); });
-    form->addContent(segments);
+    QList<SegmentedPicker::Option> kinds;
+    for (FeedbackSender::Kind k : FeedbackSender::allKinds())
+        kinds.append({kindTitle(k), qint64(k)});
+    m_kinds = new SegmentedPicker(QString(), kinds, 420, form);
+    m_kinds->setValue(qint64(m_kind));
+    connect(m_kinds, &SegmentedPicker::chosen, this, [this](qint64 id) { setKind(FeedbackSender::Kind(id)); });
+    form->addContent(m_kinds);
 
     m_content = new QPlainTextEdit(form);
     m_content->setMinimumHeight(180);
@@ -271,8 +263,7 @@ FeedbackView::FeedbackView(QWidget* parent)
 void FeedbackView::setKind(FeedbackSender::Kind kind)
 {
     m_kind = kind;
-    if (QAbstractButton* b = m_kinds->button(int(kind)))
-        b->setChecked(true);
+    m_kinds->setValue(qint64(kind));
     m_content->setPlaceholderText(kindPlaceholder(kind));
 }
 

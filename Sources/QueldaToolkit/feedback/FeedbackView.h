@@ -9,13 +9,13 @@
 #include <functional>
 
 class QAbstractButton;
-class QButtonGroup;
 class QCheckBox;
 class QHBoxLayout;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
+class SegmentedPicker;
 
 // The page "反馈与建议": category, text, up to three screenshots (open panel,
 // clipboard or drop), an optional contact, the diagnostics summary to send along,
@@ -69,7 +69,7 @@ private:
     QList<QImage> m_images;
     std::function<QStringList(QWidget*)> m_chooseFiles;
 
-    QButtonGroup* m_kinds = nullptr;
+    SegmentedPicker* m_kinds = nullptr;
     QPlainTextEdit* m_content = nullptr;
     QWidget* m_pictureRow = nullptr;
     QHBoxLayout* m_pictures = nullptr;
