@@ -19,6 +19,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QLayout>
+#include <QLineEdit>
 #include <QPainter>
 #include <QPushButton>
 #include <QTest>
@@ -118,6 +119,17 @@ TEST(SystemLook, WindowsFollowTheAppearanceAndFadedTextKeepsItsRole)
         return qGray(most);
     };
     EXPECT_LT(ink(), 128);
+    // How far the frame of a text field stands out from the field, at its left edge.
+    QLineEdit field;
+    field.resize(120, 26);
+    const auto frame = [&] {
+        const QImage image = field.grab().toImage();
+        const int y = image.height() / 2, inside = qGray(image.pixel(image.width() / 2, y));
+        int most = 0;
+        for (int x = 0; x < 3; ++x)
+            most = std::max(most, std::abs(qGray(image.pixel(x, y)) - inside));
+        return most;
+    };
     SystemLook::follow();
 
     SystemAppearance::setDark(true);
@@ -130,6 +142,7 @@ TEST(SystemLook, WindowsFollowTheAppearanceAndFadedTextKeepsItsRole)
     EXPECT_EQ(warning->palette().color(QPalette::WindowText), Style::tint(Style::Tint::orange));
     EXPECT_LT(face(), 128);
     EXPECT_GT(ink(), 128);
+    EXPECT_GT(frame(), 40);
 
     SystemAppearance::setDark(false);
     ASSERT_TRUE(

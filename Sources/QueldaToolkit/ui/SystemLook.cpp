@@ -7,6 +7,7 @@
 #include <QPalette>
 #include <QProxyStyle>
 #include <QStyleOptionButton>
+#include <QStyleOptionFrame>
 #include <QWidget>
 
 namespace SystemLook {
@@ -41,10 +42,10 @@ void recolour(const QPalette& before, const QPalette& after)
     }
 }
 
-// The application's style draws the box of a check box and the ring of a radio
-// button in a shade of the window colour. On a dark palette that shade is the
-// colour of the cards the controls sit on, and the box vanishes; there the outline
-// is taken from a colour halfway to the text instead.
+// The application's style draws the box of a check box, the ring of a radio
+// button and the frame of a text field in a shade of the window colour. On a dark
+// palette that shade is the colour of the cards the controls sit on, and the
+// outline vanishes; there it is taken from a colour halfway to the text instead.
 class VisibleIndicators : public QProxyStyle {
 public:
     using QProxyStyle::QProxyStyle;
@@ -52,18 +53,30 @@ public:
     void drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
                        const QWidget* widget) const override
     {
-        const auto* button = qstyleoption_cast<const QStyleOptionButton*>(option);
-        if (button && (element == PE_IndicatorCheckBox || element == PE_IndicatorRadioButton)
-            && button->palette.color(QPalette::Base).lightness() < 128) {
-            QStyleOptionButton lit = *button;
-            const QColor base = lit.palette.color(QPalette::Base), text = lit.palette.color(QPalette::WindowText);
-            const QColor between((base.red() + text.red()) / 2, (base.green() + text.green()) / 2,
-                                 (base.blue() + text.blue()) / 2);
-            lit.palette.setColor(QPalette::Window, between);
-            QProxyStyle::drawPrimitive(element, &lit, painter, widget);
-            return;
+        if (option && option->palette.color(QPalette::Base).lightness() < 128) {
+            const auto* button = qstyleoption_cast<const QStyleOptionButton*>(option);
+            if (button && (element == PE_IndicatorCheckBox || element == PE_IndicatorRadioButton)) {
+                drawLit(element, *button, painter, widget);
+                return;
+            }
+            const auto* frame = qstyleoption_cast<const QStyleOptionFrame*>(option);
+            if (frame && (element == PE_FrameLineEdit || element == PE_Frame)) {
+                drawLit(element, *frame, painter, widget);
+                return;
+            }
         }
         QProxyStyle::drawPrimitive(element, option, painter, widget);
+    }
+
+private:
+    template <typename Option>
+    void drawLit(PrimitiveElement element, Option lit, QPainter* painter, const QWidget* widget) const
+    {
+        const QColor base = lit.palette.color(QPalette::Base), text = lit.palette.color(QPalette::WindowText);
+        const QColor between((base.red() + text.red()) / 2, (base.green() + text.green()) / 2,
+                             (base.blue() + text.blue()) / 2);
+        lit.palette.setColor(QPalette::Window, between);
+        QProxyStyle::drawPrimitive(element, &lit, painter, widget);
     }
 };
 
