@@ -9,6 +9,7 @@
 #include "SegmentedPicker.h"
 
 #include <QLabel>
+#include <QLayout>
 #include <QPushButton>
 #include <QToolButton>
 
@@ -150,6 +151,20 @@ TEST(FolderChips, AppendsNewFoldersInOrderAndRemovesEveryEqualEntry)
     chips.pick();
     EXPECT_EQ(list, (QStringList{fx.inHome("Pictures"), "/srv/data", fx.inHome("Music"), "/opt/x"}));
     EXPECT_EQ(visibleChips(chips).size(), 4);
+    // Too narrow for one line, the chips take more lines and each shows in full.
+    chips.show();
+    chips.resize(300, chips.heightForWidth(300));
+    chips.layout()->activate();
+    int lines = 0;
+    for (auto* label : chips.findChildren<QLabel*>("chipPath")) {
+        const QWidget* chip = label->parentWidget();
+        if (!chip->isVisibleTo(&chips))
+            continue;
+        EXPECT_TRUE(chips.rect().contains(QRect(chip->mapTo(&chips, QPoint(0, 0)), chip->size())))
+            << label->text().toStdString();
+        lines += chip->x() == 0;
+    }
+    EXPECT_GE(lines, 2);
 
     // Remove the second chip by its button.
     QToolButton* remove = nullptr;

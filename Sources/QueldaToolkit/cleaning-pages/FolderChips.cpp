@@ -7,16 +7,103 @@
 #include "TintedBox.h"
 
 #include <QDir>
+#include <QEvent>
 #include <QFileDialog>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListView>
 #include <QPushButton>
-#include <QScrollArea>
-#include <QScrollBar>
 #include <QToolButton>
 #include <QTreeView>
-#include <QWheelEvent>
+
+namespace {
+
+// The chips from left to right, each line holding as many as fit and the next
+// chip starting a new line, so every folder shows in full however narrow the page.
+class ChipFlow : public QWidget {
+public:
+    explicit ChipFlow(int spacing, QWidget* parent)
+        : QWidget(parent)
+        , m_spacing(spacing)
+    {
+        QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+        policy.setHeightForWidth(true);
+        setSizePolicy(policy);
+    }
+
+    // Lays the chips out again after chips came or went.
+    void relayout()
+    {
+        updateGeometry();
+        place(width(), true);
+    }
+
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override { return place(width, false); }
+    QSize sizeHint() const override
+    {
+        int width = 0;
+        for (const QWidget* chip : chips())
+            width += (width ? m_spacing : 0) + chip->sizeHint().width();
+        return {width, heightForWidth(width)};
+    }
+    QSize minimumSizeHint() const override
+    {
+        int widest = 0;
+        for (const QWidget* chip : chips())
+            widest = std::max(widest, chip->minimumSizeHint().width());
+        return {widest, heightForWidth(widest)};
+    }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override
+    {
+        QWidget::resizeEvent(event);
+        place(width(), true);
+    }
+    bool event(QEvent* event) override
+    {
+        // A chip that grew or shrank changes the lines.
+        if (event->type() == QEvent::LayoutRequest)
+            relayout();
+        return QWidget::event(event);
+    }
+
+private:
+    // The chips still shown, in the order they were made; those being released
+    // are hidden first.
+    QList<QWidget*> chips() const
+    {
+        QList<QWidget*> shown;
+        for (QWidget* chip : findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+            if (!chip->isHidden())
+                shown.append(chip);
+        return shown;
+    }
+    // Lays the chips out in the width (when `apply`) and returns the height taken.
+    int place(int width, bool apply) const
+    {
+        int x = 0, y = 0, line = 0;
+        for (QWidget* chip : chips()) {
+            const QSize size = chip->sizeHint();
+            if (x > 0 && x + size.width() > width) {
+                x = 0;
+                y += line + m_spacing;
+                line = 0;
+            }
+            if (apply)
+                chip->setGeometry(
+                    QRect(QPoint(x, y), QSize(std::min(size.width(), std::max(width, 0)), size.height())));
+            x += size.width() + m_spacing;
+            line = std::max(line, size.height());
+        }
+        return y + line;
+    }
+
+    int m_spacing;
+};
+
+} // namespace
 
 FolderChips::FolderChips(Getter get, Setter set, QWidget* parent)
     : QWidget(parent)
@@ -29,31 +116,18 @@ FolderChips::FolderChips(Getter get, Setter set, QWidget* parent)
     line->setContentsMargins(0, 0, 0, 0);
     line->setSpacing(8);
 
-    auto* caption = new QLabel(L("扫描位置"), this);
-    Style::setTextColor(caption, Style::secondary(palette()));
-    line->addWidget(caption);
+    // The caption and the button stay level with the first line of chips.
+    m_caption = new QLabel(L("扫描位置"), this);
+    Style::setTextColor(m_caption, Style::secondary(palette()));
+    line->addWidget(m_caption, 0, Qt::AlignTop);
 
-    m_scroll = new QScrollArea(this);
-    m_scroll->setObjectName(QStringLiteral("chipScroll"));
-    m_scroll->setFrameShape(QFrame::NoFrame);
-    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_scroll->setWidgetResizable(true);
-    m_scroll->viewport()->setAutoFillBackground(false);
-    m_scroll->viewport()->installEventFilter(this);
-    m_strip = new QWidget(m_scroll);
-    m_strip->setAutoFillBackground(false);
-    m_chips = new QHBoxLayout(m_strip);
-    m_chips->setContentsMargins(0, 0, 0, 0);
-    m_chips->setSpacing(6);
-    m_chips->addStretch();
-    m_scroll->setWidget(m_strip);
-    line->addWidget(m_scroll, 1);
+    m_strip = new ChipFlow(6, this);
+    line->addWidget(m_strip, 1);
 
     auto* add = new QPushButton(Symbols::icon(QStringLiteral("plus")), L("添加文件夹"), this);
     add->setObjectName(QStringLiteral("addFolderButton"));
     connect(add, &QPushButton::clicked, this, &FolderChips::pick);
-    line->addWidget(add);
+    line->addWidget(add, 0, Qt::AlignTop);
 
     refresh();
 }
@@ -116,20 +190,19 @@ void FolderChips::pick()
 
 void FolderChips::refresh()
 {
-    while (m_chips->count() > 1) {
+    for (QWidget* chip : m_strip->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
         // Chips are released later: refresh may run inside a chip's own click.
-        QLayoutItem* item = m_chips->takeAt(0);
-        if (QWidget* chip = item->widget()) {
-            chip->hide();
-            chip->deleteLater();
-        }
-        delete item;
+        chip->hide();
+        chip->deleteLater();
     }
-    const QStringList folders = m_get();
-    for (int i = 0; i < folders.size(); ++i)
-        m_chips->insertWidget(i, makeChip(folders[i]));
-    const int h = m_strip->sizeHint().height();
-    m_scroll->setFixedHeight(qMax(h, 24));
+    int lineHeight = 0;
+    for (const QString& folder : m_get()) {
+        QWidget* chip = makeChip(folder);
+        chip->show();
+        lineHeight = std::max(lineHeight, chip->sizeHint().height());
+    }
+    m_caption->setMinimumHeight(lineHeight);
+    static_cast<ChipFlow*>(m_strip)->relayout();
 }
 
 QWidget* FolderChips::makeChip(const QString& folder)
@@ -161,18 +234,4 @@ QWidget* FolderChips::makeChip(const QString& folder)
     });
     h->addWidget(remove);
     return chip;
-}
-
-bool FolderChips::eventFilter(QObject* watched, QEvent* event)
-{
-    // Without scroll bars, the wheel moves the line sideways.
-    if (watched == m_scroll->viewport() && event->type() == QEvent::Wheel) {
-        auto* wheel = static_cast<QWheelEvent*>(event);
-        QScrollBar* bar = m_scroll->horizontalScrollBar();
-        const QPoint delta = wheel->angleDelta();
-        const int step = delta.x() != 0 ? delta.x() : delta.y();
-        bar->setValue(bar->value() - step / 2);
-        return true;
-    }
-    return QWidget::eventFilter(watched, event);
 }

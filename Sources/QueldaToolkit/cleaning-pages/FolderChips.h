@@ -6,11 +6,10 @@
 #include <functional>
 #include <optional>
 
-class QHBoxLayout;
-class QScrollArea;
+class QLabel;
 
 // The "扫描位置" editor of one folder list of the scan settings: the folders as
-// removable chips in a sideways-scrolling line, and a button that adds folders
+// removable chips that wrap onto further lines, and a button that adds folders
 // through the folder picker. It edits only the list it is bound to; the page reads
 // that list when it starts a scan.
 class FolderChips : public QWidget {
@@ -41,16 +40,12 @@ public slots:
     // Shows the bound list again (call when it changed elsewhere).
     void refresh();
 
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
 private:
     QWidget* makeChip(const QString& folder);
 
     Getter m_get;
     Setter m_set;
     Picker m_picker;
-    QScrollArea* m_scroll;
+    QLabel* m_caption;
     QWidget* m_strip;
-    QHBoxLayout* m_chips;
 };
