@@ -33,7 +33,12 @@ struct Helper {
     // Sends the stop signal; the exit status, or -1 when it did not exit normally.
     int stop(int signal = SIGTERM)
     {
-        kill(pid_t(process.processId()), signal);
+        // A helper that already ended has no id (0), and kill(0) would signal the
+        // whole process group, the test runner with it.
+        const qint64 pid = process.processId();
+        if (pid <= 0)
+            return -1;
+        kill(pid_t(pid), signal);
         if (!process.waitForFinished(10000) || process.exitStatus() != QProcess::NormalExit)
             return -1;
         return process.exitCode();

@@ -287,8 +287,9 @@ struct CountedServer {
         const QByteArray base = fx.base().toLocal8Bit();
         fx.fakeTool("/usr/bin/pactl",
                     "if [ \"$1\" = subscribe ]; then echo subscribe >> '" + runs.toLocal8Bit() + "'\n"
-                        + (subscribe.isEmpty() ? "echo $$ > '" + listener.toLocal8Bit() + "'\nexec tail -n +1 -f '"
-                                   + events.toLocal8Bit() + "'"
+                        + (subscribe.isEmpty() ? "echo $$ > '" + listener.toLocal8Bit() + ".new' && mv '"
+                                   + listener.toLocal8Bit() + ".new' '" + listener.toLocal8Bit()
+                                   + "'\nexec tail -n +1 -f '" + events.toLocal8Bit() + "'"
                                                : subscribe)
                         + "\nfi\necho \"$4\" >> '" + runs.toLocal8Bit() + "'\n"
                         + (answers ? "cat '" + base + "'/\"$4.json\"" : QByteArray("exit 1")));
@@ -310,15 +311,19 @@ struct CountedServer {
         return f.open(QIODevice::ReadOnly) ? f.readAll().split('\n').mid(0, -1) : QByteArrayList{};
     }
     qsizetype count(const QByteArray& what) const { return asked().count(what); }
-    // Waits for a listener to have started (once more than `before`).
+    // Waits for a listener to have started (once more than `before`) and named its
+    // process; the fake writes the name whole, by a rename.
     bool listenerStarted(qsizetype before) const
     {
-        return waitFor([&] { return count("subscribe") > before && QFile::exists(listener); });
+        return waitFor([&] { return count("subscribe") > before && listenerPid() > 0; });
     }
+    // The listener's process, or 0 while none has named one. Never handed to kill()
+    // unchecked: 0 there is the whole process group, ctest's included.
     pid_t listenerPid() const
     {
         QFile f(listener);
-        return f.open(QIODevice::ReadOnly) ? pid_t(f.readAll().trimmed().toInt()) : 0;
+        const int pid = f.open(QIODevice::ReadOnly) ? f.readAll().trimmed().toInt() : 0;
+        return pid > 0 ? pid_t(pid) : 0;
     }
 };
 
@@ -414,7 +419,9 @@ TEST(MicrophoneWatch, FallsBackWithoutRespawningInALoop)
     ASSERT_TRUE(server.listenerStarted(0));
 
     server.answer(false);
-    ::kill(server.listenerPid(), SIGKILL);
+    const pid_t listener = server.listenerPid();
+    ASSERT_GT(listener, 0);
+    ::kill(listener, SIGKILL);
     ASSERT_TRUE(waitFor([&] { return !watch.listening(); }));
     now += 2;
     EXPECT_TRUE(watch.inUse().inUse); // ALSA tells
