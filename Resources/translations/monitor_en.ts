@@ -109,7 +109,7 @@
     <message><source>CPU 与内存（最近 2 分钟）</source><translation>CPU &amp; Memory (last 2 minutes)</translation></message>
     <message><source>网速</source><translation>Network</translation></message>
     <message><source>内存占用最多的应用</source><translation>Apps Using the Most Memory</translation></message>
-    <message><source>含各应用的辅助进程，与“活动监视器”口径一致</source><translation>Includes each app’s helper processes, as Activity Monitor counts them</translation></message>
+    <message><source>含各应用的辅助进程，与“活动监视器”口径一致</source><translation>Includes each app’s helper processes</translation></message>
     <message><source>每分钟可完成的往返次数，越高越流畅；网页和视频通话的体验主要看这个</source><translation>Round trips per minute; higher is smoother. This is what web browsing and video calls feel most</translation></message>
     <message numerus="yes"><source>{0} 核</source><translation><numerusform>{0} core</numerusform><numerusform>{0} cores</numerusform></translation></message>
     <message><source>已用 {0} / {1} · 压力{2}</source><translation>{0} of {1} used · pressure {2}</translation></message>

@@ -108,6 +108,9 @@ QString forThisMachine(const QString& chinese)
         {QStringLiteral("按 ⌃⌥ + 下面的键，把当前窗口放到对应位置。需要“辅助功能”权限。"),
          QStringLiteral("按 Ctrl+Alt + 下面的键，把当前窗口放到对应位置（X11 桌面）。")},
         {QStringLiteral("⌃⌥"), QStringLiteral("Ctrl+Alt+")},
+        // No program here counts as the designed machine's activity monitor does.
+        {QStringLiteral("，与“活动监视器”口径一致"), QString()},
+        {QStringLiteral("，与活动监视器的“能耗”页一致"), QString()},
         {QStringLiteral("访达"), QStringLiteral("文件管理器")},
         {QStringLiteral("在 MacBook 上"), QStringLiteral("在笔记本电脑上")},
         // A PC keyboard has no Command key: our shortcuts take Super in its place,
@@ -119,10 +122,11 @@ QString forThisMachine(const QString& chinese)
         {QStringLiteral("⌥⌘ L"), QStringLiteral("Super+Alt+L")},
         {QStringLiteral("⌥ Space"), QStringLiteral("Alt+Space")},
     };
-    static const QString triggers[] = {
-        QStringLiteral("访达"),     QStringLiteral("Mac"),       QStringLiteral("macOS"),
-        QStringLiteral("⌘"),        QStringLiteral("⌃"),         QStringLiteral("⌥"),
-        QStringLiteral("系统事件"), QStringLiteral("Spotlight"), QStringLiteral("补回启动台")};
+    static const QString triggers[] = {QStringLiteral("访达"),       QStringLiteral("Mac"),
+                                       QStringLiteral("macOS"),      QStringLiteral("⌘"),
+                                       QStringLiteral("⌃"),          QStringLiteral("⌥"),
+                                       QStringLiteral("系统事件"),   QStringLiteral("Spotlight"),
+                                       QStringLiteral("补回启动台"), QStringLiteral("活动监视器")};
     if (std::none_of(std::begin(triggers), std::end(triggers),
                      [&chinese](const QString& word) { return chinese.contains(word); }))
         return chinese;
