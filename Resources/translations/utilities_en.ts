@@ -97,6 +97,7 @@
     <message><source>如果设置了“需要密码”，这相当于锁屏。</source><translation>If a password is required after sleep, this locks the screen.</translation></message>
     <message><source>“隐藏桌面图标”等开关会让访达或程序坞自动重启一下。</source><translation>Switches such as “Hide Desktop Icons” briefly restart the file manager or the Dock.</translation></message>
     <message><source>显示器亮度</source><translation>Display Brightness</translation></message>
+    <message><source>没有找到显示器。</source><translation>No display was found.</translation></message>
     <message><source>显示器</source><translation>Display</translation></message>
     <message><source>通过 DDC 控制（Apple 芯片），显示器需要在菜单里开启 DDC/CI；部分显示器或转接线不支持。</source><translation>Controlled over DDC (Apple silicon); turn on DDC/CI in the monitor’s menu. Some monitors and adapters do not support it.</translation></message>
     <message><source>窗口分屏快捷键</source><translation>Window Snapping Shortcuts</translation></message>

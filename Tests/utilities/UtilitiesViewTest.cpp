@@ -231,6 +231,22 @@ TEST(UtilitiesView, DisplaysThatCannotBeDrivenSayWhy)
     }
 }
 
+// No display at all says so once the reading has found none, and only then.
+TEST(UtilitiesView, NoDisplaySaysSo)
+{
+    Page none(QList<Displays::Online>{});
+    none.show();
+    QLabel* said = none.view->findChild<QLabel*>("noDisplays");
+    ASSERT_TRUE(said);
+    EXPECT_TRUE(waitFor([&] { return none.visible(said); }));
+    EXPECT_EQ(said->text(), "没有找到显示器。");
+
+    Page one;
+    one.show();
+    EXPECT_TRUE(waitFor([&] { return one.displays.read(); }));
+    EXPECT_FALSE(one.visible(one.view->findChild<QLabel*>("noDisplays")));
+}
+
 TEST(UtilitiesView, SwitchingSnappingOffLetsTheTenKeysGoAndKeepsTheTable)
 {
     Page p;

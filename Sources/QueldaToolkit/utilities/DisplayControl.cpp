@@ -77,7 +77,9 @@ void DisplayControl::refresh()
             if (reading != control->m_reading)
                 return;
             control->m_backlights = backlights;
-            if (control->m_displays != displays) {
+            const bool first = !control->m_read;
+            control->m_read = true;
+            if (first || control->m_displays != displays) {
                 control->m_displays = displays;
                 emit control->displaysChanged();
             }

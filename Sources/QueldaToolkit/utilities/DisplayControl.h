@@ -40,8 +40,11 @@ public:
                             QObject* parent = nullptr);
 
     const QList<Display>& displays() const { return m_displays; }
+    // Whether a reading has finished, so an empty list means no display.
+    bool read() const { return m_read; }
 
-    // Reads the displays again; `displaysChanged` follows once they are read.
+    // Reads the displays again; `displaysChanged` follows once they are read, and
+    // after the first reading whatever it found.
     void refresh();
     // Sets the hardware (when it can be driven) and the stored brightness; the
     // value is clamped to 0…1.
@@ -62,5 +65,6 @@ private:
     QList<Display> m_displays;
     QHash<quint32, QString> m_backlights; // by display id, from the last reading
     quint64 m_reading = 0;
+    bool m_read = false;
     LatestWrites m_writes;
 };

@@ -370,6 +370,10 @@ QWidget* UtilitiesView::buildDisplays()
     m_displayBlocks->setContentsMargins(0, 0, 0, 0);
     m_displayBlocks->setSpacing(12);
     card->addContent(blocks);
+    m_noDisplays = caption(L("没有找到显示器。"), card);
+    m_noDisplays->setObjectName(QStringLiteral("noDisplays"));
+    m_noDisplays->hide();
+    card->addContent(m_noDisplays);
     return card;
 }
 
@@ -427,6 +431,7 @@ QWidget* UtilitiesView::displayBlock(const DisplayControl::Display& display)
 void UtilitiesView::syncDisplays()
 {
     const QList<DisplayControl::Display>& displays = m_displays.displays();
+    m_noDisplays->setVisible(m_displays.read() && displays.isEmpty());
     bool sameList = displays.size() == m_displayRows.size();
     for (qsizetype i = 0; sameList && i < displays.size(); ++i)
         sameList = displays[i].id == m_displayRows[i].id && displays[i].unavailable == m_displayRows[i].unavailable;

@@ -77,6 +77,7 @@ private:
     QHash<QString, int> m_pendingWrites;
 
     QVBoxLayout* m_displayBlocks = nullptr;
+    QLabel* m_noDisplays = nullptr;
     QList<DisplayRow> m_displayRows;
 
     Switch* m_snapSwitch = nullptr;
