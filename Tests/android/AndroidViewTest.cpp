@@ -1,5 +1,8 @@
 #include "AndroidView.h"
 #include "AdbMissingCard.h"
+#include "AndroidAppList.h"
+#include "AndroidFileBrowser.h"
+#include "AndroidFileModel.h"
 #include "AndroidGuideCard.h"
 #include "AndroidNotReadyCard.h"
 #include "AndroidOverviewCard.h"
@@ -14,6 +17,7 @@
 #include <QComboBox>
 #include <QFile>
 #include <QLabel>
+#include <QListView>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTabBar>
@@ -319,8 +323,9 @@ TEST(AndroidView, Tabs)
     // The one tab shown.
     const auto shownTab = [&page] {
         QStringList names;
+        // A tab not shown yet may not be built yet.
         for (const char* name : {"fileBrowser", "appList", "lookView"}) {
-            if (shown(child<QWidget>(&page, name), &page))
+            if (shown(page.findChild<QWidget*>(QString::fromLatin1(name)), &page))
                 names.append(QString::fromLatin1(name));
         }
         return names.join(u' ');
@@ -336,6 +341,33 @@ TEST(AndroidView, Tabs)
     tabs->setCurrentIndex(1);
     EXPECT_EQ(page.tab(), 1);
     EXPECT_EQ(shownTab(), "appList");
+}
+
+// A tab is built when a ready phone first shows it, from the manager's state of
+// then: a page opened before the phone was listed shows its folder and its
+// applications all the same.
+TEST(AndroidView, TabsOfAPhoneListedAfterThePageOpened)
+{
+    AndroidWorld w;
+    w.manager->setAdb(w.adbPath());
+    w.manager->setSerial(QStringLiteral("R58M"));
+    w.manager->setFiles({{"a.jpg", false, 1, ""}, {"b.jpg", false, 1, ""}});
+    w.manager->setPackages({"com.example.app"});
+    AndroidView page(*w.manager);
+    ASSERT_EQ(page.presentation(), Presentation::noPhone);
+
+    w.manager->setDevices({{"R58M", "device", "Pixel 7"}});
+    ASSERT_EQ(page.presentation(), Presentation::ready);
+    auto* files = child<AndroidFileBrowser>(&page, "fileBrowser");
+    ASSERT_NE(files, nullptr);
+    EXPECT_TRUE(shown(files, &page));
+    EXPECT_EQ(files->model()->rowCount(), 2);
+    page.setTab(1);
+    auto* apps = child<AndroidAppList>(&page, "appList");
+    ASSERT_NE(apps, nullptr);
+    EXPECT_TRUE(shown(apps, &page));
+    EXPECT_FALSE(shown(files, &page));
+    EXPECT_EQ(apps->list()->model()->rowCount(), 1);
 }
 
 // The two confirmations: their words, and what closing them does to the view state.

@@ -258,7 +258,14 @@ AndroidManager::Services AndroidManager::Services::system()
 AndroidManager& AndroidManager::shared()
 {
     // Created on first use on the main thread and kept for the life of the process.
-    static AndroidManager* instance = new AndroidManager;
+    // The tool is looked for at once, a few file checks: the page built next is
+    // then built for the tool it will show, not redone when it comes on screen and
+    // the discovery finds the tool.
+    static AndroidManager* instance = [] {
+        auto* manager = new AndroidManager;
+        manager->setAdb(findADB());
+        return manager;
+    }();
     return *instance;
 }
 

@@ -43,6 +43,7 @@ QString pickerText(const AndroidDevice& d)
 AndroidView::AndroidView(AndroidManager& manager, DesktopWallpapers wallpapers, QWidget* parent)
     : QWidget(parent)
     , m_manager(manager)
+    , m_wallpapers(std::move(wallpapers))
 {
     const ScrollPage scroll = ScrollPage::install(this, 20, 14);
     scroll.area->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
@@ -95,17 +96,7 @@ AndroidView::AndroidView(AndroidManager& manager, DesktopWallpapers wallpapers, 
     m_tabs->addTab(L("主题与壁纸").replace(u'&', QStringLiteral("&&")));
     connect(m_tabs, &QTabBar::currentChanged, this, [this](int index) { setTab(index); });
     ready->addWidget(m_tabs, 0, Qt::AlignLeft);
-    // The tabs lie in the column one above the other, only the chosen one shown: a
-    // stack would be as tall as its tallest tab and leave a gap under a short one.
-    auto* files = new AndroidFileBrowser(manager, *this, m_ready);
-    files->setObjectName(QStringLiteral("fileBrowser"));
-    auto* apps = new AndroidAppList(manager, *this, m_ready);
-    apps->setObjectName(QStringLiteral("appList"));
-    m_tabPages = {files, apps, new AndroidLookView(manager, std::move(wallpapers), m_ready)};
-    for (QWidget* tabPage : std::as_const(m_tabPages)) {
-        tabPage->hide();
-        ready->addWidget(tabPage);
-    }
+    m_tabPages = {nullptr, nullptr, nullptr};
     column->addWidget(m_ready);
 
     m_wireless = new WirelessCard(manager, *this, body);
@@ -136,8 +127,44 @@ void AndroidView::setTab(int tab)
     m_tab = tab;
     const int index = tab == 0 || tab == 1 ? tab : 2;
     m_tabs->setCurrentIndex(index);
-    for (int i = 0; i < m_tabPages.size(); ++i)
-        m_tabPages[i]->setVisible(i == index);
+    // A tab is built the first time it is shown on a ready phone: most visits to
+    // the page never open the other two, and without a phone none is shown.
+    if (m_presentation == Presentation::ready && !m_tabPages[index])
+        m_tabPages[index] = makeTab(index);
+    for (int i = 0; i < m_tabPages.size(); ++i) {
+        if (m_tabPages[i])
+            setShown(m_tabPages[i], i == index);
+    }
+}
+
+QWidget* AndroidView::makeTab(int index)
+{
+    QWidget* page = nullptr;
+    switch (index) {
+    case 0:
+        page = new AndroidFileBrowser(m_manager, *this, m_ready);
+        page->setObjectName(QStringLiteral("fileBrowser"));
+        break;
+    case 1:
+        page = new AndroidAppList(m_manager, *this, m_ready);
+        page->setObjectName(QStringLiteral("appList"));
+        break;
+    default: page = new AndroidLookView(m_manager, m_wallpapers, m_ready); break;
+    }
+    // The tabs lie in the column one above the other, only the chosen one shown: a
+    // stack would be as tall as its tallest tab and leave a gap under a short one.
+    m_ready->layout()->addWidget(page);
+    return page;
+}
+
+void AndroidView::setShown(QWidget* part, bool on)
+{
+    // A part that is not hidden is on screen, or will be with the page. Showing it
+    // again would still polish it and lay it out at the size it has before the page
+    // is placed, work the page's own layout then does over at the real size.
+    if (on && !part->isHidden())
+        return;
+    part->setVisible(on);
 }
 
 void AndroidView::render()
@@ -153,22 +180,22 @@ void AndroidView::render()
     else
         m_presentation = Presentation::ready;
 
-    m_missing->setVisible(m_presentation == Presentation::toolMissing);
+    setShown(m_missing, m_presentation == Presentation::toolMissing);
     m_missing->refresh();
-    m_guide->setVisible(m_presentation == Presentation::noPhone);
+    setShown(m_guide, m_presentation == Presentation::noPhone);
     m_guide->refresh();
     const bool listed = m_presentation == Presentation::notReady || m_presentation == Presentation::ready;
-    m_pickerRow->setVisible(listed && devices.size() >= 2);
+    setShown(m_pickerRow, listed && devices.size() >= 2);
     fillPicker();
-    m_notReady->setVisible(m_presentation == Presentation::notReady);
+    setShown(m_notReady, m_presentation == Presentation::notReady);
     if (m_presentation == Presentation::notReady)
         m_notReady->present(*device);
-    m_ready->setVisible(m_presentation == Presentation::ready);
+    setShown(m_ready, m_presentation == Presentation::ready);
     m_overview->refresh();
     m_status->refresh();
     m_tabs->setTabText(1, L("应用（{0}）", m_manager.packages().size()));
     setTab(m_tab);
-    m_wireless->setVisible(m_manager.adb().has_value());
+    setShown(m_wireless, m_manager.adb().has_value());
 }
 
 void AndroidView::fillPicker()

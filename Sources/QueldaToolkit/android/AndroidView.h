@@ -75,8 +75,11 @@ protected:
 private:
     void render();
     void fillPicker();
+    QWidget* makeTab(int index);
+    static void setShown(QWidget* part, bool on);
 
     AndroidManager& m_manager;
+    DesktopWallpapers m_wallpapers;
     QSet<QString> m_selection;
     Presentation m_presentation = Presentation::toolMissing;
     int m_tab = 0;
@@ -92,6 +95,6 @@ private:
     AndroidOverviewCard* m_overview;
     AndroidStatusLine* m_status;
     QTabBar* m_tabs;
-    QList<QWidget*> m_tabPages; // files, applications, theme and wallpaper
+    QList<QWidget*> m_tabPages; // files, applications, theme and wallpaper; null until first shown
     WirelessCard* m_wireless;
 };
