@@ -47,7 +47,11 @@ struct Page {
         view->show();
     }
     QWidget* library() const { return child<QWidget>(view.get(), "libraryPage"); }
-    bool inLibraryMode() const { return child<QStackedWidget>(view.get(), "modes")->currentWidget() == library(); }
+    bool inLibraryMode() const
+    {
+        const QWidget* shown = child<QStackedWidget>(view.get(), "modes")->currentWidget();
+        return shown && shown->objectName() == "libraryPage";
+    }
     QComboBox* levelPicker() const { return library()->findChild<QComboBox*>("levelPicker"); }
     QPushButton* scanButton() const { return library()->findChild<QPushButton*>("scanButton"); }
     QPushButton* deleteButton() const { return child<QPushButton>(view.get(), "deleteButton"); }

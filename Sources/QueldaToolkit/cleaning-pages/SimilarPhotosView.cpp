@@ -91,16 +91,13 @@ SimilarPhotosView::SimilarPhotosView(ScanModel& model, Prefs& prefs, PhotoLibrar
     options.onScan = [this] { scanFolders(); };
     m_folderList = new CleanListView(model, std::move(options), m_pages);
     m_pages->addWidget(m_folderList);
-    m_pages->addWidget(buildLibraryPage());
 
     connect(&lib, &PhotoLibrarySimilar::groupsChanged, this, &SimilarPhotosView::updateLibrary);
-    connect(&lib, &PhotoLibrarySimilar::groupsChanged, m_groups, &PhotoGroupList::rebuild);
     connect(&lib, &PhotoLibrarySimilar::scanningChanged, this, &SimilarPhotosView::updateLibrary);
     connect(&lib, &PhotoLibrarySimilar::progressChanged, this, &SimilarPhotosView::updateLibrary);
     connect(&lib, &PhotoLibrarySimilar::selectedChanged, this, &SimilarPhotosView::updateLibrary);
     connect(&lib, &PhotoLibrarySimilar::messageChanged, this, &SimilarPhotosView::updateLibrary);
     syncControls();
-    updateLibrary();
 }
 
 QWidget* SimilarPhotosView::modeControls(QWidget* parent)
@@ -187,6 +184,7 @@ QWidget* SimilarPhotosView::buildLibraryPage()
     Style::setTextColor(m_emptyOverlay, Style::secondary(palette()));
     grid->addWidget(m_emptyOverlay, 0, 0, Qt::AlignCenter);
     m_libraryContent->addWidget(listPage);
+    connect(&m_lib, &PhotoLibrarySimilar::groupsChanged, m_groups, &PhotoGroupList::rebuild);
     v->addWidget(m_libraryContent, 1);
     v->addWidget(ReviewParts::divider(page));
 
@@ -226,6 +224,12 @@ void SimilarPhotosView::setLevel(double level)
 
 void SimilarPhotosView::syncControls()
 {
+    // The library's page is built the first time its mode is chosen: most visits
+    // are to the folders' page, and a stack lays out every page it holds.
+    if (m_mode == libraryMode && m_pages->count() == 1) {
+        m_pages->addWidget(buildLibraryPage());
+        updateLibrary();
+    }
     m_pages->setCurrentIndex(m_mode == libraryMode ? 1 : 0);
     for (SegmentedPicker* picker : std::as_const(m_modePickers))
         picker->setValue(m_mode);
@@ -268,6 +272,8 @@ void SimilarPhotosView::confirmDeletion()
 
 void SimilarPhotosView::updateLibrary()
 {
+    if (!m_libraryScan)
+        return;
     m_libraryScan->setText(m_lib.groups().isEmpty() ? L("开始扫描") : L("重新扫描"));
     m_libraryScan->setEnabled(!m_lib.scanning());
     m_libraryMessage->setVisible(m_lib.message().has_value());
