@@ -7,6 +7,7 @@
 #include "LaunchServices.h"
 #include "Localization.h"
 #include "MainThread.h"
+#include "Pools.h"
 #include "Published.h"
 #include "Roots.h"
 #include "Tools.h"
@@ -14,6 +15,8 @@
 
 #include <QPointer>
 #include <QThreadPool>
+
+#include <limits>
 
 #include <unistd.h>
 
@@ -27,6 +30,17 @@ QString q(const QString& value)
 }
 
 const QString systemctl = QStringLiteral("/usr/bin/systemctl");
+
+// A load spends most of its time waiting on launchctl and the service manager: it
+// waits on a pool of its own, as the phone tools do. On the global pool it would
+// hold a thread that Qt's raster engine needs, which shares out the filling of a
+// large area over that pool while the main thread waits for it: with the page
+// opening on a two-core machine, its first paint waited for the load.
+QThreadPool& loadPool()
+{
+    static QThreadPool& pool = Pools::make(std::numeric_limits<int>::max());
+    return pool;
+}
 
 // Runs the user's service manager; the reason of a failure, absent on success.
 std::optional<QString> userManager(const QStringList& args)
@@ -96,7 +110,7 @@ void StartupManager::load()
     // Only the newest load publishes: an older one ending later would bring back
     // the state from before an action.
     const quint64 generation = ++m_generation;
-    QThreadPool::globalInstance()->start([self = QPointer<StartupManager>(this), lookup = m_lookup, generation] {
+    loadPool().start([self = QPointer<StartupManager>(this), lookup = m_lookup, generation] {
         QList<LaunchItem> items = scan();
         QList<SystemExtensionInfo> extensions = scanExtensions(lookup);
         MainThread::post(self,
