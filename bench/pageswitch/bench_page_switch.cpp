@@ -1,10 +1,10 @@
-// The main window (off screen) switching through every page of the sidebar twice,
-// as a person clicking along it, or 20 times through the pages named (their raw
-// values, "磁盘分析"): bench_page_switch [--sync-writes] [PAGE…] prints, over all
-// switches, "<longest gap ms> <median gap ms> <switches>", a switch's gap being the
-// longest time the event loop could not run a 2 ms timer from the switch until the
-// next one 300 ms later. With PAGE_GAPS set, each switch's gap goes to standard
-// error.
+// The main window (off screen, its first start's welcome sheet dismissed)
+// switching through every page of the sidebar twice, as a person clicking along
+// it, or 20 times through the pages named (their raw values, "磁盘分析"):
+// bench_page_switch [--sync-writes] [PAGE…] prints, over all switches, "<longest
+// gap ms> <median gap ms> <switches>", a switch's gap being the longest time the
+// event loop could not run a 2 ms timer from the switch until the next one 300 ms
+// later. With PAGE_GAPS set, each switch's gap goes to standard error.
 //
 // --sync-writes writes every preference change on the main thread the moment it is
 // made, as the domain did before its writes moved to the pool: the same write
@@ -13,6 +13,7 @@
 #include "AppState.h"
 #include "MainThreadGap.h"
 #include "MainWindow.h"
+#include "OnboardingView.h"
 #include "Page.h"
 #include "Pools.h"
 #include "PreferenceDomain.h"
@@ -59,6 +60,10 @@ int main(int argc, char** argv)
         for (int round = 0; round < 20; ++round)
             order.insert(order.end(), named.begin(), named.end());
     }
+    // The welcome sheet of a first start is dismissed, as by a person who clicks
+    // along the sidebar: while it is up the sidebar takes no clicks, and its
+    // shadow, drawn anew under every repaint of the page, is no part of a switch.
+    OnboardingView::markDone();
     std::vector<double> gaps;
     {
         MainWindow window(AppState::shared());
