@@ -99,7 +99,7 @@
     <message><source>显示器亮度</source><translation>Display Brightness</translation></message>
     <message><source>没有找到显示器。</source><translation>No display was found.</translation></message>
     <message><source>显示器</source><translation>Display</translation></message>
-    <message><source>通过 DDC 控制（Apple 芯片），显示器需要在菜单里开启 DDC/CI；部分显示器或转接线不支持。</source><translation>Controlled over DDC (Apple silicon); turn on DDC/CI in the monitor’s menu. Some monitors and adapters do not support it.</translation></message>
+    <message><source>通过 DDC 控制（Apple 芯片），显示器需要在菜单里开启 DDC/CI；部分显示器或转接线不支持。</source><translation>Controlled over DDC/CI; turn on DDC/CI in the monitor’s menu. Some monitors and adapters do not support it.</translation></message>
     <message><source>窗口分屏快捷键</source><translation>Window Snapping Shortcuts</translation></message>
     <message><source>启用</source><translation>Enable</translation></message>
     <message><source>按 ⌃⌥ + 下面的键，把当前窗口放到对应位置。需要“辅助功能”权限。</source><translation>Press Ctrl+Alt and a key below to move the current window into place (X11 desktops).</translation></message>

@@ -111,6 +111,8 @@ QString forThisMachine(const QString& chinese)
         // No program here counts as the designed machine's activity monitor does.
         {QStringLiteral("，与“活动监视器”口径一致"), QString()},
         {QStringLiteral("，与活动监视器的“能耗”页一致"), QString()},
+        // Monitors are driven over i2c-dev here, whatever the processor.
+        {QStringLiteral("通过 DDC 控制（Apple 芯片）"), QStringLiteral("通过 DDC/CI 控制")},
         {QStringLiteral("访达"), QStringLiteral("文件管理器")},
         {QStringLiteral("在 MacBook 上"), QStringLiteral("在笔记本电脑上")},
         // A PC keyboard has no Command key: our shortcuts take Super in its place,
@@ -122,11 +124,11 @@ QString forThisMachine(const QString& chinese)
         {QStringLiteral("⌥⌘ L"), QStringLiteral("Super+Alt+L")},
         {QStringLiteral("⌥ Space"), QStringLiteral("Alt+Space")},
     };
-    static const QString triggers[] = {QStringLiteral("访达"),       QStringLiteral("Mac"),
-                                       QStringLiteral("macOS"),      QStringLiteral("⌘"),
-                                       QStringLiteral("⌃"),          QStringLiteral("⌥"),
-                                       QStringLiteral("系统事件"),   QStringLiteral("Spotlight"),
-                                       QStringLiteral("补回启动台"), QStringLiteral("活动监视器")};
+    static const QString triggers[] = {
+        QStringLiteral("访达"),       QStringLiteral("Mac"),       QStringLiteral("macOS"),
+        QStringLiteral("⌘"),          QStringLiteral("⌃"),         QStringLiteral("⌥"),
+        QStringLiteral("系统事件"),   QStringLiteral("Spotlight"), QStringLiteral("补回启动台"),
+        QStringLiteral("活动监视器"), QStringLiteral("Apple 芯片")};
     if (std::none_of(std::begin(triggers), std::end(triggers),
                      [&chinese](const QString& word) { return chinese.contains(word); }))
         return chinese;
