@@ -6,6 +6,7 @@
 #include <QIconEngine>
 #include <QPainter>
 #include <QPalette>
+#include <QPixmapCache>
 
 namespace {
 
@@ -181,17 +182,61 @@ void ensureFallbackTheme()
     Q_UNUSED(done);
 }
 
+// The theme's symbol in the one fixed colour it comes in; null when the theme has
+// neither it nor the fallback.
+QIcon themeSymbol(const QString& name)
+{
+    ensureFallbackTheme();
+    QIcon result = QIcon::fromTheme(name);
+    if (result.isNull())
+        result = QIcon::fromTheme(QString::fromLatin1(kFallback));
+    return result;
+}
+
+// The theme symbol `name` (drawn from `source`) centred in a transparent pixmap of
+// `device` pixels, every pixel it covers in `colour`. Kept in Qt's pixmap cache:
+// buttons paint their symbols often.
+QPixmap tintedPixmap(const QString& name, const QIcon& source, const QSize& device, qreal ratio, QIcon::State state,
+                     const QColor& colour)
+{
+    const QString key = QStringLiteral("quelda-symbol-%1/%2-%3x%4-%5-%6-%7")
+                            .arg(QIcon::themeName(), name)
+                            .arg(device.width())
+                            .arg(device.height())
+                            .arg(ratio)
+                            .arg(int(state))
+                            .arg(colour.rgba());
+    QPixmap out;
+    if (QPixmapCache::find(key, &out))
+        return out;
+    out = QPixmap(device);
+    out.fill(Qt::transparent);
+    const QPixmap drawn = source.pixmap(device, QIcon::Normal, state);
+    if (!drawn.isNull()) {
+        QPainter p(&out);
+        const QSize size = drawn.size().scaled(device, Qt::KeepAspectRatio);
+        p.drawPixmap(QRect(QPoint((device.width() - size.width()) / 2, (device.height() - size.height()) / 2), size),
+                     drawn);
+        p.setCompositionMode(QPainter::CompositionMode_SourceIn);
+        p.fillRect(out.rect(), colour);
+    }
+    out.setDevicePixelRatio(ratio);
+    QPixmapCache::insert(key, out);
+    return out;
+}
+
 // A symbol drawn in the text colour of the application's palette at the moment it
 // is painted, so a button's symbol stays visible on the dark palette and follows a
 // switch of appearance. Theme symbols come in one fixed dark colour.
 class PaletteSymbolEngine : public QIconEngine {
 public:
-    explicit PaletteSymbolEngine(QIcon source)
-        : m_source(std::move(source))
+    PaletteSymbolEngine(QString name, QIcon source)
+        : m_name(std::move(name))
+        , m_source(std::move(source))
     {
     }
 
-    QIconEngine* clone() const override { return new PaletteSymbolEngine(m_source); }
+    QIconEngine* clone() const override { return new PaletteSymbolEngine(m_name, m_source); }
     bool isNull() override { return m_source.isNull(); }
     QSize actualSize(const QSize& size, QIcon::Mode mode, QIcon::State state) override
     {
@@ -216,24 +261,11 @@ public:
         const QColor colour = mode == QIcon::Disabled ? palette.color(QPalette::Disabled, QPalette::ButtonText)
             : mode == QIcon::Selected                 ? palette.color(QPalette::Active, QPalette::HighlightedText)
                                                       : palette.color(QPalette::Active, QPalette::ButtonText);
-        const QSize device = size * scale;
-        QPixmap out(device);
-        out.fill(Qt::transparent);
-        const QPixmap source = m_source.pixmap(device, QIcon::Normal, state);
-        if (!source.isNull()) {
-            QPainter p(&out);
-            const QSize drawn = source.size().scaled(device, Qt::KeepAspectRatio);
-            p.drawPixmap(
-                QRect(QPoint((device.width() - drawn.width()) / 2, (device.height() - drawn.height()) / 2), drawn),
-                source);
-            p.setCompositionMode(QPainter::CompositionMode_SourceIn);
-            p.fillRect(out.rect(), colour);
-        }
-        out.setDevicePixelRatio(scale);
-        return out;
+        return tintedPixmap(m_name, m_source, size * scale, scale, state, colour);
     }
 
 private:
+    QString m_name;
     QIcon m_source;
 };
 
@@ -253,12 +285,9 @@ bool isKnown(const QString& symbol)
 
 QIcon icon(const QString& symbol)
 {
-    ensureFallbackTheme();
     const QString name = iconName(symbol);
-    QIcon result = QIcon::fromTheme(name);
-    if (result.isNull())
-        result = QIcon::fromTheme(QString::fromLatin1(kFallback));
-    return result.isNull() ? result : QIcon(new PaletteSymbolEngine(result));
+    QIcon result = themeSymbol(name);
+    return result.isNull() ? result : QIcon(new PaletteSymbolEngine(name, result));
 }
 
 QIcon appIcon(const QString& nameOrPath)
@@ -279,17 +308,8 @@ QIcon appIcon(const QString& nameOrPath)
 QPixmap pixmap(const QString& symbol, int size, const QColor& color, qreal devicePixelRatio)
 {
     const int device = qMax(1, qRound(size * devicePixelRatio));
-    QPixmap source = icon(symbol).pixmap(QSize(device, device));
-    QPixmap out(QSize(device, device));
-    out.fill(Qt::transparent);
-    if (!source.isNull()) {
-        QPainter p(&out);
-        p.drawPixmap(QRect(0, 0, device, device), source);
-        p.setCompositionMode(QPainter::CompositionMode_SourceIn);
-        p.fillRect(out.rect(), color);
-    }
-    out.setDevicePixelRatio(devicePixelRatio);
-    return out;
+    const QString name = iconName(symbol);
+    return tintedPixmap(name, themeSymbol(name), QSize(device, device), devicePixelRatio, QIcon::Off, color);
 }
 
 QIcon tinted(const QString& symbol, const QColor& color)

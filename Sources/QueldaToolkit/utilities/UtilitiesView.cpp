@@ -474,9 +474,10 @@ QWidget* UtilitiesView::buildSnapping()
         return L(QStringLiteral("⌃⌥") + WindowSnap::keySign(action));
     };
     // One column of keys, as wide as the longest combination reads on this keyboard.
+    const QFontMetrics keyMetrics(keyFont);
     int keyWidth = 0;
     for (const WindowSnap::Action action : WindowSnap::actions)
-        keyWidth = std::max(keyWidth, QFontMetrics(keyFont).horizontalAdvance(keyText(action)));
+        keyWidth = std::max(keyWidth, keyMetrics.horizontalAdvance(keyText(action)));
     for (const WindowSnap::Action action : WindowSnap::actions) {
         auto* cell = new QWidget(grid);
         cell->setObjectName(QStringLiteral("snap-%1").arg(int(action)));
