@@ -3,6 +3,7 @@
 #include "DevCommands.h"
 #include "FS.h"
 #include "Fixture.h"
+#include "Pools.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -168,7 +169,7 @@ TEST(DevCommands, ModelGoneBeforeItsToolFinishes)
     EXPECT_TRUE(cmds->run("/usr/local/bin/docker", {"system", "prune", "-f"}));
     delete cmds;
     Fixture::write(fx.inHome("go"), "x");
-    QThreadPool::globalInstance()->waitForDone();
+    Pools::tasks().waitForDone();
     // Under the sanitizers a late write to the deleted model fails here.
     QCoreApplication::processEvents();
 }

@@ -4,6 +4,7 @@
 #include "Fixture.h"
 #include "IPhoneManager.h"
 #include "PhoneTools.h"
+#include "Pools.h"
 
 #include <QColor>
 #include <QCoreApplication>
@@ -124,7 +125,7 @@ struct IPhoneWorld {
     static void settle()
     {
         for (int i = 0; i < 4; ++i) {
-            QThreadPool::globalInstance()->waitForDone();
+            Pools::tasks().waitForDone();
             PhoneTools::pool().waitForDone();
             QCoreApplication::processEvents();
         }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Fixture.h"
+#include "Pools.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -59,5 +60,5 @@ struct FakeTools {
 
 // Waits for every reader the models started, so none outlives its fixture.
 struct Drain {
-    ~Drain() { QThreadPool::globalInstance()->waitForDone(); }
+    ~Drain() { Pools::tasks().waitForDone(); }
 };

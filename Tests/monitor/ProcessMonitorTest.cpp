@@ -3,6 +3,7 @@
 #include "FakeRunningApps.h"
 #include "FakeTools.h"
 #include "Fixture.h"
+#include "Pools.h"
 
 #include <QFile>
 #include <QThreadPool>
@@ -204,9 +205,9 @@ TEST(ProcessMonitor, ListingsWaitForTheOneInFlight)
     tools.release("ps");
     // The requests made meanwhile become one more listing, not two.
     ASSERT_TRUE(waitFor([&] { return tools.runs("ps") == 2; }));
-    QThreadPool::globalInstance()->waitForDone();
+    Pools::tasks().waitForDone();
     QCoreApplication::processEvents();
-    QThreadPool::globalInstance()->waitForDone();
+    Pools::tasks().waitForDone();
     EXPECT_EQ(tools.runs("ps"), 2);
 }
 
@@ -280,7 +281,7 @@ TEST(ProcessMonitor, RefusedAndVanishedEnds)
     });
     m.refresh();
     ASSERT_TRUE(waitFor([&] { return m.processes().size() == 1; }));
-    QThreadPool::globalInstance()->waitForDone();
+    Pools::tasks().waitForDone();
 
     m.kill(600, true);
     ASSERT_EQ(sent.size(), 1);
@@ -297,7 +298,7 @@ TEST(ProcessMonitor, RefusedAndVanishedEnds)
     EXPECT_EQ(m.message(), "无法结束进程 600：它属于系统或其他用户。");
 
     // A later success clears the text.
-    QThreadPool::globalInstance()->waitForDone();
+    Pools::tasks().waitForDone();
     answer = ProcessSignal::Outcome::sent;
     m.kill(600, false);
     EXPECT_FALSE(m.message());

@@ -4,6 +4,7 @@
 #include "FakeRunningApps.h"
 #include "FakeTools.h"
 #include "Fixture.h"
+#include "Pools.h"
 #include "ProcessMonitor.h"
 #include "SegmentedPicker.h"
 
@@ -38,8 +39,8 @@ struct Page {
     {
         model.refresh();
         waitFor(
-            [&] { return QThreadPool::globalInstance()->activeThreadCount() == 0 && !model.processes().isEmpty(); });
-        QThreadPool::globalInstance()->waitForDone();
+            [&] { return Pools::tasks().activeThreadCount() == 0 && !model.processes().isEmpty(); });
+        Pools::tasks().waitForDone();
         QCoreApplication::processEvents();
         view = std::make_unique<ProcessesView>(model);
         view->resize(900, 600);

@@ -1,6 +1,7 @@
 #include "Admin.h"
 #include "AdminRecorder.h"
 #include "LaunchServices.h"
+#include "Pools.h"
 #include "SecurityFixtures.h"
 #include "Tools.h"
 
@@ -118,7 +119,7 @@ TEST(SecurityCenter, OnlyTheNewestOfOverlappingLoadsPublishes)
 
     QSignalSpy published(&c, &SecurityCenter::grantsChanged);
     release.release();
-    QThreadPool::globalInstance()->waitForDone();
+    Pools::tasks().waitForDone();
     QCoreApplication::processEvents();
     EXPECT_EQ(c.orphanClients(), QStringList{"new"}) << "the older load arrived last and was dropped";
     EXPECT_EQ(published.count(), 0);

@@ -4,6 +4,7 @@
 #include "DropZone.h"
 #include "Fixture.h"
 #include "PasswordSheet.h"
+#include "Pools.h"
 #include "PreferenceDomain.h"
 #include "WithText.h"
 
@@ -76,7 +77,7 @@ struct Page {
     ~Page()
     {
         view.reset();
-        QThreadPool::globalInstance()->waitForDone();
+        Pools::tasks().waitForDone();
         Defaults::standard().setPersistentDomain({});
         qunsetenv("XDG_CONFIG_HOME");
     }

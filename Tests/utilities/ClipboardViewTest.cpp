@@ -6,6 +6,7 @@
 #include "ClipboardListModel.h"
 #include "ClipboardPanel.h"
 #include "Fixture.h"
+#include "Pools.h"
 #include "Switch.h"
 
 #include <QDir>
@@ -44,7 +45,7 @@ struct Views : ClipHome {
     void TearDown() override
     {
         panel.reset();
-        QThreadPool::globalInstance()->waitForDone();
+        Pools::tasks().waitForDone();
     }
     bool pressHotKey() { return world.keys.press(9, EventHotKeys::command | EventHotKeys::shift); }
     QStringList shown(const ClipboardList& list) const
@@ -196,7 +197,7 @@ TEST_F(Views, AnImageRowShowsItsPictureOnceReadAndTextWithoutIt)
     };
     EXPECT_TRUE(waitFor([&] { return !thumbnail(0).isNull(); }));
     EXPECT_EQ(thumbnail(0).size(), QSize(2, 2));
-    QThreadPool::globalInstance()->waitForDone();
+    Pools::tasks().waitForDone();
     QCoreApplication::processEvents();
     EXPECT_TRUE(thumbnail(1).isNull()) << "a missing file shows the text symbol";
 }

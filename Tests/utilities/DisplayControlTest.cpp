@@ -3,6 +3,7 @@
 #include "FakeDisplays.h"
 #include "Fixture.h"
 #include "LatestWrites.h"
+#include "Pools.h"
 
 #include <QSemaphore>
 #include <QThreadPool>
@@ -108,7 +109,7 @@ TEST(DisplayControl, SettingTheBrightnessStoresItAlsoWithoutHardware)
     // A monitor without a channel moves its slider to no effect.
     c.control.setBrightness(c.control.displays()[1], 0.3f);
     EXPECT_EQ(c.control.displays()[1].brightness, 0.3f);
-    QThreadPool::globalInstance()->waitForDone();
+    Pools::tasks().waitForDone();
     EXPECT_TRUE(c.hardware.log().isEmpty());
 
     // A panel with a backlight has it set.

@@ -1,6 +1,7 @@
 #include "Extractor.h"
 #include "DefaultApps.h"
 #include "Fixture.h"
+#include "Pools.h"
 #include "PreferenceDomain.h"
 
 #include <QFile>
@@ -56,7 +57,7 @@ struct Script {
     {
         // Nothing stays blocked once the test is over.
         permits.release(1000);
-        QThreadPool::globalInstance()->waitForDone();
+        Pools::tasks().waitForDone();
     }
 };
 

@@ -7,6 +7,7 @@
 #include "FakeWindowControl.h"
 #include "Fixture.h"
 #include "KeepAwake.h"
+#include "Pools.h"
 #include "PreferenceDomain.h"
 #include "SerialQueue.h"
 #include "Switch.h"
@@ -56,7 +57,7 @@ struct Page {
     {
         view.reset();
         // The page's tools may still run; they end before the fixture goes.
-        QThreadPool::globalInstance()->waitForDone();
+        Pools::tasks().waitForDone();
     }
     void show()
     {

@@ -1,5 +1,7 @@
 #include "DeferredWriter.h"
 
+#include "Pools.h"
+
 #include <QThreadPool>
 
 #include <mutex>
@@ -50,7 +52,7 @@ void DeferredWriter::submit(std::function<void()> write)
     if (m_state->scheduled)
         return;
     m_state->scheduled = true;
-    QThreadPool::globalInstance()->start([state = m_state] { state->runPending(); });
+    Pools::tasks().start([state = m_state] { state->runPending(); });
 }
 
 void DeferredWriter::flush()

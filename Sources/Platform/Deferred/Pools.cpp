@@ -76,6 +76,14 @@ QThreadPool& make(int maxThreads)
     return *pool;
 }
 
+QThreadPool& tasks()
+{
+    // As many tasks at once as Qt's pool would run, but never fewer than four: many
+    // of them spend their time waiting on a tool or a device.
+    static QThreadPool& pool = make(std::max(QThread::idealThreadCount(), 4));
+    return pool;
+}
+
 bool idle()
 {
     const std::vector<QThreadPool*> pools = all();

@@ -17,6 +17,12 @@ void nameGlobalPool();
 // A new pool for the life of the process, running at most `maxThreads` jobs at once.
 QThreadPool& make(int maxThreads);
 
+// The pool the application's own tasks run on: a scan, a tool run, a load, a write.
+// Qt's global pool is left to Qt: its raster engine shares out the filling of a large
+// area, and image conversions, over that pool while the main thread waits for them,
+// so a task holding one of its threads would stall a paint.
+QThreadPool& tasks();
+
 // Whether every pool is idle: no job running or waiting.
 bool idle();
 

@@ -1,5 +1,7 @@
 #include "SerialQueue.h"
 
+#include "Pools.h"
+
 #include <QMutex>
 #include <QThreadPool>
 
@@ -32,7 +34,7 @@ struct SerialQueue::State {
 SerialQueue::SerialQueue(QThreadPool* pool)
     : m_state(std::make_shared<State>())
 {
-    m_state->pool = pool ? pool : QThreadPool::globalInstance();
+    m_state->pool = pool ? pool : &Pools::tasks();
 }
 
 SerialQueue::~SerialQueue() = default;

@@ -10,7 +10,7 @@ class QThreadPool;
 // jobs have run; they still run, in order.
 class SerialQueue {
 public:
-    // Without a pool, the global one.
+    // Without a pool, the task pool (Pools::tasks).
     explicit SerialQueue(QThreadPool* pool = nullptr);
     ~SerialQueue();
     SerialQueue(const SerialQueue&) = delete;

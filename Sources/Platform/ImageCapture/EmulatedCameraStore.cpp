@@ -5,6 +5,7 @@
 #include "Deliver.h"
 #include "FileInfo.h"
 #include "FolderList.h"
+#include "Pools.h"
 #include "Roots.h"
 
 #include <QCoreApplication>
@@ -105,7 +106,7 @@ public:
     {
         const QString path = m_folder + u'/' + item.key;
         const bool fail = m_state.failThumbnails;
-        QThreadPool::globalInstance()->start([path, maxPixels, fail, done = std::move(done)] {
+        Pools::tasks().start([path, maxPixels, fail, done = std::move(done)] {
             const QImage image = fail ? QImage() : CameraThumbnails::decodeFile(path, maxPixels);
             const QByteArray data = image.isNull() ? QByteArray() : CameraThumbnails::encode(image);
             if (data.isEmpty())
@@ -120,7 +121,7 @@ public:
         const QString source = m_folder + u'/' + item.key;
         const bool fail = m_state.failAllDownloads || m_state.failDownloads.contains(item.key);
         const std::optional<QString> name = CameraFiles::downloadName(item.name.value_or(QString()));
-        QThreadPool::globalInstance()->start([source, folder, fail, name, done = std::move(done)] {
+        Pools::tasks().start([source, folder, fail, name, done = std::move(done)] {
             if (fail)
                 return done(std::nullopt, CameraFiles::describe(EIO));
             if (!name)
@@ -143,7 +144,7 @@ public:
         }
         const std::optional<QString> failure = m_state.failDelete;
         QPointer<EmulatedCameraStore> store = m_store;
-        QThreadPool::globalInstance()->start([paths, failure, store, done = std::move(done)] {
+        Pools::tasks().start([paths, failure, store, done = std::move(done)] {
             if (!failure) {
                 for (const QString& path : paths)
                     ::unlink(QFile::encodeName(path).constData());
@@ -302,7 +303,7 @@ void EmulatedCameraStore::rescan()
     m_scanning = true;
     QPointer<EmulatedCameraStore> self = this;
     const QString folder = m_folder;
-    QThreadPool::globalInstance()->start([self, folder] {
+    Pools::tasks().start([self, folder] {
         Snapshot snapshot;
         for (const QString& name : FolderList::names(folder, false)) {
             const QString path = folder + u'/' + name;

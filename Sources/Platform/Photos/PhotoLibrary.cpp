@@ -1,6 +1,7 @@
 #include "PhotoLibrary.h"
 
 #include "ImageSource.h"
+#include "Pools.h"
 #include "Roots.h"
 
 #include <QDir>
@@ -243,7 +244,7 @@ AuthorizationStatus authorizationStatus()
 
 void requestAuthorization(std::function<void(AuthorizationStatus)> handler)
 {
-    QThreadPool::globalInstance()->start([handler = std::move(handler)] {
+    Pools::tasks().start([handler = std::move(handler)] {
         AuthorizationStatus status = AuthorizationStatus::authorized;
         {
             std::lock_guard lock(indexMutex());
@@ -355,7 +356,7 @@ std::optional<ImageData> requestImageData(const Asset& asset)
 
 void deleteAssets(const QStringList& localIdentifiers, Completion completion)
 {
-    QThreadPool::globalInstance()->start([ids = localIdentifiers, completion = std::move(completion)] {
+    Pools::tasks().start([ids = localIdentifiers, completion = std::move(completion)] {
         if (const auto failed = pendingFailure()) {
             if (completion)
                 completion(false, *failed);

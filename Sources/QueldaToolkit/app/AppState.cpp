@@ -2,6 +2,7 @@
 
 #include "DiskAnalyzer.h"
 #include "JunkScanner.h"
+#include "Pools.h"
 #include "ScanModel.h"
 #include "Scanners.h"
 #include "WindowActivation.h"
@@ -86,7 +87,7 @@ void AppState::refreshJunkSummary()
         watcher->deleteLater();
     });
     // A utility-priority task: below the user's own scans in the shared pool.
-    watcher->setFuture(QtConcurrent::run(QThreadPool::globalInstance(), m_junkSummary));
+    watcher->setFuture(QtConcurrent::run(&Pools::tasks(), m_junkSummary));
 }
 
 void AppState::showMain(std::optional<Page> page)

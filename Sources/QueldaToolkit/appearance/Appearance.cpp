@@ -3,6 +3,7 @@
 #include "AppLifecycle.h"
 #include "AppearanceView.h"
 #include "PageRegistry.h"
+#include "Pools.h"
 #include "WallpaperManager.h"
 #include "WallpaperServices.h"
 
@@ -28,7 +29,7 @@ void registerAppearance()
         // The entries name this program where it runs now, so a moved program
         // still answers "Open With".
         const QString executable = QCoreApplication::applicationFilePath();
-        QThreadPool::globalInstance()->start([executable] { WallpaperServices::install(executable); });
+        Pools::tasks().start([executable] { WallpaperServices::install(executable); });
     });
 }
 

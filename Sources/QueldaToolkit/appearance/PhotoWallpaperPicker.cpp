@@ -2,6 +2,7 @@
 
 #include "Localization.h"
 #include "MainThread.h"
+#include "Pools.h"
 #include "SettingsPanes.h"
 #include "Style.h"
 #include "TileGrid.h"
@@ -26,7 +27,7 @@ namespace {
 
 constexpr QSize cellSize(120, 80);
 constexpr QSize thumbSize(240, 160);
-constexpr int thumbPriority = -1; // of the global pool, where jobs start at 0
+constexpr int thumbPriority = -1; // of the task pool, where jobs start at 0
 
 bool granted(AuthorizationStatus s)
 {
@@ -220,7 +221,7 @@ void PhotoWallpaperPicker::load()
     const QString source = m_source;
     QList<PhotoLibrary::Album> known = m_albums;
     QPointer<PhotoWallpaperPicker> self(this);
-    QThreadPool::globalInstance()->start([self, generation, readAlbums, source, known] {
+    Pools::tasks().start([self, generation, readAlbums, source, known] {
         QList<PhotoLibrary::Album> albums = PhotoLibrary::albums();
         const auto assets = pick(PhotoLibrary::fetchAssets(PhotoLibrary::MediaType::image), albums, source);
         if (readAlbums)
@@ -276,7 +277,7 @@ void PhotoWallpaperPicker::thumb(const Asset& asset, PhotoCell* cell)
     QPointer<PhotoWallpaperPicker> self(this);
     // Behind every other job of the pool: a grid's worth of thumbnails must not hold
     // up the next source's list or the export of a photo the user clicked.
-    QThreadPool::globalInstance()->start(
+    Pools::tasks().start(
         [self, target, asset] {
             QImage image = PhotoLibrary::requestImage(asset, thumbSize, PhotoLibrary::ContentMode::aspectFill);
             // Nothing delivered: the placeholder stays and the next load asks again.

@@ -5,6 +5,7 @@
 #include "FS.h"
 #include "Localization.h"
 #include "MainThread.h"
+#include "Pools.h"
 #include "PreferenceDomain.h"
 #include "Published.h"
 
@@ -168,7 +169,7 @@ void WallpaperManager::download(const BingImage& image, std::function<void(std::
         }
         // Only a picture is kept: an error page served with 200 is thrown away. The
         // decode and the write run on a worker; the file appears whole or not at all.
-        QThreadPool::globalInstance()->start([self, file, body, done] {
+        Pools::tasks().start([self, file, body, done] {
             const bool picture = !QImage::fromData(body).isNull();
             bool kept = false;
             if (picture) {
@@ -190,7 +191,7 @@ void WallpaperManager::thumbnail(const BingImage& image, QObject* context, std::
         [target, done = std::move(done)](bool ok, int status, const QByteArray& body) {
             if (!ok || status != 200 || !target)
                 return;
-            QThreadPool::globalInstance()->start([target, body, done] {
+            Pools::tasks().start([target, body, done] {
                 QImage decoded = QImage::fromData(body);
                 if (decoded.isNull())
                     return;

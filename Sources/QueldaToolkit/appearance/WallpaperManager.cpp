@@ -3,6 +3,7 @@
 #include "DesktopPicture.h"
 #include "Localization.h"
 #include "MainThread.h"
+#include "Pools.h"
 #include "PreferenceDomain.h"
 #include "Published.h"
 #include "Roots.h"
@@ -119,7 +120,7 @@ bool WallpaperManager::isImageFile(const QString& path)
 void WallpaperManager::refreshCurrent()
 {
     QPointer<WallpaperManager> self(this);
-    QThreadPool::globalInstance()->start([self] {
+    Pools::tasks().start([self] {
         const std::optional<QString> picture = DesktopPicture::backend().read();
         MainThread::post(self, [picture](WallpaperManager* m) {
             if (m->m_current == picture)
@@ -159,7 +160,7 @@ void WallpaperManager::applyFor(int action, const QString& path, std::function<v
 {
     const int screens = m_env.screenCount();
     QPointer<WallpaperManager> self(this);
-    QThreadPool::globalInstance()->start([self, action, path, screens, done = std::move(done)] {
+    Pools::tasks().start([self, action, path, screens, done = std::move(done)] {
         const DesktopPicture::Backend desktop = DesktopPicture::backend();
         // The desktop keeps one picture for all its screens: one write sets every
         // screen, and with no screen there is nothing to set.
@@ -254,7 +255,7 @@ void WallpaperManager::rotate()
     const int action = beginAction();
     QPointer<WallpaperManager> self(this);
     // A folder on a slow or network disk must not hold up the window.
-    QThreadPool::globalInstance()->start([self, action, folder, current] {
+    Pools::tasks().start([self, action, folder, current] {
         const QStringList images = folderImages(folder);
         MainThread::post(self, [action, images, current](WallpaperManager* m) {
             if (images.isEmpty())
@@ -309,7 +310,7 @@ bool WallpaperManager::setDropped(const QMimeData* data)
     const QImage image = bytes.isEmpty() ? qvariant_cast<QImage>(data->imageData()) : QImage();
     const QString file =
         dir() + QStringLiteral("/Dropped-") + QUuid::createUuid().toString(QUuid::WithoutBraces).left(8) + u'.' + ext;
-    QThreadPool::globalInstance()->start([self, action, bytes, image, file, target] {
+    Pools::tasks().start([self, action, bytes, image, file, target] {
         QDir().mkpath(dir());
         QSaveFile out(file);
         bool written = false;
@@ -342,7 +343,7 @@ void WallpaperManager::deliveredFor(int action, const std::optional<QByteArray>&
     }
     const QString file = dir() + u'/' + name;
     QPointer<WallpaperManager> self(this);
-    QThreadPool::globalInstance()->start([self, action, data = *data, file, target] {
+    Pools::tasks().start([self, action, data = *data, file, target] {
         QDir().mkpath(dir());
         QSaveFile out(file);
         QString error;

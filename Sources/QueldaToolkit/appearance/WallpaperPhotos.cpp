@@ -4,6 +4,7 @@
 
 #include "MainThread.h"
 #include "PhotoLibrary.h"
+#include "Pools.h"
 
 #include <QMimeDatabase>
 #include <QPointer>
@@ -29,7 +30,7 @@ void WallpaperManager::setPhoto(const PhotoLibrary::Asset& asset, WallpaperTarge
     setBusy(true);
     const int action = beginAction();
     QPointer<WallpaperManager> self(this);
-    QThreadPool::globalInstance()->start([self, action, asset, target] {
+    Pools::tasks().start([self, action, asset, target] {
         const std::optional<PhotoLibrary::ImageData> data = PhotoLibrary::requestImageData(asset);
         const QString name = photoFileName(asset.localIdentifier, data ? data->contentType : QString());
         const std::optional<QByteArray> bytes = data ? std::optional(data->bytes) : std::nullopt;

@@ -3,6 +3,7 @@
 #include "ImageSource.h"
 #include "Localization.h"
 #include "MainThread.h"
+#include "Pools.h"
 #include "Style.h"
 #include "Symbols.h"
 #include "WallpaperManager.h"
@@ -54,7 +55,7 @@ void WallpaperPreview::reload()
     }
     const QSize target = frame * devicePixelRatioF();
     QPointer<WallpaperPreview> self(this);
-    QThreadPool::globalInstance()->start([self, generation, path = *path, target] {
+    Pools::tasks().start([self, generation, path = *path, target] {
         // Only as many pixels as the frame shows when the picture fills it, so a 4K
         // picture costs a fraction of its full decode.
         QImage image = ImageSource::thumbnail(path, target, ImageSource::Fit::fill);

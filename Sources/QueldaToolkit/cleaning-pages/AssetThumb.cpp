@@ -1,6 +1,7 @@
 #include "AssetThumb.h"
 
 #include "MainThread.h"
+#include "Pools.h"
 #include "Style.h"
 
 #include <QPainter>
@@ -31,7 +32,7 @@ void AssetThumb::showEvent(QShowEvent* event)
     m_requested = true;
     const QPointer<AssetThumb> self(this);
     const PhotoLibrary::Asset asset = m_asset;
-    QThreadPool::globalInstance()->start([self, asset] {
+    Pools::tasks().start([self, asset] {
         const QImage image =
             PhotoLibrary::requestImage(asset, QSize(requestSide, requestSide), PhotoLibrary::ContentMode::aspectFill);
         // A picture that never arrives leaves the placeholder.

@@ -1,5 +1,6 @@
 #include "Thumb.h"
 
+#include "Pools.h"
 #include "Thumbnails.h"
 
 #include "FileIcon.h"
@@ -70,7 +71,7 @@ void Thumb::enqueue(const QString& key, const QString& path, int pixels)
     }
     QPointer<Thumb> self(this);
     std::shared_ptr<Queue> queue = m_queue;
-    QThreadPool::globalInstance()->start([self, queue] {
+    Pools::tasks().start([self, queue] {
         const auto drain = [&] {
             for (;;) {
                 Queue::Job job;

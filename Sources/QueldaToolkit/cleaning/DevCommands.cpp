@@ -3,6 +3,7 @@
 #include "FS.h"
 #include "Localization.h"
 #include "MainThread.h"
+#include "Pools.h"
 #include "Roots.h"
 #include "Tools.h"
 
@@ -121,7 +122,7 @@ void DevCommands::check()
     const auto brewTool = m_brewTool;
     const auto dockerTool = m_dockerTool;
     const QPointer<DevCommands> self(this);
-    QThreadPool::globalInstance()->start(
+    Pools::tasks().start(
         [self, brewTool, dockerTool] {
             std::optional<QString> brew;
             std::optional<QString> docker;
@@ -146,7 +147,7 @@ bool DevCommands::run(const QString& tool, const QStringList& args)
     setOutput(QString());
     setFailure(std::nullopt);
     const QPointer<DevCommands> self(this);
-    QThreadPool::globalInstance()->start([self, tool, args] {
+    Pools::tasks().start([self, tool, args] {
         Process::Options options;
         options.captureErr = true;
         const Process::Result r = Tools::run(tool, args, options);

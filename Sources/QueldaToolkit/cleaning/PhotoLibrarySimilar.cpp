@@ -3,6 +3,7 @@
 #include "FS.h"
 #include "Localization.h"
 #include "MainThread.h"
+#include "Pools.h"
 #include "Published.h"
 #include "SimilarScanner.h"
 
@@ -84,7 +85,7 @@ void PhotoLibrarySimilar::run(double threshold)
     const QPointer<PhotoLibrarySimilar> self(this);
     const QString analysing = Localization::lookup(QStringLiteral("正在分析照片 {0}/{1}"));
     const QString missing = L("没有找到照片图库：{0} 不存在或读不出来。", FS::tilde(PhotoLibrary::libraryPath()));
-    QThreadPool::globalInstance()->start([self, threshold, analysing, missing] {
+    Pools::tasks().start([self, threshold, analysing, missing] {
         // Without a library there is nothing to search, which is not the same as a
         // library without similar photos.
         if (!PhotoLibrary::exists()) {

@@ -4,6 +4,7 @@
 #include "FS.h"
 #include "Localization.h"
 #include "MainThread.h"
+#include "Pools.h"
 
 #include <QHash>
 #include <QPointer>
@@ -34,7 +35,7 @@ void discard(qsizetype entries, T&& value)
     if (entries < 4096)
         return;
     auto* doomed = new std::decay_t<T>(std::forward<T>(value));
-    QThreadPool::globalInstance()->start([doomed] { delete doomed; });
+    Pools::tasks().start([doomed] { delete doomed; });
 }
 
 // What stays after a move to the Trash: the items not removed and their selection.
@@ -253,7 +254,7 @@ void ScanModel::countOnWorker()
     m_allPending = false;
     const quint64 job = ++m_selectionJob;
     QPointer<ScanModel> self(this);
-    QThreadPool::globalInstance()->start([self, paths = m_selection.paths, list = m_list, job,
+    Pools::tasks().start([self, paths = m_selection.paths, list = m_list, job,
                                           listVersion = m_listVersion, selectionVersion = m_selectionVersion] {
         Selection counted = countSelection(paths, list);
         MainThread::post(self, [counted, listVersion, selectionVersion, job](ScanModel* m) {
@@ -425,7 +426,7 @@ void ScanModel::selectAll()
         m_allPending = true;
         const quint64 job = ++m_selectionJob;
         QPointer<ScanModel> self(this);
-        QThreadPool::globalInstance()->start(
+        Pools::tasks().start(
             [self, list = m_list, protect = m_protectGroups, listVersion = m_listVersion, job] {
                 Selection all = selectionOfAll(list, protect);
                 MainThread::post(self, [all, listVersion, job](ScanModel* m) {
@@ -471,7 +472,7 @@ void ScanModel::scan()
     const QPointer<ScanModel> self(this);
     // What the result is compared with, so an unchanged list or selection is not
     // published again.
-    QThreadPool::globalInstance()->start([self, scanner, clock, before = snapshot()]() mutable {
+    Pools::tasks().start([self, scanner, clock, before = snapshot()]() mutable {
         // The throttle is local to this scan and only touched by the scanner's
         // thread, one report at a time.
         std::optional<std::chrono::steady_clock::time_point> last;
@@ -541,7 +542,7 @@ void ScanModel::trashSelected()
     const QPointer<ScanModel> self(this);
     const TrashRun::FinderTrash finder = m_finderTrash;
     const bool protectGroups = m_protectGroups;
-    QThreadPool::globalInstance()->start([self, targets, finder, protectGroups, before = snapshot()]() mutable {
+    Pools::tasks().start([self, targets, finder, protectGroups, before = snapshot()]() mutable {
         TrashRun::Outcome outcome = TrashRun::perform(targets, finder);
         // What stays is worked out here as well, from the list and selection the
         // move started with; it is used unless either changed meanwhile.

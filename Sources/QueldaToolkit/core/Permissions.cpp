@@ -3,6 +3,7 @@
 #include "FS.h"
 #include "InputTrust.h"
 #include "Localization.h"
+#include "Pools.h"
 #include "SettingsPanes.h"
 
 #include <QDBusConnection>
@@ -98,7 +99,7 @@ void Permissions::checkNotifications(std::function<void(bool)> then)
         watcher->deleteLater();
     });
     const auto probe = m_probes.notifications;
-    watcher->setFuture(QtConcurrent::run([probe] { return probe && probe(); }));
+    watcher->setFuture(QtConcurrent::run(&Pools::tasks(), [probe] { return probe && probe(); }));
 }
 
 void Permissions::request(Kind kind)

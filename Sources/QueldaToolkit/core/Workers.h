@@ -12,7 +12,7 @@
 // at that moment and nobody waits for one, so parallel work nested in parallel
 // work (a scan that sizes folders, each sizing in parallel) runs on the threads
 // already taken instead of multiplying them.
-// Tasks themselves (a scan, a tool run) are started on the global thread pool.
+// Tasks themselves (a scan, a tool run) are started on Pools::tasks().
 namespace Workers {
 
 // The number of helpers the budget holds.

@@ -4,6 +4,7 @@
 #include "Localization.h"
 #include "MainThread.h"
 #include "Notifier.h"
+#include "Pools.h"
 #include "PreferenceDomain.h"
 #include "Roots.h"
 
@@ -158,7 +159,7 @@ void BatteryMonitor::notify(const BatteryInfo& info)
 void BatteryMonitor::loadEnergyApps()
 {
     QPointer<BatteryMonitor> self(this);
-    QThreadPool::globalInstance()->start([self] {
+    Pools::tasks().start([self] {
         const QString out =
             FS::run(QStringLiteral("/usr/bin/top"),
                     {QStringLiteral("-l"), QStringLiteral("2"), QStringLiteral("-s"), QStringLiteral("1"),

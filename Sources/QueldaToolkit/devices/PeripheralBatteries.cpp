@@ -6,6 +6,7 @@
 #include "LogitechManager.h"
 #include "MainThread.h"
 #include "Notifier.h"
+#include "Pools.h"
 #include "PreferenceDomain.h"
 #include "Roots.h"
 
@@ -94,7 +95,7 @@ void PeripheralBatteries::refresh()
     QPointer<PeripheralBatteries> self(this);
     auto hid = m_env.hid;
     auto bluetooth = bluetoothDue ? m_env.bluetooth : nullptr;
-    QThreadPool::globalInstance()->start([self, hid, bluetooth] {
+    Pools::tasks().start([self, hid, bluetooth] {
         QList<PeripheralBattery> fromHid = hid();
         std::optional<QList<PeripheralBattery>> fromBluetooth;
         if (bluetooth)

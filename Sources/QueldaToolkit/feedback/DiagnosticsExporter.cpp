@@ -3,6 +3,7 @@
 #include "FileActions.h"
 #include "Localization.h"
 #include "MainThread.h"
+#include "Pools.h"
 
 #include <QPointer>
 #include <QThreadPool>
@@ -29,7 +30,7 @@ void DiagnosticsExporter::start()
     const QStringList lines = Diagnostics::summary();
     const QDateTime now = QDateTime::currentDateTimeUtc();
     QPointer<DiagnosticsExporter> self(this);
-    QThreadPool::globalInstance()->start([self, lines, now] {
+    Pools::tasks().start([self, lines, now] {
         const Diagnostics::ExportResult result = Diagnostics::writeArchive(lines, now);
         MainThread::post(self, [result](DiagnosticsExporter* e) { e->done(result); });
     });

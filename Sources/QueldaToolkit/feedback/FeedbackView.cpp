@@ -7,6 +7,7 @@
 #include "Localization.h"
 #include "MainThread.h"
 #include "PageHeader.h"
+#include "Pools.h"
 #include "ScrollPage.h"
 #include "SegmentedPicker.h"
 #include "Style.h"
@@ -299,7 +300,7 @@ void FeedbackView::addDroppedFiles(const QStringList& paths)
     for (const QString& path : paths) {
         if (m_images.size() >= maxImages)
             break;
-        QThreadPool::globalInstance()->start([self, path] {
+        Pools::tasks().start([self, path] {
             const QImage image = loadImage(path);
             if (image.isNull())
                 return;

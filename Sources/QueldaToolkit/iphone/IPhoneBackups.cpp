@@ -8,6 +8,7 @@
 #include "Localization.h"
 #include "MainThread.h"
 #include "Plist.h"
+#include "Pools.h"
 #include "Published.h"
 #include "Roots.h"
 #include "Trash.h"
@@ -86,7 +87,7 @@ QList<IPhoneBackup> IPhoneManager::listBackups(const QString& folder, bool* read
 void IPhoneManager::loadBackups()
 {
     QPointer<IPhoneManager> self = this;
-    QThreadPool::globalInstance()->start([self] {
+    Pools::tasks().start([self] {
         bool readable = true;
         const QList<IPhoneBackup> list = listBackups(backupDir(), &readable);
         MainThread::post(self, [list, readable](IPhoneManager* m) {
@@ -100,7 +101,7 @@ void IPhoneManager::trash(const IPhoneBackup& backup)
 {
     // Across file systems the move copies tens of gigabytes: never on this thread.
     QPointer<IPhoneManager> self = this;
-    QThreadPool::globalInstance()->start([self, backup] {
+    Pools::tasks().start([self, backup] {
         const int error = Trash::moveToTrash(backup.url);
         MainThread::post(self, [backup, error](IPhoneManager* m) {
             if (error == 0)

@@ -4,6 +4,7 @@
 #include "IPhoneManager.h"
 #include "Localization.h"
 #include "MainThread.h"
+#include "Pools.h"
 
 #include <QDir>
 #include <QThreadPool>
@@ -51,7 +52,7 @@ void IPhoneManager::thumbnail(const IPhonePhoto& photo)
             if (!data || error)
                 return;
             // Decoding is work for the processor: the device's thread goes on with its next request.
-            QThreadPool::globalInstance()->start([self, device, id, data = *data] {
+            Pools::tasks().start([self, device, id, data = *data] {
                 const QImage image = CameraThumbnails::decode(data, thumbnailPixels);
                 if (image.isNull())
                     return;
@@ -90,7 +91,7 @@ void IPhoneManager::refreshImported()
 {
     const quint64 generation = ++m_importedGeneration;
     QPointer<IPhoneManager> self = this;
-    QThreadPool::globalInstance()->start([self, generation, folder = importDir()] {
+    Pools::tasks().start([self, generation, folder = importDir()] {
         ImportIndex index = ImportIndex::read(folder);
         MainThread::post(self, [generation, index = std::move(index)](IPhoneManager* m) {
             if (generation != m->m_importedGeneration)
@@ -113,7 +114,7 @@ void IPhoneManager::importPhotos(const QList<IPhonePhoto>& list)
     // never fetched twice. A folder of tens of thousands of photos takes a while
     // to read, so it is read off the main thread.
     QPointer<IPhoneManager> self = this;
-    QThreadPool::globalInstance()->start([self, folder, list] {
+    Pools::tasks().start([self, folder, list] {
         const ImportIndex present = ImportIndex::read(folder);
         QList<IPhonePhoto> pending;
         for (const IPhonePhoto& p : list) {

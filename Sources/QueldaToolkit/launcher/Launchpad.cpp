@@ -10,6 +10,7 @@
 #include "MainThread.h"
 #include "NameOrder.h"
 #include "Plist.h"
+#include "Pools.h"
 #include "PreferenceDomain.h"
 #include "Published.h"
 #include "Roots.h"
@@ -222,7 +223,7 @@ struct Launchpad::Tasks {
             QMutexLocker locker(&mutex);
             ++running;
         }
-        QThreadPool::globalInstance()->start([self, task = std::move(task)] {
+        Pools::tasks().start([self, task = std::move(task)] {
             task();
             QMutexLocker locker(&self->mutex);
             if (--self->running == 0)

@@ -3,6 +3,7 @@
 #include "ByteCount.h"
 #include "ClampedLabel.h"
 #include "Localization.h"
+#include "Pools.h"
 #include "Style.h"
 #include "Symbols.h"
 
@@ -123,5 +124,5 @@ void AppMemoryRow::quit()
     const qint32 pid = m_usage.app.pid;
     const quint64 start = m_usage.app.start;
     // Asking the window manager is a round trip to the X server: off the main thread.
-    QThreadPool::globalInstance()->start([pid, start] { RunningAppList::system()->terminate(pid, start); });
+    Pools::tasks().start([pid, start] { RunningAppList::system()->terminate(pid, start); });
 }

@@ -6,6 +6,7 @@
 #include "MainThread.h"
 #include "MonitorTexts.h"
 #include "PageHeader.h"
+#include "Pools.h"
 #include "ScrollPage.h"
 #include "StatTile.h"
 #include "Style.h"
@@ -73,7 +74,7 @@ void HardwareView::showEvent(QShowEvent* event)
     const Loader load = loader();
     // The build runs to its end even when the page has gone, so the next visit
     // finds the report kept.
-    QThreadPool::globalInstance()->start([self, load] {
+    Pools::tasks().start([self, load] {
         MainThread::post([self, info = load()] {
             cached() = info;
             if (self)

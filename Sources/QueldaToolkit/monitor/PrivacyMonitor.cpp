@@ -6,6 +6,7 @@
 #include "MainThread.h"
 #include "MicrophoneWatch.h"
 #include "Notifier.h"
+#include "Pools.h"
 #include "PreferenceDomain.h"
 #include "ProcFiles.h"
 #include "Roots.h"
@@ -271,7 +272,7 @@ void PrivacyMonitor::poll()
     auto apps = m_runningApps;
     auto camera = m_camera;
     auto microphone = m_microphone;
-    QThreadPool::globalInstance()->start([self, apps, camera, microphone] {
+    Pools::tasks().start([self, apps, camera, microphone] {
         Reading reading = read(
             *apps, [&camera] { return camera->inUse(); }, [&microphone] { return microphone->inUse(); });
         MainThread::post(self, [reading = std::move(reading)](PrivacyMonitor* m) {

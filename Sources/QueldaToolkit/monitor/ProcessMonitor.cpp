@@ -3,6 +3,7 @@
 #include "FS.h"
 #include "Localization.h"
 #include "MainThread.h"
+#include "Pools.h"
 #include "ToolColumns.h"
 
 #include <QFileInfo>
@@ -117,7 +118,7 @@ void ProcessMonitor::startListing()
     m_listingRunning = true;
     m_listingAgain = false;
     QPointer<ProcessMonitor> self(this);
-    QThreadPool::globalInstance()->start([self] {
+    Pools::tasks().start([self] {
         Listing listing;
         // Identities first: a process that replaces a listed one in between then
         // differs from its recorded start and is never signalled by mistake.
@@ -149,7 +150,7 @@ void ProcessMonitor::startTraffic()
     m_trafficRunning = true;
     QPointer<ProcessMonitor> self(this);
     std::shared_ptr<RunningAppList> provider = m_runningApps;
-    QThreadPool::globalInstance()->start([self, provider] {
+    Pools::tasks().start([self, provider] {
         const QList<TrafficRow> rows = readTraffic();
         QHash<qint32, qint32> responsible;
         QList<RunningApp> apps;

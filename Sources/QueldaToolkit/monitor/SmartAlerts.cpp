@@ -5,6 +5,7 @@
 #include "Localization.h"
 #include "MainThread.h"
 #include "Notifier.h"
+#include "Pools.h"
 #include "PreferenceDomain.h"
 #include "SystemMonitor.h"
 #include "ToolColumns.h"
@@ -100,7 +101,7 @@ void SmartAlerts::check(const Readings& r)
         if (m_lister) {
             m_lister(deliver);
         } else {
-            QThreadPool::globalInstance()->start([] {
+            Pools::tasks().start([] {
                 QList<Listed> list = listProcesses();
                 MainThread::post([list] { SmartAlerts::shared().trackRunaway(list); });
             });

@@ -3,6 +3,7 @@
 #include "FS.h"
 #include "Localization.h"
 #include "MainThread.h"
+#include "Pools.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -30,7 +31,7 @@ void SpeedTest::run()
     m_error.reset();
     emit changed();
     QPointer<SpeedTest> self(this);
-    QThreadPool::globalInstance()->start([self] {
+    Pools::tasks().start([self] {
         const QString output = FS::run(QStringLiteral("/usr/bin/networkQuality"), {QStringLiteral("-c")});
         const std::optional<Result> result = parse(output.toUtf8());
         MainThread::post(self, [result](SpeedTest* t) {

@@ -1,6 +1,7 @@
 #include "SystemMonitor.h"
 
 #include "MainThread.h"
+#include "Pools.h"
 
 #include <QHash>
 #include <QPointer>
@@ -57,7 +58,7 @@ void SystemMonitor::refresh()
     QPointer<SystemMonitor> self(this);
     auto sampler = m_sampler;
     auto provider = m_runningApps;
-    QThreadPool::globalInstance()->start([self, sampler, provider, withProcesses] {
+    Pools::tasks().start([self, sampler, provider, withProcesses] {
         Sampler::Snapshot snap = sampler->snapshot(withProcesses);
         QList<RunningApp> running;
         if (snap.processes)

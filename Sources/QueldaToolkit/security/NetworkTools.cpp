@@ -6,6 +6,7 @@
 #include "Localization.h"
 #include "MainThread.h"
 #include "Plist.h"
+#include "Pools.h"
 #include "Published.h"
 #include "Roots.h"
 #include "Sampler.h"
@@ -160,7 +161,7 @@ void NetworkTools::readHosts()
     // put an older text back.
     const quint64 read = ++m_hostsReads;
     publish(this, m_hostsLoading, true, &NetworkTools::hostsLoadingChanged);
-    (void)QtConcurrent::run([read, path = hostsPath(), self = QPointer<NetworkTools>(this)] {
+    (void)QtConcurrent::run(&Pools::tasks(), [read, path = hostsPath(), self = QPointer<NetworkTools>(this)] {
         QString text = readHostsText(path);
         MainThread::post(self, [read, text = std::move(text)](NetworkTools* n) {
             if (read != n->m_hostsReads)
@@ -289,7 +290,7 @@ void NetworkTools::runPings()
     const QList<Ping> list = targets();
     publish(this, m_pings, list, &NetworkTools::pingsChanged);
     // One target after the other: parallel pings would measure each other.
-    (void)QtConcurrent::run([list, ping = m_sources.ping, self = QPointer<NetworkTools>(this)] {
+    (void)QtConcurrent::run(&Pools::tasks(), [list, ping = m_sources.ping, self = QPointer<NetworkTools>(this)] {
         QList<Ping> results = list;
         for (Ping& p : results)
             p.ms = averageMs(ping(p.host));

@@ -4,6 +4,7 @@
 #include "FS.h"
 #include "MainThread.h"
 #include "Plist.h"
+#include "Pools.h"
 #include "Published.h"
 #include "Roots.h"
 #include "Tools.h"
@@ -113,7 +114,7 @@ void SecurityCenter::cleanOrphans()
         if (g.systemDB && !g.appURL && !g.client.startsWith(u'/'))
             systemIdentifiers.insert(g.client);
     publish(this, m_cleaning, true, &SecurityCenter::cleaningChanged);
-    (void)QtConcurrent::run([orphans, systemIdentifiers, self = QPointer<SecurityCenter>(this)] {
+    (void)QtConcurrent::run(&Pools::tasks(), [orphans, systemIdentifiers, self = QPointer<SecurityCenter>(this)] {
         const std::optional<QString> adminError = clearRecords(orphans, systemIdentifiers);
         MainThread::post(
             self, [total = orphans.size(), adminError](SecurityCenter* c) { c->finishCleanup(total, adminError); });

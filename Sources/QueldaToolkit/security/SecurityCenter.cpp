@@ -2,6 +2,7 @@
 
 #include "Localization.h"
 #include "MainThread.h"
+#include "Pools.h"
 #include "Published.h"
 
 #include <QPointer>
@@ -67,7 +68,7 @@ void SecurityCenter::load()
 {
     const quint64 generation = ++m_generation;
     publish(this, m_loading, true, &SecurityCenter::loadingChanged);
-    (void)QtConcurrent::run([sources = m_sources, generation, self = QPointer<SecurityCenter>(this)] {
+    (void)QtConcurrent::run(&Pools::tasks(), [sources = m_sources, generation, self = QPointer<SecurityCenter>(this)] {
         const Records records = sources.readTCC();
         const QList<SecurityCheck> checks = sources.runChecks();
         const QList<RemoteTool> remote = sources.detectRemoteTools();

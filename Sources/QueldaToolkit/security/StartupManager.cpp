@@ -32,10 +32,8 @@ QString q(const QString& value)
 const QString systemctl = QStringLiteral("/usr/bin/systemctl");
 
 // A load spends most of its time waiting on launchctl and the service manager: it
-// waits on a pool of its own, as the phone tools do. On the global pool it would
-// hold a thread that Qt's raster engine needs, which shares out the filling of a
-// large area over that pool while the main thread waits for it: with the page
-// opening on a two-core machine, its first paint waited for the load.
+// waits on a pool of its own, as the phone tools do, and holds no thread that the
+// other tasks need.
 QThreadPool& loadPool()
 {
     static QThreadPool& pool = Pools::make(std::numeric_limits<int>::max());

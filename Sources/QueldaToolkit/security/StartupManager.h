@@ -15,7 +15,7 @@
 // The model of the startup page: the launch agents and daemons of the three launch
 // folders with their launchd state, owner, signer and warnings; the enabled system
 // extensions; the login items; and the failure of the last action. Main thread
-// only; the scans run on the global thread pool and come back in one step.
+// only; the scans run on a pool of their own and come back in one step.
 class StartupManager : public QObject {
     Q_OBJECT
 public:

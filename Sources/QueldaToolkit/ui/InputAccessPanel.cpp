@@ -5,6 +5,7 @@
 #include "InputAccessRule.h"
 #include "Localization.h"
 #include "MainThread.h"
+#include "Pools.h"
 #include "Sheet.h"
 #include "Style.h"
 
@@ -130,7 +131,7 @@ void InputAccessPanel::run(bool install)
     const QString script = install ? installScript() : removeScript();
     QPointer<InputAccessPanel> self(this);
     // The password prompt may stay open a while; the window keeps painting meanwhile.
-    QThreadPool::globalInstance()->start([self, script, install] {
+    Pools::tasks().start([self, script, install] {
         const std::optional<QString> error = FS::runAsAdmin(script);
         MainThread::post(self, [error, install](InputAccessPanel* panel) {
             panel->m_busy = false;

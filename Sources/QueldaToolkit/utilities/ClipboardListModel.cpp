@@ -3,6 +3,7 @@
 #include "ClipboardHistory.h"
 #include "Localization.h"
 #include "MainThread.h"
+#include "Pools.h"
 #include "RelativeDate.h"
 
 #include <QImageReader>
@@ -114,7 +115,7 @@ void ClipboardListModel::requestThumbnail(const QString& path) const
         return;
     m_loading.insert(path);
     const QPointer<ClipboardListModel> self(const_cast<ClipboardListModel*>(this));
-    QThreadPool::globalInstance()->start([self, path] {
+    Pools::tasks().start([self, path] {
         QImage image = readThumbnail(path);
         MainThread::post(self, [path, image = std::move(image)](ClipboardListModel* model) {
             model->m_loading.remove(path);

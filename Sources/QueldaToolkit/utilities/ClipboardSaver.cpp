@@ -1,5 +1,7 @@
 #include "ClipboardSaver.h"
 
+#include "Pools.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -81,7 +83,7 @@ void ClipboardSaver::save(QList<ClipItem> items, bool moveAsideFirst)
             return;
         m_state->writing = true;
     }
-    QThreadPool::globalInstance()->start([state = m_state] { state->drain(); });
+    Pools::tasks().start([state = m_state] { state->drain(); });
 }
 
 void ClipboardSaver::flush()

@@ -3,6 +3,7 @@
 #include "DDC.h"
 #include "Localization.h"
 #include "MainThread.h"
+#include "Pools.h"
 #include "Roots.h"
 
 #include <QGuiApplication>
@@ -46,7 +47,7 @@ void DisplayControl::refresh()
     const QHash<QString, QString> names = m_screenNames();
     Displays::System* system = &m_system;
     QPointer<DisplayControl> self(this);
-    QThreadPool::globalInstance()->start([self, system, names, reading] {
+    Pools::tasks().start([self, system, names, reading] {
         QList<Display> displays;
         QHash<quint32, QString> backlights;
         int ddcIndex = 0;

@@ -3,6 +3,7 @@
 #include "DefaultApps.h"
 #include "Localization.h"
 #include "MainThread.h"
+#include "Pools.h"
 #include "PreferenceDomain.h"
 #include "Trash.h"
 
@@ -143,7 +144,7 @@ void Extractor::setDefaultHandler(bool on, QObject* context, std::function<void(
     }
     const QString exec = QCoreApplication::applicationFilePath();
     QPointer<QObject> guard(context);
-    QThreadPool::globalInstance()->start([on, types, exec, guard, done = std::move(done)] {
+    Pools::tasks().start([on, types, exec, guard, done = std::move(done)] {
         // Each step may fail (an unwritable list); the caller reads back what holds.
         if (on) {
             if (DefaultApps::installEntry(handlerDesktopId(), L("Quelda 工具箱"), exec, types))
@@ -263,7 +264,7 @@ void Extractor::next()
 
     QPointer<Extractor> self(this);
     const Runner runner = m_runner;
-    QThreadPool::globalInstance()->start([self, runner, job, skipJunk, reveal, trash] {
+    Pools::tasks().start([self, runner, job, skipJunk, reveal, trash] {
         const QUuid id = job.id;
         const Progress progress = [self, id](int done, int total) {
             MainThread::post(self, [id, done, total](Extractor* e) { e->progress(id, done, total); });
@@ -278,7 +279,7 @@ void Extractor::next()
                 if (trash && job.kind == Kind::extract && e->m_recycle) {
                     const auto recycle = e->m_recycle;
                     const QStringList sources = job.sources;
-                    QThreadPool::globalInstance()->start([recycle, sources] { recycle(sources); });
+                    Pools::tasks().start([recycle, sources] { recycle(sources); });
                 }
             }
             e->m_running = false;

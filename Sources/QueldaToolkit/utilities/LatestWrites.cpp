@@ -1,5 +1,7 @@
 #include "LatestWrites.h"
 
+#include "Pools.h"
+
 #include <QThreadPool>
 
 LatestWrites::~LatestWrites()
@@ -23,7 +25,7 @@ void LatestWrites::submit(const QString& target, std::function<void()> write)
         slot.running = true;
         ++m_running;
     }
-    QThreadPool::globalInstance()->start(
+    Pools::tasks().start(
         [this, target, write = std::move(write)]() mutable { drain(target, std::move(write)); });
 }
 

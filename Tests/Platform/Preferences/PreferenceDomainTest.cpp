@@ -1,6 +1,7 @@
 #include "PreferenceDomain.h"
 #include "Fixture.h"
 #include "Plist.h"
+#include "Pools.h"
 
 #include <QFile>
 #include <QSemaphore>
@@ -141,7 +142,7 @@ TEST(PreferenceDomain, WritesLeaveTheCallersThreadAndCoalesce)
     Fixture fx;
     PreferenceDomain& d = Defaults::standard();
     // Every thread of the pool waits, so no write can run until the test lets it.
-    QThreadPool& pool = *QThreadPool::globalInstance();
+    QThreadPool& pool = Pools::tasks();
     QSemaphore started, release;
     const int threads = pool.maxThreadCount();
     for (int i = 0; i < threads; ++i)
