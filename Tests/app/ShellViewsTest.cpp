@@ -260,6 +260,20 @@ TEST(SidebarView, CollapsedGroupShowsOnlyTheCurrentPage)
     const PageGroup system = PageGroup::all()[3];
     for (Page p : system.pages)
         EXPECT_FALSE(shown.contains(p));
+
+    // A switch outside the collapsed group moves the highlight over the same rows;
+    // one into it shows the page there.
+    SidebarButton* clipboard = sidebar.button(Page::clipboard);
+    state->setPage(Page::clipboard);
+    EXPECT_EQ(sidebar.button(Page::clipboard), clipboard);
+    EXPECT_TRUE(clipboard->selected());
+    EXPECT_FALSE(sidebar.button(Page::home)->selected());
+    state->setPage(Page::monitor);
+    ASSERT_TRUE(sidebar.button(Page::monitor));
+    EXPECT_TRUE(sidebar.button(Page::monitor)->selected());
+    EXPECT_FALSE(sidebar.visiblePages().contains(Page::battery));
+    shown = sidebar.visiblePages();
+    EXPECT_EQ(std::count_if(shown.begin(), shown.end(), [&](Page p) { return sidebar.button(p)->selected(); }), 1);
     sidebar.toggleGroup(QStringLiteral("system"));
     EXPECT_TRUE(sidebar.visiblePages().contains(Page::monitor));
     EXPECT_EQ(Defaults::standard().string(SidebarState::collapsedKey), QString());

@@ -49,7 +49,7 @@ void SidebarButton::setSelected(bool selected)
 
 QStringList SidebarButton::lines(int width) const
 {
-    return WrappedText::lines(text(), font(), qMax(1, textWidth(width)), kMaxLines);
+    return m_lines.lines(text(), font(), qMax(1, textWidth(width)), kMaxLines);
 }
 
 QSize SidebarButton::sizeHint() const

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Page.h"
+#include "WrappedText.h"
 
 #include <QAbstractButton>
 
@@ -31,4 +32,5 @@ protected:
 private:
     Page m_page;
     bool m_selected;
+    mutable WrappedText::LineCache m_lines;
 };

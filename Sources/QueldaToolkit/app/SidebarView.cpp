@@ -123,7 +123,8 @@ SidebarView::SidebarView(AppState& state, QWidget* parent)
     connect(m_clear, &QToolButton::clicked, this, [this] { m_search->clear(); });
     connect(&m_state, &AppState::pageChanged, this, [this] {
         remember(m_state.page());
-        rebuild();
+        if (!moveSelection())
+            rebuild();
         revealSelection();
     });
     // Another window or a test may change the stored collapse state.
@@ -201,6 +202,31 @@ void SidebarView::toggleGroup(const QString& groupId)
     const QString key = QString::fromLatin1(SidebarState::collapsedKey);
     m_defaults.set(key, SidebarState::toggled(m_defaults.string(key).value_or(QString()), groupId));
     rebuild();
+}
+
+// Marks the current page's row, when the rows stay as they are: they change only
+// when the page left or the page chosen lies in a collapsed group, which shows
+// its current page alone.
+bool SidebarView::moveSelection()
+{
+    const Page page = m_state.page();
+    if (m_search->text().isEmpty()) {
+        QList<Page> moved{page};
+        for (const SidebarButton* b : std::as_const(m_buttons)) {
+            if (b->selected())
+                moved.append(b->page());
+        }
+        const QSet<QString> collapsed = SidebarState::collapsed(property("collapsedShown").toString());
+        for (const PageGroup& group : PageGroup::all()) {
+            for (Page p : moved) {
+                if (collapsed.contains(group.id) && group.pages.contains(p))
+                    return false;
+            }
+        }
+    }
+    for (SidebarButton* b : std::as_const(m_buttons))
+        b->setSelected(b->page() == page);
+    return true;
 }
 
 void SidebarView::rebuild()

@@ -35,6 +35,7 @@ protected:
 private:
     void styleScrollBar();
     void rebuild();
+    bool moveSelection();
     void addGroup(QVBoxLayout* layout, const PageGroup& group, const QSet<QString>& collapsed);
     void addButton(QVBoxLayout* layout, Page page);
     void select(Page page);

@@ -29,7 +29,7 @@ QStringList ClampedLabel::visibleLines(int width) const
 {
     if (m_text.isEmpty() || width <= 0)
         return {};
-    return WrappedText::lines(m_text, font(), width, m_maxLines);
+    return m_lines.lines(m_text, font(), width, m_maxLines);
 }
 
 int ClampedLabel::heightForWidth(int width) const

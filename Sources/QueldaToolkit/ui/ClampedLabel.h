@@ -1,5 +1,7 @@
 #pragma once
 
+#include "WrappedText.h"
+
 #include <QWidget>
 
 // A plain text that wraps at word boundaries and shows at most `maxLines` lines;
@@ -28,4 +30,5 @@ protected:
 private:
     QString m_text;
     int m_maxLines;
+    mutable WrappedText::LineCache m_lines;
 };

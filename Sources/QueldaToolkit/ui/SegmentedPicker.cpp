@@ -3,10 +3,82 @@
 #include "Style.h"
 
 #include <QButtonGroup>
-#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
 #include <QPushButton>
+
+namespace {
+
+constexpr int padX = 10;
+constexpr int padY = 3;
+constexpr qreal radius = 6;
+
+// One option: a face in the palette's button colour, the accent colour once chosen,
+// its outer corners rounded at the ends of the row. Painted here rather than styled
+// with a style sheet, which every segment would parse and match again as a page is
+// built, and which would not follow a later palette by itself.
+class Segment : public QPushButton {
+public:
+    Segment(const QString& text, bool first, bool last, QWidget* parent)
+        : QPushButton(text, parent)
+        , m_first(first)
+        , m_last(last)
+    {
+        setCheckable(true);
+    }
+
+    QSize sizeHint() const override
+    {
+        const QSize text = fontMetrics().size(Qt::TextShowMnemonic, this->text());
+        return {text.width() + 2 * padX + 2, text.height() + 2 * padY + 2};
+    }
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        const QColor grey(128, 128, 128);
+        const auto faded = [&](int alpha) {
+            QColor c = grey;
+            c.setAlpha(alpha);
+            return c;
+        };
+        QColor face = palette().color(QPalette::Button);
+        QColor edge = faded(90);
+        QColor ink = isEnabled() ? palette().color(QPalette::ButtonText) : faded(160);
+        if (isChecked()) {
+            face = edge = isEnabled() ? Style::accent(palette()) : faded(110);
+            ink = Qt::white;
+        }
+
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+        QPainterPath outline;
+        outline.addRoundedRect(box, m_first || m_last ? radius : 0, m_first || m_last ? radius : 0);
+        // Square the corners that meet a neighbour.
+        if (m_first != m_last) {
+            QPainterPath square;
+            const qreal half = box.width() / 2;
+            square.addRect(m_first ? box.adjusted(half, 0, 0, 0) : box.adjusted(0, 0, -half, 0));
+            outline = outline.united(square);
+        }
+        p.fillPath(outline, face);
+        p.setPen(QPen(edge, 1));
+        p.drawPath(outline);
+        p.setPen(ink);
+        p.drawText(rect().adjusted(1 + padX, 1 + padY, -1 - padX, -1 - padY), Qt::AlignCenter | Qt::TextShowMnemonic,
+                   text());
+    }
+
+private:
+    bool m_first;
+    bool m_last;
+};
+
+} // namespace
 
 SegmentedPicker::SegmentedPicker(const QString& label, const QList<Option>& options, int width, QWidget* parent)
     : QWidget(parent)
@@ -27,13 +99,11 @@ SegmentedPicker::SegmentedPicker(const QString& label, const QList<Option>& opti
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);
     for (int i = 0; i < options.size(); ++i) {
-        auto* button = new QPushButton(options[i].first, segments);
-        button->setCheckable(true);
+        auto* button = new Segment(options[i].first, i == 0, i == options.size() - 1, segments);
         button->setObjectName(QStringLiteral("segment%1").arg(i));
         m_group->addButton(button, i);
         row->addWidget(button, 1);
     }
-    restyle();
     line->addWidget(segments);
     line->addStretch(1);
     // The picker's width covers its label and segments, at the leading edge.
@@ -47,40 +117,6 @@ SegmentedPicker::SegmentedPicker(const QString& label, const QList<Option>& opti
         m_value = m_options[id].second;
         emit chosen(m_value);
     });
-}
-
-void SegmentedPicker::restyle()
-{
-    // The colours are written into the style sheet, which does not follow a later
-    // palette: each change of the palette (the dark appearance, another accent)
-    // writes them again.
-    const QColor accent = Style::accent(palette());
-    const QColor background = palette().color(QPalette::Button);
-    const QColor text = palette().color(QPalette::ButtonText);
-    const QList<QAbstractButton*> buttons = m_group->buttons();
-    for (QAbstractButton* button : buttons) {
-        const int i = m_group->id(button);
-        const QString left = i == 0 ? QStringLiteral("6px") : QStringLiteral("0");
-        const QString right = i == buttons.size() - 1 ? QStringLiteral("6px") : QStringLiteral("0");
-        const QString sheet =
-            QStringLiteral(
-                "QPushButton { border: 1px solid rgba(128,128,128,90); padding: 3px 10px;"
-                " border-top-left-radius: %1; border-bottom-left-radius: %1;"
-                " border-top-right-radius: %2; border-bottom-right-radius: %2; background: %4; color: %5; }"
-                "QPushButton:disabled { color: rgba(128,128,128,160); }"
-                "QPushButton:checked { background: %3; color: white; border-color: %3; }"
-                "QPushButton:checked:disabled { background: rgba(128,128,128,110); border-color: rgba(128,128,128,110); }")
-                .arg(left, right, accent.name(), background.name(), text.name());
-        if (button->styleSheet() != sheet)
-            button->setStyleSheet(sheet);
-    }
-}
-
-void SegmentedPicker::changeEvent(QEvent* event)
-{
-    QWidget::changeEvent(event);
-    if (event->type() == QEvent::PaletteChange)
-        restyle();
 }
 
 void SegmentedPicker::setValue(qint64 value)

@@ -28,12 +28,7 @@ signals:
     // The user chose another option.
     void chosen(qint64 value);
 
-protected:
-    void changeEvent(QEvent* event) override;
-
 private:
-    void restyle();
-
     QList<Option> m_options;
     QButtonGroup* m_group;
     qint64 m_value = 0;

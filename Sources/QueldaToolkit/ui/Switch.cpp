@@ -66,7 +66,7 @@ bool Switch::hasHeightForWidth() const
 
 QStringList Switch::lines(int width) const
 {
-    return WrappedText::lines(text(), font(), qMax(1, width - besideText(this)), maxLines);
+    return m_lines.lines(text(), font(), qMax(1, width - besideText(this)), maxLines);
 }
 
 int Switch::heightForWidth(int width) const

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "WrappedText.h"
+
 #include <QAbstractButton>
 
 // A switch-style toggle: its icon (when it has one) and label, then a rounded track
@@ -21,4 +23,7 @@ public:
 protected:
     void paintEvent(QPaintEvent* event) override;
     bool hitButton(const QPoint& pos) const override;
+
+private:
+    mutable WrappedText::LineCache m_lines;
 };

@@ -64,6 +64,18 @@ QStringList lines(const QString& text, const QFont& font, int width, int maxLine
     return out;
 }
 
+const QStringList& LineCache::lines(const QString& text, const QFont& font, int width, int maxLines)
+{
+    if (width != m_width || maxLines != m_maxLines || text != m_text || font != m_font) {
+        m_lines = WrappedText::lines(text, font, width, maxLines);
+        m_text = text;
+        m_font = font;
+        m_width = width;
+        m_maxLines = maxLines;
+    }
+    return m_lines;
+}
+
 void draw(QPainter* painter, const QRect& rect, const QString& text, const QFont& font, int maxLines)
 {
     const int spacing = QFontMetrics(font).lineSpacing();

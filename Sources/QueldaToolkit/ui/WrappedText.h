@@ -16,6 +16,21 @@ namespace WrappedText {
 // The lines as drawn at the width, the last one elided when text is left over.
 QStringList lines(const QString& text, const QFont& font, int width, int maxLines);
 
+// The lines of one text at the width asked last. A layout asks a widget for its
+// height at one width many times over, and every paint asks again: a widget that
+// wraps its own text keeps one of these and shapes the text once per width.
+class LineCache {
+public:
+    const QStringList& lines(const QString& text, const QFont& font, int width, int maxLines);
+
+private:
+    QString m_text;
+    QFont m_font;
+    int m_width = -1;
+    int m_maxLines = 0;
+    QStringList m_lines;
+};
+
 int height(const QString& text, const QFont& font, int width, int maxLines);
 void draw(QPainter* painter, const QRect& rect, const QString& text, const QFont& font, int maxLines);
 
