@@ -7,6 +7,8 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include <algorithm>
+
 RoundedBox::RoundedBox(QWidget* parent)
     : QWidget(parent)
 {
@@ -60,8 +62,13 @@ void RoundedBox::paintEvent(QPaintEvent*)
     path.addRoundedRect(r, radius, radius);
     p.fillPath(path, fill);
     if (m_fill == Fill::control) {
-        p.setPen(QPen(Style::primary(palette(), 0.06), 1.0));
-        p.drawPath(path);
+        // The one-pixel edge is filled as a ring between the outline half a pixel
+        // out and half a pixel in, as a stroke of the outline would cover it:
+        // stroking a large card's outline costs several times as much.
+        QPainterPath ring;
+        ring.addRoundedRect(r.adjusted(-0.5, -0.5, 0.5, 0.5), radius + 0.5, radius + 0.5);
+        ring.addRoundedRect(r.adjusted(0.5, 0.5, -0.5, -0.5), std::max(radius - 0.5, 0.0), std::max(radius - 0.5, 0.0));
+        p.fillPath(ring, Style::primary(palette(), 0.06));
     }
     if (m_pressable && hasFocus()) {
         p.setPen(QPen(Style::accent(palette()), 1.5));

@@ -15,6 +15,32 @@ constexpr int padX = 10;
 constexpr int padY = 3;
 constexpr qreal radius = 6;
 
+// The rectangle with its left or right corners rounded, or both.
+QPainterPath outline(const QRectF& r, bool roundLeft, bool roundRight)
+{
+    const qreal d = 2 * radius;
+    QPainterPath path;
+    if (roundLeft) {
+        path.moveTo(r.left(), r.top() + radius);
+        path.arcTo(r.left(), r.top(), d, d, 180, -90);
+    } else {
+        path.moveTo(r.topLeft());
+    }
+    if (roundRight) {
+        path.arcTo(r.right() - d, r.top(), d, d, 90, -90);
+        path.arcTo(r.right() - d, r.bottom() - d, d, d, 0, -90);
+    } else {
+        path.lineTo(r.topRight());
+        path.lineTo(r.bottomRight());
+    }
+    if (roundLeft)
+        path.arcTo(r.left(), r.bottom() - d, d, d, 270, -90);
+    else
+        path.lineTo(r.bottomLeft());
+    path.closeSubpath();
+    return path;
+}
+
 // One option: a face in the palette's button colour, the accent colour once chosen,
 // its outer corners rounded at the ends of the row. Painted here rather than styled
 // with a style sheet, which every segment would parse and match again as a page is
@@ -55,19 +81,10 @@ protected:
 
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
-        const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-        QPainterPath outline;
-        outline.addRoundedRect(box, m_first || m_last ? radius : 0, m_first || m_last ? radius : 0);
-        // Square the corners that meet a neighbour.
-        if (m_first != m_last) {
-            QPainterPath square;
-            const qreal half = box.width() / 2;
-            square.addRect(m_first ? box.adjusted(half, 0, 0, 0) : box.adjusted(0, 0, -half, 0));
-            outline = outline.united(square);
-        }
-        p.fillPath(outline, face);
+        const QPainterPath shape = outline(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), m_first, m_last);
+        p.fillPath(shape, face);
         p.setPen(QPen(edge, 1));
-        p.drawPath(outline);
+        p.drawPath(shape);
         p.setPen(ink);
         p.drawText(rect().adjusted(1 + padX, 1 + padY, -1 - padX, -1 - padY), Qt::AlignCenter | Qt::TextShowMnemonic,
                    text());
