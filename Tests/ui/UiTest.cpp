@@ -1,9 +1,11 @@
 #include "Card.h"
+#include "Divider.h"
 #include "ClampedLabel.h"
 #include "Fixture.h"
 #include "Page.h"
 #include "PageGroup.h"
 #include "PermissionList.h"
+#include "ScrollPage.h"
 #include "SegmentedPicker.h"
 #include "StatTile.h"
 #include "Style.h"
@@ -11,7 +13,9 @@
 #include "Symbols.h"
 #include "SystemAppearance.h"
 #include "SystemLook.h"
+#include "TextLabel.h"
 #include "TileGrid.h"
+#include "TintedBox.h"
 #include "WrappedText.h"
 
 #include <QApplication>
@@ -22,10 +26,16 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QPushButton>
+#include <QSemaphore>
+#include <QThreadPool>
 #include <QTest>
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <functional>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -230,4 +240,96 @@ TEST(Kit, LongerTranslationsWrapAndGrowTheWidget)
     const auto* shown = tile.findChild<ClampedLabel*>();
     ASSERT_TRUE(shown);
     EXPECT_EQ(shown->visibleLines(shown->width()).join(u' ').simplified(), detail);
+}
+
+// Text widgets remember what they measured; a change of the text, the font or the
+// label's settings measures again, so no height or line is left from before.
+TEST(Kit, RememberedMeasuresFollowEveryChange)
+{
+    const QString longer = QStringLiteral("A much longer text that wraps onto several lines at this width");
+    const std::vector<std::pair<const char*, std::function<void(QLabel&)>>> changes = {
+        {"text", [&](QLabel& l) { l.setText(longer); }},
+        {"font", [](QLabel& l) { l.setFont(QFont(l.font().family(), 30)); }},
+        {"wrap", [](QLabel& l) { l.setWordWrap(false); }},
+        {"margins", [](QLabel& l) { l.setContentsMargins(0, 20, 0, 20); }},
+        {"indent", [](QLabel& l) { l.setIndent(60); }},
+        {"minimum width", [](QLabel& l) { l.setMinimumWidth(400); }},
+    };
+    for (const auto& [what, change] : changes) {
+        TextLabel remembering(QStringLiteral("Some words to wrap here"));
+        QLabel plain(remembering.text());
+        for (QLabel* l : {static_cast<QLabel*>(&remembering), &plain})
+            l->setWordWrap(true);
+        EXPECT_EQ(remembering.heightForWidth(120), plain.heightForWidth(120)) << what;
+        change(remembering);
+        change(plain);
+        EXPECT_EQ(remembering.heightForWidth(120), plain.heightForWidth(120)) << what;
+        EXPECT_EQ(remembering.heightForWidth(90), plain.heightForWidth(90)) << what;
+    }
+
+    ClampedLabel clamped(QStringLiteral("One two"), 3);
+    EXPECT_EQ(clamped.visibleLines(300), QStringList{QStringLiteral("One two")});
+    clamped.setText(longer);
+    EXPECT_GT(clamped.visibleLines(300).size(), 1);
+    Switch toggle(QStringLiteral("Short words"));
+    const QFont font = toggle.font();
+    const int width = toggle.sizeHint().width();
+    EXPECT_EQ(toggle.lines(width).size(), 1);
+    toggle.setFont(QFont(font.family(), 30));
+    EXPECT_GT(toggle.lines(width).size(), 1);
+    toggle.setFont(font);
+    EXPECT_EQ(toggle.lines(width).size(), 1);
+    toggle.setText(longer);
+    EXPECT_GT(toggle.lines(width).size(), 1);
+}
+
+// Qt's raster engine shares out a translucent fill of many rows over Qt's thread
+// pool and waits for it. A page of the kit (cards, tall tints, dividers, segments,
+// a scroll bar) paints without it: with every thread of that pool held, the paint
+// still ends, before a watchdog lets the threads go.
+TEST(Kit, PaintsWithoutWaitingOnQtsThreadPool)
+{
+    Fixture fx;
+    SystemLook::follow();
+    QWidget page;
+    const ScrollPage scroll = ScrollPage::install(&page, 20, 14);
+    for (int i = 0; i < 4; ++i) {
+        auto* card = new Card(QStringLiteral("Card %1").arg(i));
+        card->addContent(new SegmentedPicker(QString(), {{"One", 1}, {"Two", 2}}, 300));
+        card->addContent(new Divider);
+        auto* tint = new TintedBox(Style::accent(page.palette()), 0.1, 8);
+        tint->setFixedHeight(200);
+        card->addContent(tint);
+        scroll.layout->addWidget(card);
+    }
+    page.resize(900, 600);
+    page.show();
+    QCoreApplication::processEvents();
+
+    QThreadPool& qt = *QThreadPool::globalInstance();
+    const int threads = qt.maxThreadCount();
+    QSemaphore started, release;
+    for (int i = 0; i < threads; ++i)
+        qt.start([&] {
+            started.release();
+            release.acquire();
+        });
+    started.acquire(threads);
+    std::atomic<bool> painted{false}, rescued{false};
+    std::thread watchdog([&] {
+        for (int i = 0; i < 300 && !painted; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        if (!painted) {
+            rescued = true;
+            release.release(threads);
+        }
+    });
+    const QImage shot = page.grab().toImage();
+    painted = true;
+    watchdog.join();
+    if (!rescued)
+        release.release(threads);
+    qt.waitForDone();
+    EXPECT_FALSE(rescued);
+    EXPECT_FALSE(shot.isNull());
 }

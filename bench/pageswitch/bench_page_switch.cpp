@@ -4,7 +4,8 @@
 // bench_page_switch [--sync-writes] [PAGE…] prints, over all switches, "<longest
 // gap ms> <median gap ms> <switches>", a switch's gap being the longest time the
 // event loop could not run a 2 ms timer from the switch until the next one 300 ms
-// later. With PAGE_GAPS set, each switch's gap goes to standard error.
+// later. With PAGE_GAPS set, each switch's page, gap and the main thread's processor
+// time within that gap go to standard error.
 //
 // --sync-writes writes every preference change on the main thread the moment it is
 // made, as the domain did before its writes moved to the pool: the same write
@@ -18,6 +19,7 @@
 #include "Pools.h"
 #include "PreferenceDomain.h"
 #include "Subsystems.h"
+#include "SystemLook.h"
 
 #include <QApplication>
 #include <QTimer>
@@ -45,6 +47,8 @@ int main(int argc, char** argv)
     Pools::nameGlobalPool();
     QApplication app(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);
+    // The application's style and appearance, as the program sets them up.
+    SystemLook::follow();
     AppDelegate::initialise();
     registerSubsystems(AppState::shared());
     PreferenceDomain& defaults = Defaults::standard();
@@ -77,7 +81,8 @@ int main(int argc, char** argv)
             if (gap) {
                 gaps.push_back(gap->longestMs());
                 if (qEnvironmentVariableIsSet("PAGE_GAPS"))
-                    std::fprintf(stderr, "%s %.1f\n", qPrintable(Pages::rawValue(order[next - 1])), gap->longestMs());
+                    std::fprintf(stderr, "%s %.1f %.1f\n", qPrintable(Pages::rawValue(order[next - 1])), gap->longestMs(),
+                                 gap->longestBusyMs());
             }
             if (next == order.size()) {
                 step.stop();

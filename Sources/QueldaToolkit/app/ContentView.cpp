@@ -9,7 +9,6 @@
 #include "SidebarView.h"
 #include "Style.h"
 
-#include <QFrame>
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QTimer>
@@ -24,6 +23,22 @@ public:
 
 protected:
     void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(rect(), Style::underPageBackground(palette())); }
+};
+
+// The line between the column and the page, in a faint text colour made opaque.
+class ColumnEdge : public QWidget {
+public:
+    explicit ColumnEdge(QWidget* parent)
+        : QWidget(parent)
+    {
+        setFixedWidth(1);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter(this).fillRect(rect(), Style::over(Style::primary(palette(), 0.12), Style::windowBackground(palette())));
+    }
 };
 
 } // namespace
@@ -47,12 +62,7 @@ ContentView::ContentView(AppState& state, QWidget* parent)
     columnLayout->addWidget(m_diskInfo);
     row->addWidget(column);
 
-    auto* divider = new QFrame(this);
-    divider->setFrameShape(QFrame::VLine);
-    divider->setFrameShadow(QFrame::Plain);
-    divider->setFixedWidth(1);
-    Style::setTextColor(divider, Style::primary(palette(), 0.12));
-    row->addWidget(divider);
+    row->addWidget(new ColumnEdge(this));
 
     // The page area: a band saying when the desktop could not show or open a place,
     // above the page that asked.

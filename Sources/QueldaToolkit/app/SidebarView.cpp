@@ -1,6 +1,7 @@
 #include "SidebarView.h"
 
 #include "AppState.h"
+#include "Divider.h"
 #include "Localization.h"
 #include "PageGroup.h"
 #include "PreferenceDomain.h"
@@ -139,18 +140,18 @@ SidebarView::SidebarView(AppState& state, QWidget* parent)
 void SidebarView::styleScrollBar()
 {
     // A slim bar in the manner of the column: a rounded handle on no track, in the
-    // text colour of the current palette.
-    const QColor handle = Style::primary(palette(), 0.25);
+    // text colour of the current palette laid over the column's (opaque: Qt's raster
+    // engine waits on its thread pool for a tall translucent fill).
+    const QColor handle = Style::over(Style::primary(palette(), 0.25), Style::underPageBackground(palette()));
     m_scroll->verticalScrollBar()->setStyleSheet(
         QStringLiteral("QScrollBar:vertical { width: 8px; background: transparent; margin: 0; }"
-                       "QScrollBar::handle:vertical { background: rgba(%1, %2, %3, %4); min-height: 24px;"
+                       "QScrollBar::handle:vertical { background: rgb(%1, %2, %3); min-height: 24px;"
                        " border-radius: 3px; margin: 0 1px; }"
                        "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; }"
                        "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: transparent; }")
             .arg(handle.red())
             .arg(handle.green())
-            .arg(handle.blue())
-            .arg(handle.alpha()));
+            .arg(handle.blue()));
 }
 
 void SidebarView::changeEvent(QEvent* event)
@@ -251,12 +252,7 @@ void SidebarView::rebuild()
             addGroup(layout, group, collapsed);
         }
         layout->addSpacing(8);
-        auto* line = new QFrame(list);
-        line->setFrameShape(QFrame::HLine);
-        line->setFrameShadow(QFrame::Plain);
-        Style::setTextColor(line, Style::primary(palette(), 0.12));
-        line->setFixedHeight(1);
-        layout->addWidget(line);
+        layout->addWidget(new Divider(list));
         layout->addSpacing(8);
         for (Page page : Pages::otherPages())
             addButton(layout, page);

@@ -1,10 +1,10 @@
 #include "ReviewParts.h"
 
+#include "Divider.h"
 #include "Localization.h"
 #include "Style.h"
 #include "Symbols.h"
 
-#include <QFrame>
 #include <QLabel>
 #include <QMessageBox>
 #include <QProgressBar>
@@ -14,14 +14,9 @@
 
 namespace ReviewParts {
 
-QFrame* divider(QWidget* parent)
+QWidget* divider(QWidget* parent)
 {
-    auto* line = new QFrame(parent);
-    line->setFrameShape(QFrame::HLine);
-    line->setFrameShadow(QFrame::Plain);
-    line->setFixedHeight(1);
-    line->setStyleSheet(QStringLiteral("color: rgba(128,128,128,60);"));
-    return line;
+    return new Divider(parent);
 }
 
 QLabel* plainLabel(QWidget* parent, const QFont& font)

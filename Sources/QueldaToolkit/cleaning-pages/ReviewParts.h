@@ -5,7 +5,6 @@
 #include <functional>
 
 class QFont;
-class QFrame;
 class QLabel;
 class QMessageBox;
 class QPushButton;
@@ -19,7 +18,7 @@ namespace ReviewParts {
 // Progress texts are cut to this width.
 constexpr int progressWidth = 520;
 
-QFrame* divider(QWidget* parent);
+QWidget* divider(QWidget* parent);
 // A label that shows its text as it is, never as markup.
 QLabel* plainLabel(QWidget* parent, const QFont& font);
 // The prominent button with the magnifying glass; the caller sets its text.

@@ -4,6 +4,7 @@
 #include "BatteryRow.h"
 #include "ByteCount.h"
 #include "ClampedLabel.h"
+#include "Divider.h"
 #include "Language.h"
 #include "Localization.h"
 #include "MonitorShell.h"
@@ -21,7 +22,6 @@
 #include "TintedBox.h"
 
 #include <QCheckBox>
-#include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLocale>
@@ -74,14 +74,9 @@ QToolButton* footerButton(const QString& symbol, const QString& tooltip, QWidget
     return button;
 }
 
-QFrame* divider(QWidget* parent)
+QWidget* divider(QWidget* parent)
 {
-    auto* line = new QFrame(parent);
-    line->setFrameShape(QFrame::HLine);
-    line->setFrameShadow(QFrame::Plain);
-    line->setFixedHeight(1);
-    Style::setTextColor(line, Style::primary(line->palette(), 0.12));
-    return line;
+    return new Divider(parent);
 }
 
 QHBoxLayout* row(int spacing)

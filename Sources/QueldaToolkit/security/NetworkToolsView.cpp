@@ -1,6 +1,7 @@
 #include "NetworkToolsView.h"
 
 #include "Card.h"
+#include "Divider.h"
 #include "FS.h"
 #include "Localization.h"
 #include "NetworkTools.h"
@@ -12,7 +13,6 @@
 
 #include <QElapsedTimer>
 #include <QFontMetrics>
-#include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMetaMethod>
@@ -132,12 +132,7 @@ NetworkToolsView::NetworkToolsView(NetworkTools& n, SpeedTest& speed, QWidget* p
     m_interfaces->setContentsMargins(0, 0, 0, 0);
     m_interfaces->setSpacing(8);
     local->addContent(interfaces);
-    auto* line = new QFrame;
-    line->setFrameShape(QFrame::HLine);
-    line->setFrameShadow(QFrame::Plain);
-    line->setFixedHeight(1);
-    Style::setTextColor(line, Style::primary(line->palette(), 0.12));
-    local->addContent(line);
+    local->addContent(new Divider);
     m_dns = plain(QString(), Style::Text::callout, true);
     m_dns->setObjectName(QStringLiteral("dns"));
     local->addContent(labelled(L("DNS 服务器"), m_dns));

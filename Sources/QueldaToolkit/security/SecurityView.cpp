@@ -1,6 +1,7 @@
 #include "SecurityView.h"
 
 #include "Card.h"
+#include "Divider.h"
 #include "FS.h"
 #include "FileActions.h"
 #include "FlowRow.h"
@@ -15,7 +16,6 @@
 #include "Style.h"
 #include "Symbols.h"
 
-#include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMessageBox>
@@ -84,14 +84,9 @@ QWidget* findingRow(QLabel* icon, QWidget* heading, const QString& detail, QPush
     return row;
 }
 
-QFrame* divider()
+QWidget* divider()
 {
-    auto* line = new QFrame;
-    line->setFrameShape(QFrame::HLine);
-    line->setFrameShadow(QFrame::Plain);
-    line->setFixedHeight(1);
-    Style::setTextColor(line, Style::primary(line->palette(), 0.12));
-    return line;
+    return new Divider;
 }
 
 void clear(QVBoxLayout* layout)

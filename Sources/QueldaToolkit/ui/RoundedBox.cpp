@@ -58,17 +58,19 @@ void RoundedBox::paintEvent(QPaintEvent*)
         fill.setAlphaF(float(opacity));
         break;
     }
+    Style::fillRounded(p, r, radius, fill);
     QPainterPath path;
     path.addRoundedRect(r, radius, radius);
-    p.fillPath(path, fill);
     if (m_fill == Fill::control) {
         // The one-pixel edge is filled as a ring between the outline half a pixel
-        // out and half a pixel in, as a stroke of the outline would cover it:
-        // stroking a large card's outline costs several times as much.
+        // out and half a pixel in, as a stroke of the outline would cover it, in the
+        // faint text colour laid over the card's own: Qt's raster engine hands a
+        // translucent fill as tall as a card to its thread pool and waits for it, and
+        // a stroke costs several times a fill.
         QPainterPath ring;
         ring.addRoundedRect(r.adjusted(-0.5, -0.5, 0.5, 0.5), radius + 0.5, radius + 0.5);
         ring.addRoundedRect(r.adjusted(0.5, 0.5, -0.5, -0.5), std::max(radius - 0.5, 0.0), std::max(radius - 0.5, 0.0));
-        p.fillPath(ring, Style::primary(palette(), 0.06));
+        p.fillPath(ring, Style::over(Style::primary(palette(), 0.06), fill));
     }
     if (m_pressable && hasFocus()) {
         p.setPen(QPen(Style::accent(palette()), 1.5));

@@ -78,6 +78,10 @@ protected:
             face = edge = isEnabled() ? Style::accent(palette()) : faded(110);
             ink = Qt::white;
         }
+        // Opaque shades of the same colours: a translucent outline may go to Qt's
+        // thread pool, and the main thread waits for it.
+        face = Style::over(face, palette().color(QPalette::Button));
+        edge = Style::over(edge, face);
 
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);

@@ -1,11 +1,17 @@
 #include "Style.h"
 
+#include "TextLabel.h"
+
 #include <QApplication>
 #include <QFontDatabase>
 #include <QGridLayout>
 #include <QLabel>
 #include <QMessageBox>
+#include <QPainter>
+#include <QPainterPath>
 #include <QPalette>
+#include <QPixmap>
+#include <QPixmapCache>
 #include <QWidget>
 
 namespace {
@@ -94,6 +100,52 @@ QColor primary(const QPalette& palette, qreal opacity)
     return c;
 }
 
+QColor over(const QColor& top, const QColor& bottom)
+{
+    const float a = top.alphaF();
+    return QColor::fromRgbF(top.redF() * a + bottom.redF() * (1 - a), top.greenF() * a + bottom.greenF() * (1 - a),
+                            top.blueF() * a + bottom.blueF() * (1 - a));
+}
+
+void fillRounded(QPainter& painter, const QRectF& rect, qreal radius, const QColor& colour)
+{
+    const auto fill = [&](QPainter& p, const QRectF& r) {
+        QPainterPath path;
+        path.addRoundedRect(r, radius, radius);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.fillPath(path, colour);
+    };
+    // Below about 32 rows the raster engine fills on the calling thread.
+    if (colour.alpha() == 255 || rect.height() < 32) {
+        painter.save();
+        fill(painter, rect);
+        painter.restore();
+        return;
+    }
+    const QRect bounds = rect.toAlignedRect();
+    const qreal dpr = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
+    const QRectF inside = rect.translated(-bounds.topLeft());
+    const QString key = QStringLiteral("rounded:%1,%2,%3,%4:%5:%6:%7")
+                            .arg(inside.x())
+                            .arg(inside.y())
+                            .arg(inside.width())
+                            .arg(inside.height())
+                            .arg(radius)
+                            .arg(colour.rgba(), 0, 16)
+                            .arg(dpr);
+    QPixmap picture;
+    if (!QPixmapCache::find(key, &picture)) {
+        picture = QPixmap((QSizeF(bounds.size()) * dpr).toSize());
+        picture.setDevicePixelRatio(dpr);
+        picture.fill(Qt::transparent);
+        QPainter p(&picture);
+        fill(p, inside);
+        p.end();
+        QPixmapCache::insert(key, picture);
+    }
+    painter.drawPixmap(bounds.topLeft(), picture);
+}
+
 QColor secondary(const QPalette& palette)
 {
     return primary(palette, 0.55);
@@ -138,7 +190,7 @@ void setMonospacedDigits(QWidget* widget)
 QLabel* label(const QString& text, Text style, QWidget* parent, bool secondaryColor,
               std::optional<QFont::Weight> weight)
 {
-    auto* l = new QLabel(text, parent);
+    auto* l = new TextLabel(text, parent);
     l->setFont(font(style, weight));
     l->setTextFormat(Qt::PlainText);
     if (secondaryColor)

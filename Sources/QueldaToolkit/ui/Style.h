@@ -8,7 +8,9 @@
 
 class QLabel;
 class QMessageBox;
+class QPainter;
 class QPalette;
+class QRectF;
 class QWidget;
 
 // The one place where the text styles and colours of the pages are decided. Text
@@ -46,6 +48,14 @@ QColor tint(Tint tint);
 QColor accent(const QPalette& palette);
 // The primary text colour at the given opacity, for the faint fills behind cards and rows.
 QColor primary(const QPalette& palette, qreal opacity = 1.0);
+// The opaque colour of `top` laid over an opaque `bottom`. Qt's raster engine hands
+// a translucent fill of many rows to Qt's thread pool and waits for it; an opaque
+// fill of the same colour is drawn at once.
+QColor over(const QColor& top, const QColor& bottom);
+// Fills a rounded rectangle of a widget, antialiased. A translucent fill many rows
+// tall is drawn from a picture kept in Qt's pixmap cache, made once for its size and
+// colour, for the reason `over` gives.
+void fillRounded(QPainter& painter, const QRectF& rect, qreal radius, const QColor& colour);
 // Secondary and tertiary text colours: the primary colour faded.
 QColor secondary(const QPalette& palette);
 QColor tertiary(const QPalette& palette);

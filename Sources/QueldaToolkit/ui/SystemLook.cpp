@@ -1,13 +1,17 @@
 #include "SystemLook.h"
 
 #include "PreferenceDomain.h"
+#include "Style.h"
 #include "SystemAppearance.h"
 
 #include <QApplication>
+#include <QPainter>
+#include <QPainterPath>
 #include <QPalette>
 #include <QProxyStyle>
 #include <QStyleOptionButton>
 #include <QStyleOptionFrame>
+#include <QStyleOptionSlider>
 #include <QWidget>
 
 namespace SystemLook {
@@ -42,13 +46,58 @@ void recolour(const QPalette& before, const QPalette& after)
     }
 }
 
-// The application's style draws the box of a check box, the ring of a radio
-// button and the frame of a text field in a shade of the window colour. On a dark
-// palette that shade is the colour of the cards the controls sit on, and the
-// outline vanishes; there it is taken from a colour halfway to the text instead.
-class VisibleIndicators : public QProxyStyle {
+// The application's style, with two changes.
+// It draws the box of a check box, the ring of a radio button and the frame of a
+// text field in a shade of the window colour. On a dark palette that shade is the
+// colour of the cards the controls sit on, and the outline vanishes; there it is
+// taken from a colour halfway to the text instead.
+// Its scroll bars are outlined in translucent lines as tall as the bar, each of
+// which Qt's raster engine shares out over Qt's thread pool while the main thread
+// waits; every page switch paints one. Here a scroll bar is a flat track with a
+// rounded handle in opaque shades of the palette, in the style's own geometry.
+class LookStyle : public QProxyStyle {
 public:
     using QProxyStyle::QProxyStyle;
+
+    void drawComplexControl(ComplexControl control, const QStyleOptionComplex* option, QPainter* painter,
+                            const QWidget* widget) const override
+    {
+        const auto* bar = qstyleoption_cast<const QStyleOptionSlider*>(option);
+        if (control != CC_ScrollBar || !bar) {
+            QProxyStyle::drawComplexControl(control, option, painter, widget);
+            return;
+        }
+        const QPalette& palette = bar->palette;
+        const QColor track = Style::over(Style::primary(palette, 0.04), palette.color(QPalette::Window));
+        painter->fillRect(bar->rect, track);
+        const bool horizontal = bar->orientation == Qt::Horizontal;
+        const auto active = [&](SubControl part) {
+            return (bar->activeSubControls & part) && (bar->state & (State_MouseOver | State_Sunken));
+        };
+        for (const auto& [part, arrow] : {std::pair{SC_ScrollBarSubLine, horizontal ? PE_IndicatorArrowLeft : PE_IndicatorArrowUp},
+                                          std::pair{SC_ScrollBarAddLine, horizontal ? PE_IndicatorArrowRight : PE_IndicatorArrowDown}}) {
+            QStyleOption button(*bar);
+            button.rect = subControlRect(CC_ScrollBar, bar, part, widget);
+            if (button.rect.isEmpty())
+                continue;
+            if (active(part))
+                painter->fillRect(button.rect, Style::over(Style::primary(palette, 0.10), track));
+            proxy()->drawPrimitive(arrow, &button, painter, widget);
+        }
+        const QRect handle = subControlRect(CC_ScrollBar, bar, SC_ScrollBarSlider, widget).adjusted(2, 2, -2, -2);
+        if (!(bar->state & State_Enabled) || bar->minimum == bar->maximum || handle.isEmpty())
+            return;
+        const qreal opacity = (bar->state & State_Sunken) && active(SC_ScrollBarSlider) ? 0.5
+                              : active(SC_ScrollBarSlider)                               ? 0.4
+                                                                                         : 0.28;
+        const qreal radius = std::min(handle.width(), handle.height()) / 2.0;
+        QPainterPath path;
+        path.addRoundedRect(QRectF(handle), radius, radius);
+        painter->save();
+        painter->setRenderHint(QPainter::Antialiasing);
+        painter->fillPath(path, Style::over(Style::primary(palette, opacity), track));
+        painter->restore();
+    }
 
     void drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
                        const QWidget* widget) const override
@@ -115,7 +164,7 @@ QPalette darkPalette()
 
 void follow()
 {
-    QApplication::setStyle(new VisibleIndicators(QApplication::style()->name()));
+    QApplication::setStyle(new LookStyle(QApplication::style()->name()));
     // The palette the application started with is the light appearance's.
     static const QPalette light = QApplication::palette();
     static bool shownDark = false;

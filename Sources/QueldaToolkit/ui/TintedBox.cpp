@@ -1,7 +1,8 @@
 #include "TintedBox.h"
 
+#include "Style.h"
+
 #include <QPainter>
-#include <QPainterPath>
 
 TintedBox::TintedBox(const QColor& color, qreal opacity, qreal radius, QWidget* parent)
     : QWidget(parent)
@@ -21,10 +22,6 @@ void TintedBox::setCapsule(bool capsule)
 void TintedBox::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
     const QRectF r = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-    const qreal radius = m_capsule ? r.height() / 2 : m_radius;
-    QPainterPath path;
-    path.addRoundedRect(r, radius, radius);
-    p.fillPath(path, m_color);
+    Style::fillRounded(p, r, m_capsule ? r.height() / 2 : m_radius, m_color);
 }

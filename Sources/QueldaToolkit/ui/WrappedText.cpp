@@ -66,14 +66,20 @@ QStringList lines(const QString& text, const QFont& font, int width, int maxLine
 
 const QStringList& LineCache::lines(const QString& text, const QFont& font, int width, int maxLines)
 {
-    if (width != m_width || maxLines != m_maxLines || text != m_text || font != m_font) {
-        m_lines = WrappedText::lines(text, font, width, maxLines);
+    if (maxLines != m_maxLines || text != m_text || font != m_font) {
         m_text = text;
         m_font = font;
-        m_width = width;
         m_maxLines = maxLines;
+        m_entries.fill({});
     }
-    return m_lines;
+    for (const Entry& known : m_entries) {
+        if (known.width == width)
+            return known.lines;
+    }
+    Entry& entry = m_entries[m_next];
+    m_next = (m_next + 1) % m_entries.size();
+    entry = {width, WrappedText::lines(text, font, width, maxLines)};
+    return entry.lines;
 }
 
 void draw(QPainter* painter, const QRect& rect, const QString& text, const QFont& font, int maxLines)

@@ -6,6 +6,8 @@
 #include <QStringList>
 #include <Qt>
 
+#include <array>
+
 class QPainter;
 
 // Plain text painted wrapped at a width to at most `maxLines` lines, the last one
@@ -16,19 +18,24 @@ namespace WrappedText {
 // The lines as drawn at the width, the last one elided when text is left over.
 QStringList lines(const QString& text, const QFont& font, int width, int maxLines);
 
-// The lines of one text at the width asked last. A layout asks a widget for its
-// height at one width many times over, and every paint asks again: a widget that
-// wraps its own text keeps one of these and shapes the text once per width.
+// The lines of one text at the last few widths asked. The boxes of a page ask a
+// widget for its height at the same few widths many times over, and every paint
+// asks again: a widget that wraps its own text keeps one of these and shapes the
+// text once per width.
 class LineCache {
 public:
     const QStringList& lines(const QString& text, const QFont& font, int width, int maxLines);
 
 private:
+    struct Entry {
+        int width = -1;
+        QStringList lines;
+    };
     QString m_text;
     QFont m_font;
-    int m_width = -1;
     int m_maxLines = 0;
-    QStringList m_lines;
+    std::array<Entry, 4> m_entries;
+    size_t m_next = 0;
 };
 
 int height(const QString& text, const QFont& font, int width, int maxLines);
