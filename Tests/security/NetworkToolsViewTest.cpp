@@ -107,7 +107,9 @@ TEST(NetworkToolsView, LocalNetworkCard)
     NetworkToolsView second(withMore, speed);
     second.show();
     EXPECT_EQ(second.findChild<QLabel*>("dns")->text(), "1.1.1.1, 9.9.9.9");
+    // The proxy settings are read off the main thread and shown when they arrive.
     QLabel* proxies = second.findChild<QLabel*>("proxies");
+    EXPECT_TRUE(waitFor([&] { return proxies->text() == "HTTP  <b>p</b>:8080\nSOCKS  s:1080"; }));
     EXPECT_EQ(proxies->text(), "HTTP  <b>p</b>:8080\nSOCKS  s:1080");
     EXPECT_EQ(proxies->textFormat(), Qt::PlainText);
 }

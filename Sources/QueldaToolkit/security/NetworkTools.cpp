@@ -177,7 +177,17 @@ void NetworkTools::refreshNetwork()
     publish(this, m_interfaces, readInterfaces(), &NetworkTools::interfacesChanged);
     publish(this, m_wifi, readWiFi(), &NetworkTools::wifiChanged);
     publish(this, m_dns, m_sources.dns(), &NetworkTools::dnsChanged);
-    publish(this, m_proxies, readProxies(), &NetworkTools::proxiesChanged);
+    // The desktop's proxy settings come from a tool, whose start may take a while on
+    // a busy machine: they are read on the task pool, so that showing the page never
+    // waits for them.
+    const quint64 read = ++m_proxyReads;
+    (void)QtConcurrent::run(&Pools::tasks(), [read, source = m_sources.proxies, self = QPointer<NetworkTools>(this)] {
+        std::optional<QVariantMap> settings = source();
+        MainThread::post(self, [read, settings = std::move(settings)](NetworkTools* n) {
+            if (read == n->m_proxyReads)
+                publish(n, n->m_proxies, proxyLines(settings), &NetworkTools::proxiesChanged);
+        });
+    });
 }
 
 void NetworkTools::afterAdminStep(const std::optional<QString>& error)
@@ -241,7 +251,11 @@ std::optional<NetworkTools::WiFi> NetworkTools::readWiFi() const
 
 QStringList NetworkTools::readProxies() const
 {
-    const auto settings = m_sources.proxies();
+    return proxyLines(m_sources.proxies());
+}
+
+QStringList NetworkTools::proxyLines(const std::optional<QVariantMap>& settings)
+{
     if (!settings)
         return {};
     const QVariantMap& d = *settings;

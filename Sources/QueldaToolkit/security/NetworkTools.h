@@ -80,6 +80,8 @@ public:
     QList<Interface> readInterfaces() const;
     std::optional<WiFi> readWiFi() const;
     QStringList readProxies() const;
+    // The lines of the proxy settings (none when there are none).
+    static QStringList proxyLines(const std::optional<QVariantMap>& settings);
 
     void runPings();
     void queryPublicIP();
@@ -137,6 +139,7 @@ private:
     QString m_hosts;
     bool m_hostsLoading = false;
     quint64 m_hostsReads = 0; // only the latest read is published
+    quint64 m_proxyReads = 0; // likewise
     std::optional<QString> m_message;
     QUrl m_ipBase;
     QNetworkAccessManager* m_net = nullptr;
