@@ -6,10 +6,13 @@
 #include "FS.h"
 #include "FloatingPanel.h"
 #include "LaunchLog.h"
+#include "Pools.h"
 #include "PreferenceDomain.h"
 
 #include <QDateTime>
 #include <QFileInfo>
+#include <QSslConfiguration>
+#include <QThreadPool>
 
 AppDelegate::AppDelegate(QObject* parent)
     : QObject(parent)
@@ -20,6 +23,10 @@ void AppDelegate::initialise()
 {
     Defaults::standard().registerDefaults({{QString::fromLatin1(showMenuBarKey), true}});
     LaunchLog::write(QDateTime::currentDateTimeUtc(), FS::hasFullDiskAccess());
+    // Loading the TLS library and its plugin takes a while; done here, on the task
+    // pool, the first secure request a page makes does not pay for it on the main
+    // thread.
+    Pools::tasks().start([] { QSslConfiguration::defaultConfiguration(); });
 }
 
 void AppDelegate::applicationDidFinishLaunching()

@@ -18,7 +18,8 @@ public:
 
     explicit AppDelegate(QObject* parent = nullptr);
 
-    // Registers the default showMenuBar = true and writes the launch line.
+    // Registers the default showMenuBar = true, writes the launch line and starts
+    // loading the TLS library in the background.
     static void initialise();
     // Starts every service once launching has finished, then observes the defaults.
     void applicationDidFinishLaunching();
