@@ -59,8 +59,6 @@ void RoundedBox::paintEvent(QPaintEvent*)
         break;
     }
     Style::fillRounded(p, r, radius, fill);
-    QPainterPath path;
-    path.addRoundedRect(r, radius, radius);
     if (m_fill == Fill::control) {
         // The one-pixel edge is filled as a ring between the outline half a pixel
         // out and half a pixel in, as a stroke of the outline would cover it, in the
@@ -73,8 +71,10 @@ void RoundedBox::paintEvent(QPaintEvent*)
         p.fillPath(ring, Style::over(Style::primary(palette(), 0.06), fill));
     }
     if (m_pressable && hasFocus()) {
+        QPainterPath outline;
+        outline.addRoundedRect(r, radius, radius);
         p.setPen(QPen(Style::accent(palette()), 1.5));
-        p.drawPath(path);
+        p.drawPath(outline);
     }
 }
 

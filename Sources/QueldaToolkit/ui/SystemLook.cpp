@@ -14,6 +14,8 @@
 #include <QStyleOptionSlider>
 #include <QWidget>
 
+#include <utility>
+
 namespace SystemLook {
 
 namespace {
@@ -74,8 +76,10 @@ public:
         const auto active = [&](SubControl part) {
             return (bar->activeSubControls & part) && (bar->state & (State_MouseOver | State_Sunken));
         };
-        for (const auto& [part, arrow] : {std::pair{SC_ScrollBarSubLine, horizontal ? PE_IndicatorArrowLeft : PE_IndicatorArrowUp},
-                                          std::pair{SC_ScrollBarAddLine, horizontal ? PE_IndicatorArrowRight : PE_IndicatorArrowDown}}) {
+        const std::pair<SubControl, PrimitiveElement> buttons[] = {
+            {SC_ScrollBarSubLine, horizontal ? PE_IndicatorArrowLeft : PE_IndicatorArrowUp},
+            {SC_ScrollBarAddLine, horizontal ? PE_IndicatorArrowRight : PE_IndicatorArrowDown}};
+        for (const auto& [part, arrow] : buttons) {
             QStyleOption button(*bar);
             button.rect = subControlRect(CC_ScrollBar, bar, part, widget);
             if (button.rect.isEmpty())

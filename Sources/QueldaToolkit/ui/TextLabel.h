@@ -1,9 +1,9 @@
 #pragma once
 
+#include "WidthCache.h"
+
 #include <QLabel>
 #include <QMargins>
-
-#include <array>
 
 // A QLabel that keeps the heights it measured at its last few widths. A word-wrapped
 // QLabel lays its text out anew at every such question, and the nested boxes of a
@@ -34,11 +34,5 @@ private:
     };
     Measure measure() const;
 
-    struct Height {
-        int width = -1;
-        int height = 0;
-    };
-    mutable Measure m_measure;
-    mutable std::array<Height, 4> m_heights;
-    mutable size_t m_next = 0;
+    mutable WidthCache<Measure, int> m_heights;
 };

@@ -66,20 +66,7 @@ QStringList lines(const QString& text, const QFont& font, int width, int maxLine
 
 const QStringList& LineCache::lines(const QString& text, const QFont& font, int width, int maxLines)
 {
-    if (maxLines != m_maxLines || text != m_text || font != m_font) {
-        m_text = text;
-        m_font = font;
-        m_maxLines = maxLines;
-        m_entries.fill({});
-    }
-    for (const Entry& known : m_entries) {
-        if (known.width == width)
-            return known.lines;
-    }
-    Entry& entry = m_entries[m_next];
-    m_next = (m_next + 1) % m_entries.size();
-    entry = {width, WrappedText::lines(text, font, width, maxLines)};
-    return entry.lines;
+    return m_lines.get({text, font, maxLines}, width, [&] { return WrappedText::lines(text, font, width, maxLines); });
 }
 
 void draw(QPainter* painter, const QRect& rect, const QString& text, const QFont& font, int maxLines)

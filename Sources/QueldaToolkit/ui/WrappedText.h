@@ -1,12 +1,12 @@
 #pragma once
 
+#include "WidthCache.h"
+
 #include <QFont>
 #include <QRect>
 #include <QString>
 #include <QStringList>
 #include <Qt>
-
-#include <array>
 
 class QPainter;
 
@@ -18,24 +18,20 @@ namespace WrappedText {
 // The lines as drawn at the width, the last one elided when text is left over.
 QStringList lines(const QString& text, const QFont& font, int width, int maxLines);
 
-// The lines of one text at the last few widths asked. The boxes of a page ask a
-// widget for its height at the same few widths many times over, and every paint
-// asks again: a widget that wraps its own text keeps one of these and shapes the
-// text once per width.
+// The lines of one text at the last few widths asked: a widget that wraps its own
+// text keeps one of these and shapes the text once per width.
 class LineCache {
 public:
     const QStringList& lines(const QString& text, const QFont& font, int width, int maxLines);
 
 private:
-    struct Entry {
-        int width = -1;
-        QStringList lines;
+    struct Key {
+        QString text;
+        QFont font;
+        int maxLines = 0;
+        bool operator==(const Key&) const = default;
     };
-    QString m_text;
-    QFont m_font;
-    int m_maxLines = 0;
-    std::array<Entry, 4> m_entries;
-    size_t m_next = 0;
+    WidthCache<Key, QStringList> m_lines;
 };
 
 int height(const QString& text, const QFont& font, int width, int maxLines);
