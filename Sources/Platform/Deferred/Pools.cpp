@@ -38,19 +38,25 @@ std::vector<QThreadPool*> all()
     return pools;
 }
 
-// Whether a thread of a pool still exists. A pool lets a thread go once its last job
-// returned, but the thread then still tears down its thread-local state, which must
-// not overlap the end of the process.
+// Whether a thread of a pool may still exist. A pool lets a thread go once its last
+// job returned, but the thread then still tears down its thread-local state, which
+// must not overlap the end of the process. When a thread ends just as the kernel
+// lists the process's threads, the list stops there and leaves out the threads
+// after it, so a list that does not hold every thread counted is no answer.
 bool poolThreadsLeft()
 {
+    const int count = Pools::threadCount();
     const QByteArray ours = poolThread.toUtf8();
     const QString tasks = QStringLiteral("/proc/self/task/");
-    for (const QString& task : QDir(tasks).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+    const QStringList listed = QDir(tasks).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    if (count >= 0 && listed.size() != count)
+        return true;
+    for (const QString& task : listed) {
         QFile comm(tasks + task + QStringLiteral("/comm"));
         if (!comm.open(QIODevice::ReadOnly))
-            continue;
+            return true;
         const QByteArray name = comm.read(64).trimmed();
-        if (name == ours)
+        if (name.isEmpty() || name == ours)
             return true;
     }
     return false;
@@ -63,6 +69,18 @@ namespace Pools {
 void nameGlobalPool()
 {
     QThreadPool::globalInstance()->setObjectName(poolThread);
+}
+
+int threadCount()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith("Threads:"))
+            return line.mid(8).trimmed().toInt();
+    }
+    return -1;
 }
 
 QThreadPool& make(int maxThreads)

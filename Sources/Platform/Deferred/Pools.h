@@ -23,6 +23,10 @@ QThreadPool& make(int maxThreads);
 // so a task holding one of its threads would stall a paint.
 QThreadPool& tasks();
 
+// The kernel's count of the process's threads, those still ending included; -1 when
+// it cannot be read.
+int threadCount();
+
 // Whether every pool is idle: no job running or waiting.
 bool idle();
 

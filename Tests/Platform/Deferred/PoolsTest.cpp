@@ -1,6 +1,5 @@
 #include "Pools.h"
 
-#include <QDir>
 #include <QSemaphore>
 #include <QThreadPool>
 
@@ -8,21 +7,12 @@
 
 #include <atomic>
 
-namespace {
-
-qsizetype threadsOfProcess()
-{
-    return QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size();
-}
-
-} // namespace
-
 // Work that hands work on from pool to pool is all done when the drain returns, and
 // the pools' threads have ended: none is left to run while the process exits.
 TEST(Pools, DrainWaitsForWorkThatStartsMoreWorkAndEndsTheThreads)
 {
     ASSERT_TRUE(Pools::drain());
-    const qsizetype before = threadsOfProcess();
+    const int before = Pools::threadCount();
     QThreadPool& first = Pools::make(2);
     QThreadPool& second = Pools::make(2);
     std::atomic<int> done{0};
@@ -40,7 +30,7 @@ TEST(Pools, DrainWaitsForWorkThatStartsMoreWorkAndEndsTheThreads)
     go.release(4);
     ASSERT_TRUE(Pools::drain());
     EXPECT_EQ(done.load(), 12);
-    EXPECT_EQ(threadsOfProcess(), before);
+    EXPECT_EQ(Pools::threadCount(), before);
 }
 
 TEST(Pools, ABoundedDrainReportsWorkStillRunning)
