@@ -49,10 +49,10 @@ TEST(DisplayControl, ABuiltInPanelAndTwoMonitors)
     c.hardware.levels = {{"intel_backlight", 0.25f}};
     c.refresh();
     const auto& d = c.control.displays();
-    EXPECT_EQ(d[0], (DisplayControl::Display{0x41, "Color LCD", true, 0.25f, std::nullopt}));
-    EXPECT_EQ(d[1], (DisplayControl::Display{0x42, "DELL U2720Q", false, std::nullopt, 0}));
+    EXPECT_EQ(d[0], (DisplayControl::Display{0x41, "Color LCD", true, 0.25f, std::nullopt, {}}));
+    EXPECT_EQ(d[1], (DisplayControl::Display{0x42, "DELL U2720Q", false, std::nullopt, 0, {}}));
     // A display no screen names gets the generic name.
-    EXPECT_EQ(d[2], (DisplayControl::Display{0x43, "显示器", false, std::nullopt, 1}));
+    EXPECT_EQ(d[2], (DisplayControl::Display{0x43, "显示器", false, std::nullopt, 1, {}}));
 }
 
 TEST(DisplayControl, AnAppleMonitorIsDimmedLikeThePanelAndKeepsTheChannelsInStep)
