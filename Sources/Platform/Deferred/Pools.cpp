@@ -54,9 +54,8 @@ bool poolThreadsLeft()
     for (const QString& task : listed) {
         QFile comm(tasks + task + QStringLiteral("/comm"));
         if (!comm.open(QIODevice::ReadOnly))
-            return true;
-        const QByteArray name = comm.read(64).trimmed();
-        if (name.isEmpty() || name == ours)
+            continue;
+        if (comm.read(64).trimmed() == ours)
             return true;
     }
     return false;
