@@ -108,9 +108,7 @@ TEST(NetworkTools, ProxyLines)
         {"ProxyAutoConfigEnable", 1},
         {"ProxyAutoConfigURLString", "http://wpad/wpad.dat"},
     };
-    NetworkTools::Sources s = fixedSources();
-    s.proxies = [settings] { return std::optional(settings); };
-    EXPECT_EQ(NetworkTools(s).readProxies(),
+    EXPECT_EQ(NetworkTools::proxyLines(settings),
               (QStringList{"HTTP  proxy.lan:3128", "SOCKS  socks.lan:0", "自动代理（PAC）  http://wpad/wpad.dat"}));
 
     // Only the number 1 enables a row.
@@ -121,8 +119,8 @@ TEST(NetworkTools, ProxyLines)
                                {"SOCKSProxy", "c"},
                                {"ProxyAutoConfigEnable", 0},
                                {"ProxyAutoConfigURLString", "u"}};
-    s.proxies = [disabled] { return std::optional(disabled); };
-    EXPECT_TRUE(NetworkTools(s).readProxies().isEmpty());
+    EXPECT_TRUE(NetworkTools::proxyLines(disabled).isEmpty());
+    EXPECT_TRUE(NetworkTools::proxyLines(std::nullopt).isEmpty());
 }
 
 TEST(NetworkTools, RefreshReadsDnsAndHostsText)

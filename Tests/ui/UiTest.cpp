@@ -1,6 +1,6 @@
 #include "Card.h"
-#include "Divider.h"
 #include "ClampedLabel.h"
+#include "Divider.h"
 #include "Fixture.h"
 #include "Page.h"
 #include "PageGroup.h"

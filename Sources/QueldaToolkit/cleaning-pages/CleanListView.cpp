@@ -4,6 +4,7 @@
 #include "CleanListDelegate.h"
 #include "CleanListModel.h"
 #include "CleanTree.h"
+#include "Divider.h"
 #include "FS.h"
 #include "FileActions.h"
 #include "Localization.h"
@@ -49,9 +50,9 @@ CleanListView::CleanListView(ScanModel& model, Options options, QWidget* parent)
         h->addWidget(m_options.header);
         layout->addWidget(holder);
     }
-    layout->addWidget(ReviewParts::divider(this));
+    layout->addWidget(new Divider(this));
     layout->addWidget(buildContent(), 1);
-    layout->addWidget(ReviewParts::divider(this));
+    layout->addWidget(new Divider(this));
     layout->addWidget(buildFooter());
 
     connect(&m_model, &ScanModel::scanningChanged, this, &CleanListView::updateState);

@@ -1,6 +1,5 @@
 #include "ReviewParts.h"
 
-#include "Divider.h"
 #include "Localization.h"
 #include "Style.h"
 #include "Symbols.h"
@@ -13,11 +12,6 @@
 #include <QVBoxLayout>
 
 namespace ReviewParts {
-
-QWidget* divider(QWidget* parent)
-{
-    return new Divider(parent);
-}
 
 QLabel* plainLabel(QWidget* parent, const QFont& font)
 {

@@ -18,7 +18,6 @@ namespace ReviewParts {
 // Progress texts are cut to this width.
 constexpr int progressWidth = 520;
 
-QWidget* divider(QWidget* parent);
 // A label that shows its text as it is, never as markup.
 QLabel* plainLabel(QWidget* parent, const QFont& font);
 // The prominent button with the magnifying glass; the caller sets its text.

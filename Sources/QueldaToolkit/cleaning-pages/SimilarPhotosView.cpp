@@ -1,6 +1,7 @@
 #include "SimilarPhotosView.h"
 
 #include "CleanListView.h"
+#include "Divider.h"
 #include "FolderChips.h"
 #include "Localization.h"
 #include "PageHeader.h"
@@ -164,7 +165,7 @@ QWidget* SimilarPhotosView::buildLibraryPage()
     Style::setTextColor(m_libraryMessage, Style::secondary(palette()));
     hv->addWidget(m_libraryMessage);
     v->addWidget(header);
-    v->addWidget(ReviewParts::divider(page));
+    v->addWidget(new Divider(page));
 
     m_libraryContent = new QStackedWidget(page);
     m_libraryContent->addWidget(
@@ -186,7 +187,7 @@ QWidget* SimilarPhotosView::buildLibraryPage()
     m_libraryContent->addWidget(listPage);
     connect(&m_lib, &PhotoLibrarySimilar::groupsChanged, m_groups, &PhotoGroupList::rebuild);
     v->addWidget(m_libraryContent, 1);
-    v->addWidget(ReviewParts::divider(page));
+    v->addWidget(new Divider(page));
 
     auto* footer = new QWidget(page);
     auto* fh = new QHBoxLayout(footer);

@@ -74,11 +74,6 @@ QToolButton* footerButton(const QString& symbol, const QString& tooltip, QWidget
     return button;
 }
 
-QWidget* divider(QWidget* parent)
-{
-    return new Divider(parent);
-}
-
 QHBoxLayout* row(int spacing)
 {
     auto* line = new QHBoxLayout;
@@ -119,7 +114,7 @@ MenuPanel::MenuPanel(SystemMonitor& monitor, PrivacyMonitor& privacy, SpeedTest&
         column->addWidget(tab);
     }
     column->addSpacing(10);
-    column->addWidget(divider(this));
+    column->addWidget(new Divider(this));
     column->addWidget(buildFooter());
 
     connect(&m_monitor, &SystemMonitor::changed, this, &MenuPanel::updateFigures);
@@ -189,7 +184,7 @@ QWidget* MenuPanel::buildCleanTab()
         openMain(Page::junk);
     });
 
-    layout->addWidget(divider(tab));
+    layout->addWidget(new Divider(tab));
 
     auto* memory = row(6);
     memory->addWidget(Style::label(L("内存占用"), Style::Text::body, tab));
@@ -239,7 +234,7 @@ QWidget* MenuPanel::buildSystemTab()
     m_fan = bigStat(L("风扇转速"), QStringLiteral("fan"));
     m_cpu = bigStat(L("CPU 使用率"), QStringLiteral("cpu"));
     layout->addLayout(stats);
-    layout->addWidget(divider(tab));
+    layout->addWidget(new Divider(tab));
 
     auto* disk = row(6);
     disk->addWidget(symbolLabel(QStringLiteral("internaldrive"), 14, palette().color(QPalette::WindowText), tab));

@@ -249,11 +249,6 @@ std::optional<NetworkTools::WiFi> NetworkTools::readWiFi() const
     return w;
 }
 
-QStringList NetworkTools::readProxies() const
-{
-    return proxyLines(m_sources.proxies());
-}
-
 QStringList NetworkTools::proxyLines(const std::optional<QVariantMap>& settings)
 {
     if (!settings)

@@ -79,7 +79,6 @@ public:
     void refresh();
     QList<Interface> readInterfaces() const;
     std::optional<WiFi> readWiFi() const;
-    QStringList readProxies() const;
     // The lines of the proxy settings (none when there are none).
     static QStringList proxyLines(const std::optional<QVariantMap>& settings);
 

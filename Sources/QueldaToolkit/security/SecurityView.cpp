@@ -84,11 +84,6 @@ QWidget* findingRow(QLabel* icon, QWidget* heading, const QString& detail, QPush
     return row;
 }
 
-QWidget* divider()
-{
-    return new Divider;
-}
-
 void clear(QVBoxLayout* layout)
 {
     while (QLayoutItem* item = layout->takeAt(0)) {
@@ -296,7 +291,7 @@ void SecurityView::redrawGrants()
         v->addLayout(heading);
         v->addWidget(new FlowRow(apps));
         m_groups->addWidget(group);
-        m_groups->addWidget(divider());
+        m_groups->addWidget(new Divider);
     }
 
     const auto& grants = m_c.grants();
