@@ -49,7 +49,7 @@
     <message><source>防火墙</source><translation>Firewall</translation></message>
     <message><source>已开启，阻止未经允许的传入连接。</source><translation>On; incoming connections you haven't allowed are blocked.</translation></message>
     <message><source>未开启。在公共 Wi‑Fi 下建议开启。</source><translation>Off. Turning it on is recommended on public Wi‑Fi.</translation></message>
-    <message><source>FileVault 磁盘加密</source><translation>FileVault Disk Encryption</translation></message>
+    <message><source>FileVault 磁盘加密</source><translation>Disk Encryption</translation></message>
     <message><source>已开启，电脑丢失时数据无法被读取。</source><translation>On; your data can't be read if the computer is lost.</translation></message>
     <message><source>未开启。笔记本电脑强烈建议开启。</source><translation>Off. Strongly recommended for laptops.</translation></message>
     <message><source>系统完整性保护（安全启动）</source><translation>System Integrity Protection (Secure Boot)</translation></message>

@@ -22,7 +22,7 @@ TEST(Translations, ChineseTextsNameThisMachinesParts)
 {
     static const QRegularExpression designedMachine(
         QStringLiteral("访达|这台 Mac|(?<!Windows 和 )(?<![A-Za-z])Mac(?![A-Za-z])|MacBook|macOS|⌘|⌃|⌥|"
-                       "系统事件|Spotlight|补回启动台|活动监视器|Apple 芯片"));
+                       "系统事件|Spotlight|补回启动台|活动监视器|Apple 芯片|FileVault"));
     int checked = 0;
     for (const QString& name : translationTables()) {
         for (const QString& chinese : translationSources(name)) {

@@ -63,8 +63,8 @@ TEST(SecurityChecks, SevenInOrderOnABareSystem)
     // no source it trusts unsigned, and nothing updates by itself; no display
     // manager logs anyone in.
     EXPECT_EQ(titles,
-              (QStringList{"防火墙/fail", "FileVault 磁盘加密/fail", "系统完整性保护（安全启动）/fail",
-                           "只安装签名的软件包/ok", "自动安装安全更新/fail", "客人用户/ok", "自动登录/ok"}));
+              (QStringList{"防火墙/fail", "磁盘加密/fail", "系统完整性保护（安全启动）/fail", "只安装签名的软件包/ok",
+                           "自动安装安全更新/fail", "客人用户/ok", "自动登录/ok"}));
     EXPECT_EQ(checks[0].detail, "未开启。在公共 Wi‑Fi 下建议开启。");
     EXPECT_EQ(checks[2].detail, "已关闭。除非你明确知道原因，否则应在电脑的固件（UEFI）设置里开启安全启动。");
     EXPECT_EQ(checks[2].fixURL, std::nullopt);

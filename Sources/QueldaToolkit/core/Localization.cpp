@@ -94,6 +94,7 @@ QString forThisMachine(const QString& chinese)
         {QStringLiteral("新版 macOS 去掉了启动台，这里补回来："), QString()},
         {QStringLiteral("，补回启动台"), QString()},
         {QStringLiteral("macOS 系统组件"), QStringLiteral("系统组件")},
+        {QStringLiteral("FileVault 磁盘加密"), QStringLiteral("磁盘加密")},
         {QStringLiteral("按 macOS 规范"), QStringLiteral("按系统规范")},
         // No metadata index here: screenshots are found by their names alone.
         {QStringLiteral("正在通过 Spotlight 查找截图…"), QStringLiteral("正在查找截图…")},
@@ -125,10 +126,10 @@ QString forThisMachine(const QString& chinese)
         {QStringLiteral("⌥ Space"), QStringLiteral("Alt+Space")},
     };
     static const QString triggers[] = {
-        QStringLiteral("访达"),       QStringLiteral("Mac"),       QStringLiteral("macOS"),
-        QStringLiteral("⌘"),          QStringLiteral("⌃"),         QStringLiteral("⌥"),
-        QStringLiteral("系统事件"),   QStringLiteral("Spotlight"), QStringLiteral("补回启动台"),
-        QStringLiteral("活动监视器"), QStringLiteral("Apple 芯片")};
+        QStringLiteral("访达"),       QStringLiteral("Mac"),        QStringLiteral("macOS"),
+        QStringLiteral("⌘"),          QStringLiteral("⌃"),          QStringLiteral("⌥"),
+        QStringLiteral("系统事件"),   QStringLiteral("Spotlight"),  QStringLiteral("补回启动台"),
+        QStringLiteral("活动监视器"), QStringLiteral("Apple 芯片"), QStringLiteral("FileVault")};
     if (std::none_of(std::begin(triggers), std::end(triggers),
                      [&chinese](const QString& word) { return chinese.contains(word); }))
         return chinese;
