@@ -34,7 +34,7 @@
     <message><source>蓝牙</source><translation>Bluetooth</translation></message>
     <message><source>文件和文件夹</source><translation>Files and Folders</translation></message>
     <message><source>鼠标的滚轮、侧键和平滑滚动要读取鼠标的输入，并通过 /dev/uinput 发出输入事件。在 Linux 上，这由一条 udev 规则交给坐在这台电脑前的用户：它会安装到 {0}，需要管理员密码。</source><translation>The wheel, side-button and smooth-scrolling features read the mouse's input and send input events through /dev/uinput. On Linux a udev rule gives both to the user sitting at this computer: it is installed as {0} and needs an administrator password.</translation></message>
-    <message><source>请注意：安装以后，你这个用户运行的任何程序都能读取鼠标的输入，也能模拟键盘和鼠标的输入。</source><translation>Note: once it is installed, any program you run can read mouse input and simulate keyboard and mouse input.</translation></message>
+    <message><source>请注意：安装以后，你这个用户运行的任何程序都能读取鼠标的输入，也能模拟键盘和鼠标的输入。配对在罗技接收器上的键盘，按键也经过规则开放的接收器接口：在这种键盘上输入的内容（包括密码）同样能被这些程序读到。</source><translation>Note: once it is installed, any program you run can read mouse input and simulate keyboard and mouse input. The keys of a keyboard paired to a Logitech receiver pass through the receiver interface the rule opens: what you type on such a keyboard, passwords included, can be read by those programs too.</translation></message>
     <message><source>移除规则</source><translation>Remove Rule</translation></message>
     <message><source>安装规则</source><translation>Install Rule</translation></message>
     <message><source>完成</source><translation>Done</translation></message>

@@ -11,27 +11,16 @@
 #include <QFileInfo>
 #include <QUrl>
 
+#include <csignal>
+#include <fcntl.h>
 #include <functional>
 #include <gtest/gtest.h>
+#include <stdio.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
-
-// Stands in for pkexec in a child of runAsNobody(…, true): what the user's other
-// programs do while the password prompt is up happens first, as "nobody"; then the
-// script runs as root.
-class PromptRunner : public Admin::RecordingRunner {
-public:
-    std::function<void()> duringPrompt;
-    Admin::Result run(const QString& script) override
-    {
-        if (duringPrompt)
-            duringPrompt();
-        RootScope root;
-        return RecordingRunner::run(script);
-    }
-};
 
 uid_t ownerOf(const QString& path)
 {
@@ -50,37 +39,20 @@ bool isEmptyDir(const QString& path)
     return QDir(path).entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::Hidden).isEmpty();
 }
 
-// The home folder belongs to "nobody"; the system root stays root's.
-bool giveHomeToNobody(const Fixture& fx)
-{
-    uid_t uid = 0;
-    gid_t gid = 0;
-    if (geteuid() != 0 || !nobodyIds(&uid, &gid))
-        return false;
-    QFile::setPermissions(fx.base(),
-                          QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadOther | QFile::ExeOther);
-    QFile::setPermissions(fx.base() + "/home",
-                          QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadOther | QFile::ExeOther);
-    return Process::run("/bin/chown", {"-hR", QString("%1:%2").arg(uid).arg(gid), fx.home()}).exitStatus == 0;
-}
-
-// Deletes paths through Finder's script as "nobody" with an administrator at hand.
+// Deletes paths through Finder's script as the user with an administrator at hand.
 // Returns 1 when a failure was reported, plus 2 when no administrator script ran;
 // -1 when this machine cannot play both parts.
 int deleteAsUser(const QStringList& paths, const std::function<void()>& before = {},
                  const std::function<void()>& duringPrompt = {})
 {
-    return runAsNobody(
+    return AdminPrompt::asUser(
         [&] {
-            auto runner = std::make_shared<PromptRunner>();
-            runner->duringPrompt = duringPrompt;
-            Admin::setRunner(runner);
             if (before)
                 before();
             const bool failed = FS::finderTrash(paths).has_value();
-            return (failed ? 1 : 0) | (runner->scripts.isEmpty() ? 2 : 0);
+            return (failed ? 1 : 0) | (AdminPrompt::runner().scripts == 0 ? 2 : 0);
         },
-        true);
+        duringPrompt);
 }
 
 } // namespace
@@ -88,8 +60,9 @@ int deleteAsUser(const QStringList& paths, const std::function<void()>& before =
 TEST(AdminTrash, RootOnlyMovesTheItemIntoTheUsersOwnTrash)
 {
     Fixture fx;
-    if (!giveHomeToNobody(fx))
-        GTEST_SKIP() << "needs root and a user nobody";
+    if (const QString why = AdminPrompt::unavailable(); !why.isEmpty())
+        GTEST_SKIP() << why.toStdString();
+    ASSERT_TRUE(AdminPrompt::giveHomeToUser(fx));
     const QString app =
         Fixture::write(fx.inRoot("/Applications/Tool \"x\".app/Contents/Info.plist"), "plist").section('/', 0, -3);
     const int code = deleteAsUser({app});
@@ -98,9 +71,7 @@ TEST(AdminTrash, RootOnlyMovesTheItemIntoTheUsersOwnTrash)
     EXPECT_EQ(code, 0);
     EXPECT_FALSE(QFile::exists(app));
 
-    uid_t nobody = 0;
-    gid_t nogroup = 0;
-    nobodyIds(&nobody, &nogroup);
+    const uid_t nobody = AdminPrompt::userId();
     const QString trash = fx.inHome(".local/share/Trash");
     // The item keeps its owner; everything made for it belongs to the user, so the
     // next ordinary deletion and emptying the Trash still work.
@@ -118,8 +89,9 @@ TEST(AdminTrash, RootOnlyMovesTheItemIntoTheUsersOwnTrash)
 TEST(AdminTrash, NamesReachRootAsTheyAre)
 {
     Fixture fx;
-    if (!giveHomeToNobody(fx))
-        GTEST_SKIP() << "needs root and a user nobody";
+    if (const QString why = AdminPrompt::unavailable(); !why.isEmpty())
+        GTEST_SKIP() << why.toStdString();
+    ASSERT_TRUE(AdminPrompt::giveHomeToUser(fx));
     const QStringList names{"-n", "two\nlines", "$(touch pwned)'\"", "ends in a line break\n", "bäd \\ *"};
     QStringList items;
     for (const QString& name : names)
@@ -214,10 +186,7 @@ TEST(AdminTrash, ProgramsOfTheUserCannotRedirectRootsMove)
                  ::lchown(app.toLocal8Bit().constData(), 0, 0);
              }
              // The folder is the user's, the applications in it are not.
-             uid_t nobody = 0;
-             gid_t nogroup = 0;
-             nobodyIds(&nobody, &nogroup);
-             ::lchown(fx.inHome("Apps").toLocal8Bit().constData(), nobody, nogroup);
+             ::lchown(fx.inHome("Apps").toLocal8Bit().constData(), AdminPrompt::userId(), AdminPrompt::groupId());
              return fx.inHome("Apps/Evil.app");
          },
          {},
@@ -244,8 +213,9 @@ TEST(AdminTrash, ProgramsOfTheUserCannotRedirectRootsMove)
     };
     for (const Case& c : cases) {
         Fixture fx;
-        if (!giveHomeToNobody(fx))
-            GTEST_SKIP() << "needs root and a user nobody";
+        if (const QString why = AdminPrompt::unavailable(); !why.isEmpty())
+            GTEST_SKIP() << why.toStdString();
+        ASSERT_TRUE(AdminPrompt::giveHomeToUser(fx));
         Fixture::write(fx.inRoot("/etc/passwd"), "root:x:0:0");
         QFile::setPermissions(Fixture::mkdir(fx.inRoot("/private")),
                               QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
@@ -293,8 +263,6 @@ TEST(AdminTrash, RootRunsNoProgramOfTheUsersBuild)
     }
     if (const QString why = AdminPrompt::unavailable(); !why.isEmpty())
         GTEST_SKIP() << why.toStdString();
-    if (const auto unsafe = Admin::unsafeCommandPath())
-        GTEST_SKIP() << "the build's commands are not root's alone here (" << unsafe->toStdString() << ")";
     Fixture fx;
     ASSERT_TRUE(AdminPrompt::giveHomeToUser(fx));
     const QString app =
@@ -316,4 +284,68 @@ TEST(AdminTrash, RootRunsNoProgramOfTheUsersBuild)
     EXPECT_FALSE(QFile::exists(fx.inRoot("/ran-as-root")));
     EXPECT_FALSE(QFile::exists(app));
     EXPECT_EQ(contents(fx.inHome(".local/share/Trash/files/Tool.app/Contents/Info.plist")), "plist");
+}
+
+// While the prompt is up a program of the user swaps the Trash's files/ folder
+// with a FIFO and back, over and over. Root never opens what stands at that name
+// (an open of a FIFO would wait for a writer for good); a FIFO that root is found
+// waiting on is released and counted.
+TEST(AdminTrash, RootNeverOpensWhatStandsAtTheTrashFolder)
+{
+    if (const QString why = AdminPrompt::unavailable(); !why.isEmpty())
+        GTEST_SKIP() << why.toStdString();
+    Fixture fx;
+    ASSERT_TRUE(AdminPrompt::giveHomeToUser(fx));
+    const QString trash = fx.inHome(".local/share/Trash");
+    const QString blocked = fx.inHome("root-waited");
+    constexpr int tries = 30;
+    QStringList apps;
+    for (int i = 0; i < tries; ++i)
+        apps.append(Fixture::write(fx.inRoot(QString("/Applications/A%1.app/Contents/Info.plist").arg(i)), "x")
+                        .section('/', 0, -3));
+    pid_t swapper = -1;
+    const int code = AdminPrompt::asUser(
+        [&] {
+            int scripts = 0;
+            for (const QString& app : apps) {
+                (void)FS::finderTrash({app});
+                if (swapper > 0) {
+                    kill(swapper, SIGKILL);
+                    waitpid(swapper, nullptr, 0);
+                    swapper = -1;
+                }
+                // The folder stands at its name again for the next item.
+                struct stat st {};
+                if (lstat(QFile::encodeName(trash + "/files").constData(), &st) == 0 && !S_ISDIR(st.st_mode))
+                    renameat2(AT_FDCWD, QFile::encodeName(trash + "/files").constData(), AT_FDCWD,
+                              QFile::encodeName(trash + "/swap").constData(), RENAME_EXCHANGE);
+                scripts = AdminPrompt::runner().scripts;
+            }
+            return scripts == tries ? 0 : 1;
+        },
+        [&] {
+            const QByteArray files = QFile::encodeName(trash + "/files");
+            const QByteArray swap = QFile::encodeName(trash + "/swap");
+            const QByteArray mark = QFile::encodeName(blocked);
+            if (::access(swap.constData(), F_OK) != 0 && mkfifo(swap.constData(), 0600) != 0)
+                return;
+            swapper = fork();
+            if (swapper != 0)
+                return;
+            for (;;) {
+                renameat2(AT_FDCWD, files.constData(), AT_FDCWD, swap.constData(), RENAME_EXCHANGE);
+                for (const QByteArray& name : {files, swap}) {
+                    // Succeeds only while a reader waits on the FIFO, and lets it go.
+                    const int fd = ::open(name.constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+                    if (fd >= 0) {
+                        ::close(::open(mark.constData(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644));
+                        ::close(fd);
+                    }
+                }
+            }
+        });
+    if (code < 0)
+        GTEST_SKIP() << "cannot drop rights here";
+    EXPECT_EQ(code, 0);
+    EXPECT_FALSE(QFile::exists(blocked)) << "root opened the FIFO standing at the Trash's files/ folder";
 }

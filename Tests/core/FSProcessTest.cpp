@@ -1,3 +1,4 @@
+#include "AdminPrompt.h"
 #include "AdminRecorder.h"
 #include "FS.h"
 #include "Fixture.h"
@@ -70,13 +71,16 @@ public:
     Process::Result answer;
 
 protected:
-    Process::Result start(const QString&) override { return answer; }
+    Process::Result elevate(const QStringList&, int) override { return answer; }
 };
 
 } // namespace
 
 TEST(FSScripts, WhatPkexecSaysBecomesAClearMessage)
 {
+    // As root, the programs are copied where only root can change them, so this
+    // runs from any checkout.
+    (void)AdminPrompt::rootsOwnFolder();
     if (const auto unsafe = Admin::unsafeCommandPath())
         GTEST_SKIP() << "the build's commands are not root's alone here (" << unsafe->toStdString() << ")";
     const struct {

@@ -225,6 +225,24 @@ TEST(ChargeLimit, ReadsTheLimitAsTheHelperDoes)
         << "the helper ignores a file others could write";
 }
 
+namespace {
+
+// The user's home with an application folder of the user's holding the helper this
+// build made, and a battery to hold; the folder, or empty when it cannot be made.
+QString usersApplication(const Fixture& fx)
+{
+    const QString app = fx.inHome("app");
+    const QString source = ChargeLimit(ChargeLimit::Environment{app, {}}).helperSource();
+    QDir().mkpath(QFileInfo(source).path());
+    if (!AdminPrompt::giveHomeToUser(fx) || !QFile::copy(QStringLiteral(QUELDA_CHARGE_HELPER), source)
+        || Process::run("/bin/chown", {"-R", QString::number(AdminPrompt::userId()), app}).exitStatus != 0)
+        return {};
+    PowerSupply::battery(fx, "BAT0", 60, "auto\n");
+    return app;
+}
+
+} // namespace
+
 // What the user's other programs can do around an install, with the user's side
 // running as "nobody" and the script as root the way pkexec runs it: none of it may
 // make root run or copy anything the user chose.
@@ -269,13 +287,8 @@ TEST(ChargeLimit, ProgramsOfTheUserCannotSteerTheInstall)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         Fixture fx;
-        ASSERT_TRUE(AdminPrompt::giveHomeToUser(fx));
-        const QString app = fx.inHome("app");
-        const QString source = ChargeLimit(ChargeLimit::Environment{app, {}}).helperSource();
-        QDir().mkpath(QFileInfo(source).path());
-        ASSERT_TRUE(QFile::copy(QStringLiteral(QUELDA_CHARGE_HELPER), source));
-        Process::run("/bin/chown", {"-R", QString::number(AdminPrompt::userId()), app});
-        PowerSupply::battery(fx, "BAT0", 60, "auto\n");
+        const QString app = usersApplication(fx);
+        ASSERT_FALSE(app.isEmpty());
         Fixture::write(fx.inRoot("/etc/shadow"), "root:secret\n");
         QFile::setPermissions(fx.inRoot("/etc/shadow"), QFile::ReadOwner);
         // As on macOS, every user may put things into the shared folder.
@@ -309,6 +322,39 @@ TEST(ChargeLimit, ProgramsOfTheUserCannotSteerTheInstall)
             EXPECT_TRUE(helper.readAll() == built.readAll());
         }
         EXPECT_EQ(ownedBy(fx.inRoot("/etc")), 0);
+        Process::run(Admin::commandsFolder() + "/launchctl", {"bootout", "system/" + ChargeLimit::label()});
+    }
+}
+
+// Root's shell does not take the application's umask: with 000 the folders root
+// made were open to every account, which could then replace the helper; with 077
+// the user could no longer reach the limit folder. What root makes has its modes
+// whatever the user's umask.
+TEST(ChargeLimit, WhatRootMakesKeepsItsModesWhateverTheUsersUmask)
+{
+    if (const QString why = AdminPrompt::unavailable(); !why.isEmpty())
+        GTEST_SKIP() << why.toStdString();
+    const auto modeOf = [](const QString& path) {
+        struct stat st {};
+        return lstat(QFile::encodeName(path).constData(), &st) == 0 ? int(st.st_mode & 07777) : -1;
+    };
+    for (const mode_t userUmask : {mode_t(0), mode_t(077)}) {
+        SCOPED_TRACE(userUmask);
+        Fixture fx;
+        const QString app = usersApplication(fx);
+        ASSERT_FALSE(app.isEmpty());
+        const int code = AdminPrompt::asUser([&] {
+            umask(userUmask);
+            ChargeLimit limit(ChargeLimit::Environment{app, {}});
+            limit.install();
+            return limit.installed() && limit.limit() == 80 ? 0 : 1;
+        });
+        EXPECT_EQ(code, 0);
+        for (const char* folder : {"/Library", "/Library/PrivilegedHelperTools", "/Library/LaunchDaemons", "/Users",
+                                   "/Users/Shared", "/Users/Shared/QueldaToolkit"})
+            EXPECT_EQ(modeOf(fx.inRoot(folder)), 0755) << folder;
+        EXPECT_EQ(modeOf(ChargeLimit::installedHelper()), 0755);
+        EXPECT_EQ(modeOf(ChargeLimit::installedPlist()), 0644);
         Process::run(Admin::commandsFolder() + "/launchctl", {"bootout", "system/" + ChargeLimit::label()});
     }
 }

@@ -191,7 +191,7 @@ TEST(SecurityCenter, SystemRecordsAreResetAgainInOneAdministratorScript)
 {
     Fixture fx;
     RecorderScope admin;
-    recordingTools(fx, false);
+    recordingTools(fx, true);
     const QStringList hostile{"com.example.it's", "com.example.a b", "com.example.x;touch pwned", "com.example.$HOME"};
     QList<TccRow> system;
     for (const QString& id : hostile)
@@ -211,21 +211,21 @@ TEST(SecurityCenter, SystemRecordsAreResetAgainInOneAdministratorScript)
     EXPECT_EQ(script.count("tccutil reset All "), 4) << script.toStdString();
     EXPECT_FALSE(script.contains("com.example.user"));
     EXPECT_TRUE(script.contains("tccutil reset All 'com.example.it'\\''s'")) << script.toStdString();
-    EXPECT_TRUE(script.contains("'" + fx.inRoot(Tools::lsregisterPath) + "' -f '")) << script.toStdString();
-    // The recorder ran the script, whose reset is our own tool: as root it clears
-    // both databases, and it cleared exactly the four words it was given.
+    EXPECT_FALSE(script.contains("lsregister")) << "root keeps no registration of the placeholders";
+    // The user's side reset its own records; the recorder ran the script, whose
+    // reset is our own tool: it clears the system's records, and it cleared exactly
+    // the four words it was given.
     const QStringList log = toolLog(fx);
     for (const QString& id : hostile)
-        EXPECT_EQ(log.count("reset|All|" + id), 1) << id.toStdString() << ": the user-level reset, recorded only";
-    EXPECT_EQ(log.filter(QRegularExpression("^-f\\|")).size(), 5 + 4)
-        << "each system identifier registered again as root";
+        EXPECT_EQ(log.count("reset|All|" + id), 1) << id.toStdString() << ": the user-level reset";
+    EXPECT_EQ(log.filter(QRegularExpression("^-f\\|")).size(), 5) << "registered once, by the user's side";
     EXPECT_FALSE(QFile::exists(fx.inHome("pwned")));
     EXPECT_FALSE(QFile::exists(QDir::currentPath() + "/pwned"));
     if (geteuid() != 0)
         GTEST_SKIP() << "the script's resets need root";
     EXPECT_TRUE(tccClients(systemTcc(fx)).isEmpty());
-    EXPECT_EQ(tccClients(userTcc(fx)), QStringList{"com.example.user"});
-    EXPECT_EQ(c.cleanMessage(), "已清除 4 个，还有 1 个没清掉");
+    EXPECT_TRUE(tccClients(userTcc(fx)).isEmpty());
+    EXPECT_EQ(c.cleanMessage(), "已清除 5 个已卸载应用的权限记录");
 }
 
 TEST(SecurityCenter, ACancelledPromptEndsTheMessage)

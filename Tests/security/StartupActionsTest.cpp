@@ -41,7 +41,7 @@ void settle(StartupManager& m)
 QStringList commandsOf(const QString& script)
 {
     const QString stubs =
-        "for c in launchctl systemctl mv chown test base64 rm; do eval \"$c() { printf '%s' $c; printf '[%s]' \\\"\\$@\\\"; "
+        "for c in launchctl systemctl mv chown test stat base64 rm; do eval \"$c() { printf '%s' $c; printf '[%s]' \\\"\\$@\\\"; "
         "echo; }\"; done; mktemp() { echo /own; }; ";
     const Process::Result r = Process::run("/bin/sh", {"-c", stubs + script});
     return QString::fromUtf8(r.out).split('\n', Qt::SkipEmptyParts);
@@ -84,8 +84,12 @@ TEST(StartupActions, ValuesReachTheCommandsAsOneWord)
 {
     const QString odd = "/Library/LaunchDaemons/it's a ;$HOME `x`.plist";
     const LaunchItem global = job(odd, "it's ;$HOME", LaunchItem::Scope::global);
-    const QStringList moved{"mv[-T][--][" + odd + "][/own/item]", "test[-f][/own/item]", "test[!][-L][/own/item]",
-                            "base64[-w][0][/own/item]", "rm[-rf][--][/own]"};
+    const QStringList moved{"mv[-T][--][" + odd + "][/own/item]",
+                            "test[-f][/own/item]",
+                            "test[!][-L][/own/item]",
+                            "stat[-c][%a][/own/item]",
+                            "base64[-w][0][/own/item]",
+                            "rm[-rf][--][/own]"};
     EXPECT_EQ(commandsOf(StartupManager::removeScript(global)),
               QStringList({"test[!][-L][" + odd + "]", "test[-f][" + odd + "]"}) + moved)
         << "a machine-wide agent runs in the user's domain: root does not stop it";
@@ -110,9 +114,13 @@ TEST(StartupActions, MachineWideRemovalMovesIntoTheTrashBesideWhatIsThere)
     Fixture::write(Trash::homeTrash() + "/info/it's a ;$x.plist.trashinfo", "[Trash Info]\n");
     const QString plist = fx.inRoot("/Library/LaunchDaemons/it's a ;$x.plist");
     Fixture::writePlist(plist, QVariantMap{{"Label", "com.sys.odd"}, {"Program", "/bin/true"}});
+    // Only its owner may read it, and so it stays in the Trash, whatever the umask.
+    QFile::setPermissions(plist, QFile::ReadOwner | QFile::WriteOwner);
+    const mode_t umaskBefore = umask(0);
 
     StartupManager m;
     m.remove(job(plist, "com.sys.odd", LaunchItem::Scope::system));
+    umask(umaskBefore);
     EXPECT_EQ(m.error(), std::nullopt);
     EXPECT_TRUE(m.loading());
     EXPECT_FALSE(QFile::exists(plist));
@@ -122,6 +130,7 @@ TEST(StartupActions, MachineWideRemovalMovesIntoTheTrashBesideWhatIsThere)
     struct stat st {};
     ASSERT_EQ(lstat(QFile::encodeName(files + "it's a ;$x 2.plist").constData(), &st), 0);
     EXPECT_EQ(st.st_uid, StartupManager::uid());
+    EXPECT_EQ(st.st_mode & 07777, 0600u);
     settle(m);
 }
 
@@ -327,7 +336,7 @@ TEST(StartupActions, ServicesAreSwitchedAndRemovedThroughSystemd)
               (QStringList{"test[!][-L][" + odd + "]", "test[-f][" + odd + "]",
                            "systemctl[disable][--now][--][it's ;$x.service]", "mv[-T][--][" + odd + "][/own/item]",
                            "test[-f][/own/item]", "test[!][-L][/own/item]", "systemctl[daemon-reload]",
-                           "base64[-w][0][/own/item]", "rm[-rf][--][/own]"}));
+                           "stat[-c][%a][/own/item]", "base64[-w][0][/own/item]", "rm[-rf][--][/own]"}));
     Fixture::write(odd, "[Service]\n");
     m.remove(daemon);
     EXPECT_EQ(m.error(), "已取消");

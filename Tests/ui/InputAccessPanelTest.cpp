@@ -34,9 +34,10 @@ TEST(InputAccessPanel, InstallsAndRemovesTheRuleSayingWhatItGrants)
     Permissions perms;
     InputAccessPanel panel(perms, Permissions::Kind::accessibility);
     panel.show();
-    EXPECT_EQ(
-        panel.findChild<QLabel*>("warning")->text(),
-        QStringLiteral("请注意：安装以后，你这个用户运行的任何程序都能读取鼠标的输入，也能模拟键盘和鼠标的输入。"));
+    const QString warning = panel.findChild<QLabel*>("warning")->text();
+    EXPECT_TRUE(warning.startsWith(
+        QStringLiteral("请注意：安装以后，你这个用户运行的任何程序都能读取鼠标的输入，也能模拟键盘和鼠标的输入。")));
+    EXPECT_TRUE(warning.contains(QStringLiteral("包括密码"))) << "a paired keyboard's keys are said plainly";
     EXPECT_TRUE(button(panel, "installRule")->isVisible());
     EXPECT_FALSE(button(panel, "removeRule")->isVisible());
 

@@ -452,10 +452,29 @@ TEST(ExtractorRuns, CompressesItemsOfOneFolder)
     EXPECT_EQ(mixed.message, "一次只能压缩同一个文件夹里的文件");
     EXPECT_FALSE(mixed.needsPassword);
 
-    // A password makes a ZIP that only opens with it.
+    // A password makes a ZIP that only opens with it, with the same entries.
     const QString zip = outputOf(Extractor::runCompress({one}, QString("pw")));
     EXPECT_EQ(failureOf(extract(zip)).message, "这个压缩包有密码");
     EXPECT_EQ(outputOf(extract(zip, QString("pw"))), d.in + "/one 2.txt");
+    Fixture::symlink("a.txt", docs + "/link");
+    const QString locked = outputOf(Extractor::runCompress({docs}, QString("pw")));
+    EXPECT_EQ(entries(locked), (QStringList{"Docs/", "Docs/a.txt", "Docs/link", "Docs/sub/"}));
+    const QString opened = outputOf(extract(locked, QString("pw")));
+    EXPECT_EQ(contents(opened + "/a.txt"), "a");
+    EXPECT_EQ(QFileInfo(opened + "/link").symLinkTarget(), opened + "/a.txt");
+}
+
+// Every account can read a running program's arguments: a password never stands
+// in another program's.
+TEST(ExtractorRuns, APasswordIsNeverAnotherProgramsArgument)
+{
+    ArchiveDir d;
+    const QString log = d.fx.base() + "/zip.log";
+    d.fx.fakeTool("/usr/bin/zip", "printf '%s\\n' \"$@\" >> '" + log.toUtf8() + "'\nexec /usr/bin/zip \"$@\"");
+    const QString one = Fixture::write(d.in + "/one.txt", "1");
+    const QString zip = outputOf(Extractor::runCompress({one}, QString("sesame-4711")));
+    EXPECT_FALSE(contents(log).contains("sesame-4711"));
+    EXPECT_EQ(outputOf(extract(zip, QString("sesame-4711"))), d.in + "/one 2.txt");
 }
 
 TEST(ExtractorRuns, ItemNamesAreNeverReadAsOptionsOrPatterns)

@@ -9,9 +9,13 @@
 #include <QFileInfo>
 #include <QMutex>
 
+#include <QProcessEnvironment>
+#include <QRegularExpression>
+
 #include <cerrno>
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -35,57 +39,10 @@ QString& chosenFolder()
 // The system's part of the administrator shell's search path.
 const QString systemSearchPath = QStringLiteral("/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin");
 
-// Owned by root and closed to group and others.
-bool rootsOnly(const struct stat& st)
-{
-    return st.st_uid == 0 && (st.st_mode & (S_IWGRP | S_IWOTH)) == 0;
-}
-
 QString parentOf(const QString& path)
 {
     const qsizetype slash = path.lastIndexOf(u'/');
     return slash <= 0 ? QStringLiteral("/") : path.left(slash);
-}
-
-// Resolves `path` from "/" one component at a time, as the kernel does, and checks
-// every folder it passes and every link it follows. A folder that does not exist
-// is no danger when the folders above it are sound, except our own (`mustExist`).
-std::optional<QString> unsafeFolder(const QString& path, bool mustExist)
-{
-    struct stat st {};
-    if (lstat("/", &st) != 0 || !rootsOnly(st))
-        return QStringLiteral("/");
-    QStringList pending = path.split(u'/', Qt::SkipEmptyParts);
-    QString at = QStringLiteral("/");
-    int links = 0;
-    while (!pending.isEmpty()) {
-        const QString name = pending.takeFirst();
-        if (name == QLatin1String("."))
-            continue;
-        if (name == QLatin1String("..")) {
-            at = parentOf(at);
-            continue;
-        }
-        const QString next = at == QLatin1String("/") ? u'/' + name : at + u'/' + name;
-        const QByteArray bytes = QFile::encodeName(next);
-        if (lstat(bytes.constData(), &st) != 0)
-            return errno == ENOENT && !mustExist ? std::nullopt : std::optional<QString>(next);
-        if (S_ISLNK(st.st_mode)) {
-            char target[4096];
-            const ssize_t n = readlink(bytes.constData(), target, sizeof target - 1);
-            if (st.st_uid != 0 || n <= 0 || ++links > 40)
-                return next;
-            const QString to = QFile::decodeName(QByteArray(target, n));
-            pending = to.split(u'/', Qt::SkipEmptyParts) + pending;
-            if (to.startsWith(u'/'))
-                at = QStringLiteral("/");
-            continue;
-        }
-        if (!S_ISDIR(st.st_mode) || !rootsOnly(st))
-            return next;
-        at = next;
-    }
-    return std::nullopt;
 }
 
 Result fromProcess(const Process::Result& p)
@@ -102,12 +59,46 @@ Result fromProcess(const Process::Result& p)
     return r;
 }
 
-Process::Options scriptOn(const QString& script)
+Process::Options scriptOn(int scriptFd)
 {
     Process::Options options;
     options.captureErr = true;
-    options.input = script.toUtf8();
+    options.inputFd = scriptFd;
     return options;
+}
+
+// The language root's tools write their messages in: the application's own, when
+// its name is a plain locale name.
+QString rootLocale()
+{
+    static const QRegularExpression plain(QStringLiteral("^[A-Za-z0-9_.@-]{1,64}$"));
+    for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
+        const QString value = qEnvironmentVariable(name);
+        if (!value.isEmpty())
+            return plain.match(value).hasMatch() ? value : QStringLiteral("C.UTF-8");
+    }
+    return QStringLiteral("C.UTF-8");
+}
+
+Result scriptRefused()
+{
+    Result r;
+    r.refusal = Refusal::scriptTampered;
+    return r;
+}
+
+bool writeAll(int fd, const char* data, qsizetype size)
+{
+    while (size > 0) {
+        const ssize_t put = ::write(fd, data, size_t(size));
+        if (put < 0 && errno == EINTR)
+            continue;
+        if (put <= 0)
+            return false;
+        data += put;
+        size -= put;
+    }
+    return true;
 }
 
 } // namespace
@@ -165,10 +156,10 @@ QString commandsFolder()
 std::optional<QString> unsafeCommandPath()
 {
     const QString commands = commandsFolder();
-    if (auto unsafe = unsafeFolder(commands, true))
+    if (auto unsafe = unsafeWay(commands, {.mustExist = true}))
         return unsafe;
     for (const QString& folder : systemSearchPath.split(u':')) {
-        if (auto unsafe = unsafeFolder(folder, false))
+        if (auto unsafe = unsafeWay(folder, {}))
             return unsafe;
     }
     DIR* dir = opendir(QFile::encodeName(commands).constData());
@@ -181,7 +172,7 @@ std::optional<QString> unsafeCommandPath()
             continue;
         struct stat st {};
         if (fstatat(dirfd(dir), name.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode)
-            || !rootsOnly(st)) {
+            || st.st_uid != 0 || (st.st_mode & (S_IWGRP | S_IWOTH)) != 0) {
             found = commands + u'/' + QFile::decodeName(name);
             break;
         }
@@ -190,25 +181,81 @@ std::optional<QString> unsafeCommandPath()
     return found;
 }
 
-QStringList shellArguments()
+QStringList rootCommand(const QStringList& extra)
 {
-    // pkexec starts the shell with a minimal environment: the search path (our
-    // emulations first) and the system root are set here. The outer shell reads
-    // the whole script before running any of it, so a step that reads standard
-    // input can never swallow the steps after it.
-    QString prelude = QStringLiteral("PATH=") + shellQuote(commandsFolder()) + u':' + systemSearchPath
-        + QStringLiteral("; export PATH; ");
-    const QString root = Roots::systemRoot();
-    if (!root.isEmpty())
-        prelude +=
-            QStringLiteral("QUELDA_SYSTEM_ROOT=") + shellQuote(root) + QStringLiteral("; export QUELDA_SYSTEM_ROOT; ");
-    return {QStringLiteral("-ec"), prelude + QStringLiteral("eval \"$(cat)\" </dev/null")};
+    // pkexec hands the shell a small environment of its own choosing; the shell
+    // replaces it with a fixed one, so nothing of the caller's reaches root but
+    // what is named here. The inner shell reads the whole script before running
+    // any of it, so a step that reads standard input can never swallow the steps
+    // after it; every step reads the null device.
+    QStringList environment{QStringLiteral("PATH=") + commandsFolder() + u':' + systemSearchPath,
+                            QStringLiteral("HOME=/root"), QStringLiteral("LANG=") + rootLocale(),
+                            QStringLiteral("LC_ALL=") + rootLocale()};
+    environment += extra;
+    QString line = QStringLiteral("umask 022 && exec /usr/bin/env -i");
+    for (const QString& variable : environment)
+        line += u' ' + shellQuote(variable);
+    line += QStringLiteral(" /bin/sh -ec ") + shellQuote(QStringLiteral("eval \"$(cat)\" </dev/null"));
+    return {QStringLiteral("/bin/sh"), QStringLiteral("-c"), line};
 }
 
-Process::Result PkexecRunner::start(const QString& script)
+std::optional<SealedScript> SealedScript::make(const QByteArray& script)
 {
-    return Process::run(QStringLiteral("/usr/bin/pkexec"), QStringList{QStringLiteral("/bin/sh")} + shellArguments(),
-                        scriptOn(script));
+    const int fd = memfd_create("quelda-admin-script", MFD_CLOEXEC | MFD_ALLOW_SEALING);
+    if (fd < 0)
+        return std::nullopt;
+    SealedScript sealed(fd);
+    constexpr int all = F_SEAL_SEAL | F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_WRITE;
+    if (!writeAll(fd, script.constData(), script.size()) || fcntl(fd, F_ADD_SEALS, all) != 0
+        || (fcntl(fd, F_GET_SEALS) & all) != all)
+        return std::nullopt;
+    // Between its making and its sealing another program could have opened the
+    // file and written into it: only the bytes of the script count.
+    struct stat st {};
+    if (fstat(fd, &st) != 0 || st.st_size != script.size())
+        return std::nullopt;
+    QByteArray back(script.size(), Qt::Uninitialized);
+    qsizetype got = 0;
+    while (got < back.size()) {
+        const ssize_t n = pread(fd, back.data() + got, size_t(back.size() - got), got);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return std::nullopt;
+        got += n;
+    }
+    if (back != script || lseek(fd, 0, SEEK_SET) != 0)
+        return std::nullopt;
+    return sealed;
+}
+
+SealedScript::SealedScript(SealedScript&& other) noexcept
+    : m_fd(other.m_fd)
+{
+    other.m_fd = -1;
+}
+
+SealedScript::~SealedScript()
+{
+    if (m_fd >= 0)
+        ::close(m_fd);
+}
+
+QStringList testVariables()
+{
+    QStringList variables;
+    const QProcessEnvironment mine = QProcessEnvironment::systemEnvironment();
+    for (const QString& name : mine.keys()) {
+        if (name == QLatin1String("QUELDA_SYSTEM_ROOT") || name.endsWith(QLatin1String("SAN_OPTIONS"))
+            || (name.startsWith(QLatin1String("QUELDA_")) && name.endsWith(QLatin1String("_MS"))))
+            variables.append(name + u'=' + mine.value(name));
+    }
+    return variables;
+}
+
+Process::Result PkexecRunner::elevate(const QStringList& command, int scriptFd)
+{
+    return Process::run(QStringLiteral("/usr/bin/pkexec"), command, scriptOn(scriptFd));
 }
 
 Result PkexecRunner::run(const QString& script)
@@ -219,7 +266,10 @@ Result PkexecRunner::run(const QString& script)
         r.refusedPath = *unsafe;
         return r;
     }
-    const auto p = start(script);
+    const auto sealed = SealedScript::make(script.toUtf8());
+    if (!sealed)
+        return scriptRefused();
+    const auto p = elevate(rootCommand(rootExtras), sealed->fd());
     if (p.started && p.exitStatus == 126) {
         Result r;
         r.cancelled = true;
@@ -247,7 +297,11 @@ Result RecordingRunner::run(const QString& script)
         r.cancelled = true;
         return r;
     }
-    return fromProcess(Process::run(QStringLiteral("/bin/sh"), shellArguments(), scriptOn(script)));
+    const auto sealed = SealedScript::make(script.toUtf8());
+    if (!sealed)
+        return scriptRefused();
+    const QStringList command = rootCommand(testVariables());
+    return fromProcess(Process::run(command.first(), command.mid(1), scriptOn(sealed->fd())));
 }
 
 Runner& runner()

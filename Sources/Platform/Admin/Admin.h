@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Process.h"
+#include "WayRules.h"
 
 #include <QByteArray>
 #include <QString>
@@ -28,6 +29,9 @@ enum class Refusal {
     // emulations' folder, could be changed by someone other than root (or, for our
     // folder, is missing): root would run what another program put there.
     unsafeCommands,
+    // The script could not be put where no other program can change it before root
+    // reads it (or was changed on its way there).
+    scriptTampered,
 };
 
 struct Result {
@@ -59,9 +63,38 @@ QString programFolderFor(const QString& appFolder);
 // Replaces the folder for the rest of the process (tests); empty restores the lookup.
 void setProgramFolder(const QString& folder);
 
-// The shell's arguments that make it run the script on its standard input as
-// described above, with commandsFolder() first on the search path.
-QStringList shellArguments();
+// The command that runs a script as root once pkexec has started it: /bin/sh
+// replaces its environment with a fixed one (commandsFolder() first on the search
+// path, HOME=/root, the application's language for messages, and `extra`, which
+// only test runners pass) and a umask of 022, then reads the script from its
+// standard input and runs it as described above. The program first.
+QStringList rootCommand(const QStringList& extra = {});
+
+// The script as root's standard input: a memory file holding exactly its bytes,
+// sealed against writing, growing, shrinking and further sealing, and positioned
+// at its start. Nothing any process opens on it can change what root reads (a pipe
+// could be written by any program of the user, through /proc/<pid>/fd).
+class SealedScript {
+public:
+    // Absent when the memory file cannot be made, sealed or checked.
+    static std::optional<SealedScript> make(const QByteArray& script);
+    SealedScript(SealedScript&& other) noexcept;
+    SealedScript& operator=(SealedScript&&) = delete;
+    SealedScript(const SealedScript&) = delete;
+    ~SealedScript();
+    int fd() const { return m_fd; }
+
+private:
+    explicit SealedScript(int fd)
+        : m_fd(fd)
+    {
+    }
+    int m_fd = -1;
+};
+
+// The variables a test runner passes on to root's shell: the test's system root,
+// the sanitizers' settings and the tests' timing knobs ("QUELDA_…_MS").
+QStringList testVariables();
 
 // Whether root may run a script here: every folder on its search path, every
 // folder on the way to one and every link followed belongs to root and is closed to
@@ -77,13 +110,16 @@ public:
     Result run(const QString& script) override;
 
 protected:
-    // Starts the shell as root with the script on its standard input and waits for
+    // Starts `command` as root with `scriptFd` as its standard input and waits for
     // it; tests replace this step with one that plays pkexec's part.
-    virtual Process::Result start(const QString& script);
+    virtual Process::Result elevate(const QStringList& command, int scriptFd);
+    // Variables for root's shell beyond its fixed environment; only test runners set any.
+    QStringList rootExtras;
 };
 
-// For tests: records every script and runs it with /bin/sh as the caller, as pkexec
-// would run it as root, or answers as if the user cancelled.
+// For tests: records every script and runs it as the caller, through the same
+// command and channel as pkexec would run it as root, or answers as if the user
+// cancelled.
 class RecordingRunner : public Runner {
 public:
     Result run(const QString& script) override;

@@ -23,10 +23,17 @@ QString udevadm()
 QByteArray text()
 {
     return "# Written by QueldaToolkit: the user at the seat may read the mice and make input\n"
-           "# events (the mouse settings' event tap), and talk to Logitech receivers.\n"
+           "# events (the mouse settings' event tap), and talk to Logitech mice over HID++.\n"
            "KERNEL==\"uinput\", SUBSYSTEM==\"misc\", OPTIONS+=\"static_node=uinput\", TAG+=\"uaccess\"\n"
            "SUBSYSTEM==\"input\", KERNEL==\"event*\", ENV{ID_INPUT_MOUSE}==\"1\", TAG+=\"uaccess\"\n"
-           "SUBSYSTEM==\"hidraw\", ATTRS{idVendor}==\"046d\", TAG+=\"uaccess\"\n";
+           "# Of a Logitech receiver or mouse on USB, only the raw node of its vendor\n"
+           "# interface, where HID++ speaks: never a keyboard's or a mouse's own interface,\n"
+           "# and never the node of a device paired to a receiver (a paired keyboard's\n"
+           "# node carries its keys).\n"
+           "SUBSYSTEM==\"hidraw\", KERNELS==\"0003:046D:*\", ENV{QUELDA_TOOLKIT_HIDPP}=\"1\"\n"
+           "SUBSYSTEM==\"hidraw\", ATTRS{bInterfaceProtocol}==\"01|02\", ENV{QUELDA_TOOLKIT_HIDPP}=\"\"\n"
+           "SUBSYSTEM==\"hidraw\", DEVPATH==\"*/0003:046D:*/0003:046D:*\", ENV{QUELDA_TOOLKIT_HIDPP}=\"\"\n"
+           "SUBSYSTEM==\"hidraw\", ENV{QUELDA_TOOLKIT_HIDPP}==\"1\", TAG+=\"uaccess\"\n";
 }
 
 bool installed()

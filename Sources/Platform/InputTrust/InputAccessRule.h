@@ -4,11 +4,13 @@
 #include <QString>
 
 // The udev rule that gives the user at the seat what the mouse features need: the
-// input-event device /dev/uinput, the mice's event nodes and the hidraw nodes of
-// Logitech receivers, through udev's seat access (uaccess). Its name sorts before
-// 73-seat-late.rules, which turns the tag into access; a later name would be
-// ignored. Installing it lets any program of this user read mouse input and make
-// input events, which the confirmation says.
+// input-event device /dev/uinput, the mice's event nodes and the hidraw node of the
+// HID++ interface of Logitech receivers and mice, through udev's seat access
+// (uaccess). Its name sorts before 73-seat-late.rules, which turns the tag into
+// access; a later name would be ignored. Installing it lets any program of this
+// user read mouse input and make input events, and read what a keyboard paired to
+// a receiver types (its keys pass the receiver's HID++ interface, which udev cannot
+// tell apart), which the confirmation says.
 namespace InputAccessRule {
 
 constexpr auto path = "/etc/udev/rules.d/70-quelda-toolkit.rules";

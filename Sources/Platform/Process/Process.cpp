@@ -144,6 +144,8 @@ Result run(const QString& program, const QStringList& args, const Options& optio
     posix_spawn_file_actions_init(&actions);
     if (inRead.fd >= 0)
         posix_spawn_file_actions_adddup2(&actions, inRead.fd, 0);
+    else if (options.inputFd >= 0)
+        posix_spawn_file_actions_adddup2(&actions, options.inputFd, 0);
     else
         posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
     posix_spawn_file_actions_adddup2(&actions, options.outFd >= 0 ? options.outFd : outWrite.fd, 1);

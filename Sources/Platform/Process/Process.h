@@ -28,7 +28,10 @@ struct Options {
     // When set, the child's whole environment ("NAME=value"): nothing of ours is passed on.
     std::optional<QStringList> environment;
     QString workingDirectory;
-    QByteArray input;    // written to standard input when not empty
+    QByteArray input; // written to standard input when not empty
+    // When not negative (and `input` is empty), the child's standard input is this
+    // descriptor, read from where it stands. The descriptor is the caller's.
+    int inputFd = -1;
     int timeLimitMs = 0; // > 0: the child is killed once it has run this long
     // With captureErr: called with each piece of standard error as it arrives, on
     // the calling thread; the pieces are still gathered in Result::err.

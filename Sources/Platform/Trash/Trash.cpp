@@ -366,16 +366,17 @@ void Slot::release()
         unlinkat(m_info, (m_name.toLocal8Bit() + ".trashinfo").constData(), 0);
 }
 
-int Slot::put(const QByteArray& bytes)
+int Slot::put(const QByteArray& bytes, mode_t mode)
 {
     const QByteArray name = m_name.toLocal8Bit();
+    // Made closed to all, then given the original's bits whatever the umask.
     const int fd = m_files >= 0
-        ? openat(m_files, name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644)
+        ? openat(m_files, name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600)
         : -1;
     if (fd < 0)
         return m_files >= 0 ? errno : EBADF;
     qsizetype done = 0;
-    int err = 0;
+    int err = fchmod(fd, mode & 0777) == 0 ? 0 : errno;
     while (done < bytes.size() && err == 0) {
         const ssize_t n = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
         if (n > 0)

@@ -75,9 +75,10 @@ public:
     // Gives the name back (removes its info file); for an item that did not arrive.
     void release();
     // Writes a file's bytes as files/<name>, for an item that comes back as its
-    // contents rather than by a move (an administrator step hands it back that way).
-    // Returns 0 or the errno of the step that failed.
-    int put(const QByteArray& bytes);
+    // contents rather than by a move (an administrator step hands it back that way),
+    // with the permission bits `mode` (those of the original: a file only its owner
+    // could read stays so). Returns 0 or the errno of the step that failed.
+    int put(const QByteArray& bytes, mode_t mode = 0644);
 
 private:
     friend int reserve(const QString& path, Slot* slot, bool homeTrash);

@@ -38,9 +38,14 @@ QString identity(quint64 device, quint64 inode)
 // AFTER). Step by step:
 //  1. enter the folder (whichever way the path now leads) and require that it is
 //     the folder noted, and that the entry of that name in it is the item noted;
-//  2. open files/ and require that it is the folder noted and the user's, on the
-//     same mount as the item's folder, so that the rename cannot turn into a copy;
-//  3. rename the entry into the open files/ under the name taken, never over
+//     hold it open (4);
+//  2. enter files/ and require that it is the folder noted and the user's, hold it
+//     open (3), and go back into the item's folder through what is held; files/
+//     is never opened by its path, so nothing standing there (a FIFO, a device)
+//     is ever opened by root;
+//  3. require that both lie on the same mount, so that the rename cannot turn into
+//     a copy;
+//  4. rename the entry into the open files/ under the name taken, never over
 //     anything that stands there (mv -T -n), and require that the item noted is
 //     what arrived.
 // Paths in the folder entered and in the folder held open (/dev/fd/3) cannot be
@@ -58,14 +63,16 @@ const QString rootSide = QStringLiteral(
     " && quelda_target=$quelda_value || quelda_refuse \"$5\"; "
     "{ cd -P -- \"$quelda_folder\" && test \"$(stat -c %d:%i .)\" = \"$2\""
     " && test \"$(stat -c %d:%i -- \"$quelda_name\")\" = \"$3\"; } 2>/dev/null || quelda_refuse \"$5\"; "
-    "test -d \"$quelda_files\" || quelda_refuse \"$6\"; "
-    "{ test \"$(stat -L -c %d:%i:%u /dev/fd/3)\" = \"$4\" || quelda_refuse \"$6\"; "
+    "exec 4<.; "
+    "{ cd -P -- \"$quelda_files\" && test \"$(stat -c %d:%i:%u .)\" = \"$4\"; } 2>/dev/null || quelda_refuse \"$6\"; "
+    "exec 3<.; "
+    "{ cd -P /dev/fd/4 && test \"$(stat -c %d:%i .)\" = \"$2\"; } 2>/dev/null || quelda_refuse \"$5\"; "
     "test \"$(grep '^mnt_id:' /proc/self/fdinfo/3)\" = \"$(grep '^mnt_id:' /proc/self/fdinfo/4)\""
     " || quelda_refuse \"$7\"; "
     "quelda_error=$(mv -T -n -- \"$quelda_name\" \"/dev/fd/3/$quelda_target\" 2>&1)"
     " || quelda_refuse \"$8${quelda_error##*: }$9\"; "
     "test \"$(stat -c %d:%i -- \"/dev/fd/3/$quelda_target\" 2>/dev/null)\" = \"$3\" || quelda_refuse \"${10}\"; "
-    "} 3<\"$quelda_files\" 4<.; )");
+    ")");
 
 } // namespace
 

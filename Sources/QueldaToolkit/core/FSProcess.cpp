@@ -57,6 +57,8 @@ std::optional<QString> refusalText(const AppleScript::Error& error)
             "没有执行管理员操作：“{0}”不是只有 root 能改动的位置，其他程序可以把自己的命令放在那里，借管理员权限运行。"
             "用 scripts/run 启动或安装本程序后，这些命令放在只有 root 能改动的文件夹里。",
             error.refusedPath);
+    case Admin::Refusal::scriptTampered:
+        return L("没有执行管理员操作：无法把脚本安全地交给 root，或者它在交给 root 之前被其他程序改动了。");
     }
     return std::nullopt;
 }

@@ -71,18 +71,13 @@ std::optional<QString> clearRecords(const QStringList& orphans, const QSet<QStri
 
     std::optional<QString> adminError;
     if (!systemIdentifiers.isEmpty()) {
-        QString tool = Tools::executable(lsregister());
-        if (tool.isEmpty())
-            tool = lsregister();
+        // Root only resets the system's records. It registers no placeholder: the
+        // reset here needs none, and a registration would stay in root's own
+        // application database after the user's side has forgotten the placeholder.
         QStringList steps;
         for (const QString& id : orphans) {
-            if (!systemIdentifiers.contains(id))
-                continue;
-            QString step;
-            if (bundles.contains(id))
-                step = Admin::shellQuote(tool) + QStringLiteral(" -f ") + Admin::shellQuote(bundles.value(id))
-                    + QStringLiteral("; ");
-            steps.append(step + QStringLiteral("tccutil reset All ") + Admin::shellQuote(id));
+            if (systemIdentifiers.contains(id))
+                steps.append(QStringLiteral("tccutil reset All ") + Admin::shellQuote(id));
         }
         adminError = FS::runAsAdmin(steps.join(QStringLiteral("; ")));
     }

@@ -170,7 +170,8 @@ QString StartupManager::removeScript(const LaunchItem& item)
               + QStringLiteral(" >&2; false; }; }"));
     if (item.unit && item.scope == LaunchItem::Scope::system)
         script.step(QStringLiteral("{ systemctl daemon-reload 2>/dev/null || true; }"));
-    script.step(QStringLiteral("base64 -w 0 ") + taken);
+    // The file's permission bits on a line of their own, then its bytes.
+    script.step(QStringLiteral("stat -c %a ") + taken + QStringLiteral(" && base64 -w 0 ") + taken);
     return script.text();
 }
 
@@ -248,13 +249,16 @@ void StartupManager::removeWithAdmin(const LaunchItem& item)
         setError(failure);
         return;
     }
+    const QStringList lines = printed.trimmed().split(u'\n');
+    bool modeRead = false;
+    const uint mode = lines.size() == 2 ? lines[0].trimmed().toUInt(&modeRead, 8) : 0;
     const auto bytes =
-        QByteArray::fromBase64Encoding(printed.trimmed().toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
+        QByteArray::fromBase64Encoding(lines.value(1).trimmed().toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
     const QString trashed = slot.filesPath() + u'/' + slot.name();
-    if (!bytes) {
+    if (!bytes || !modeRead || mode > 07777) {
         slot.release();
         setError(L("操作失败"));
-    } else if (const int err = slot.put(*bytes)) {
+    } else if (const int err = slot.put(*bytes, mode_t(mode & 0777))) {
         setError(FS::describe(FS::Error::fromErrno(err), trashed));
     }
 }

@@ -44,7 +44,9 @@ InputAccessPanel::InputAccessPanel(Permissions& perms, Permissions::Kind kind, Q
           QString::fromLatin1(InputAccessRule::path)),
         Style::Text::body, this));
     auto* warning =
-        paragraph(L("请注意：安装以后，你这个用户运行的任何程序都能读取鼠标的输入，也能模拟键盘和鼠标的输入。"),
+        paragraph(L("请注意：安装以后，你这个用户运行的任何程序都能读取鼠标的输入，也能模拟键盘和鼠标的输入。"
+                    "配对在罗技接收器上的键盘，按键也经过规则开放的接收器接口：在这种键盘上输入的内容（包括密码）"
+                    "同样能被这些程序读到。"),
                   Style::Text::callout, this);
     warning->setObjectName(QStringLiteral("warning"));
     Style::setTextColor(warning, Style::tint(Style::Tint::orange));

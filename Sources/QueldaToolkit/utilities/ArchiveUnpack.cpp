@@ -1,5 +1,7 @@
 #include "ArchiveUnpack.h"
 
+#include "ThreadLocale.h"
+
 #include <QFile>
 #include <QStringDecoder>
 
@@ -25,31 +27,9 @@ constexpr size_t readBlock = 128 * 1024;
 // Names of skipped entries kept for the message; the rest are only counted.
 constexpr int keptNames = 3;
 
-// libarchive converts names through the thread's locale. Set to C.UTF-8 for the
-// duration of one call, names are written as the UTF-8 they are stored as and a
-// legacy code page is converted to UTF-8, whatever locale the process runs in.
-class Utf8Locale {
-public:
-    Utf8Locale()
-        : m_locale(::newlocale(LC_ALL_MASK, "C.UTF-8", locale_t(nullptr)))
-    {
-        if (m_locale)
-            m_previous = ::uselocale(m_locale);
-    }
-    ~Utf8Locale()
-    {
-        if (m_locale) {
-            ::uselocale(m_previous);
-            ::freelocale(m_locale);
-        }
-    }
-    Utf8Locale(const Utf8Locale&) = delete;
-    Utf8Locale& operator=(const Utf8Locale&) = delete;
-
-private:
-    locale_t m_locale;
-    locale_t m_previous = nullptr;
-};
+// Under C.UTF-8 names are written as the UTF-8 they are stored as and a legacy code
+// page is converted to UTF-8, whatever locale the process runs in.
+constexpr const char* namesLocale = "C.UTF-8";
 
 struct Reader {
     archive* a = archive_read_new();
@@ -148,7 +128,7 @@ bool isTarHeader(QByteArrayView block)
 
 bool startsWithTarHeader(const QString& archive)
 {
-    const Utf8Locale locale;
+    const ThreadLocale locale(namesLocale);
     Reader r;
     archive_read_support_filter_all(r.a);
     archive_read_support_format_raw(r.a);
@@ -274,7 +254,7 @@ Survey survey(const QString& archive, const std::optional<QByteArray>& passphras
         s.legacyNames = z->legacyNames;
         return s;
     }
-    const Utf8Locale locale;
+    const ThreadLocale locale(namesLocale);
     Reader r;
     archive_entry* entry = nullptr;
     if (!open(r, archive, passphrase)) {
@@ -316,7 +296,7 @@ namespace {
 Result unpackHere(const QString& archive, const std::optional<QByteArray>& passphrase, bool legacyNames, bool skipJunk,
                   const Progress& progress)
 {
-    const Utf8Locale locale;
+    const ThreadLocale locale(namesLocale);
     Result result;
     Reader r;
     if (!open(r, archive, passphrase, legacyNames ? "zip:hdrcharset=CP936" : nullptr)) {

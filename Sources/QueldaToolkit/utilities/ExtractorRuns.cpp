@@ -4,6 +4,7 @@
 
 #include "Extractor.h"
 
+#include "ArchivePack.h"
 #include "ArchiveUnpack.h"
 #include "FS.h"
 #include "Localization.h"
@@ -302,11 +303,19 @@ Extractor::Outcome Extractor::runCompress(const QStringList& items, const std::o
     const QString name = items.size() == 1 ? nameOf(items.first()) : L("归档");
     const QString zipPath = unique(outDir + u'/' + name + QStringLiteral(".zip"));
 
-    QStringList cmd{QStringLiteral("/usr/bin/zip"), QStringLiteral("-r"), QStringLiteral("-y"), QStringLiteral("-X"),
-                    QStringLiteral("-q")};
-    if (password && !password->isEmpty())
-        cmd << QStringLiteral("-P") << *password;
-    cmd << zipPath;
+    // With a password the archive is written here: given to zip, it would stand in
+    // zip's arguments, which every account can read while it runs.
+    if (password && !password->isEmpty()) {
+        QStringList names;
+        for (const QString& item : items)
+            names.append(nameOf(item));
+        const ArchivePack::Result packed = ArchivePack::zip(common, names, zipPath, password->toUtf8());
+        if (!packed.ok)
+            return Failure{L("压缩失败：{0}", packed.error.left(500)), false};
+        return zipPath;
+    }
+    QStringList cmd{QStringLiteral("/usr/bin/zip"), QStringLiteral("-r"), QStringLiteral("-y"),
+                    QStringLiteral("-X"),           QStringLiteral("-q"), zipPath};
     // "./" keeps a name that begins with "-" from reading as an option; zip still
     // stores the plain name, takes an existing name literally and applies the
     // exclusions below (which "--" and "-nw" would switch off).

@@ -8,8 +8,10 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <fcntl.h>
 #include <functional>
 #include <gtest/gtest.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -21,10 +23,9 @@ struct ProgramFolderScope {
     ~ProgramFolderScope() { Admin::setProgramFolder({}); }
 };
 
-// A folder of programs beside this test program, whose folders are root's as a
-// build's are when it runs as root, with a copy of our chown emulation.
+// A folder of programs in a folder of root's, with a copy of our chown emulation.
 struct Programs {
-    QTemporaryDir dir{QCoreApplication::applicationDirPath() + "/programs-XXXXXX"};
+    QTemporaryDir dir{AdminPrompt::rootsOwnFolder() + "/programs-XXXXXX"};
     QString folder() const { return dir.path() + "/libexec"; }
     QString commands() const { return folder() + "/admin-commands"; }
     Programs()
@@ -52,11 +53,7 @@ QString sureRoot()
 {
     if (getuid() != 0)
         return "makes folders of root's and of another user's, so it needs to run as root";
-    Programs p;
-    ProgramFolderScope scope(p.folder());
-    if (const auto unsafe = Admin::unsafeCommandPath())
-        return "the folders above this test program are not root's alone (" + *unsafe + ")";
-    return {};
+    return AdminPrompt::unavailable();
 }
 
 } // namespace
@@ -175,4 +172,90 @@ TEST(AdminRunner, ProgramsAreFoundFromTheProgramsOwnFolder)
     // This test program lies in its build, whose emulations it finds.
     const QString own = Admin::programFolderFor(QCoreApplication::applicationDirPath());
     EXPECT_TRUE(QFile::exists(own + "/admin-commands/launchctl")) << own.toStdString();
+}
+
+// Root reads the script from a sealed memory file: nothing another program opens
+// on it can change a byte of what root reads.
+TEST(AdminRunner, TheScriptIsSealedBeforeRootReadsIt)
+{
+    const QByteArray script = "echo one\n";
+    const auto sealed = Admin::SealedScript::make(script);
+    ASSERT_TRUE(sealed);
+    const QByteArray path = "/proc/self/fd/" + QByteArray::number(sealed->fd());
+    const int appending = open(path.constData(), O_WRONLY | O_APPEND | O_CLOEXEC);
+    ASSERT_GE(appending, 0) << "the file opens, as it would for another program of the user";
+    EXPECT_LT(write(appending, "\necho two\n", 10), 0);
+    close(appending);
+    EXPECT_LT(open(path.constData(), O_WRONLY | O_TRUNC | O_CLOEXEC), 0);
+    const int both = open(path.constData(), O_RDWR | O_CLOEXEC);
+    ASSERT_GE(both, 0);
+    EXPECT_NE(ftruncate(both, 0), 0);
+    EXPECT_EQ(mmap(nullptr, 4096, PROT_READ | PROT_WRITE, MAP_SHARED, both, 0), MAP_FAILED);
+    EXPECT_NE(fcntl(both, F_ADD_SEALS, 0), 0) << "nor can the seals be changed";
+    close(both);
+
+    const QStringList command = Admin::rootCommand();
+    Process::Options options;
+    options.inputFd = sealed->fd();
+    EXPECT_EQ(Process::run(command.first(), command.mid(1), options).out, "one\n");
+}
+
+// Root's shell starts from a fixed environment and umask, whatever the
+// application's: a test's system root or any other variable of the user's stays
+// out, and what root makes is never open to others.
+TEST(AdminRunner, RootStartsFromAFixedEnvironmentAndUmask)
+{
+    Fixture fx; // sets QUELDA_SYSTEM_ROOT in this process
+    qputenv("QUELDA_SOMETHING", "x");
+    const mode_t before = umask(0);
+    const QStringList command = Admin::rootCommand();
+    const auto sealed = Admin::SealedScript::make("umask; env");
+    ASSERT_TRUE(sealed);
+    Process::Options options;
+    options.inputFd = sealed->fd();
+    const QString out = QString::fromUtf8(Process::run(command.first(), command.mid(1), options).out);
+    umask(before);
+    qunsetenv("QUELDA_SOMETHING");
+    QStringList lines = out.split('\n', Qt::SkipEmptyParts);
+    ASSERT_FALSE(lines.isEmpty());
+    EXPECT_EQ(lines.takeFirst(), "0022");
+    QStringList names;
+    for (const QString& line : lines)
+        names.append(line.section('=', 0, 0));
+    names.removeAll("PWD"); // the shell's own
+    names.sort();
+    EXPECT_EQ(names, (QStringList{"HOME", "LANG", "LC_ALL", "PATH"}));
+    EXPECT_TRUE(lines.contains("HOME=/root"));
+    EXPECT_TRUE(lines.contains("PATH=" + Admin::commandsFolder()
+                               + ":/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin"));
+}
+
+// While the prompt is up, a program of the user writes a command into every
+// descriptor the application holds, through /proc: root runs the script it was
+// given and nothing else.
+TEST(AdminRunner, ProgramsOfTheUserCannotAddToTheScript)
+{
+    if (const QString why = AdminPrompt::unavailable(); !why.isEmpty())
+        GTEST_SKIP() << why.toStdString();
+    Fixture fx;
+    ASSERT_TRUE(AdminPrompt::giveHomeToUser(fx));
+    const QString done = fx.inRoot("/done");
+    const QString added = fx.inRoot("/added");
+    const int code = AdminPrompt::asUser(
+        [&] {
+            // Long enough that a pipe's reader would still be waiting for its end.
+            const QString script = "touch " + Admin::shellQuote(done) + "\n# " + QString(200000, 'x') + "\n";
+            return Admin::runner().run(script).ok ? 0 : 1;
+        },
+        [&] {
+            // Standard input and the outputs are left alone: they are the test's own.
+            AdminPrompt::userShell(QString("for f in /proc/%1/fd/*; do case ${f##*/} in 0|1|2) continue;; esac; "
+                                           "printf '\\ntouch %2\\n' >> \"$f\"; printf 'touch %2\\n' 1<> \"$f\"; "
+                                           "done 2>/dev/null; true")
+                                       .arg(getpid())
+                                       .arg(Admin::shellQuote(added)));
+        });
+    EXPECT_EQ(code, 0);
+    EXPECT_TRUE(QFile::exists(done));
+    EXPECT_FALSE(QFile::exists(added));
 }

@@ -36,6 +36,24 @@ QString daemonPlist(const Fixture& fx, const QVariant& label, bool keepAlive = t
     return plist;
 }
 
+void rewriteProgram(const QString& plist, const QString& program)
+{
+    QFile::remove(plist);
+    Fixture::writePlist(
+        plist, QVariantMap{{"Label", "com.example.spoilt"}, {"ProgramArguments", QVariantList{program}}}, false);
+}
+
+// Moves the job's program into a new folder of the fixture root and names it there;
+// returns the folder.
+QString movedInto(const Fixture& fx, const QString& plist, const QString& program, const QString& folder)
+{
+    const QString at = Fixture::mkdir(fx.inRoot(folder));
+    chmod(QFile::encodeName(at), 0755);
+    QFile::rename(program, at + "/daemon.sh");
+    rewriteProgram(plist, at + "/daemon.sh");
+    return at;
+}
+
 QByteArray text(const QString& path)
 {
     QFile f(path);
@@ -169,6 +187,26 @@ TEST(Launchctl, RefusesAJobOthersCouldChange)
          [](auto&, auto& plist, auto&) { lchown(QFile::encodeName(plist), 65534, 65534); }, true},
         {"another user owns the program",
          [](auto&, auto&, auto& program) { lchown(QFile::encodeName(program), 65534, 65534); }, true},
+        // Root runs the program as long as the job stays: a folder on the way that
+        // someone else could change lets them swap the program later.
+        {"the program's folder is another user's",
+         [](const Fixture& fx, const QString& plist, const QString& program) {
+             lchown(QFile::encodeName(movedInto(fx, plist, program, "/home/u/bin")), 65534, 65534);
+         },
+         true},
+        {"the group may write the program's folder",
+         [](const Fixture& fx, const QString& plist, const QString& program) {
+             chmod(QFile::encodeName(movedInto(fx, plist, program, "/opt/bin")), 0775);
+         },
+         false},
+        {"the way to the program passes another user's link",
+         [](const Fixture& fx, const QString& plist, const QString& program) {
+             const QString real = movedInto(fx, plist, program, "/opt/real");
+             Fixture::symlink(real, fx.inRoot("/opt/bin"));
+             lchown(QFile::encodeName(fx.inRoot("/opt/bin")), 65534, 65534);
+             rewriteProgram(plist, fx.inRoot("/opt/bin/daemon.sh"));
+         },
+         true},
     };
     for (const auto& c : cases) {
         if (c.needsRoot && !root)

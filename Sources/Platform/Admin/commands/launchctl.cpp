@@ -23,6 +23,7 @@
 
 #include "Plist.h"
 #include "Roots.h"
+#include "WayRules.h"
 
 #include <QDir>
 #include <QFile>
@@ -427,9 +428,17 @@ int bootstrap(const Domain& domain, const QString& plistPath)
         return refuseUnsafe(plistPath);
     if (!daemon)
         return fail("Bootstrap", 5, "Input/output error");
+    // Root runs the program as long as the job stays: neither it nor any folder on
+    // the way to it (nor a link followed) may be someone else's to replace later.
+    const QString& programPath = daemon->arguments.first();
     struct stat program {};
-    if (stat(QFile::encodeName(daemon->arguments.first()).constData(), &program) != 0 || !ownedSafely(domain, program))
-        return refuseUnsafe(daemon->arguments.first());
+    if (stat(QFile::encodeName(programPath).constData(), &program) != 0 || !ownedSafely(domain, program))
+        return refuseUnsafe(programPath);
+    if (domain.system
+        && (!programPath.startsWith(u'/')
+            || Admin::unsafeWay(programPath,
+                                {.mustExist = true, .file = true, .owner = geteuid(), .trusted = domain.base})))
+        return refuseUnsafe(programPath);
     if (!mayChange(domain))
         return fail("Bootstrap", 1, "Operation not permitted");
     // A disabled service is not loaded: that is what the mark is for.
@@ -439,16 +448,23 @@ int bootstrap(const Domain& domain, const QString& plistPath)
         QString exec;
         for (const QString& a : daemon->arguments)
             exec += (exec.isEmpty() ? QString() : QStringLiteral(" ")) + unitWord(a);
-        QFile unit(unitFile(daemon->label));
-        if (unit.exists())
-            return fail("Bootstrap", 5, "Input/output error");
-        const QString text =
+        const QByteArray text =
             QStringLiteral("[Unit]\nDescription=%1\n\n[Service]\nExecStart=%2\nRestart=%3\n\n"
                            "[Install]\nWantedBy=multi-user.target\n")
-                .arg(daemon->label, exec, daemon->keepAlive ? QStringLiteral("always") : QStringLiteral("no"));
-        if (!unit.open(QIODevice::WriteOnly) || unit.write(text.toUtf8()) < 0 || !unit.flush())
+                .arg(daemon->label, exec, daemon->keepAlive ? QStringLiteral("always") : QStringLiteral("no"))
+                .toUtf8();
+        // A new file of root's that all may read and none but root may write, never
+        // through a link, whatever the umask.
+        const int fd = open(QFile::encodeName(unitFile(daemon->label)).constData(),
+                            O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+        if (fd < 0)
             return fail("Bootstrap", 5, "Input/output error");
-        unit.close();
+        const bool written =
+            fchmod(fd, 0644) == 0 && write(fd, text.constData(), size_t(text.size())) == text.size() && fsync(fd) == 0;
+        if (close(fd) != 0 || !written) {
+            QFile::remove(unitFile(daemon->label));
+            return fail("Bootstrap", 5, "Input/output error");
+        }
         systemctl({QStringLiteral("daemon-reload")});
         return systemctl(
                    {QStringLiteral("enable"), QStringLiteral("--now"), daemon->label + QStringLiteral(".service")})
@@ -643,6 +659,8 @@ int usage()
 
 int main(int argc, char** argv)
 {
+    // What this program makes is never open to others, whatever its caller's umask.
+    umask(022);
     QStringList args;
     for (int i = 1; i < argc; ++i)
         args.append(QString::fromLocal8Bit(argv[i]));
