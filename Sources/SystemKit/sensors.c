@@ -52,7 +52,7 @@ typedef struct {
 
 /* Each temperature input of a chip is one sensor named by its label; the chips
  * that measure the processor get the prefix "CPU " so callers can tell them apart. */
-static void visit_chip(const char* dir, const sk_hwmon_chip* chip, void* context)
+static void sensors_visit_chip(const char* dir, const sk_hwmon_chip* chip, void* context)
 {
     sensor_walk* walk = context;
     for (int i = 1; i <= SK_MAX_TEMPS; ++i) {
@@ -107,7 +107,7 @@ void sk_each_temperature_sensor_in(sk_sensor_files* files, sk_sensor_callback ca
     if (!callback)
         return;
     sensor_walk walk = {callback, context, files, 0};
-    sk_hwmon_each(files, visit_chip, &walk);
+    sk_hwmon_each(files, sensors_visit_chip, &walk);
     if (walk.count == 0)
         thermal_zones(&walk);
 }

@@ -109,7 +109,7 @@ typedef struct {
 
 /* Fan n of the machine (counted over all chips in order) answers F<n>Ac, F<n>Mn and
  * F<n>Mx; FNum is the number of fans; TC0P is the first processor-chip temperature. */
-static void visit_chip(const char* dir, const sk_hwmon_chip* chip, void* context)
+static void smc_visit_chip(const char* dir, const sk_hwmon_chip* chip, void* context)
 {
     hwmon_search* s = context;
     char path[4400];
@@ -164,7 +164,7 @@ static void visit_chip(const char* dir, const sk_hwmon_chip* chip, void* context
 static int hwmon_key(sk_sensor_files* files, uint32_t key, key_entry* out)
 {
     hwmon_search s = {key, 0, 0, out, NAN, files};
-    sk_hwmon_each(files, visit_chip, &s);
+    sk_hwmon_each(files, smc_visit_chip, &s);
     if (s.found)
         return 0;
     if (key == sk_smc_pack("FNum") && s.fans > 0) {

@@ -196,15 +196,18 @@ TEST(AndroidDiscovery, UnchangedListIsNotPublishedAgain)
 }
 
 // A listing that outlives its limit says nothing: the list and the selection stay.
+// The limit passes on the test's clock, once the tool has been asked.
 TEST(AndroidDiscovery, TimedOutListingKeepsTheList)
 {
     AndroidWorld w(std::chrono::milliseconds(300));
-    w.adb.sequence(devicesArgs, {listed("R58M device\n"), listed("", 3)});
+    w.adb.sequence(devicesArgs, {listed("R58M device\n"), listed("", 60)});
     w.adb.fallback({{}, {}, 1});
     w.manager->start();
     AndroidWorld::settle();
     ASSERT_EQ(serials(w.manager->devices()), QStringList({"R58M"}));
     w.manager->refreshDevices();
+    ASSERT_TRUE(waitFor([&] { return w.adb.count(devicesArgs) == 2; }));
+    w.advance(std::chrono::milliseconds(300));
     AndroidWorld::settle();
     EXPECT_EQ(serials(w.manager->devices()), QStringList({"R58M"}));
     EXPECT_EQ(w.manager->serial(), "R58M");

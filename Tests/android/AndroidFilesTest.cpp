@@ -16,16 +16,10 @@ namespace {
 
 using Message = AndroidManager::Message;
 
-QStringList listed(const QString& folder)
+QStringList namesIn(const QString& folder)
 {
     return AndroidWorld::onPhone(
         {"shell", "ls -lab " + Admin::shellQuote(folder.endsWith('/') ? folder : folder + '/')});
-}
-
-QByteArray read(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("(missing)");
 }
 
 QString row(const QString& permissions, const QString& name, qint64 size = 10)
@@ -150,7 +144,7 @@ TEST(AndroidFiles, ListAndGoUp)
     const qsizetype sent = w.adb.calls().size();
     w.manager->up();
     AndroidWorld::settle();
-    EXPECT_EQ(w.adb.calls().last(), listed("/sdcard"));
+    EXPECT_EQ(w.adb.calls().last(), namesIn("/sdcard"));
     EXPECT_EQ(w.manager->path(), "/sdcard");
     w.manager->up();
     w.manager->setPath("/");
@@ -166,9 +160,9 @@ TEST(AndroidFiles, ListingFailures)
     w.readyPhone();
     w.manager->setPath("/sdcard");
     w.manager->setFiles({{"a.jpg", false, 1, ""}});
-    w.adb.answer(listed("/sdcard/gone"), {{}, "ls: /sdcard/gone/: No such file or directory\n", 1});
-    w.adb.answer(listed("/data"), {{}, "  ls: /data/: Permission denied\n", 1});
-    w.adb.answer(listed("/sdcard/half"), {rowBytes("-rw-r--r--", "b.jpg"), "ls: ./secret: Permission denied\n", 1});
+    w.adb.answer(namesIn("/sdcard/gone"), {{}, "ls: /sdcard/gone/: No such file or directory\n", 1});
+    w.adb.answer(namesIn("/data"), {{}, "  ls: /data/: Permission denied\n", 1});
+    w.adb.answer(namesIn("/sdcard/half"), {rowBytes("-rw-r--r--", "b.jpg"), "ls: ./secret: Permission denied\n", 1});
 
     w.manager->list("/sdcard/gone");
     AndroidWorld::settle();
@@ -202,8 +196,8 @@ TEST(AndroidFiles, NewestListingWins)
 {
     AndroidWorld w;
     w.readyPhone();
-    w.adb.answer(listed("/sdcard/Slow"), {rowBytes("-rw-r--r--", "slow.jpg"), {}, 0, 0.6});
-    w.adb.answer(listed("/sdcard/Quick"), {rowBytes("-rw-r--r--", "quick.jpg")});
+    w.adb.answer(namesIn("/sdcard/Slow"), {rowBytes("-rw-r--r--", "slow.jpg"), {}, 0, 0.6});
+    w.adb.answer(namesIn("/sdcard/Quick"), {rowBytes("-rw-r--r--", "quick.jpg")});
     w.manager->list("/sdcard/Slow");
     w.manager->list("/sdcard/Quick");
     ASSERT_TRUE(waitFor([&] { return w.manager->path() == "/sdcard/Quick"; }));
@@ -264,9 +258,9 @@ TEST(AndroidFiles, PullKeepsWhatIsThere)
     AndroidWorld::settle();
     EXPECT_EQ(w.manager->busy(), std::nullopt);
     EXPECT_EQ(w.manager->message(), Message({true, "已下载到“下载”文件夹"}));
-    EXPECT_EQ(read(downloads + "/a.jpg"), "old");
-    EXPECT_EQ(read(downloads + "/a 2.jpg"), "new");
-    EXPECT_EQ(read(downloads + "/Trip/b.jpg"), "trip");
+    EXPECT_EQ(Fixture::read(downloads + "/a.jpg"), "old");
+    EXPECT_EQ(Fixture::read(downloads + "/a 2.jpg"), "new");
+    EXPECT_EQ(Fixture::read(downloads + "/Trip/b.jpg"), "trip");
     EXPECT_EQ(QDir(downloads).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
               QStringList({"a 2.jpg", "a.jpg", "Trip"}));
     ASSERT_EQ(w.revealed.size(), 1);
@@ -324,7 +318,7 @@ TEST(AndroidFiles, Push)
     AndroidWorld::settle();
     AndroidWorld::settle();
     EXPECT_EQ(w.manager->message(), Message({false, "传输失败：adb: error: no space left"}));
-    EXPECT_EQ(w.adb.calls().last(), listed("/sdcard/Download"));
+    EXPECT_EQ(w.adb.calls().last(), namesIn("/sdcard/Download"));
 }
 
 // Deleting names exactly the chosen entries, whatever their names hold, and
@@ -356,7 +350,7 @@ TEST(AndroidFiles, Delete)
     AndroidWorld::settle();
     AndroidWorld::settle();
     EXPECT_EQ(w.manager->message(), Message({true, "已从手机删除 0 项"}));
-    EXPECT_EQ(w.adb.calls().mid(sent), QList<QStringList>({listed("/sdcard/Odd")}));
+    EXPECT_EQ(w.adb.calls().mid(sent), QList<QStringList>({namesIn("/sdcard/Odd")}));
     EXPECT_TRUE(QFile::exists(folder + "/keep me"));
 
     w.adb.answer(AndroidWorld::onPhone({"shell", "rm -rf '/sdcard/Odd/keep me'"}),
@@ -365,5 +359,5 @@ TEST(AndroidFiles, Delete)
     AndroidWorld::settle();
     AndroidWorld::settle();
     EXPECT_EQ(w.manager->message(), Message({false, "删除失败：rm: Read-only file system"}));
-    EXPECT_EQ(w.adb.calls().last(), listed("/sdcard/Odd"));
+    EXPECT_EQ(w.adb.calls().last(), namesIn("/sdcard/Odd"));
 }

@@ -24,7 +24,7 @@ AndroidLook look(QString night, std::optional<QString> accent, double fontScale,
     return AndroidLook{std::move(night), std::move(accent), fontScale, physical, density, animation, sdk};
 }
 
-void drain()
+void drainLook()
 {
     for (int i = 0; i < 4; ++i)
         AndroidWorld::settle();
@@ -119,7 +119,7 @@ TEST(AndroidLook, Setters)
         w.adb.answer(AndroidWorld::onPhone({"shell", AndroidManager::lookScript()}),
                      {answer({"Night mode: yes", "null", "1.15", "Physical density: 440", "0.5", "34"}).toUtf8()});
         c.set(*w.manager);
-        drain();
+        drainLook();
         EXPECT_EQ(shellCommands(w.adb), QStringList({c.command, AndroidManager::lookScript()}));
         EXPECT_EQ(w.manager->message(), (Message{true, c.done}));
         EXPECT_EQ(w.manager->look(), look("yes", std::nullopt, 1.15, 440, 440, 0.5, 34));
@@ -130,7 +130,7 @@ TEST(AndroidLook, Setters)
     w.readyPhone();
     w.adb.answer(AndroidWorld::onPhone({"shell", "wm density 396"}), {{}, "Error: density out of range\n", 255});
     w.manager->setDensity(396);
-    drain();
+    drainLook();
     EXPECT_EQ(w.manager->message(), (Message{false, "设置失败：Error: density out of range"}));
     EXPECT_EQ(w.adb.count(AndroidWorld::onPhone({"shell", AndroidManager::lookScript()})), 1);
 }
@@ -146,7 +146,7 @@ TEST(AndroidLook, RefusedValuesSendNothing)
     w.manager->setAccent(QStringLiteral("4285F4'; reboot; '"));
     w.manager->setAccent(QStringLiteral("GGGGGG"));
     w.manager->setAccent(QStringLiteral("4285F"));
-    drain();
+    drainLook();
     EXPECT_TRUE(w.adb.calls().isEmpty());
     EXPECT_EQ(w.manager->message(), std::nullopt);
 }
@@ -160,18 +160,18 @@ TEST(AndroidLook, Load)
     const QStringList script = AndroidWorld::onPhone({"shell", AndroidManager::lookScript()});
     w.adb.answer(script, {answer({"Night mode: yes", "null", "1.15", "Physical density: 440", "0.5", "34"}).toUtf8()});
     w.manager->loadLook();
-    drain();
+    drainLook();
     const AndroidLook read = look("yes", std::nullopt, 1.15, 440, 440, 0.5, 34);
     EXPECT_EQ(w.manager->look(), read);
 
     w.adb.answer(script, {{}, "error: device 'R58M' not found\n", 1});
     w.manager->loadLook();
-    drain();
+    drainLook();
     EXPECT_EQ(w.manager->look(), read);
 
     w.adb.answer(script, {"Night mode: no\n===\n", "/system/bin/sh: settings: not found\n", 127});
     w.manager->loadLook();
-    drain();
+    drainLook();
     EXPECT_EQ(w.manager->look(), look("no", std::nullopt, 1.0, 0, 0, 1.0, 0));
 }
 
@@ -277,7 +277,7 @@ TEST(AndroidLookView, AccentsFromAndroid12)
     // A choice is sent, but the mark stays where the phone last said it was.
     l.view->findChildren<QAbstractButton*>("accentSwatch").value(3)->click();
     EXPECT_TRUE(l.marked().isEmpty());
-    drain();
+    drainLook();
     const QStringList sent = shellCommands(l.w.adb);
     ASSERT_FALSE(sent.isEmpty());
     EXPECT_TRUE(sent.first().contains(R"("android.theme.customization.system_palette":"34A853")"));
@@ -302,7 +302,7 @@ TEST(AndroidLookView, NightAndAnimation)
     l.choose("nightPicker", 2);
     EXPECT_EQ(l.checked("nightPicker"), QStringList({"浅色"})); // until the phone says otherwise
     l.choose("animationPicker", 1);
-    drain();
+    drainLook();
     const QStringList sent = shellCommands(l.w.adb);
     EXPECT_TRUE(sent.contains("cmd uimode night auto"));
     EXPECT_TRUE(sent.contains("settings put global window_animation_scale 0.5; settings put global "
@@ -325,7 +325,7 @@ TEST(AndroidLookView, DisplaySize)
     EXPECT_EQ(l.checked("densityPicker"), QStringList({"小"}));
     l.choose("densityPicker", 2);
     l.choose("densityPicker", 1);
-    drain();
+    drainLook();
     // Both run at once, so the phone may hear them in either order.
     QStringList densities = shellCommands(l.w.adb, "wm density ");
     densities.sort();
@@ -351,14 +351,14 @@ TEST(AndroidLookView, FontSize)
     EXPECT_EQ(value->text(), "125%");
     EXPECT_TRUE(shellCommands(l.w.adb).isEmpty());
     slider->setSliderDown(false);
-    drain();
+    drainLook();
     EXPECT_EQ(shellCommands(l.w.adb, "settings put system"), QStringList({"settings put system font_scale 1.25"}));
 
     // Shown again, the tab starts from the phone's value and reads the look anew.
     l.view->hide();
     l.view->show();
     EXPECT_EQ(value->text(), "115%");
-    drain();
+    drainLook();
     EXPECT_TRUE(shellCommands(l.w.adb).contains(AndroidManager::lookScript()));
     l.view->hide();
 }
@@ -384,7 +384,7 @@ TEST(AndroidLookView, WallpaperButtons)
     desktop->click();
     EXPECT_EQ(l.w.manager->busy(), "正在发送壁纸到手机…");
     EXPECT_FALSE(buttons->isEnabled());
-    drain();
+    drainLook();
     EXPECT_TRUE(buttons->isEnabled());
     const QString remote = QStringLiteral("/sdcard/Pictures/Quelda/quelda-%1.png").arg(l.w.now.toSecsSinceEpoch());
     EXPECT_EQ(l.w.adb.count(AndroidWorld::onPhone({"push", image, remote})), 1);
@@ -395,6 +395,6 @@ TEST(AndroidLookView, WallpaperButtons)
     l.view.reset();
     std::exchange(l.pendingDaily, {})(image);
     EXPECT_EQ(l.w.manager->busy(), "正在发送壁纸到手机…");
-    drain();
+    drainLook();
     EXPECT_EQ(l.w.adb.count(AndroidWorld::onPhone({"push", image, remote})), 2);
 }

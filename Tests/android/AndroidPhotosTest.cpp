@@ -27,12 +27,6 @@ QByteArray png()
     return bytes;
 }
 
-QByteArray read(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("(missing)");
-}
-
 QStringList entries(const QString& folder)
 {
     return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
@@ -64,7 +58,7 @@ TEST(AndroidPhotos, ScreenshotSize)
     w.manager->screenshot();
     AndroidWorld::settle();
     EXPECT_EQ(w.manager->message(), Message({true, "截图已保存到桌面"}));
-    EXPECT_EQ(read(desktop + "/安卓截图 2024-01-05 10.20.30.png"), QByteArray(1001, 'x'));
+    EXPECT_EQ(Fixture::read(desktop + "/安卓截图 2024-01-05 10.20.30.png"), QByteArray(1001, 'x'));
 }
 
 // Two shots within one second both stay; the file manager shows each.
@@ -82,8 +76,8 @@ TEST(AndroidPhotos, TwoScreenshotsInOneSecond)
     AndroidWorld::settle();
     EXPECT_EQ(entries(desktop),
               QStringList({"安卓截图 2024-01-05 10.20.30 2.png", "安卓截图 2024-01-05 10.20.30.png"}));
-    EXPECT_EQ(read(desktop + "/安卓截图 2024-01-05 10.20.30.png"), first);
-    EXPECT_EQ(read(desktop + "/安卓截图 2024-01-05 10.20.30 2.png"), first + "second");
+    EXPECT_EQ(Fixture::read(desktop + "/安卓截图 2024-01-05 10.20.30.png"), first);
+    EXPECT_EQ(Fixture::read(desktop + "/安卓截图 2024-01-05 10.20.30 2.png"), first + "second");
     EXPECT_EQ(w.revealed,
               QList<QStringList>({{desktop + "/安卓截图 2024-01-05 10.20.30.png"},
                                   {desktop + "/安卓截图 2024-01-05 10.20.30 2.png"}}));
@@ -141,8 +135,8 @@ TEST(AndroidPhotos, ImportCopiesWhatIsNew)
     EXPECT_EQ(
         w.adb.calls(),
         QList<QStringList>({cameraListing, {"-s", "R58M", "pull", "-a", "/sdcard/DCIM/Camera/IMG_0002.jpg", folder}}));
-    EXPECT_EQ(read(folder + "/IMG_0001.jpg"), "imported before");
-    EXPECT_EQ(read(folder + "/IMG_0002.jpg"), "two");
+    EXPECT_EQ(Fixture::read(folder + "/IMG_0001.jpg"), "imported before");
+    EXPECT_EQ(Fixture::read(folder + "/IMG_0002.jpg"), "two");
     EXPECT_EQ(w.opened, QStringList({folder}));
 
     // Everything is there now: nothing is copied and nothing opened.

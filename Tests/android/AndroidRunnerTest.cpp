@@ -1,8 +1,10 @@
 #include "AndroidManager.h"
+#include "Fixture.h"
 
-#include <QElapsedTimer>
+#include <QFileInfo>
 #include <QProcessEnvironment>
 
+#include <csignal>
 #include <gtest/gtest.h>
 
 namespace {
@@ -93,17 +95,26 @@ TEST(AndroidRunner, ChildEnvironmentIsTheParentsPlusTheExtras)
     EXPECT_EQ(seen, expected);
 }
 
-// A child that outlives its limit is killed and the call returns at the limit.
+// A child that outlives its limit is killed, and the call returns with what it said.
+// The limit passes on the test's clock once the child is running.
 TEST(AndroidRunner, TimeLimitEndsAChildThatDoesNotFinish)
 {
-    QElapsedTimer clock;
-    clock.start();
+    Fixture fx;
+    const QString pidFile = fx.base() + "/pid";
+    AndroidManager::Limits limits;
+    limits.time = std::chrono::milliseconds(300);
+    limits.clock = [pidFile] {
+        return QFileInfo(pidFile).size() > 0 ? std::chrono::milliseconds(3'600'000) : std::chrono::milliseconds(0);
+    };
     const Output out =
-        AndroidManager::run("/bin/sh", {"-c", "echo started; exec sleep 30"}, {}, std::chrono::milliseconds(300));
-    EXPECT_LT(clock.elapsed(), 5000);
+        AndroidManager::run("/bin/sh", {"-c", "echo started; echo $$ > \"$0\"; exec sleep 30", pidFile}, {}, limits);
     EXPECT_TRUE(out.timedOut);
     EXPECT_NE(out.status, 0);
     EXPECT_EQ(out.text(), "started\n");
+    // Ended by the limit, not by its own end: it is gone, and reaped.
+    const pid_t child = Fixture::read(pidFile).trimmed().toInt();
+    ASSERT_GT(child, 0);
+    EXPECT_NE(kill(child, 0), 0);
 }
 
 TEST(AndroidRunner, LastLine)

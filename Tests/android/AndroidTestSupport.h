@@ -10,6 +10,7 @@
 #include <QCoreApplication>
 #include <QTest>
 
+#include <atomic>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
@@ -104,6 +105,9 @@ struct AndroidWorld {
         std::vector<std::chrono::milliseconds> taken;
     };
     std::shared_ptr<Sleeps> sleeps = std::make_shared<Sleeps>();
+    // The clock the phone tools' time limits are measured on: it moves only when
+    // the test moves it (advance), so no limit passes by the machine being slow.
+    std::shared_ptr<std::atomic<qint64>> clockMs = std::make_shared<std::atomic<qint64>>(0);
     std::unique_ptr<AndroidManager> manager;
 
     explicit AndroidWorld(std::chrono::milliseconds queryLimit = AndroidManager::queryLimit,
@@ -126,6 +130,7 @@ struct AndroidWorld {
         services.reveal = [this](const QStringList& paths) { revealed.append(paths); };
         services.openFolder = [this](const QString& folder) { opened.append(folder); };
         services.now = [this] { return now; };
+        services.clock = [clock = clockMs] { return std::chrono::milliseconds(clock->load()); };
         services.sleep = [sleeps = sleeps](std::chrono::milliseconds d) {
             std::unique_lock guard(sleeps->lock);
             sleeps->taken.push_back(d);
@@ -142,6 +147,8 @@ struct AndroidWorld {
     }
 
     QString adbPath() const { return fixture.inRoot("/usr/bin/adb"); }
+
+    void advance(std::chrono::milliseconds by) { *clockMs += by.count(); }
 
     void holdSleeps(bool held)
     {

@@ -29,7 +29,7 @@ namespace {
 using Presentation = AndroidView::Presentation;
 
 template <typename T>
-T* child(QWidget* parent, const char* name = nullptr)
+T* childOf(QWidget* parent, const char* name = nullptr)
 {
     T* found = name ? parent->findChild<T*>(QString::fromLatin1(name)) : parent->findChild<T*>();
     EXPECT_NE(found, nullptr) << (name ? name : "");
@@ -123,12 +123,12 @@ TEST(AndroidView, Presentations)
         w.manager->setSerial(c.serial);
         AndroidView page(*w.manager);
         EXPECT_EQ(page.presentation(), c.presentation);
-        EXPECT_EQ(shown(child<AdbMissingCard>(&page), &page), c.presentation == Presentation::toolMissing);
-        EXPECT_EQ(shown(child<AndroidGuideCard>(&page), &page), c.presentation == Presentation::noPhone);
-        EXPECT_EQ(shown(child<AndroidNotReadyCard>(&page), &page), c.presentation == Presentation::notReady);
-        EXPECT_EQ(shown(child<AndroidOverviewCard>(&page), &page), c.presentation == Presentation::ready);
-        EXPECT_EQ(shown(child<QComboBox>(&page, "devicePicker"), &page), c.picker);
-        EXPECT_EQ(shown(child<Card>(&page, "wirelessCard"), &page), c.adb);
+        EXPECT_EQ(shown(childOf<AdbMissingCard>(&page), &page), c.presentation == Presentation::toolMissing);
+        EXPECT_EQ(shown(childOf<AndroidGuideCard>(&page), &page), c.presentation == Presentation::noPhone);
+        EXPECT_EQ(shown(childOf<AndroidNotReadyCard>(&page), &page), c.presentation == Presentation::notReady);
+        EXPECT_EQ(shown(childOf<AndroidOverviewCard>(&page), &page), c.presentation == Presentation::ready);
+        EXPECT_EQ(shown(childOf<QComboBox>(&page, "devicePicker"), &page), c.picker);
+        EXPECT_EQ(shown(childOf<Card>(&page, "wirelessCard"), &page), c.adb);
     }
 }
 
@@ -142,7 +142,7 @@ TEST(AndroidView, DevicePicker)
                            {"adb-X1-ab._adb-tls-connect._tcp", "device", "Pixel 8"}});
     w.manager->setSerial(QStringLiteral("R58M"));
     AndroidView page(*w.manager);
-    auto* picker = child<QComboBox>(&page, "devicePicker");
+    auto* picker = childOf<QComboBox>(&page, "devicePicker");
     ASSERT_EQ(picker->count(), 3);
     EXPECT_EQ(picker->itemText(0), "Galaxy S23");
     EXPECT_EQ(picker->itemText(1), "Pixel 7（无线）");
@@ -159,8 +159,8 @@ TEST(AndroidView, StatusLine)
 {
     AndroidWorld w;
     AndroidStatusLine line(*w.manager);
-    QWidget* busyRow = child<QWidget>(&line, "busyRow");
-    auto* message = child<SymbolLabel>(&line, "statusMessage");
+    QWidget* busyRow = childOf<QWidget>(&line, "busyRow");
+    auto* message = childOf<SymbolLabel>(&line, "statusMessage");
     EXPECT_TRUE(line.isHidden());
 
     w.manager->setMessage(AndroidManager::Message{false, "删除失败：x"});
@@ -175,7 +175,7 @@ TEST(AndroidView, StatusLine)
     line.refresh();
     EXPECT_TRUE(busyRow->isVisibleTo(&line));
     EXPECT_FALSE(message->isVisibleTo(&line));
-    EXPECT_EQ(child<QLabel>(&line, "busyText")->text(), "正在截图…");
+    EXPECT_EQ(childOf<QLabel>(&line, "busyText")->text(), "正在截图…");
 
     w.manager->setBusy(std::nullopt);
     w.manager->setMessage(AndroidManager::Message{true, "已保存"});
@@ -188,13 +188,13 @@ TEST(AndroidView, ToolMissingCard)
 {
     AndroidWorld w;
     AdbMissingCard card(*w.manager);
-    auto* button = child<QPushButton>(&card, "downloadButton");
-    QWidget* progress = child<QWidget>(&card, "busyIndicator");
+    auto* button = childOf<QPushButton>(&card, "downloadButton");
+    QWidget* progress = childOf<QWidget>(&card, "busyIndicator");
     EXPECT_EQ(card.title(), "需要 ADB 工具");
     EXPECT_EQ(button->text(), "下载 ADB 工具");
     EXPECT_TRUE(button->isEnabled());
     EXPECT_FALSE(progress->isVisibleTo(&card));
-    EXPECT_FALSE(child<QLabel>(&card, "downloadMessage")->isVisibleTo(&card));
+    EXPECT_FALSE(childOf<QLabel>(&card, "downloadMessage")->isVisibleTo(&card));
 
     w.manager->setDownloading(true);
     card.refresh();
@@ -214,15 +214,15 @@ TEST(AndroidView, Guide)
     AndroidWorld w;
     AndroidGuideCard card(*w.manager);
     EXPECT_EQ(card.title(), "连接手机");
-    EXPECT_TRUE(child<QWidget>(&card, "waitingRow")->isVisibleTo(&card));
-    EXPECT_FALSE(child<SymbolLabel>(&card, "usbDetected")->isVisibleTo(&card));
+    EXPECT_TRUE(childOf<QWidget>(&card, "waitingRow")->isVisibleTo(&card));
+    EXPECT_FALSE(childOf<SymbolLabel>(&card, "usbDetected")->isVisibleTo(&card));
     EXPECT_EQ(visibleTexts(&card, "stepBadge"), QStringList({"1", "2", "3", "4"}));
     EXPECT_EQ(visibleTexts(&card, "stepText").first(), "用数据线连接手机和电脑，手机上选择“传输文件”。");
 
     w.manager->setUsbPhones({"Pixel 7", "安卓手机"});
     card.refresh();
-    EXPECT_FALSE(child<QWidget>(&card, "waitingRow")->isVisibleTo(&card));
-    auto* detected = child<SymbolLabel>(&card, "usbDetected");
+    EXPECT_FALSE(childOf<QWidget>(&card, "waitingRow")->isVisibleTo(&card));
+    auto* detected = childOf<SymbolLabel>(&card, "usbDetected");
     EXPECT_TRUE(detected->isVisibleTo(&card));
     EXPECT_EQ(detected->text(),
               "检测到 Pixel 7、安卓手机 已连接，但还没打开“USB 调试”。按下面第 2～4 步操作，打开后这里会自动识别。");
@@ -235,17 +235,17 @@ TEST(AndroidView, NotReady)
     AndroidNotReadyCard card;
     card.present({"R58M", "unauthorized", "Galaxy S23"});
     EXPECT_EQ(card.title(), "Galaxy S23");
-    auto* advice = child<SymbolLabel>(&card, "notReadyAdvice");
+    auto* advice = childOf<SymbolLabel>(&card, "notReadyAdvice");
     EXPECT_EQ(advice->symbol(), "hand.tap");
     EXPECT_EQ(advice->text(), "请看手机：在“允许 USB 调试吗？”弹窗里勾选“始终允许”，然后点“允许”。");
-    EXPECT_TRUE(child<QLabel>(&card, "notReadyHint")->isVisibleTo(&card));
+    EXPECT_TRUE(childOf<QLabel>(&card, "notReadyHint")->isVisibleTo(&card));
 
     for (const QString state : {"authorizing", "offline"}) {
         card.present({"R58M", state, ""});
         EXPECT_EQ(card.title(), "");
         EXPECT_EQ(advice->symbol(), "exclamationmark.triangle");
         EXPECT_EQ(advice->text(), "手机连接状态异常（" + state + "），请重新插拔数据线。");
-        EXPECT_FALSE(child<QLabel>(&card, "notReadyHint")->isVisibleTo(&card));
+        EXPECT_FALSE(childOf<QLabel>(&card, "notReadyHint")->isVisibleTo(&card));
     }
 }
 
@@ -266,13 +266,13 @@ TEST(AndroidView, Overview)
 
     // Still loading: the model names it and the actions can be used.
     EXPECT_EQ(card.title(), "Pixel 7 (model)");
-    EXPECT_TRUE(child<QWidget>(&card, "busyIndicator")->isVisibleTo(&card));
-    EXPECT_TRUE(child<QWidget>(&card, "actions")->isEnabled());
+    EXPECT_TRUE(childOf<QWidget>(&card, "busyIndicator")->isVisibleTo(&card));
+    EXPECT_TRUE(childOf<QWidget>(&card, "actions")->isEnabled());
 
     w.manager->setInfo(pixel());
     card.refresh();
     EXPECT_EQ(card.title(), "Pixel 7");
-    EXPECT_FALSE(child<QWidget>(&card, "busyIndicator")->isVisibleTo(&card));
+    EXPECT_FALSE(childOf<QWidget>(&card, "busyIndicator")->isVisibleTo(&card));
     EXPECT_EQ(visibleTexts(&card, "statTitle"), QStringList({"系统", "电量", "存储", "分辨率"}));
     EXPECT_EQ(visibleTexts(&card, "statValue"),
               QStringList({"Android 14", "87% · 充电中 · 32°C",
@@ -291,8 +291,8 @@ TEST(AndroidView, Overview)
 
     w.manager->setBusy(QStringLiteral("正在截图…"));
     card.refresh();
-    EXPECT_FALSE(child<QWidget>(&card, "actions")->isEnabled());
-    EXPECT_FALSE(child<QPushButton>(&card, "reloadButton")->isEnabled());
+    EXPECT_FALSE(childOf<QWidget>(&card, "actions")->isEnabled());
+    EXPECT_FALSE(childOf<QPushButton>(&card, "reloadButton")->isEnabled());
 }
 
 // The mirror button and the installation hint change over with the program.
@@ -301,15 +301,15 @@ TEST(AndroidView, MirrorButtonOrHint)
     AndroidWorld w;
     const EnvScope path("PATH", QFile::encodeName(w.fixture.inRoot("/nowhere")));
     AndroidOverviewCard card(*w.manager, {});
-    EXPECT_FALSE(child<QPushButton>(&card, "mirrorButton")->isVisibleTo(&card));
-    EXPECT_TRUE(child<QLabel>(&card, "mirrorHint")->isVisibleTo(&card));
+    EXPECT_FALSE(childOf<QPushButton>(&card, "mirrorButton")->isVisibleTo(&card));
+    EXPECT_TRUE(childOf<QLabel>(&card, "mirrorHint")->isVisibleTo(&card));
 
     const QString scrcpy = w.fixture.inRoot("/usr/local/bin/scrcpy");
     Fixture::write(scrcpy, "#!/bin/sh\n");
     QFile::setPermissions(scrcpy, QFile::ReadOwner | QFile::ExeOwner);
     card.refresh();
-    EXPECT_TRUE(child<QPushButton>(&card, "mirrorButton")->isVisibleTo(&card));
-    EXPECT_FALSE(child<QLabel>(&card, "mirrorHint")->isVisibleTo(&card));
+    EXPECT_TRUE(childOf<QPushButton>(&card, "mirrorButton")->isVisibleTo(&card));
+    EXPECT_FALSE(childOf<QLabel>(&card, "mirrorHint")->isVisibleTo(&card));
 }
 
 TEST(AndroidView, Tabs)
@@ -319,7 +319,7 @@ TEST(AndroidView, Tabs)
     w.manager->setDevices({{"R58M", "device", "Pixel 7"}});
     w.manager->setSerial(QStringLiteral("R58M"));
     AndroidView page(*w.manager);
-    auto* tabs = child<QTabBar>(&page, "tabPicker");
+    auto* tabs = childOf<QTabBar>(&page, "tabPicker");
     // The one tab shown.
     const auto shownTab = [&page] {
         QStringList names;
@@ -358,12 +358,12 @@ TEST(AndroidView, TabsOfAPhoneListedAfterThePageOpened)
 
     w.manager->setDevices({{"R58M", "device", "Pixel 7"}});
     ASSERT_EQ(page.presentation(), Presentation::ready);
-    auto* files = child<AndroidFileBrowser>(&page, "fileBrowser");
+    auto* files = childOf<AndroidFileBrowser>(&page, "fileBrowser");
     ASSERT_NE(files, nullptr);
     EXPECT_TRUE(shown(files, &page));
     EXPECT_EQ(files->model()->rowCount(), 2);
     page.setTab(1);
-    auto* apps = child<AndroidAppList>(&page, "appList");
+    auto* apps = childOf<AndroidAppList>(&page, "appList");
     ASSERT_NE(apps, nullptr);
     EXPECT_TRUE(shown(apps, &page));
     EXPECT_FALSE(shown(files, &page));

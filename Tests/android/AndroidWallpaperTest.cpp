@@ -9,7 +9,7 @@ using Message = AndroidManager::Message;
 
 const QString uriBase = QStringLiteral("content://media/external/images/media/");
 const QString good = QStringLiteral("com.google.android.apps.wallpaper/com.android.wallpaper.picker.CropActivity$Set");
-const Message shown{true, "请看手机：在弹出的界面里选择设为主屏幕、锁屏或两者"};
+const Message askedToChoose{true, "请看手机：在弹出的界面里选择设为主屏幕、锁屏或两者"};
 const Message inPictures{true, "图片已发到手机“图片/Quelda”文件夹，请在手机相册里打开它设为壁纸"};
 const Message notOpened{false, "手机上打不开设壁纸界面，图片已在“图片/Quelda”里，请在相册里手动设置"};
 
@@ -123,7 +123,7 @@ TEST(AndroidWallpaper, Runs)
          [](const Sending& s) {
              return s.setUp() + s.queries(4) + QList<QStringList>{Sending::activities("57"), Sending::start("57")};
          },
-         shown},
+         askedToChoose},
         {"two rows: the last one",
          [](Sending& s) {
              s.foundAfter(0, "Row: 0 _id=57\nRow: 1 _id=58\n");
@@ -132,7 +132,7 @@ TEST(AndroidWallpaper, Runs)
          [](const Sending& s) {
              return s.setUp() + s.queries(1) + QList<QStringList>{Sending::activities("58"), Sending::start("58")};
          },
-         shown},
+         askedToChoose},
         {"never in the media index", [](Sending&) {}, [](const Sending& s) { return s.setUp() + s.queries(10); },
          inPictures},
         {"the only activity line holds a space",
@@ -143,7 +143,7 @@ TEST(AndroidWallpaper, Runs)
          [](const Sending& s) {
              return s.setUp() + s.queries(1) + QList<QStringList>{Sending::activities("57"), Sending::attach("57")};
          },
-         shown},
+         askedToChoose},
         {"an activity line that would run a command",
          [](Sending& s) {
              s.foundAfter(0);
@@ -152,7 +152,7 @@ TEST(AndroidWallpaper, Runs)
          [](const Sending& s) {
              return s.setUp() + s.queries(1) + QList<QStringList>{Sending::activities("57"), Sending::attach("57")};
          },
-         shown},
+         askedToChoose},
         {"the wallpaper screen fails, the chooser opens",
          [](Sending& s) {
              s.foundAfter(0);
@@ -163,7 +163,7 @@ TEST(AndroidWallpaper, Runs)
              return s.setUp() + s.queries(1)
                  + QList<QStringList>{Sending::activities("57"), Sending::start("57"), Sending::attach("57")};
          },
-         shown},
+         askedToChoose},
         {"neither opens",
          [](Sending& s) {
              s.foundAfter(0);
@@ -183,7 +183,7 @@ TEST(AndroidWallpaper, Runs)
              return s.setUp() + s.queries(10)
                  + QList<QStringList>{Sending::activities("57"), Sending::start("57"), Sending::attach("57")};
          },
-         shown},
+         askedToChoose},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -17,7 +17,7 @@ using Message = AndroidManager::Message;
 
 const QStringList mdns{"mdns", "services"};
 const QByteArray header = "List of discovered mdns services\n";
-const QString pixel = QStringLiteral("adb-R58N12ABCDE-Xy1Z2w");
+const QString pixelService = QStringLiteral("adb-R58N12ABCDE-Xy1Z2w");
 
 WirelessPhone phone(const QString& instance, std::optional<QString> pairing, std::optional<QString> connect)
 {
@@ -61,7 +61,7 @@ TEST(AndroidWireless, ParseMDNS)
           "adb-THREE-y _adb-tls-pairing._tcp. 10.0.0.2:1\n"
           "adb-THREE-y _adb-tls-pairing._tcp. 10.0.0.2:2\n";
     EXPECT_EQ(AndroidManager::parseMDNS(listing),
-              QList<WirelessPhone>({phone(pixel, "192.168.1.5:37000", "192.168.1.5:41237"),
+              QList<WirelessPhone>({phone(pixelService, "192.168.1.5:37000", "192.168.1.5:41237"),
                                     phone("adb-OTHER-ab", std::nullopt, std::nullopt),
                                     phone("adb-THREE-y", "10.0.0.2:2", std::nullopt)}));
 }
@@ -79,7 +79,7 @@ TEST(AndroidWireless, SerialAndName)
 
     AndroidWorld w;
     w.manager->setAdb(w.adbPath());
-    const WirelessPhone found = phone(pixel, std::nullopt, "192.168.1.5:41237");
+    const WirelessPhone found = phone(pixelService, std::nullopt, "192.168.1.5:41237");
     EXPECT_EQ(w.manager->name(found), "安卓手机（R58N12ABCDE）");
 
     // Known by the service name the tool lists it under…
@@ -98,7 +98,7 @@ TEST(AndroidWireless, SerialAndName)
 TEST(AndroidWireless, IsConnected)
 {
     AndroidWorld w;
-    const WirelessPhone found = phone(pixel, "192.168.1.5:37000", "192.168.1.5:41237");
+    const WirelessPhone found = phone(pixelService, "192.168.1.5:37000", "192.168.1.5:41237");
     const QList<std::tuple<QString, QString, bool>> cases = {
         {"192.168.1.5:41237", "device", true},   {"192.168.1.5:41237", "unauthorized", false},
         {"192.168.1.5:41237", "offline", false}, {"adb-R58N12ABCDE-Xy1Z2w._adb-tls-connect._tcp", "device", true},
@@ -109,7 +109,7 @@ TEST(AndroidWireless, IsConnected)
         EXPECT_EQ(w.manager->isConnected(found), connected) << serial.toStdString() << " " << state.toStdString();
     }
     w.manager->setDevices({{"192.168.1.5:41237", "device", "Pixel 8"}});
-    EXPECT_FALSE(w.manager->isConnected(phone(pixel, "192.168.1.5:37000", std::nullopt)));
+    EXPECT_FALSE(w.manager->isConnected(phone(pixelService, "192.168.1.5:37000", std::nullopt)));
 }
 
 // Success is a word of standard output, whatever the exit status; Debian's adb has
@@ -190,11 +190,12 @@ TEST(AndroidWireless, Search)
 
     AndroidWorld w;
     w.manager->setAdb(w.adbPath());
-    w.adb.sequence(mdns, {{header}, {header + pixel.toUtf8() + " _adb-tls-connect._tcp. 192.168.1.5:41237\n"}});
+    w.adb.sequence(mdns, {{header}, {header + pixelService.toUtf8() + " _adb-tls-connect._tcp. 192.168.1.5:41237\n"}});
     w.manager->searchWireless();
     drain();
     EXPECT_EQ(w.adb.count(mdns), 2);
-    EXPECT_EQ(w.manager->wirelessPhones(), QList<WirelessPhone>({phone(pixel, std::nullopt, "192.168.1.5:41237")}));
+    EXPECT_EQ(w.manager->wirelessPhones(),
+              QList<WirelessPhone>({phone(pixelService, std::nullopt, "192.168.1.5:41237")}));
 
     // Without a tool there is nothing to ask, and no follow-up.
     AndroidWorld none;
@@ -217,10 +218,10 @@ TEST(AndroidWireless, PairDiscoveredPhone)
     AndroidWorld w;
     w.manager->setAdb(w.adbPath());
     w.listing("");
-    const WirelessPhone found = phone(pixel, "192.168.1.5:37000", std::nullopt);
+    const WirelessPhone found = phone(pixelService, "192.168.1.5:37000", std::nullopt);
     w.adb.answer({"pair", "192.168.1.5:37000", "482916"},
                  {"Successfully paired to 192.168.1.5:37000 [guid=adb-R58N12ABCDE-Xy1Z2w]\n"});
-    w.adb.answer(mdns, {header + pixel.toUtf8() + "\t_adb-tls-connect._tcp.\t192.168.1.5:41237\n"});
+    w.adb.answer(mdns, {header + pixelService.toUtf8() + "\t_adb-tls-connect._tcp.\t192.168.1.5:41237\n"});
     w.adb.answer({"connect", "192.168.1.5:41237"}, {"connected to 192.168.1.5:41237\n"});
     w.manager->pairAndConnect(found, "482916");
     EXPECT_EQ(w.manager->busy(), "正在配对…");
@@ -239,7 +240,7 @@ TEST(AndroidWireless, PairDiscoveredPhone)
 TEST(AndroidWireless, PairDiscoveredPhoneEdgeCases)
 {
     const QByteArray paired = "Successfully paired to 192.168.1.5:37000 [guid=adb-R58N12ABCDE-Xy1Z2w]\n";
-    const WirelessPhone found = phone(pixel, "192.168.1.5:37000", std::nullopt);
+    const WirelessPhone found = phone(pixelService, "192.168.1.5:37000", std::nullopt);
     const QStringList pairing{"pair", "192.168.1.5:37000", "482916"};
 
     {
@@ -248,7 +249,7 @@ TEST(AndroidWireless, PairDiscoveredPhoneEdgeCases)
         w.manager->setAdb(w.adbPath());
         w.listing("");
         w.adb.answer(pairing, {paired});
-        w.adb.answer(mdns, {header + pixel.toUtf8() + " _adb-tls-connect._tcp. 10.0.0.66:5555\n"});
+        w.adb.answer(mdns, {header + pixelService.toUtf8() + " _adb-tls-connect._tcp. 10.0.0.66:5555\n"});
         w.manager->pairAndConnect(found, "482916");
         drain();
         EXPECT_EQ(w.adb.count({"connect", "10.0.0.66:5555"}), 0);
@@ -265,7 +266,8 @@ TEST(AndroidWireless, PairDiscoveredPhoneEdgeCases)
         w.adb.answer(pairing, {paired});
         // The running search finds nothing at first and waits before asking again;
         // the pairing ends during that wait.
-        w.adb.sequence(mdns, {{header}, {header + pixel.toUtf8() + " _adb-tls-connect._tcp. 192.168.1.5:41237\n"}});
+        w.adb.sequence(mdns,
+                       {{header}, {header + pixelService.toUtf8() + " _adb-tls-connect._tcp. 192.168.1.5:41237\n"}});
         w.adb.answer({"connect", "192.168.1.5:41237"}, {"connected to 192.168.1.5:41237\n"});
         w.holdSleeps(true);
         w.manager->searchWireless();
@@ -287,7 +289,7 @@ TEST(AndroidWireless, PairDiscoveredPhoneEdgeCases)
         w.manager->setDevices({{"192.168.1.5:41237", "device", "Pixel 8"}});
         w.adb.fallback({});
         w.adb.answer(pairing, {paired});
-        w.adb.answer(mdns, {header + pixel.toUtf8() + " _adb-tls-connect._tcp. 192.168.1.5:41237\n"});
+        w.adb.answer(mdns, {header + pixelService.toUtf8() + " _adb-tls-connect._tcp. 192.168.1.5:41237\n"});
         w.manager->pairAndConnect(found, "482916");
         drain();
         EXPECT_EQ(w.adb.count({"connect", "192.168.1.5:41237"}), 0);
@@ -311,7 +313,7 @@ TEST(AndroidWireless, PairDiscoveredPhoneEdgeCases)
         SCOPED_TRACE("a phone without a pairing address changes nothing");
         AndroidWorld w;
         w.manager->setAdb(w.adbPath());
-        w.manager->pairAndConnect(phone(pixel, std::nullopt, "192.168.1.5:41237"), "482916");
+        w.manager->pairAndConnect(phone(pixelService, std::nullopt, "192.168.1.5:41237"), "482916");
         drain();
         EXPECT_EQ(w.manager->busy(), std::nullopt);
         EXPECT_TRUE(w.adb.calls().isEmpty());
@@ -438,7 +440,7 @@ TEST(WirelessCard, RowActions)
 TEST(WirelessCard, PairingCode)
 {
     CardWorld c;
-    c.w.manager->setWirelessPhones({phone(pixel, "192.168.1.5:37000", std::nullopt)});
+    c.w.manager->setWirelessPhones({phone(pixelService, "192.168.1.5:37000", std::nullopt)});
     QWidget* row = c.rows().value(0);
     ASSERT_NE(row, nullptr);
     auto* code = CardWorld::in<QLineEdit>(row, "rowCode");
@@ -451,7 +453,7 @@ TEST(WirelessCard, PairingCode)
     QTest::keyClick(code, Qt::Key_Return);
     drain();
     EXPECT_EQ(c.w.adb.count({"pair", "192.168.1.5:37000", "12345"}), 0);
-    EXPECT_EQ(c.page->codes.value(pixel), " 12345 ");
+    EXPECT_EQ(c.page->codes.value(pixelService), " 12345 ");
 
     code->clear();
     QTest::keyClicks(code, "  123456 ");
@@ -462,7 +464,7 @@ TEST(WirelessCard, PairingCode)
                    {"Failed: Wrong password or connection was dropped.\n", {}, 1});
     QTest::keyClick(code, Qt::Key_Return);
     EXPECT_EQ(code->text(), "");
-    EXPECT_FALSE(c.page->codes.contains(pixel));
+    EXPECT_FALSE(c.page->codes.contains(pixelService));
     drain();
     EXPECT_EQ(c.w.adb.count({"pair", "192.168.1.5:37000", "123456"}), 1);
 }

@@ -16,7 +16,7 @@
 
 namespace {
 
-const QString listPath = QStringLiteral("/HPImageArchive.aspx?format=js&idx=0&n=8&mkt=zh-CN");
+const QString dailyListPath = QStringLiteral("/HPImageArchive.aspx?format=js&idx=0&n=8&mkt=zh-CN");
 const QString dailyPath = QStringLiteral("/HPImageArchive.aspx?format=js&idx=0&n=1&mkt=zh-CN");
 
 struct DailyTest : ::testing::Test {
@@ -84,7 +84,7 @@ TEST(BingBase, OnlyHttpsOrLoopback)
 
 TEST_F(DailyTest, ListLoadsOnceAndFailuresKeepTheOldList)
 {
-    server.answer(listPath, 200, R"({"images":[{"urlbase":"/th?id=A","title":"Fjord"},{"urlbase":"/th?id=B"}]})");
+    server.answer(dailyListPath, 200, R"({"images":[{"urlbase":"/th?id=A","title":"Fjord"},{"urlbase":"/th?id=B"}]})");
     auto m = make();
     m->loadBing();
     m->loadBing();
@@ -95,13 +95,13 @@ TEST_F(DailyTest, ListLoadsOnceAndFailuresKeepTheOldList)
     EXPECT_EQ(server.requests().size(), 1);
     EXPECT_FALSE(m->message());
 
-    server.answer(listPath, 200, "<html>busy</html>");
+    server.answer(dailyListPath, 200, "<html>busy</html>");
     m->loadBing();
     ASSERT_TRUE(waitFor([&] { return !m->loadingBing(); }));
     EXPECT_EQ(m->bing().size(), 2);
     EXPECT_EQ(m->message(), (WallpaperManager::Message{false, QStringLiteral("获取必应壁纸失败，请检查网络")}));
 
-    server.answer(listPath, 200, R"({"images":[]})");
+    server.answer(dailyListPath, 200, R"({"images":[]})");
     m->loadBing();
     ASSERT_TRUE(waitFor([&] { return !m->loadingBing(); }));
     EXPECT_TRUE(m->bing().isEmpty());
@@ -143,7 +143,7 @@ TEST_F(DailyTest, SetBingDownloadsAndSetsOrSaysWhy)
 
 TEST_F(DailyTest, TodayBingFetchesTheListOrGivesUp)
 {
-    server.answer(listPath, 200, R"({"images":[{"urlbase":"/th?id=Today"},{"urlbase":"/th?id=Yesterday"}]})");
+    server.answer(dailyListPath, 200, R"({"images":[{"urlbase":"/th?id=Today"},{"urlbase":"/th?id=Yesterday"}]})");
     server.answer(QStringLiteral("/th?id=Today_UHD.jpg"), 200, tinyJpeg());
     auto m = make();
     std::optional<std::optional<QString>> got;

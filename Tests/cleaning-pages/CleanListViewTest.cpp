@@ -1,27 +1,24 @@
 #include "CleanListView.h"
 #include "CleanListDelegate.h"
 #include "CleanListModel.h"
+#include "CleanTree.h"
 #include "FS.h"
 #include "Fixture.h"
 #include "PageTestSupport.h"
 #include "ScanModel.h"
 #include "SettingsPanes.h"
+#include "Thumb.h"
 
 #include <QAbstractItemView>
-#include <QElapsedTimer>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTest>
-#include <QTimer>
 
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <semaphore>
-
-#include <time.h>
 
 using PageTestSupport::child;
 using PageTestSupport::item;
@@ -405,68 +402,71 @@ TEST(CleanListView, RowsWithNotesTakeTheHeightTheirNotesNeedAtEveryWidth)
     EXPECT_EQ(height(3), height(0));
 }
 
-TEST(CleanListView, PublishingAMillionItemsNeverHoldsUpTheEventLoopLong)
+namespace {
+
+// The list's own delegate, counting the rows it is asked to measure and to paint.
+class CountingDelegate : public CleanListDelegate {
+public:
+    using CleanListDelegate::CleanListDelegate;
+    mutable int measured = 0;
+    mutable int painted = 0;
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        ++measured;
+        return CleanListDelegate::sizeHint(option, index);
+    }
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        ++painted;
+        CleanListDelegate::paint(painter, option, index);
+    }
+};
+
+} // namespace
+
+// A million items reach the list whole, and the main thread's share of the work
+// does not grow with them: the result is prepared on a worker, and the list
+// measures and paints only what is on screen (a list that measured or laid out
+// each row held the main thread for over ten seconds). How long a step takes is
+// bench/publish's to measure.
+TEST(CleanListView, PublishingAMillionItemsMeasuresAndPaintsOnlyWhatIsOnScreen)
 {
     Fixture fx;
     ShownList shown(1000, true);
     ScanModel& model = shown.model;
+    auto* counting =
+        new CountingDelegate(*qobject_cast<CleanListModel*>(shown.list->model()), *qobject_cast<CleanTree*>(shown.list),
+                             *shown.view.findChild<Thumb*>(), shown.delegate->options(), shown.list);
+    shown.list->setItemDelegate(counting);
 
-    // Copies in groups of two and three, as the duplicate scan finds them. The items
-    // are made on the scanner's thread: only publishing them is timed.
+    // Copies in groups of two and three, as the duplicate scan finds them, made on
+    // the scanner's thread.
     constexpr int count = 1'000'000;
-    QElapsedTimer clock;
-    clock.start();
-    std::atomic<qint64> returned{-1};
-    model.setScanner([&](const ScanModel::Reporter&) {
+    model.setScanner([](const ScanModel::Reporter&) {
         QList<CleanItem> items;
         items.reserve(count);
         for (int i = 0; i < count; ++i) {
             const int group = i * 2 / 5;
             items << item(QString("/h/d%1/f%2").arg(i / 1000).arg(i), 10, QString("f%1").arg(group), i % 5 != 0);
         }
-        returned = clock.nsecsElapsed();
         return items;
     });
-    // A turn of the event loop is timed by the main thread's own processor time: the
-    // wall clock of a loaded machine also counts the time other processes ran.
-    const auto mainThreadNs = [] {
-        timespec t{};
-        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-        return qint64(t.tv_sec) * 1'000'000'000 + t.tv_nsec;
-    };
-    qint64 last = -1;
-    qint64 longest = 0;
-    QTimer tick;
-    tick.setInterval(0);
-    QObject::connect(&tick, &QTimer::timeout, &tick, [&] {
-        const qint64 now = mainThreadNs();
-        if (returned >= 0 && last >= 0)
-            longest = std::max(longest, now - last);
-        last = now;
-    });
-    tick.start();
     model.scan();
     ASSERT_TRUE(waitFor([&] { return model.scanned(); }, 120000));
     // The list lays out and paints in the turns after the result arrives.
-    QTest::qWait(500);
-    tick.stop();
-
-#if defined(NDEBUG) && !defined(__SANITIZE_ADDRESS__)
-    constexpr qint64 bound = 50'000'000;
-#else
-    // Sanitizers and an unoptimised build make every step several times slower;
-    // bench/publish holds the optimised build to 50 ms. A list that measured or
-    // laid out each row, as before, took over ten seconds here.
-    constexpr qint64 bound = 1'000'000'000;
-#endif
-    EXPECT_LT(longest, bound) << "longest gap " << longest / 1e6 << " ms";
-    EXPECT_EQ(text(&shown.view, "totals"), "共 1000000 项 · 10 MB");
-
+    settle();
     QAbstractItemView* list = shown.list;
+    list->viewport()->repaint();
+    EXPECT_EQ(text(&shown.view, "totals"), "共 1000000 项 · 10 MB");
     EXPECT_EQ(list->model()->rowCount(), count + count * 2 / 5);
     list->scrollToBottom();
+    list->viewport()->repaint();
     const QModelIndex lastItem = qobject_cast<CleanListModel*>(list->model())->indexOfItem(count - 1);
     EXPECT_TRUE(list->viewport()->rect().intersects(list->visualRect(lastItem)));
+    // Two screens of rows at the most, each measured and painted a few times.
+    EXPECT_LT(counting->measured, 1000);
+    EXPECT_GT(counting->painted, 0);
+    EXPECT_LT(counting->painted, 1000);
 }
 
 TEST(CleanListView, ArrowKeysWalkTheRowsAndTheSpaceBarTicksTheCurrentItem)

@@ -23,7 +23,7 @@ QMessageBox* openDialog(const QWidget* view)
     return box;
 }
 
-bool shown(const QWidget* view, const char* name)
+bool visibleIn(const QWidget* view, const char* name)
 {
     const QWidget* w = child<QWidget>(view, name);
     return w && w->isVisibleTo(const_cast<QWidget*>(view));
@@ -53,9 +53,9 @@ TEST(DevCleanView, CommandsRunOnlyAfterConfirmationOneAtATimeAndShowTheirFailure
     ScanModel model(false);
     DevCommands cmds(DevCommands::brewPath(), DevCommands::dockerPath());
     DevCleanView view(model, prefs, cmds);
-    EXPECT_FALSE(shown(&view, "brewChip"));
+    EXPECT_FALSE(visibleIn(&view, "brewChip"));
     view.show(); // showing the page checks the tools
-    ASSERT_TRUE(waitFor([&] { return shown(&view, "brewChip") && shown(&view, "dockerChip"); }));
+    ASSERT_TRUE(waitFor([&] { return visibleIn(&view, "brewChip") && visibleIn(&view, "dockerChip"); }));
     EXPECT_EQ(cmds.brew(), QString("可释放：==> 1.2GB of disk space."));
     EXPECT_EQ(child<QWidget>(&view, "dockerChip")->toolTip(), "<pre>TYPE  SIZE\nImages &lt;b&gt;1GB&lt;/b&gt;\n</pre>");
 
@@ -78,14 +78,14 @@ TEST(DevCleanView, CommandsRunOnlyAfterConfirmationOneAtATimeAndShowTheirFailure
     ASSERT_TRUE(waitFor([&] { return cmds.running(); }));
     EXPECT_FALSE(child<QPushButton>(&view, "brewButton")->isEnabled());
     EXPECT_FALSE(child<QPushButton>(&view, "dockerButton")->isEnabled());
-    EXPECT_TRUE(shown(&view, "commandRunning"));
+    EXPECT_TRUE(visibleIn(&view, "commandRunning"));
     ASSERT_TRUE(waitFor([&] { return !cmds.running(); }));
     QFile f(log);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(), "cleanup --prune=all\n");
     EXPECT_TRUE(child<QPushButton>(&view, "brewButton")->isEnabled());
     EXPECT_EQ(child<QLabel>(&view, "commandOutput")->text(), "Removing old versions\nline2\nline3\nline4");
-    EXPECT_FALSE(shown(&view, "commandFailure"));
+    EXPECT_FALSE(visibleIn(&view, "commandFailure"));
 
     // A failing command shows its exit status and the end of its error output.
     child<QPushButton>(&view, "dockerButton")->click();
@@ -93,7 +93,7 @@ TEST(DevCleanView, CommandsRunOnlyAfterConfirmationOneAtATimeAndShowTheirFailure
     ASSERT_NE(box, nullptr);
     child<QPushButton>(box, "runButton")->click();
     ASSERT_TRUE(waitFor([&] { return cmds.failure().has_value() && !cmds.running(); }));
-    EXPECT_TRUE(shown(&view, "commandFailure"));
+    EXPECT_TRUE(visibleIn(&view, "commandFailure"));
     EXPECT_EQ(child<QLabel>(&view, "commandFailure")->text(), "命令失败（退出状态 3）\ndaemon not reachable");
 
     // The check that follows every run hands its figures to `cmds`: let it finish first.
@@ -109,8 +109,8 @@ TEST(DevCleanView, WithoutTheToolsOnlyTheFolderChipsShow)
     DevCleanView view(model, prefs, none);
     view.show();
     settle();
-    EXPECT_FALSE(shown(&view, "brewChip"));
-    EXPECT_FALSE(shown(&view, "dockerChip"));
-    EXPECT_FALSE(shown(&view, "commandOutput"));
-    EXPECT_FALSE(shown(&view, "commandRunning"));
+    EXPECT_FALSE(visibleIn(&view, "brewChip"));
+    EXPECT_FALSE(visibleIn(&view, "dockerChip"));
+    EXPECT_FALSE(visibleIn(&view, "commandOutput"));
+    EXPECT_FALSE(visibleIn(&view, "commandRunning"));
 }

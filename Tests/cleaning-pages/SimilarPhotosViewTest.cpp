@@ -33,13 +33,13 @@ QDateTime day(int d)
 }
 
 // The page with its own model, settings and library search, as the router makes it.
-struct Page {
+struct SimilarPage {
     ScanModel model{true};
     Prefs prefs;
     PhotoLibrarySimilar lib;
     std::unique_ptr<SimilarPhotosView> view;
 
-    Page() { open(); }
+    SimilarPage() { open(); }
     void open()
     {
         view = std::make_unique<SimilarPhotosView>(model, prefs, lib);
@@ -80,7 +80,7 @@ TEST(SimilarPhotosView, FirstLaunchIsFolderModeAtVerySimilar)
 {
     Fixture fx;
     CleanPreferences clean;
-    Page page;
+    SimilarPage page;
     EXPECT_FALSE(page.inLibraryMode());
     EXPECT_EQ(page.view->level(), 0.45);
     for (QComboBox* picker : page.view->findChildren<QComboBox*>("levelPicker"))
@@ -94,7 +94,7 @@ TEST(SimilarPhotosView, ModeAndLevelAreKept)
     Fixture fx;
     CleanPreferences clean;
     {
-        Page page;
+        SimilarPage page;
         page.view->findChild<SegmentedPicker*>("modePicker")->choose(1);
         EXPECT_TRUE(page.inLibraryMode());
         QComboBox* level = page.levelPicker();
@@ -102,7 +102,7 @@ TEST(SimilarPhotosView, ModeAndLevelAreKept)
         emit level->activated(0);
         EXPECT_EQ(page.view->level(), 0.3);
     }
-    Page again;
+    SimilarPage again;
     EXPECT_TRUE(again.inLibraryMode());
     EXPECT_EQ(again.view->level(), 0.3);
     EXPECT_EQ(again.levelPicker()->currentText(), L("几乎一样"));
@@ -116,7 +116,7 @@ TEST(SimilarPhotosView, AStoredLevelOutsideTheChoicesIsStillUsed)
     CleanPreferences clean;
     Defaults::standard().set("similarLevel", 0.5);
     {
-        Page page;
+        SimilarPage page;
         EXPECT_EQ(page.view->level(), 0.5);
         for (QComboBox* picker : page.view->findChildren<QComboBox*>("levelPicker"))
             EXPECT_EQ(picker->currentIndex(), -1);
@@ -128,11 +128,11 @@ TEST(SimilarPhotosView, AStoredLevelOutsideTheChoicesIsStillUsed)
     writeLibrary(fake, 1);
     Defaults::standard().set("similarMode", 1);
     Defaults::standard().set("similarLevel", 0.0);
-    Page strict;
+    SimilarPage strict;
     strict.searchLibrary();
     EXPECT_TRUE(strict.lib.groups().isEmpty());
     Defaults::standard().set("similarLevel", 0.45);
-    Page usual;
+    SimilarPage usual;
     usual.searchLibrary();
     EXPECT_EQ(usual.lib.groups().size(), 1);
 }
@@ -145,7 +145,7 @@ TEST(SimilarPhotosView, LibraryModeButtonsAndTexts)
     FakePhotoLibrary fake;
     fake.add(PhotoScenes::scene(1, QSize(200, 150)), day(1));
     fake.write();
-    Page page;
+    SimilarPage page;
     EXPECT_EQ(page.scanButton()->text(), L("开始扫描"));
     EXPECT_TRUE(page.overlayShown());
     EXPECT_FALSE(page.deleteButton()->isEnabled());
@@ -178,7 +178,7 @@ TEST(SimilarPhotosView, TilesAndTheDeletionAlert)
     Defaults::standard().set("similarMode", 1);
     FakePhotoLibrary fake;
     writeLibrary(fake, 2);
-    Page page;
+    SimilarPage page;
     page.searchLibrary();
     EXPECT_EQ(page.scanButton()->text(), L("重新扫描"));
     EXPECT_FALSE(page.overlayShown());
@@ -232,7 +232,7 @@ TEST(SimilarPhotosView, GroupsAreBuiltAsTheyScrollIntoView)
     Defaults::standard().set("similarMode", 1);
     FakePhotoLibrary fake;
     writeLibrary(fake, 12);
-    Page page;
+    SimilarPage page;
     page.searchLibrary();
     auto* list = page.view->findChild<PhotoGroupList*>("groupList");
     ASSERT_EQ(page.lib.groups().size(), 12);

@@ -14,12 +14,12 @@ using PhotoLibrary::AuthorizationStatus;
 
 namespace {
 
-QDateTime day(int d)
+QDateTime libraryDay(int d)
 {
     return QDateTime(QDate(2024, 6, 1), QTime(8, 0), Qt::UTC).addDays(d);
 }
 
-QImage picture(int seed, QSize size = QSize(300, 200))
+QImage libraryPicture(int seed, QSize size = QSize(300, 200))
 {
     return PhotoScenes::scene(std::uint64_t(seed), size);
 }
@@ -66,7 +66,7 @@ TEST(PhotoLibrarySimilar, ProgressEveryTwentiethPhoto)
     Fixture fx;
     FakePhotoLibrary fake;
     for (int i = 0; i < 45; ++i)
-        fake.add(picture(200 + i, QSize(120, 80)), day(i));
+        fake.add(libraryPicture(200 + i, QSize(120, 80)), libraryDay(i));
     fake.write();
     PhotoLibrarySimilar lib;
     QStringList seen;
@@ -90,15 +90,15 @@ TEST(PhotoLibrarySimilar, GroupsAndKeepers)
 {
     Fixture fx;
     FakePhotoLibrary fake;
-    const QImage a = picture(1, QSize(800, 533));
-    const QString a1 = fake.add(a.scaled(400, 267), day(1));
-    const QString a2 = fake.add(a.scaled(500, 333), day(2));
-    const QString a3 = fake.add(a, day(3));
-    const QImage b = picture(2);
-    const QString b1 = fake.add(b, day(4));
-    const QString b2 = fake.add(b, day(5));
-    fake.add(b, day(6), FakePhotoLibrary::Options().onlyInCloud());
-    fake.add(picture(3), day(7));
+    const QImage a = libraryPicture(1, QSize(800, 533));
+    const QString a1 = fake.add(a.scaled(400, 267), libraryDay(1));
+    const QString a2 = fake.add(a.scaled(500, 333), libraryDay(2));
+    const QString a3 = fake.add(a, libraryDay(3));
+    const QImage b = libraryPicture(2);
+    const QString b1 = fake.add(b, libraryDay(4));
+    const QString b2 = fake.add(b, libraryDay(5));
+    fake.add(b, libraryDay(6), FakePhotoLibrary::Options().onlyInCloud());
+    fake.add(libraryPicture(3), libraryDay(7));
     fake.write();
 
     PhotoLibrarySimilar lib;
@@ -118,14 +118,14 @@ TEST(PhotoLibrarySimilar, DeletingShrinksGroupsAndRetriesAfterFailure)
 {
     Fixture fx;
     FakePhotoLibrary fake;
-    const QImage a = picture(4);
-    const QString a1 = fake.add(a, day(1));
-    const QString a2 = fake.add(a, day(2));
-    const QImage b = picture(5);
-    const QString b1 = fake.add(b, day(3));
-    const QString b2 = fake.add(b, day(4));
-    const QString b3 = fake.add(b, day(5));
-    const QString b4 = fake.add(b, day(6));
+    const QImage a = libraryPicture(4);
+    const QString a1 = fake.add(a, libraryDay(1));
+    const QString a2 = fake.add(a, libraryDay(2));
+    const QImage b = libraryPicture(5);
+    const QString b1 = fake.add(b, libraryDay(3));
+    const QString b2 = fake.add(b, libraryDay(4));
+    const QString b3 = fake.add(b, libraryDay(5));
+    const QString b4 = fake.add(b, libraryDay(6));
     fake.write();
 
     PhotoLibrarySimilar lib;
@@ -177,8 +177,8 @@ TEST(PhotoLibrarySimilar, DeletingFromALibraryWithoutIndexFails)
 {
     Fixture fx;
     FakePhotoLibrary fake;
-    const QString a1 = fake.add(picture(4), day(1));
-    const QString a2 = fake.add(picture(4), day(2));
+    const QString a1 = fake.add(libraryPicture(4), libraryDay(1));
+    const QString a2 = fake.add(libraryPicture(4), libraryDay(2));
     fake.write();
     PhotoLibrarySimilar lib;
     searched(lib);
@@ -210,7 +210,7 @@ TEST(PhotoLibrarySimilar, ScanningWithoutALibrarySaysSo)
     EXPECT_EQ(lib.message(), L("没有找到照片图库：{0} 不存在或读不出来。", "~/Pictures/Photos Library.photoslibrary"));
 
     FakePhotoLibrary fake;
-    fake.add(picture(4), day(1));
+    fake.add(libraryPicture(4), libraryDay(1));
     fake.write();
     searched(lib);
     EXPECT_TRUE(lib.groups().isEmpty());
@@ -232,8 +232,8 @@ TEST(PhotoLibrarySimilar, AccessDecidesWhetherItSearches)
     for (const Case& c : cases) {
         Fixture fx;
         FakePhotoLibrary fake;
-        fake.add(picture(6), day(1));
-        fake.add(picture(6), day(2));
+        fake.add(libraryPicture(6), libraryDay(1));
+        fake.add(libraryPicture(6), libraryDay(2));
         fake.setAuthorization(c.stored);
         fake.write();
         PhotoLibrarySimilar lib;
@@ -249,7 +249,7 @@ TEST(PhotoLibrarySimilar, ASecondScanWhileOneRunsIsIgnored)
     Fixture fx;
     FakePhotoLibrary fake;
     for (int i = 0; i < 6; ++i)
-        fake.add(picture(7), day(i));
+        fake.add(libraryPicture(7), libraryDay(i));
     fake.write();
     PhotoLibrarySimilar lib;
     QSignalSpy results(&lib, &PhotoLibrarySimilar::groupsChanged);

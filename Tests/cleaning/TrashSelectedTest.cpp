@@ -20,11 +20,6 @@ using CleaningFixtures::candidate;
 
 namespace {
 
-bool removeTree(const QString& path)
-{
-    return QFileInfo(path).isDir() ? QDir(path).removeRecursively() : QFile::remove(path);
-}
-
 // Stands in for Finder: records each batch, removes the paths it is told to, and
 // gives the answer it is told to.
 struct FakeFinder {

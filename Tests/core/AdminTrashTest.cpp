@@ -28,12 +28,6 @@ uid_t ownerOf(const QString& path)
     return ::lstat(path.toLocal8Bit().constData(), &st) == 0 ? st.st_uid : uid_t(-1);
 }
 
-QByteArray contents(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
 bool isEmptyDir(const QString& path)
 {
     return QDir(path).entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::Hidden).isEmpty();
@@ -76,11 +70,11 @@ TEST(AdminTrash, RootOnlyMovesTheItemIntoTheUsersOwnTrash)
     // The item keeps its owner; everything made for it belongs to the user, so the
     // next ordinary deletion and emptying the Trash still work.
     EXPECT_EQ(ownerOf(trash + "/files/Tool \"x\".app"), 0u);
-    EXPECT_EQ(contents(trash + "/files/Tool \"x\".app/Contents/Info.plist"), "plist");
+    EXPECT_EQ(Fixture::read(trash + "/files/Tool \"x\".app/Contents/Info.plist"), "plist");
     for (const char* made : {".local", ".local/share", ".local/share/Trash", ".local/share/Trash/files",
                              ".local/share/Trash/info", ".local/share/Trash/info/Tool \"x\".app.trashinfo"})
         EXPECT_EQ(ownerOf(fx.inHome(made)), nobody) << made;
-    EXPECT_TRUE(contents(trash + "/info/Tool \"x\".app.trashinfo")
+    EXPECT_TRUE(Fixture::read(trash + "/info/Tool \"x\".app.trashinfo")
                     .contains("\nPath=" + QUrl::toPercentEncoding(app, "/") + "\n"));
 }
 
@@ -101,7 +95,7 @@ TEST(AdminTrash, NamesReachRootAsTheyAre)
         GTEST_SKIP() << "cannot drop rights here";
     EXPECT_EQ(code, 0);
     for (const QString& name : names) {
-        EXPECT_EQ(contents(fx.inHome(".local/share/Trash/files/" + name)), name.toUtf8()) << name.toStdString();
+        EXPECT_EQ(Fixture::read(fx.inHome(".local/share/Trash/files/" + name)), name.toUtf8()) << name.toStdString();
         EXPECT_FALSE(QFile::exists(fx.inRoot("/Applications/" + name)));
     }
     EXPECT_FALSE(QFile::exists(fx.inRoot("/Applications/pwned")));
@@ -133,7 +127,7 @@ TEST(AdminTrash, ProgramsOfTheUserCannotRedirectRootsMove)
          0,
          [&](const Fixture& fx, const QString& item) {
              EXPECT_FALSE(QFile::exists(fx.inRoot("/etc/ld.so.preload")));
-             EXPECT_EQ(contents(fx.inRoot("/etc/passwd")), "root:x:0:0");
+             EXPECT_EQ(Fixture::read(fx.inRoot("/etc/passwd")), "root:x:0:0");
              EXPECT_FALSE(QFile::exists(item));
              EXPECT_TRUE(QFile::exists(trash(fx) + "/files/Evil 3.app/Contents/Info.plist"));
          }},
@@ -175,8 +169,8 @@ TEST(AdminTrash, ProgramsOfTheUserCannotRedirectRootsMove)
          },
          1,
          [](const Fixture& fx, const QString&) {
-             EXPECT_EQ(contents(fx.inRoot("/Library/Evil.app/Contents/Info.plist")), "victim");
-             EXPECT_EQ(contents(fx.inHome("Apps.old/Evil.app/Contents/Info.plist")), "app");
+             EXPECT_EQ(Fixture::read(fx.inRoot("/Library/Evil.app/Contents/Info.plist")), "victim");
+             EXPECT_EQ(Fixture::read(fx.inHome("Apps.old/Evil.app/Contents/Info.plist")), "app");
          }},
         {"the item swapped for another of the user's folder during the prompt",
          [](const Fixture& fx) {
@@ -196,8 +190,8 @@ TEST(AdminTrash, ProgramsOfTheUserCannotRedirectRootsMove)
          },
          1,
          [&](const Fixture& fx, const QString& item) {
-             EXPECT_EQ(contents(item + "/Contents/Info.plist"), "Other.app");
-             EXPECT_EQ(contents(fx.inHome("Apps/Evil.old/Contents/Info.plist")), "Evil.app");
+             EXPECT_EQ(Fixture::read(item + "/Contents/Info.plist"), "Other.app");
+             EXPECT_EQ(Fixture::read(fx.inHome("Apps/Evil.old/Contents/Info.plist")), "Evil.app");
              EXPECT_TRUE(isEmptyDir(trash(fx) + "/files"));
              EXPECT_TRUE(isEmptyDir(trash(fx) + "/info"));
          }},
@@ -283,7 +277,7 @@ TEST(AdminTrash, RootRunsNoProgramOfTheUsersBuild)
     EXPECT_EQ(r.exitStatus, 0) << r.out.toStdString() << r.err.toStdString();
     EXPECT_FALSE(QFile::exists(fx.inRoot("/ran-as-root")));
     EXPECT_FALSE(QFile::exists(app));
-    EXPECT_EQ(contents(fx.inHome(".local/share/Trash/files/Tool.app/Contents/Info.plist")), "plist");
+    EXPECT_EQ(Fixture::read(fx.inHome(".local/share/Trash/files/Tool.app/Contents/Info.plist")), "plist");
 }
 
 // While the prompt is up a program of the user swaps the Trash's files/ folder

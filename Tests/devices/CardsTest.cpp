@@ -25,7 +25,7 @@
 
 namespace {
 
-struct Rig {
+struct CardsRig {
     Fixture fx;
     FakeHidManager hid;
     FakeHidEventSystem events;
@@ -101,7 +101,7 @@ QStringList visibleTexts(QWidget& card)
 // switching it on stores the default profile, and the settings appear.
 TEST(MouseCard, FirstTimeAndSwitchingOn)
 {
-    Rig r;
+    CardsRig r;
     const InputDevice d = mouse(1133);
     MouseCard card(d, r.dm);
     EXPECT_EQ(card.title(), "<b>Mouse</b>");
@@ -152,7 +152,7 @@ TEST(MouseCard, FirstTimeAndSwitchingOn)
 // the pointer settings are every mouse's.
 TEST(MouseCard, WhatTheDesktopCannotDoSaysSo)
 {
-    Rig r;
+    CardsRig r;
     const InputDevice d = mouse(1133);
     r.pointers.reachable = false;
     r.views.overview = false;
@@ -185,7 +185,7 @@ TEST(MouseCard, WhatTheDesktopCannotDoSaysSo)
 TEST(MouseCard, AppleMiceHaveNoScrollOrButtonRows)
 {
     for (qint64 vendor : {0x05AC, 0x004C}) {
-        Rig r;
+        CardsRig r;
         const InputDevice d = mouse(vendor);
         MouseProfile p;
         p.enabled = true;
@@ -200,7 +200,7 @@ TEST(MouseCard, AppleMiceHaveNoScrollOrButtonRows)
         EXPECT_TRUE(card.findChildren<QComboBox*>().isEmpty());
         EXPECT_TRUE(child<QSlider>(card, "speed")->isVisibleTo(&card));
     }
-    Rig r;
+    CardsRig r;
     MouseCard card(mouse(1133, ""), r.dm);
     EXPECT_EQ(child<QLabel>(card, "subtitle")->text(), "外接鼠标 · ");
 }
@@ -208,7 +208,7 @@ TEST(MouseCard, AppleMiceHaveNoScrollOrButtonRows)
 // Sliders store on every step, and their texts read the ends of their ranges.
 TEST(MouseCard, SlidersStoreEveryStep)
 {
-    Rig r;
+    CardsRig r;
     const InputDevice d = mouse(1133);
     MouseProfile p;
     p.enabled = true;
@@ -238,7 +238,7 @@ TEST(MouseCard, SlidersStoreEveryStep)
 // A picker changes its one field; every other stored field stays.
 TEST(MouseCard, PickerKeepsOtherFields)
 {
-    Rig r;
+    CardsRig r;
     const InputDevice d = mouse(1133);
     const MouseProfile stored{
         true, 2.35, false, true, true, 1.7, ButtonAction::none, ButtonAction::back, ButtonAction::forward};
@@ -263,7 +263,7 @@ TEST(MouseCard, PickerKeepsOtherFields)
 // A keyboard stores nothing until a control changes; each card keeps its own.
 TEST(KeyboardCard, StoresOnlyWhenChanged)
 {
-    Rig r;
+    CardsRig r;
     FakeDesktop gnome(r.fx, QStringLiteral("GNOME"), FakeDesktop::gnome());
     const InputDevice a = keyboard("Keyboard A"), b = keyboard("Keyboard B");
     KeyboardCard cardA(a, r.dm), cardB(b, r.dm);
@@ -296,7 +296,7 @@ TEST(KeyboardCard, StoresOnlyWhenChanged)
 
 TEST(KeyboardCard, WhereNothingTakesKeyMappingsTheControlsSaySo)
 {
-    Rig r;
+    CardsRig r;
     const InputDevice a = keyboard("Keyboard A");
     r.dm.setKeyboardProfile(a.id, {true, false, CapsLockAction::none});
     KeyboardCard card(a, r.dm);

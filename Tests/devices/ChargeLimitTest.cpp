@@ -17,12 +17,12 @@ namespace {
 
 // A bundle whose path holds a quote and a space, carrying the helper this build
 // made; administrator scripts run through the recorder, inside the fixture root.
-struct Harness {
+struct ChargeHarness {
     Fixture fx;
     RecorderScope admin;
     QString bundle;
     QByteArray savedTmp, savedPass;
-    Harness(bool withHelper = true)
+    ChargeHarness(bool withHelper = true)
     {
         bundle = fx.base() + "/Quelda's Tool kit";
         const QString helper = bundle + "/" + ChargeLimit::label();
@@ -36,7 +36,7 @@ struct Harness {
         qputenv("QUELDA_CHARGE_PASS_MS", "20");
         PowerSupply::battery(fx, "BAT0", 85, "auto\n");
     }
-    ~Harness()
+    ~ChargeHarness()
     {
         // A failed test must not leave a daemon behind.
         Process::run(Admin::commandsFolder() + "/launchctl", {"bootout", "system/" + ChargeLimit::label()});
@@ -65,7 +65,7 @@ struct Harness {
 
 TEST(ChargeLimit, InstallHoldsTheBatteryAndUninstallLetsItCharge)
 {
-    Harness h;
+    ChargeHarness h;
     auto c = h.controller();
     EXPECT_FALSE(c->installed());
     EXPECT_EQ(c->limit(), 0);
@@ -115,7 +115,7 @@ TEST(ChargeLimit, InstallHoldsTheBatteryAndUninstallLetsItCharge)
 
 TEST(ChargeLimit, CancelledPromptsAndFailures)
 {
-    Harness h;
+    ChargeHarness h;
     auto c = h.controller();
     h.admin.runner->cancel = true;
     c->install();
@@ -143,7 +143,7 @@ TEST(ChargeLimit, CancelledPromptsAndFailures)
 // leaves nothing behind, so no later start of the application takes it for installed.
 TEST(ChargeLimit, AFailedStartLeavesNothingInstalled)
 {
-    Harness h;
+    ChargeHarness h;
     Process::run(Admin::commandsFolder() + "/launchctl", {"disable", "system/" + ChargeLimit::label()});
     auto c = h.controller();
     c->install();
@@ -159,7 +159,7 @@ TEST(ChargeLimit, AFailedStartLeavesNothingInstalled)
 // the limit to it.
 TEST(ChargeLimit, InstallHoldsTheLimitThroughTheBatterysThreshold)
 {
-    Harness h;
+    ChargeHarness h;
     PowerSupply::battery(h.fx, "BAT0", 70);
     PowerSupply::thresholds(h.fx, "BAT0", 100, 0);
     auto c = h.controller();
@@ -176,7 +176,7 @@ TEST(ChargeLimit, InstallHoldsTheLimitThroughTheBatterysThreshold)
 // hold it at a limit: installing is refused before any prompt.
 TEST(ChargeLimit, NothingToHoldTheBatteryNothingInstalled)
 {
-    Harness h;
+    ChargeHarness h;
     QFile::remove(PowerSupply::dir(h.fx, "BAT0") + "/charge_behaviour");
     auto c = h.controller();
     c->install();
@@ -188,7 +188,7 @@ TEST(ChargeLimit, NothingToHoldTheBatteryNothingInstalled)
 
 TEST(ChargeLimit, MissingHelperAsksForNothing)
 {
-    Harness h(false);
+    ChargeHarness h(false);
     auto c = h.controller();
     QSignalSpy errors(c.get(), &ChargeLimit::errorChanged);
     c->install();
@@ -200,7 +200,7 @@ TEST(ChargeLimit, MissingHelperAsksForNothing)
 
 TEST(ChargeLimit, ReadsTheLimitAsTheHelperDoes)
 {
-    Harness h;
+    ChargeHarness h;
     const struct {
         QByteArray text;
         int limit;

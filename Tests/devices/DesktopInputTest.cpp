@@ -8,10 +8,9 @@
 
 namespace {
 
-constexpr qint64 mouseUsage = 2, keyboardUsage = 6;
 using Rig = DeviceRig;
 const QString inputSources = QStringLiteral("org.gnome.desktop.input-sources");
-const QString mouse = QStringLiteral("org.gnome.desktop.peripherals.mouse");
+const QString mouseSchema = QStringLiteral("org.gnome.desktop.peripherals.mouse");
 
 QStringList xkbOptions()
 {
@@ -155,7 +154,7 @@ TEST(DesktopInput, GnomesMouseSettingsForEveryMouse)
 {
     Rig r;
     FakeDesktop gnome(r.fx, QStringLiteral("GNOME"), FakeDesktop::gnome());
-    GioSettings::set(mouse, "speed", -0.5);
+    GioSettings::set(mouseSchema, "speed", -0.5);
     r.pointers.add({20, 1133, 49291, 0.9f, QByteArray("\1\0", 2)}); // libinput is not GNOME's
     auto& dm = r.launch();
     r.plug(1, qint64(1133), qint64(49291), mouseUsage, "M");
@@ -164,8 +163,8 @@ TEST(DesktopInput, GnomesMouseSettingsForEveryMouse)
     EXPECT_DOUBLE_EQ(dm.profile(r.device("M")).speed, 0.34375);
 
     dm.setMouseProfile(r.device("M").id, enabledAsItIs(dm, r.device("M")));
-    EXPECT_EQ(GioSettings::get(mouse, "speed"), QVariant(-0.5));
-    EXPECT_EQ(GioSettings::get(mouse, "accel-profile"), QVariant(QStringLiteral("default")));
+    EXPECT_EQ(GioSettings::get(mouseSchema, "speed"), QVariant(-0.5));
+    EXPECT_EQ(GioSettings::get(mouseSchema, "accel-profile"), QVariant(QStringLiteral("default")));
     QFile keyFile(gnome.keyFile());
     ASSERT_TRUE(keyFile.open(QIODevice::ReadOnly));
     EXPECT_FALSE(keyFile.readAll().contains("accel-profile")) << "nothing but the test's speed was ever written";
@@ -173,11 +172,11 @@ TEST(DesktopInput, GnomesMouseSettingsForEveryMouse)
     MouseProfile off = dm.profile(r.device("M"));
     off.acceleration = false;
     dm.setMouseProfile(r.device("M").id, off);
-    EXPECT_EQ(GioSettings::get(mouse, "accel-profile"), QVariant(QStringLiteral("flat")));
+    EXPECT_EQ(GioSettings::get(mouseSchema, "accel-profile"), QVariant(QStringLiteral("flat")));
     off.enabled = false;
     dm.setMouseProfile(r.device("M").id, off);
-    EXPECT_EQ(GioSettings::get(mouse, "accel-profile"), QVariant(QStringLiteral("default")));
-    EXPECT_EQ(GioSettings::get(mouse, "speed"), QVariant(-0.5));
+    EXPECT_EQ(GioSettings::get(mouseSchema, "accel-profile"), QVariant(QStringLiteral("default")));
+    EXPECT_EQ(GioSettings::get(mouseSchema, "speed"), QVariant(-0.5));
     EXPECT_EQ(r.pointers.writes(), 0);
 }
 

@@ -14,8 +14,6 @@
 
 namespace {
 
-constexpr qint64 mouseUsage = 2, keyboardUsage = 6;
-
 using Rig = DeviceRig;
 
 MouseProfile governed(double speed = 1, bool acceleration = true)

@@ -18,6 +18,9 @@
 
 #include <stdexcept>
 
+// The HID usages of a mouse and of a keyboard on the generic desktop page.
+constexpr qint64 mouseUsage = 2, keyboardUsage = 6;
+
 // A device manager over fake HID services, started by launch(), with devices
 // plugged by their numbers and usage.
 struct DeviceRig {

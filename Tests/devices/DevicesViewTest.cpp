@@ -16,9 +16,7 @@
 
 namespace {
 
-constexpr qint64 mouseUsage = 2, keyboardUsage = 6;
-
-struct Page {
+struct DevicesPageFixture {
     DeviceRig devices;
     LogitechRig logitech;
     QHash<Permissions::Kind, bool> granted;
@@ -27,7 +25,7 @@ struct Page {
     PeripheralBatteries batteries{{[] { return QList<PeripheralBattery>(); }, [] { return QList<PeripheralBattery>(); },
                                    [] { return QList<PeripheralBattery>(); }, [](auto&&...) {}, nullptr}};
     std::unique_ptr<DevicesView> view;
-    Page() { devices.launch(); }
+    DevicesPageFixture() { devices.launch(); }
     DevicesView& open()
     {
         view = std::make_unique<DevicesView>(*devices.dm, *logitech.manager, batteries, perms);
@@ -62,7 +60,7 @@ struct Page {
 
 TEST(DevicesView, NothingConnected)
 {
-    Page p;
+    DevicesPageFixture p;
     p.open();
     EXPECT_EQ(p.sections(),
               (QStringList{"banner:滚轮方向、平滑滚动和侧键映射需要“辅助功能”权限。",
@@ -88,7 +86,7 @@ TEST(DevicesView, NothingConnected)
 
 TEST(DevicesView, MouseCardsBeforeLogitechCardsBeforeKeyboards)
 {
-    Page p;
+    DevicesPageFixture p;
     p.devices.dm->start();
     p.devices.plug(1, qint64(1452), qint64(591), keyboardUsage, "Magic Keyboard");
     p.logitech.attach(1, {{0xFF, LogitechRig::named("MX Direct")}}, false);

@@ -7,7 +7,7 @@ namespace {
 using Mouse = EmulatedHidppDevice::Mouse;
 using Answer = EmulatedHidppDevice::Answer;
 
-QByteArray hex(const char* text)
+QByteArray bytesOf(const char* text)
 {
     return QByteArray::fromHex(text);
 }
@@ -54,8 +54,8 @@ TEST(LogitechMouse, DecodesDpiListsWithRanges)
         {"", {}},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(LogitechMouse::decodeDpiList(hex(c.reply)), c.dpis) << c.reply;
-    EXPECT_EQ(LogitechMouse::decodeDpiList(hex("0000c8e0320fa00000")).size(), 77);
+        EXPECT_EQ(LogitechMouse::decodeDpiList(bytesOf(c.reply)), c.dpis) << c.reply;
+    EXPECT_EQ(LogitechMouse::decodeDpiList(bytesOf("0000c8e0320fa00000")).size(), 77);
 }
 
 TEST(LogitechMouse, LoadReadsEveryFeature)
@@ -202,10 +202,10 @@ TEST(LogitechMouse, SetRateSendsTheRightRequest)
         QList<QByteArray> indices;   // sent on 0x8061
         std::optional<int> rateAfter;
     } cases[] = {
-        {"1000 on 0x8060 is interval 1", {0x8060}, 1000, {hex("01")}, {}, 1000},
-        {"2000 on 0x8060 is interval 1 too", {0x8060}, 2000, {hex("01")}, {}, 1000},
-        {"500 on 0x8061 is index 2", {0x8061}, 500, {}, {hex("02")}, 500},
-        {"333 goes to 0x8060", {0x8060, 0x8061}, 333, {hex("03")}, {}, 1000},
+        {"1000 on 0x8060 is interval 1", {0x8060}, 1000, {bytesOf("01")}, {}, 1000},
+        {"2000 on 0x8060 is interval 1 too", {0x8060}, 2000, {bytesOf("01")}, {}, 1000},
+        {"500 on 0x8061 is index 2", {0x8061}, 500, {}, {bytesOf("02")}, 500},
+        {"333 goes to 0x8060", {0x8060, 0x8061}, 333, {bytesOf("03")}, {}, 1000},
         {"3 Hz does not fit an interval byte", {0x8060}, 3, {}, {}, 1000},
         {"0 is not sent", {0x8060}, 0, {}, {}, 1000},
         {"a negative rate is not sent", {0x8060}, -4, {}, {}, 1000},
@@ -253,7 +253,7 @@ TEST(LogitechMouse, HostModeOnlyFromOnboard)
         rig.run(mouse->setDPI(1600));
         rig.run(mouse->setRate(500));
         EXPECT_EQ(rig.sent(0x8100, 2).size(), 2);
-        EXPECT_EQ(rig.sent(0x8100, 1), mode == 1 ? QList<QByteArray>{hex("02")} : QList<QByteArray>{});
+        EXPECT_EQ(rig.sent(0x8100, 1), mode == 1 ? QList<QByteArray>{bytesOf("02")} : QList<QByteArray>{});
         // The switch comes before the first change.
         if (mode == 1) {
             const auto& log = rig.device->log();
@@ -275,7 +275,7 @@ TEST(LogitechMouse, SetDpiSendsRemembersAndReadsBack)
     QSignalSpy changed(mouse.get(), &LogitechMouse::changed);
     rig.device->clearLog();
     rig.run(mouse->setDPI(3200));
-    EXPECT_EQ(rig.sent(0x2201, 3, 3), QList<QByteArray>{hex("000c80")});
+    EXPECT_EQ(rig.sent(0x2201, 3, 3), QList<QByteArray>{bytesOf("000c80")});
     EXPECT_EQ(mouse->dpi(), 3200);
     EXPECT_EQ(changed.count(), 1);
     EXPECT_EQ(Defaults::standard().integer("logitech:MX Emulated:dpi"), 3200);
@@ -294,7 +294,7 @@ TEST(LogitechMouse, RemembersAcrossObjectsAndSendsNothingWhenEqual)
     Defaults::standard().set("logitech:MX Emulated:rate", qint64(500)); // not what it has
     auto mouse = rig.loaded();
     EXPECT_TRUE(rig.sent(0x2201, 3).isEmpty());
-    EXPECT_EQ(rig.sent(0x8061, 2), QList<QByteArray>{hex("02")});
+    EXPECT_EQ(rig.sent(0x8061, 2), QList<QByteArray>{bytesOf("02")});
     EXPECT_EQ(mouse->reportRate(), 500);
 
     // Stored values that are not integers are not put back.

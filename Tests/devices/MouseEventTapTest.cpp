@@ -18,7 +18,7 @@ namespace {
 
 using Field = TapEvent::Field;
 
-struct Rig {
+struct TapRig {
     double now = 1000;
     bool trusted = true;
     DeviceSnapshot snapshot{[this] { return now; }};
@@ -104,7 +104,7 @@ TEST(MouseEventTap, WheelTable)
          100000000000},
     };
     for (const Case& c : cases) {
-        Rig r;
+        TapRig r;
         r.govern(c.profile);
         const auto out = r.handle(c.event);
         ASSERT_TRUE(out) << c.what;
@@ -114,14 +114,14 @@ TEST(MouseEventTap, WheelTable)
     }
 
     // The horizontal axis follows the same rule.
-    Rig r;
+    TapRig r;
     r.govern(profile(true, 2.5));
     const auto out = r.handle(TapEvent::wheel(0, 1));
     EXPECT_EQ(out->integer(Field::scrollLineDelta2), -3);
     EXPECT_EQ(out->integer(Field::scrollPointDelta2), -25);
 
     // Not a number: passed unchanged, and nothing reaches the scroller.
-    Rig smooth;
+    TapRig smooth;
     smooth.govern(profile(false, 1, true));
     TapEvent nan = TapEvent::wheel(0, 0);
     nan.setReal(Field::scrollFixedDelta1, std::numeric_limits<double>::quiet_NaN());
@@ -134,7 +134,7 @@ TEST(MouseEventTap, WheelTable)
 // neither edge reaches the applications. Button 5 and an action of none pass.
 TEST(MouseEventTap, ButtonsTakenOverAndPassed)
 {
-    Rig r;
+    TapRig r;
     MouseProfile p;
     p.middle = ButtonAction::none;
     r.govern(p);
@@ -168,7 +168,7 @@ TEST(MouseEventTap, ButtonsTakenOverAndPassed)
 // swallowed once.
 TEST(MouseEventTap, ReleaseFollowsItsPressWithoutAProfile)
 {
-    Rig r;
+    TapRig r;
     r.govern(MouseProfile{});
     EXPECT_FALSE(r.handle(TapEvent::button(TapEvent::otherMouseDown, 4)));
     r.snapshot.update({}, {"m"}); // the profile is switched off while the button is down
@@ -194,7 +194,7 @@ TEST(MouseEventTap, ActionsOfEveryKind)
         {ButtonAction::desktopRight, {}, 124, TapEvent::controlFlag},
     };
     for (const Case& c : cases) {
-        Rig r;
+        TapRig r;
         MouseProfile p;
         p.middle = c.action;
         r.govern(p);
@@ -216,7 +216,7 @@ TEST(MouseEventTap, ActionsOfEveryKind)
 // tap lets through unchanged.
 TEST(MouseEventTap, SmoothScrollingGoesThroughTheScroller)
 {
-    Rig r;
+    TapRig r;
     r.govern(profile(true, 1, true));
     EXPECT_FALSE(r.handle(TapEvent::wheel(1, 0, TapEvent::optionFlag)));
     r.tap.smooth().tick();
@@ -231,7 +231,7 @@ TEST(MouseEventTap, SmoothScrollingGoesThroughTheScroller)
 // a stopped tap's thread ends and a new start makes a new tap and thread.
 TEST(MouseEventTap, StartsAndStopsWithTheProfilesAndTrust)
 {
-    Rig r;
+    TapRig r;
     r.tap.sync();
     EXPECT_FALSE(r.tap.running());
     EXPECT_EQ(r.backend.created(), 0);
@@ -284,7 +284,7 @@ TEST(MouseEventTap, StartsAndStopsWithTheProfilesAndTrust)
 // lives as long as the process, and its threads must not outlive the program.
 TEST(MouseEventTap, StopEndsTheTapAndTheScrollerThreads)
 {
-    Rig r;
+    TapRig r;
     MouseEventTap tap{{&r.backend, &r.poster, &r.missionControl, &r.snapshot, [] { return true; }}};
     const QList<QByteArray> names{"MouseEventTap", "SmoothScroller"};
     r.govern(profile(true, 1));

@@ -8,7 +8,7 @@
 
 namespace {
 
-struct Rig {
+struct ScrollRig {
     RecordingEventPoster poster;
     SmoothScroller scroller{poster, SmoothScroller::Ticks::manual};
 
@@ -31,7 +31,7 @@ struct Rig {
 // One line down starts fast and eases out; every post is a marked pixel scroll.
 TEST(SmoothScroller, OneLineGlidesAndEnds)
 {
-    Rig r;
+    ScrollRig r;
     r.scroller.add(-1, 0, TapEvent::shiftFlag);
     r.scroller.tick();
     ASSERT_EQ(r.vertical(), std::vector<std::int64_t>{-11});
@@ -55,7 +55,7 @@ TEST(SmoothScroller, TheLastPixels)
 {
     for (const auto& [pixels, posted] :
          {std::pair{0.7, std::vector<std::int64_t>{1}}, std::pair{0.4, std::vector<std::int64_t>{}}}) {
-        Rig r;
+        ScrollRig r;
         r.scroller.add(pixels / SmoothScroller::pixelsPerLine, 0, 0);
         r.scroller.tick();
         EXPECT_EQ(r.vertical(), posted) << pixels;
@@ -68,7 +68,7 @@ TEST(SmoothScroller, TheLastPixels)
 // leaves the vertical rest alone; the latest flags are used.
 TEST(SmoothScroller, TurnsAndFlags)
 {
-    Rig r;
+    ScrollRig r;
     r.scroller.add(-1, 1, TapEvent::commandFlag);
     r.scroller.tick(); // remaining -49.2, 49.2
     r.scroller.add(0, -1, TapEvent::commandFlag);
@@ -88,7 +88,7 @@ TEST(SmoothScroller, TurnsAndFlags)
 // tick however late the ticks come, and stops by itself.
 TEST(SmoothScroller, OwnThreadGlidesToTheEnd)
 {
-    Rig byHand;
+    ScrollRig byHand;
     byHand.scroller.add(2, 0, 0);
     byHand.scroller.tick();
     byHand.glideOut();

@@ -20,9 +20,9 @@
 
 namespace {
 
-struct BundleScope {
-    explicit BundleScope(const QVariantMap& d) { BundleInfo::setOverride(d); }
-    ~BundleScope() { BundleInfo::setOverride(std::nullopt); }
+struct FeedbackBundle {
+    explicit FeedbackBundle(const QVariantMap& d) { BundleInfo::setOverride(d); }
+    ~FeedbackBundle() { BundleInfo::setOverride(std::nullopt); }
 };
 
 QPushButton* button(const QWidget& view, const QString& text)
@@ -124,7 +124,7 @@ TEST(FeedbackView, FourDroppedFilesAttachThree)
 TEST(FeedbackView, SendRuleAndPlaceholders)
 {
     Fixture fx;
-    BundleScope bundle({});
+    FeedbackBundle bundle({});
     FeedbackView view;
     auto* editor = view.findChild<QPlainTextEdit*>();
     QPushButton* send = button(view, "发送");
@@ -157,7 +157,7 @@ TEST(FeedbackView, SuccessClearsTextAndImagesOnly)
     Fixture fx;
     LoopbackHttpServer server;
     server.replyBody = R"({"ok":false,"error":"<b>稍后</b>再试"})";
-    BundleScope bundle({{"QueldaFeedbackURL", server.url()}});
+    FeedbackBundle bundle({{"QueldaFeedbackURL", server.url()}});
     Diagnostics::Sources quiet;
     quiet.permissions = [] { return QList<QPair<QString, std::optional<QString>>>{}; };
     Diagnostics::setSources(quiet);
@@ -201,7 +201,7 @@ TEST(FeedbackView, SuccessClearsTextAndImagesOnly)
 TEST(FeedbackView, DiagnosticsCanBeViewedWithoutBeingSent)
 {
     Fixture fx;
-    BundleScope bundle({{"QueldaFeedbackWebURL", ""}});
+    FeedbackBundle bundle({{"QueldaFeedbackWebURL", ""}});
     FeedbackView view;
     QPushButton* show = button(view, "查看会发送什么");
     ASSERT_TRUE(show);
@@ -216,7 +216,7 @@ TEST(FeedbackView, DiagnosticsCanBeViewedWithoutBeingSent)
     EXPECT_FALSE(button(view, "在网页上反馈"));
     EXPECT_TRUE(button(view, "导出诊断信息"));
 
-    BundleScope web({{"QueldaFeedbackWebURL", "https://example.com/feedback"}});
+    FeedbackBundle web({{"QueldaFeedbackWebURL", "https://example.com/feedback"}});
     FeedbackView withWeb;
     EXPECT_TRUE(button(withWeb, "在网页上反馈"));
 }

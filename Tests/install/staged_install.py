@@ -38,9 +38,9 @@ def sanitized():
 
 
 # GCC's sanitizers record the name of each source file they instrument as it was
-# compiled, and no prefix map reaches those names; a sanitized build (the test
-# build) carries them, a package never does.
-SOURCE_NAMES = [re.compile(re.escape(folder.encode()) + rb"/[^\0\n]*\.(?:cpp|cc|c|h|hpp)\0")
+# compiled (a unity build's .cxx among them), and no prefix map reaches those
+# names; a sanitized build (the test build) carries them, a package never does.
+SOURCE_NAMES = [re.compile(re.escape(folder.encode()) + rb"/[^\0\n]*\.(?:cpp|cxx|cc|c|h|hpp)\0")
                 for folder in {build, source}] if sanitized() else []
 
 

@@ -56,11 +56,11 @@ void press(QMessageBox* box, const QString& text)
 }
 
 // A page over the world's manager, on screen.
-struct Page {
+struct IPhonePageFixture {
     IPhoneWorld& world;
     IPhoneView view;
 
-    explicit Page(IPhoneWorld& w, DesktopWallpapers source = {})
+    explicit IPhonePageFixture(IPhoneWorld& w, DesktopWallpapers source = {})
         : world(w)
         , view(*w.manager, std::move(source))
     {
@@ -102,7 +102,7 @@ public:
 TEST(IPhoneView, NoDeviceShowsTheConnectCardAndTheTwoOtherCards)
 {
     IPhoneWorld w;
-    Page p(w);
+    IPhonePageFixture p(w);
     EXPECT_TRUE(w.manager->running());
     EXPECT_TRUE(shown(child<Card>(&p.view, "connectCard"), &p.view));
     EXPECT_FALSE(shown(child<Card>(&p.view, "deviceCard"), &p.view));
@@ -161,7 +161,7 @@ TEST(IPhoneView, DeviceCardHintOrFigures)
             w.store.info("a", "com.apple.mobile.battery", row.battery);
             w.store.info("a", "com.apple.disk_usage", row.disk);
         }
-        Page p(w);
+        IPhonePageFixture p(w);
         EXPECT_EQ(p.label("infoHint"), row.hint);
         EXPECT_EQ(p.label("systemValue"), row.system);
         EXPECT_EQ(p.label("batteryValue"), row.batteryText);
@@ -173,7 +173,7 @@ TEST(IPhoneView, PickerOnlyWithTwoDevicesAndNamelessShownAsIPhone)
 {
     IPhoneWorld w;
     w.store.add("a", QJsonObject{{"kind", "iPhone"}});
-    Page p(w);
+    IPhonePageFixture p(w);
     auto* picker = child<QComboBox>(&p.view, "devicePicker");
     EXPECT_FALSE(shown(picker, &p.view));
     EXPECT_EQ(child<Card>(&p.view, "deviceCard")->title(), "iPhone");
@@ -198,7 +198,7 @@ TEST(IPhoneView, AtMost600TilesButSelectAllTakesEveryPhoto)
     w.store.add("a", phone("Work/Phone"));
     for (int i = 0; i < 650; ++i)
         w.store.stub("a", QString("IMG_%1.JPG").arg(i, 4, 10, QChar('0')), QByteArray::number(i));
-    Page p(w);
+    IPhonePageFixture p(w);
     ASSERT_EQ(w.manager->photos().size(), 650);
     EXPECT_EQ(p.tiles()->rowCount(), 600);
     EXPECT_EQ(p.label("moreNote"), "只显示最新的 600 个；“导入全部新照片”会导入全部 650 个。");
@@ -220,7 +220,7 @@ TEST(IPhoneView, BodyStates)
         SCOPED_TRACE("catalogue still loading");
         IPhoneWorld w;
         w.store.add("a", QJsonObject{{"name", "iPhone 15"}, {"kind", "iPhone"}, {"catalog", QJsonArray{37}}});
-        Page p(w);
+        IPhonePageFixture p(w);
         EXPECT_TRUE(shown(child<QWidget>(&p.view, "loadingRow"), &p.view));
         EXPECT_FALSE(p.button("selectAll")->isEnabled());
         EXPECT_FALSE(p.button("importAll")->isEnabled());
@@ -229,7 +229,7 @@ TEST(IPhoneView, BodyStates)
         SCOPED_TRACE("no photos");
         IPhoneWorld w;
         w.store.add("a", phone("iPhone 15"));
-        Page p(w);
+        IPhonePageFixture p(w);
         EXPECT_FALSE(shown(child<QWidget>(&p.view, "loadingRow"), &p.view));
         EXPECT_EQ(p.label("emptyText"), "iPhone 里没有照片");
     }
@@ -239,7 +239,7 @@ TEST(IPhoneView, BodyStates)
         w.store.add("a", phone("iPhone 15"));
         w.store.stub("a", "IMG_0001.JPG", "one");
         Fixture::write(w.fixture.inHome("Pictures/iPhone 照片/iPhone 15/IMG_0001.JPG"), "one");
-        Page p(w);
+        IPhonePageFixture p(w);
         EXPECT_EQ(p.label("emptyText"), "全部都导入过了");
         EXPECT_FALSE(p.button("selectAll")->isEnabled());
         ASSERT_TRUE(p.button("importAll")->isEnabled());
@@ -257,7 +257,7 @@ TEST(IPhoneView, RestrictedShowsTheUnlockHintInsteadOfPhotos)
 {
     IPhoneWorld w;
     w.store.add("a", QJsonObject{{"name", "iPhone 15"}, {"kind", "iPhone"}, {"restricted", true}});
-    Page p(w);
+    IPhonePageFixture p(w);
     EXPECT_TRUE(shown(child<QWidget>(&p.view, "unlockHint"), &p.view));
     EXPECT_FALSE(shown(child<Card>(&p.view, "photosCard"), &p.view));
     w.store.setState("a", phone("iPhone 15"));
@@ -273,7 +273,7 @@ TEST(IPhoneView, TicksImportAndDeleteWhatIsReallyThere)
     w.store.stub("a", "IMG_0001.JPG", "one");
     w.store.stub("a", "IMG_0002.JPG", "two");
     w.store.stub("a", "IMG_0003.JPG", "three");
-    Page p(w);
+    IPhonePageFixture p(w);
     auto* grid = p.view.findChild<PhotoTileView*>("photoTiles");
     ASSERT_EQ(p.tiles()->rowCount(), 3);
     grid->clicked(p.tiles()->index(0));
@@ -308,7 +308,7 @@ TEST(IPhoneView, TicksBelongToTheDeviceTheyWereMadeOn)
     w.store.stub("a", "IMG_0001.JPG");
     w.store.add("b", phone("iPad", "iPad"));
     w.store.stub("b", "IMG_0001.JPG");
-    Page p(w);
+    IPhonePageFixture p(w);
     p.button("selectAll")->click();
     ASSERT_EQ(p.view.selection().size(), 1);
     child<QComboBox>(&p.view, "devicePicker")->activated(1);
@@ -321,7 +321,7 @@ TEST(IPhoneView, BackupsCardStatesAndConfirmation)
 {
     IPhoneWorld w;
     w.store.add("a", phone("iPhone 15"));
-    Page p(w);
+    IPhonePageFixture p(w);
     EXPECT_TRUE(shown(child<QLabel>(&p.view, "noBackups"), &p.view));
     EXPECT_FALSE(shown(child<QWidget>(&p.view, "backupsLocked"), &p.view));
 
@@ -369,7 +369,7 @@ TEST(IPhoneView, EveryWayToAirDropSaysWhyItCannotHere)
     DesktopWallpapers source;
     source.current = [picture] { return std::optional<QString>(picture); };
     source.todayBing = [picture](DesktopWallpapers::Done done) { done(picture); };
-    Page p(w, source);
+    IPhonePageFixture p(w, source);
     const QString message = "这台电脑不能使用隔空投送。";
 
     for (const char* name : {"desktopPicture", "dailyPicture"}) {
@@ -399,7 +399,7 @@ TEST(IPhoneView, EveryWayToAirDropSaysWhyItCannotHere)
     // Two quick presses for the daily picture wait apart, and each sends once its
     // picture is there, even after the page has gone.
     QList<DesktopWallpapers::Done> waiting;
-    auto later = std::make_unique<Page>(
+    auto later = std::make_unique<IPhonePageFixture>(
         w, DesktopWallpapers{nullptr, [&waiting](DesktopWallpapers::Done done) { waiting.append(done); }});
     later->button("dailyPicture")->click();
     later->button("dailyPicture")->click();
@@ -415,7 +415,7 @@ TEST(IPhoneView, EveryWayToAirDropSaysWhyItCannotHere)
 
     // Without a picture, the press still says how it went.
     w.manager->setMessage(std::nullopt);
-    Page bare(w, DesktopWallpapers::none());
+    IPhonePageFixture bare(w, DesktopWallpapers::none());
     bare.button("desktopPicture")->click();
     EXPECT_EQ(bare.status(), "没有找到这台电脑的桌面壁纸。");
     bare.button("dailyPicture")->click();
@@ -427,7 +427,7 @@ TEST(IPhoneView, EveryWayToAirDropSaysWhyItCannotHere)
 TEST(IPhoneView, ResultsShowWithoutADevice)
 {
     IPhoneWorld w;
-    Page p(w, DesktopWallpapers::none());
+    IPhonePageFixture p(w, DesktopWallpapers::none());
     ASSERT_TRUE(w.manager->cameras().isEmpty());
     QWidget* status = child<QWidget>(&p.view, "pageStatus");
     EXPECT_FALSE(shown(status, &p.view));
@@ -450,7 +450,7 @@ TEST(IPhoneView, DeviceNamesShowTheirControls)
     IPhoneWorld w;
     w.store.add("a", phone("iPhone\n\x1b[2J\u202Eevil"));
     w.store.add("b", phone("iPhone 15"));
-    Page p(w);
+    IPhonePageFixture p(w);
     EXPECT_EQ(child<Card>(&p.view, "deviceCard")->title(), "iPhone\\n\\x1B[2J\\u202Eevil");
     auto* picker = child<QComboBox>(&p.view, "devicePicker");
     ASSERT_EQ(picker->count(), 2);

@@ -20,12 +20,12 @@
 namespace {
 
 // The disk page on a small home folder, measured with the real sizer.
-struct Page {
+struct DiskPageFixture {
     Fixture fx;
     std::unique_ptr<DiskAnalyzer> analyzer;
     std::unique_ptr<DiskView> view;
 
-    explicit Page(DiskAnalyzer::Walker walker = {})
+    explicit DiskPageFixture(DiskAnalyzer::Walker walker = {})
     {
         Fixture::writeSized(fx.inHome("Documents/report.pdf"), 30000);
         Fixture::writeSized(fx.inHome("Documents/Old/letter.txt"), 2000);
@@ -33,7 +33,7 @@ struct Page {
         Fixture::writeSized(fx.inHome("notes.txt"), 100);
         analyzer = std::make_unique<DiskAnalyzer>(DiskAnalyzer::Sizer(), std::move(walker));
     }
-    ~Page()
+    ~DiskPageFixture()
     {
         view.reset();
         analyzer.reset();
@@ -88,7 +88,7 @@ struct Page {
 
 TEST(DiskView, BrowsesTheHomeFolder)
 {
-    Page page;
+    DiskPageFixture page;
     page.open();
     // The first visit lists the home folder, named "~"; the largest first.
     EXPECT_EQ(page.crumbs(), QStringList{"~"});
@@ -121,7 +121,7 @@ TEST(DiskView, BrowsesTheHomeFolder)
 TEST(DiskView, LargestFilesMode)
 {
     std::mutex gate;
-    Page page([&gate](const QString& root, const std::function<void(const DiskAnalyzer::Found&)>& each) {
+    DiskPageFixture page([&gate](const QString& root, const std::function<void(const DiskAnalyzer::Found&)>& each) {
         std::lock_guard wait(gate);
         const std::string path = (root + "/Documents/movie.mov").toStdString();
         each({path, true, 300'000'000});
@@ -150,7 +150,7 @@ TEST(DiskView, LargestFilesMode)
 // A search that finds nothing says so instead of leaving an empty list.
 TEST(DiskView, LargestFilesSearchWithoutResult)
 {
-    Page page([](const QString& root, const std::function<void(const DiskAnalyzer::Found&)>& each) {
+    DiskPageFixture page([](const QString& root, const std::function<void(const DiskAnalyzer::Found&)>& each) {
         each({(root + "/notes.txt").toStdString(), true, 100});
     });
     page.open();
@@ -169,7 +169,7 @@ TEST(DiskView, LargestFilesSearchWithoutResult)
 
 TEST(DiskView, MovingToTheTrashAfterConfirmation)
 {
-    Page page;
+    DiskPageFixture page;
     page.open();
     const QString notes = page.fx.inHome("notes.txt");
 
@@ -218,7 +218,7 @@ TEST(DiskView, MovingToTheTrashAfterConfirmation)
 
 TEST(DiskView, ChoosingARoot)
 {
-    Page page;
+    DiskPageFixture page;
     // The applications of this machine are its packages' files under /usr.
     Fixture::writeSized(page.fx.inRoot("/usr/bin/tool"), 4000);
     page.open();

@@ -22,7 +22,7 @@ namespace {
 
 // The processes page over a model fed by fake tools, with the signals it sends
 // recorded instead of delivered.
-struct Page {
+struct ProcessesPageFixture {
     Fixture fx;
     Drain drain;
     FakeTools tools{fx};
@@ -38,14 +38,13 @@ struct Page {
     void open()
     {
         model.refresh();
-        waitFor(
-            [&] { return Pools::tasks().activeThreadCount() == 0 && !model.processes().isEmpty(); });
+        waitFor([&] { return Pools::tasks().activeThreadCount() == 0 && !model.processes().isEmpty(); });
         Pools::tasks().waitForDone();
         QCoreApplication::processEvents();
         view = std::make_unique<ProcessesView>(model);
         view->resize(900, 600);
     }
-    ~Page() { view.reset(); }
+    ~ProcessesPageFixture() { view.reset(); }
 
     QStringList column(ProcessesView::Tab tab, int column) const
     {
@@ -72,7 +71,7 @@ struct Page {
 
 TEST(ProcessesView, ShowsTheTwoHundredLargestByShareOrMemory)
 {
-    Page page;
+    ProcessesPageFixture page;
     QByteArray ps;
     for (int pid = 1; pid <= 350; ++pid)
         ps += QByteArray::number(pid) + " me " + QByteArray::number(pid * 0.1, 'f', 1) + ' '
@@ -97,7 +96,7 @@ TEST(ProcessesView, ShowsTheTwoHundredLargestByShareOrMemory)
 
 TEST(ProcessesView, SearchFindsPidsAndNames)
 {
-    Page page;
+    ProcessesPageFixture page;
     page.tools.print("ps",
                      "12 me 4.0 10 /bin/a\n512 me 3.0 10 /bin/b\n1203 me 2.0 10 /bin/c\n"
                      "45 me 1.0 10 /opt/My App12/bin/Tool 12\n46 me 9.0 10 /bin/other\n");
@@ -114,7 +113,7 @@ TEST(ProcessesView, SearchFindsPidsAndNames)
 
 TEST(ProcessesView, OnlyTheUsersOwnProcessesOfferTheEndMenu)
 {
-    Page page;
+    ProcessesPageFixture page;
     // 70 is ours by the process table; 71 is not in it (another user's, or gone),
     // whatever name ps printed.
     writeProcess(page.fx, {70, "mine", 0, 0, 1, 0, 0, {}, {}});
@@ -164,7 +163,7 @@ TEST(ProcessesView, OnlyTheUsersOwnProcessesOfferTheEndMenu)
 
 TEST(ProcessesView, TabsPlaceholdersAndEmptyTexts)
 {
-    Page page;
+    ProcessesPageFixture page;
     page.tools.print("ps", "1 root 0.0 10 /sbin/init\n");
     page.tools.print("nettop", ",bytes_in,bytes_out,\nSafari.4242,2048,512,\n");
     page.open();

@@ -58,11 +58,11 @@ QStringList pingResults(const QWidget& view)
 }
 
 // The page on a model of its own, shown.
-struct Page {
+struct NetworkPageFixture {
     NetworkTools n;
     SpeedTest speed;
     NetworkToolsView view{n, speed};
-    explicit Page(NetworkTools::Sources s = sources())
+    explicit NetworkPageFixture(NetworkTools::Sources s = sources())
         : n(std::move(s))
     {
         view.show();
@@ -86,7 +86,7 @@ TEST(NetworkToolsView, LocalNetworkCard)
 {
     Fixture fx;
     Fixture::write(fx.inRoot("/etc/hosts"), "127.0.0.1 localhost\n");
-    Page page;
+    NetworkPageFixture page;
     auto& [n, speed, view] = page;
     EXPECT_TRUE(shows(view, "eth0 (en0)"));
     EXPECT_TRUE(shows(view, "192.168.1.10"));
@@ -125,7 +125,7 @@ TEST(NetworkToolsView, WiFiCard)
     link.channelNumber = 149;
     link.channelBand = 2;
     link.transmitRate = 866.7;
-    Page page(sources({}, {}, link));
+    NetworkPageFixture page(sources({}, {}, link));
     auto& [n, speed, view] = page;
     for (const char* text : {"（显示名称需要定位权限）", "-60 dBm · 一般", "-92 dBm", "149 · 5 GHz", "867 Mbps"})
         EXPECT_TRUE(shows(view, QString::fromUtf8(text))) << text;
@@ -134,7 +134,7 @@ TEST(NetworkToolsView, WiFiCard)
 TEST(NetworkToolsView, LatencyRows)
 {
     Fixture fx;
-    Page page;
+    NetworkPageFixture page;
     auto& [n, speed, view] = page;
     EXPECT_TRUE(pingResults(view).isEmpty());
     button(view, "测试延迟")->click();
@@ -167,7 +167,7 @@ TEST(NetworkToolsView, RestoreButtonOnlyWithABackup)
 {
     Fixture fx;
     Fixture::write(fx.inRoot("/etc/hosts"), "127.0.0.1 localhost\n");
-    Page page;
+    NetworkPageFixture page;
     auto& [n, speed, view] = page;
     EXPECT_FALSE(button(view, "恢复修改前的版本")->isVisible());
     Fixture::write(fx.inRoot("/etc/hosts.quelda-backup"), "127.0.0.1 localhost\n");
@@ -179,7 +179,7 @@ TEST(NetworkToolsView, RestoreButtonOnlyWithABackup)
 TEST(NetworkToolsView, EditorAndModelShareTheText)
 {
     Fixture fx;
-    Page page;
+    NetworkPageFixture page;
     auto& [n, speed, view] = page;
     auto* editor = view.findChild<QPlainTextEdit*>("hostsEditor");
     // Handed over once typing pauses, not copied on every keystroke.
@@ -260,7 +260,7 @@ TEST(NetworkToolsView, OnlyShowingThePageReadsTheHostsFileAgain)
 {
     Fixture fx;
     const QString hosts = Fixture::write(fx.inRoot("/etc/hosts"), "127.0.0.1 localhost\n");
-    Page page;
+    NetworkPageFixture page;
     auto& [n, speed, view] = page;
     auto* editor = view.findChild<QPlainTextEdit*>("hostsEditor");
     ASSERT_EQ(editor->toPlainText(), "127.0.0.1 localhost\n");
@@ -288,7 +288,7 @@ TEST(NetworkToolsView, SpeedTestButtonAndResult)
     fx.fakeTool("/usr/bin/networkQuality",
                 "while [ ! -e \"$QUELDA_SYSTEM_ROOT/go\" ]; do sleep 0.01; done\n"
                 "echo '{\"dl_throughput\": 245300000, \"ul_throughput\": 38700000}'");
-    Page page;
+    NetworkPageFixture page;
     auto& [n, speed, view] = page;
     EXPECT_FALSE(view.findChild<QLabel*>("speedResult")->isVisible());
     button(view, "网速测试")->click();

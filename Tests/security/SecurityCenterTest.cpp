@@ -18,9 +18,9 @@
 
 namespace {
 
-const QString camera = "kTCCServiceCamera";
+const QString cameraService = "kTCCServiceCamera";
 
-SecurityCenter::Sources fixedSources(QList<PrivacyGrant> grants)
+SecurityCenter::Sources grantSources(QList<PrivacyGrant> grants)
 {
     SecurityCenter::Sources s;
     s.readTCC = [grants] { return SecurityCenter::Records{grants, std::nullopt}; };
@@ -31,13 +31,7 @@ SecurityCenter::Sources fixedSources(QList<PrivacyGrant> grants)
 
 PrivacyGrant grant(const QString& client, bool systemDB = false)
 {
-    return {camera, client, true, std::nullopt, client, systemDB};
-}
-
-QByteArray text(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    return {cameraService, client, true, std::nullopt, client, systemDB};
 }
 
 // Recording stand-ins for the registration and reset tools in the fixture; each
@@ -53,7 +47,7 @@ void recordingTools(const Fixture& fx, bool real)
 
 QStringList toolLog(const Fixture& fx)
 {
-    QStringList lines = QString::fromUtf8(text(fx.inRoot("/tools.log"))).split('\n', Qt::SkipEmptyParts);
+    QStringList lines = QString::fromUtf8(Fixture::read(fx.inRoot("/tools.log"))).split('\n', Qt::SkipEmptyParts);
     // Arguments are logged as "a|b|"; the placeholders' private folder has a random name.
     for (QString& line : lines) {
         line.chop(1);
@@ -71,7 +65,7 @@ bool waitForMessage(SecurityCenter& c)
 
 TEST(SecurityCenter, EmptyBeforeTheFirstLoad)
 {
-    SecurityCenter c(fixedSources({grant("com.example.a")}));
+    SecurityCenter c(grantSources({grant("com.example.a")}));
     EXPECT_TRUE(c.grants().isEmpty());
     EXPECT_TRUE(c.checks().isEmpty());
     EXPECT_TRUE(c.remote().isEmpty());
@@ -101,7 +95,7 @@ TEST(SecurityCenter, OnlyTheNewestOfOverlappingLoadsPublishes)
 {
     QSemaphore release;
     std::atomic<int> calls = 0;
-    SecurityCenter::Sources s = fixedSources({});
+    SecurityCenter::Sources s = grantSources({});
     s.readTCC = [&] {
         // The first load is held back until the second has published.
         if (calls.fetch_add(1) == 0) {
@@ -128,11 +122,11 @@ TEST(SecurityCenter, OnlyTheNewestOfOverlappingLoadsPublishes)
 
 TEST(SecurityCenter, OrphansAreSortedOnceAndExcludePathsAndInstalledApps)
 {
-    SecurityCenter::Sources s = fixedSources({grant("com.b"),
+    SecurityCenter::Sources s = grantSources({grant("com.b"),
                                               grant("com.a", true),
                                               grant("com.b", true),
                                               grant("/usr/bin/x"),
-                                              {camera, "com.c", true, "/Applications/C.app", "C", false}});
+                                              {cameraService, "com.c", true, "/Applications/C.app", "C", false}});
     SecurityCenter c(s);
     c.load();
     ASSERT_TRUE(waitFor([&] { return !c.loading(); }));
@@ -145,8 +139,8 @@ TEST(SecurityCenter, ThreeUserOrphansAreClearedWithoutAPrompt)
     RecorderScope admin;
     recordingTools(fx, true);
     writeTcc(userTcc(fx),
-             {{camera, "com.example.one", 0, 2},
-              {camera, "com.example.two", 0, 2},
+             {{cameraService, "com.example.one", 0, 2},
+              {cameraService, "com.example.two", 0, 2},
               {"kTCCServiceMicrophone", "com.example.three", 0, 2},
               {"kTCCServiceMicrophone", "com.example.one", 0, 0}});
     // A folder of the user's own that bears a placeholder's name is no business of the clean-up.
@@ -183,7 +177,7 @@ TEST(SecurityCenter, ThreeUserOrphansAreClearedWithoutAPrompt)
     EXPECT_EQ(QDir(fx.inHome("Applications")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
               QStringList{SecurityCenter::placeholderName(0)})
         << "nothing left behind";
-    EXPECT_EQ(text(own), "keep");
+    EXPECT_EQ(Fixture::read(own), "keep");
     EXPECT_TRUE(LaunchServices::registeredBundles().isEmpty());
 }
 
@@ -195,9 +189,9 @@ TEST(SecurityCenter, SystemRecordsAreResetAgainInOneAdministratorScript)
     const QStringList hostile{"com.example.it's", "com.example.a b", "com.example.x;touch pwned", "com.example.$HOME"};
     QList<TccRow> system;
     for (const QString& id : hostile)
-        system.append({camera, id, 0, 2});
+        system.append({cameraService, id, 0, 2});
     writeTcc(systemTcc(fx), system);
-    writeTcc(userTcc(fx), {{camera, "com.example.it's", 0, 0}, {camera, "com.example.user", 0, 2}});
+    writeTcc(userTcc(fx), {{cameraService, "com.example.it's", 0, 0}, {cameraService, "com.example.user", 0, 2}});
 
     SecurityCenter c(SecurityCenter::Sources::system());
     c.load();
@@ -234,7 +228,7 @@ TEST(SecurityCenter, ACancelledPromptEndsTheMessage)
     RecorderScope admin;
     admin.runner->cancel = true;
     recordingTools(fx, false);
-    writeTcc(systemTcc(fx), {{camera, "com.example.left", 0, 2}});
+    writeTcc(systemTcc(fx), {{cameraService, "com.example.left", 0, 2}});
     SecurityCenter c(SecurityCenter::Sources::system());
     c.load();
     ASSERT_TRUE(waitFor([&] { return !c.loading(); }));
@@ -248,7 +242,7 @@ TEST(SecurityCenter, TheMessageWaitsForAReloadThatStartedAfterTheCleanup)
     Fixture fx;
     RecorderScope admin;
     recordingTools(fx, true);
-    writeTcc(userTcc(fx), {{camera, "com.example.one", 0, 2}});
+    writeTcc(userTcc(fx), {{cameraService, "com.example.one", 0, 2}});
     std::atomic<bool> slow = false;
     SecurityCenter::Sources s = SecurityCenter::Sources::system();
     const auto read = s.readTCC;

@@ -57,7 +57,7 @@ SecurityCenter::Sources sources(const Loaded& l, std::atomic<int>* loads = nullp
     return s;
 }
 
-QPushButton* button(const QWidget& view, const QString& text)
+QPushButton* visibleButton(const QWidget& view, const QString& text)
 {
     for (QPushButton* b : view.findChildren<QPushButton*>())
         if (b->text() == text && b->isVisibleTo(&view))
@@ -65,7 +65,7 @@ QPushButton* button(const QWidget& view, const QString& text)
     return nullptr;
 }
 
-bool shows(const QWidget& view, const QString& text)
+bool showsLabel(const QWidget& view, const QString& text)
 {
     for (QLabel* l : view.findChildren<QLabel*>())
         if (l->text() == text && l->isVisibleTo(&view))
@@ -79,10 +79,10 @@ QColor color(const QWidget* w)
 }
 
 // The page over a model of its own, shown and loaded.
-struct Page {
+struct SecurityPageFixture {
     SecurityCenter c;
     SecurityView view{c};
-    explicit Page(const Loaded& l, std::atomic<int>* loads = nullptr)
+    explicit SecurityPageFixture(const Loaded& l, std::atomic<int>* loads = nullptr)
         : c(sources(l, loads))
     {
         view.show();
@@ -108,7 +108,7 @@ PrivacyGrant grant(const QString& service, const QString& client, bool allowed, 
 TEST(SecurityView, AFirstVisitLoadsOnceAndAReturnShowsWhatWasFound)
 {
     std::atomic<int> loads = 0;
-    Page page(Loaded{}, &loads);
+    SecurityPageFixture page(Loaded{}, &loads);
     EXPECT_EQ(loads, 1);
     EXPECT_FALSE(page.view.findChild<Spinner*>()->isVisibleTo(&page.view));
     SecurityView again(page.c);
@@ -116,9 +116,9 @@ TEST(SecurityView, AFirstVisitLoadsOnceAndAReturnShowsWhatWasFound)
     QCoreApplication::processEvents();
     EXPECT_EQ(loads, 1);
     EXPECT_FALSE(page.c.loading());
-    button(again, "重新检查")->click();
+    visibleButton(again, "重新检查")->click();
     EXPECT_TRUE(again.findChild<Spinner*>()->isVisibleTo(&again));
-    EXPECT_TRUE(button(again, "重新检查")->isEnabled());
+    EXPECT_TRUE(visibleButton(again, "重新检查")->isEnabled());
     ASSERT_TRUE(waitFor([&] { return !page.c.loading(); }));
     EXPECT_EQ(loads, 2);
 }
@@ -128,7 +128,7 @@ TEST(SecurityView, ChecksCard)
     Fixture fx;
     FakeDesktopSettings desktop(fx, "GNOME", {"gnome-control-center"});
     SettingsPanes::clear();
-    Page five(Loaded{{}, {}, checks(5), {}});
+    SecurityPageFixture five(Loaded{{}, {}, checks(5), {}});
     QLabel* passed = five.view.findChild<QLabel*>("passed");
     EXPECT_EQ(passed->text(), "5/7 项通过");
     EXPECT_EQ(color(passed), Style::tint(Style::Tint::orange));
@@ -144,7 +144,7 @@ TEST(SecurityView, ChecksCard)
 
     // Every failed check but the integrity check has a button; where GNOME has no
     // page for the setting it cannot be pressed and says why.
-    Page failing(Loaded{{}, {}, checks(0), {}});
+    SecurityPageFixture failing(Loaded{{}, {}, checks(0), {}});
     QStringList fixButtons;
     for (QPushButton* b : failing.view.findChildren<QPushButton*>())
         if (b->text() == "去设置")
@@ -154,40 +154,40 @@ TEST(SecurityView, ChecksCard)
                            "这台电脑的桌面没有“软件来源”的设置页面。", "这台电脑的桌面没有“软件更新”的设置页面。",
                            "enabled", "enabled"}));
 
-    Page all(Loaded{});
+    SecurityPageFixture all(Loaded{});
     EXPECT_EQ(all.view.findChild<QLabel*>("passed")->text(), "7/7 项通过");
     EXPECT_EQ(color(all.view.findChild<QLabel*>("passed")), Style::tint(Style::Tint::green));
-    EXPECT_FALSE(button(all.view, "去设置"));
+    EXPECT_FALSE(visibleButton(all.view, "去设置"));
 }
 
 TEST(SecurityView, RemoteCard)
 {
     Fixture fx;
     const EnvScope noDesktop("XDG_CURRENT_DESKTOP", "");
-    Page none(Loaded{});
-    EXPECT_TRUE(shows(none.view, "没有发现远程控制软件，系统的屏幕共享和远程登录也都是关闭的。"));
+    SecurityPageFixture none(Loaded{});
+    EXPECT_TRUE(showsLabel(none.view, "没有发现远程控制软件，系统的屏幕共享和远程登录也都是关闭的。"));
     EXPECT_TRUE(none.view.findChildren<QWidget*>("remoteTool").isEmpty());
 
     Loaded l;
     l.remote = {{"<b>Tool</b>", "d", true, "/Applications/Tool.app"},
                 {"屏幕共享（系统）", "d2", true, std::nullopt},
                 {"Idle", "d3", false, "/Applications/Idle.app"}};
-    Page some(l);
-    EXPECT_FALSE(shows(some.view, "没有发现远程控制软件，系统的屏幕共享和远程登录也都是关闭的。"));
+    SecurityPageFixture some(l);
+    EXPECT_FALSE(showsLabel(some.view, "没有发现远程控制软件，系统的屏幕共享和远程登录也都是关闭的。"));
     EXPECT_EQ(some.view.findChildren<QWidget*>("remoteTool").size(), 3);
     EXPECT_EQ(some.view.findChildren<QLabel*>("running").size(), 2);
-    EXPECT_TRUE(shows(some.view, "<b>Tool</b>"));
+    EXPECT_TRUE(showsLabel(some.view, "<b>Tool</b>"));
     int reveals = 0;
     for (QPushButton* b : some.view.findChildren<QPushButton*>())
         reveals += b->text() == "在文件管理器中显示";
     EXPECT_EQ(reveals, 2);
-    EXPECT_FALSE(button(some.view, "共享设置")->isEnabled()) << "no desktop, no sharing settings";
-    EXPECT_EQ(button(some.view, "共享设置")->toolTip(), "这台电脑的桌面没有“共享”的设置页面。");
+    EXPECT_FALSE(visibleButton(some.view, "共享设置")->isEnabled()) << "no desktop, no sharing settings";
+    EXPECT_EQ(visibleButton(some.view, "共享设置")->toolTip(), "这台电脑的桌面没有“共享”的设置页面。");
 
     FakeDesktopSettings desktop(fx, "GNOME", {"gnome-control-center"});
-    Page gnome(l);
+    SecurityPageFixture gnome(l);
     SettingsPanes::clear();
-    button(gnome.view, "共享设置")->click();
+    visibleButton(gnome.view, "共享设置")->click();
     EXPECT_EQ(SettingsPanes::opened(), QStringList{SecurityView::sharingSettingsURL});
     EXPECT_TRUE(waitFor([&] { return desktop.calls() == QStringList{"gnome-control-center sharing"}; }));
 }
@@ -203,7 +203,7 @@ TEST(SecurityView, GrantsGroupedByServiceAllowedOnly)
                 grant("kTCCServiceMicrophone", "com.example.mic", false),
                 grant("kTCCServiceScreenCapture", tool, true, tool),
                 grant("kTCCServiceScreenCapture", "com.example.gone", true)};
-    Page page(l);
+    SecurityPageFixture page(l);
     QStringList groups;
     for (QWidget* g : page.view.findChildren<QWidget*>("serviceGroup"))
         groups << g->property("service").toString();
@@ -214,10 +214,10 @@ TEST(SecurityView, GrantsGroupedByServiceAllowedOnly)
         for (const PrivacyGrant& g : row->apps())
             names << g.name;
     EXPECT_EQ(names, (QStringList{"tool", "com.example.gone（未安装，权限记录残留）", "cam"}));
-    EXPECT_TRUE(shows(page.view, "2 个应用"));
-    EXPECT_TRUE(shows(page.view, "1 个应用"));
+    EXPECT_TRUE(showsLabel(page.view, "2 个应用"));
+    EXPECT_TRUE(showsLabel(page.view, "1 个应用"));
     EXPECT_FALSE(page.view.findChild<QLabel*>("missingNote")->isVisibleTo(&page.view));
-    EXPECT_FALSE(button(page.view, "去开启"));
+    EXPECT_FALSE(visibleButton(page.view, "去开启"));
 
     // GNOME has a page for the camera, none for screen recording.
     QStringList manage;
@@ -237,7 +237,7 @@ TEST(SecurityView, ADeletedProgramShowsTheTerminalSymbolAndTheNote)
     const QString gone = fx.base() + "/bin/gone";
     Loaded l;
     l.grants = {{"kTCCServiceAccessibility", gone, true, gone, "gone（程序已不存在，权限记录残留）", false}};
-    Page page(l);
+    SecurityPageFixture page(l);
     QLabel* icon = page.view.findChild<QLabel*>("grantIcon");
     ASSERT_TRUE(icon);
     EXPECT_EQ(icon->property("symbol").toString(), "terminal");
@@ -245,7 +245,7 @@ TEST(SecurityView, ADeletedProgramShowsTheTerminalSymbolAndTheNote)
     QLabel* note = page.view.findChild<QLabel*>("missingNote");
     EXPECT_TRUE(note->isVisibleTo(&page.view));
     EXPECT_EQ(color(note), Style::tint(Style::Tint::orange));
-    EXPECT_FALSE(button(page.view, "清理残留记录（0 个应用）")) << "a path client is no orphan";
+    EXPECT_FALSE(visibleButton(page.view, "清理残留记录（0 个应用）")) << "a path client is no orphan";
 }
 
 TEST(SecurityView, WithoutDatabasesTheErrorAndItsButton)
@@ -253,13 +253,13 @@ TEST(SecurityView, WithoutDatabasesTheErrorAndItsButton)
     Fixture fx;
     Loaded l;
     l.error = "需要“完全磁盘访问权限”才能读取系统的权限记录。";
-    Page page(l);
-    EXPECT_TRUE(shows(page.view, *l.error));
+    SecurityPageFixture page(l);
+    EXPECT_TRUE(showsLabel(page.view, *l.error));
     EXPECT_EQ(color(page.view.findChild<QLabel*>("grantsError")), Style::tint(Style::Tint::orange));
     EXPECT_TRUE(page.view.findChildren<QWidget*>("serviceGroup").isEmpty());
     SettingsPanes::clear();
-    ASSERT_TRUE(button(page.view, "去开启"));
-    button(page.view, "去开启")->click();
+    ASSERT_TRUE(visibleButton(page.view, "去开启"));
+    visibleButton(page.view, "去开启")->click();
     EXPECT_EQ(SettingsPanes::opened(),
               QStringList{"x-apple.systempreferences:com.apple.preference.security?Privacy_AllFiles"});
 }
@@ -267,14 +267,14 @@ TEST(SecurityView, WithoutDatabasesTheErrorAndItsButton)
 TEST(SecurityView, CleanupAskedForOnlyWithOrphans)
 {
     Fixture fx;
-    Page none(Loaded{});
+    SecurityPageFixture none(Loaded{});
     EXPECT_FALSE(none.view.findChild<QPushButton*>("cleanOrphans")->isVisibleTo(&none.view));
 
     Loaded l;
     l.grants = {grant("kTCCServiceCamera", "com.example.a", true),
                 grant("kTCCServiceMicrophone", "com.example.a", false),
                 grant("kTCCServiceCamera", "com.example.b", true, std::nullopt, true)};
-    Page page(l);
+    SecurityPageFixture page(l);
     QPushButton* clean = page.view.findChild<QPushButton*>("cleanOrphans");
     ASSERT_TRUE(clean->isVisibleTo(&page.view));
     EXPECT_EQ(clean->text(), "清理残留记录（2 个应用）");
@@ -284,7 +284,7 @@ TEST(SecurityView, CleanupAskedForOnlyWithOrphans)
     ASSERT_TRUE(box);
     EXPECT_EQ(box->text(), "清理残留的权限记录？");
     EXPECT_TRUE(box->informativeText().startsWith("这 2 个应用已经卸载"));
-    button(*box, "取消")->click();
+    visibleButton(*box, "取消")->click();
     QCoreApplication::processEvents();
     EXPECT_FALSE(page.view.confirmClean());
     EXPECT_FALSE(page.c.cleaning()) << "cancel does nothing";

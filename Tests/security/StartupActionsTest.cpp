@@ -47,12 +47,6 @@ QStringList commandsOf(const QString& script)
     return QString::fromUtf8(r.out).split('\n', Qt::SkipEmptyParts);
 }
 
-QByteArray text(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
 } // namespace
 
 TEST(StartupActions, UserItemsStopBeforeDisablingAndEnableBeforeLoading)
@@ -68,7 +62,7 @@ TEST(StartupActions, UserItemsStopBeforeDisablingAndEnableBeforeLoading)
         const LaunchItem item = job(plist, "com.user.a", scope);
         m.setDisabled(item, true);
         m.setDisabled(item, false);
-        EXPECT_EQ(text(fx.inRoot("/calls")),
+        EXPECT_EQ(Fixture::read(fx.inRoot("/calls")),
                   ("bootout gui/" + uid() + " " + plist + "\ndisable gui/" + uid()
                    + "/com.user.a\n"
                      "enable gui/"
@@ -124,9 +118,9 @@ TEST(StartupActions, MachineWideRemovalMovesIntoTheTrashBesideWhatIsThere)
     EXPECT_EQ(m.error(), std::nullopt);
     EXPECT_TRUE(m.loading());
     EXPECT_FALSE(QFile::exists(plist));
-    EXPECT_EQ(text(files + "it's a ;$x.plist"), "older");
-    EXPECT_TRUE(text(files + "it's a ;$x 2.plist").contains("com.sys.odd"));
-    EXPECT_TRUE(text(Trash::homeTrash() + "/info/it's a ;$x 2.plist.trashinfo").contains("Path="));
+    EXPECT_EQ(Fixture::read(files + "it's a ;$x.plist"), "older");
+    EXPECT_TRUE(Fixture::read(files + "it's a ;$x 2.plist").contains("com.sys.odd"));
+    EXPECT_TRUE(Fixture::read(Trash::homeTrash() + "/info/it's a ;$x 2.plist.trashinfo").contains("Path="));
     struct stat st {};
     ASSERT_EQ(lstat(QFile::encodeName(files + "it's a ;$x 2.plist").constData(), &st), 0);
     EXPECT_EQ(st.st_uid, StartupManager::uid());
@@ -146,7 +140,7 @@ TEST(StartupActions, ProgramsOfTheUserCannotRedirectARemoval)
     const QString daemons = Fixture::mkdir(fx.inRoot("/Library/LaunchDaemons"));
     const QString plist = fx.inRoot("/Library/LaunchAgents/com.sys.agent.plist");
     Fixture::writePlist(plist, QVariantMap{{"Label", "com.sys.agent"}, {"Program", "/bin/true"}});
-    const QByteArray bytes = text(plist);
+    const QByteArray bytes = Fixture::read(plist);
     const int code = AdminPrompt::asUser(
         [&] {
             StartupManager m;
@@ -161,7 +155,7 @@ TEST(StartupActions, ProgramsOfTheUserCannotRedirectARemoval)
     EXPECT_FALSE(QFile::exists(plist));
     EXPECT_EQ(QDir(daemons).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList());
     const QString trashed = fx.inHome(".local/share/Trash/files.kept/com.sys.agent.plist");
-    EXPECT_EQ(text(trashed), bytes);
+    EXPECT_EQ(Fixture::read(trashed), bytes);
     struct stat st {};
     ASSERT_EQ(lstat(QFile::encodeName(trashed).constData(), &st), 0);
     EXPECT_EQ(st.st_uid, AdminPrompt::userId());
@@ -198,7 +192,7 @@ TEST(StartupActions, TheUsersLaunchdStateNeverStopsARootService)
             return Process::run(Admin::commandsFolder() + "/launchctl", args).exitStatus;
         };
         ASSERT_EQ(launchctl({"bootstrap", "system", daemon}), 0);
-        const QByteArray pid = text(fx.inRoot("/var/lib/QueldaToolkit/launchd/com.vendor.helper.pid"));
+        const QByteArray pid = Fixture::read(fx.inRoot("/var/lib/QueldaToolkit/launchd/com.vendor.helper.pid"));
         ASSERT_EQ(AdminPrompt::userShell(c.plant), 0);
         const QString agent = fx.inRoot("/Library/LaunchAgents/" + c.agentLabel + ".plist");
         Fixture::writePlist(agent, QVariantMap{{"Label", c.agentLabel}, {"Program", program}});
@@ -210,7 +204,7 @@ TEST(StartupActions, TheUsersLaunchdStateNeverStopsARootService)
         });
         EXPECT_EQ(code, 0);
         EXPECT_FALSE(QFile::exists(agent));
-        EXPECT_EQ(text(fx.inRoot("/var/lib/QueldaToolkit/launchd/com.vendor.helper.pid")), pid);
+        EXPECT_EQ(Fixture::read(fx.inRoot("/var/lib/QueldaToolkit/launchd/com.vendor.helper.pid")), pid);
         EXPECT_EQ(kill(pid_t(pid.trimmed().toInt()), 0), 0) << "the service's supervisor still runs";
         EXPECT_EQ(launchctl({"bootout", "system/com.vendor.helper"}), 0);
     }
@@ -318,7 +312,7 @@ TEST(StartupActions, ServicesAreSwitchedAndRemovedThroughSystemd)
     EXPECT_EQ(m.error(), std::nullopt);
     EXPECT_FALSE(QFile::exists(mine));
     EXPECT_TRUE(QFile::exists(Trash::homeTrash() + "/files/sync.service"));
-    EXPECT_EQ(text(fx.inRoot("/calls")),
+    EXPECT_EQ(Fixture::read(fx.inRoot("/calls")),
               "--user disable --now -- sync.service\n--user enable --now -- sync.service\n"
               "--user disable --now -- static.service\n"
               "--user disable --now -- sync.service\n--user daemon-reload\n");
@@ -385,7 +379,7 @@ TEST(StartupLoginItems, ReadsAutostartEntriesAndDeletesByExactName)
     m.removeLoginItem("System");
     m.removeLoginItem("System Thing");
     EXPECT_TRUE(QFile::exists(system + "s.desktop"));
-    EXPECT_TRUE(text(mine + "s.desktop").contains("Hidden=true")) << "a system entry is hidden for this user";
+    EXPECT_TRUE(Fixture::read(mine + "s.desktop").contains("Hidden=true")) << "a system entry is hidden for this user";
     EXPECT_EQ(m.loginItems(), (QList<LoginItemEntry>{{"Mine C", "/usr/bin/c2"}, {"Present", "present"}}));
 }
 

@@ -68,9 +68,17 @@ TEST(FileActions, RevealFallsBackToTheFolderWithinTheTimeLimit)
     EXPECT_EQ(opened, QStringList{"/home/me/Desktop"});
 
     // A wait still open when the application quits belongs to it and goes with it.
+    // Its answer would come after this test, so it reaches no local of the test, and
+    // the test ends it itself.
     manager.mode = FakeFileManager::Mode::silent;
-    FileActions::reveal(path, app, record, 60000);
+    const auto earlier = QCoreApplication::instance()->findChildren<QDBusPendingCallWatcher*>();
+    FileActions::reveal(
+        path, app, [](const QString&) {}, 60000);
     EXPECT_EQ(pendingWaits(), before + 1);
+    for (QDBusPendingCallWatcher* wait : QCoreApplication::instance()->findChildren<QDBusPendingCallWatcher*>()) {
+        if (!earlier.contains(wait))
+            delete wait;
+    }
 }
 
 // Without a file manager on the bus the folder goes to xdg-open, whose exit status

@@ -27,8 +27,8 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QSemaphore>
-#include <QThreadPool>
 #include <QTest>
+#include <QThreadPool>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -142,11 +142,17 @@ TEST(SystemLook, WindowsFollowTheAppearanceAndFadedTextKeepsItsRole)
     };
     SystemLook::follow();
 
+    // The application's palette changes at once; each widget takes it when the
+    // change's posted events reach it, which the checks wait for.
+    const auto widgetsShow = [&](const QPalette& palette) {
+        const QColor button = palette.color(QPalette::Button);
+        return QApplication::palette().color(QPalette::Window) == palette.color(QPalette::Window)
+            && picker.findChild<QWidget*>(QStringLiteral("segment1"))->palette().color(QPalette::Button) == button
+            && field.palette().color(QPalette::Button) == button;
+    };
     SystemAppearance::setDark(true);
     const QColor darkText = SystemLook::darkPalette().color(QPalette::WindowText);
-    ASSERT_TRUE(waitFor([&] {
-        return QApplication::palette().color(QPalette::Window) == SystemLook::darkPalette().color(QPalette::Window);
-    }));
+    ASSERT_TRUE(waitFor([&] { return widgetsShow(SystemLook::darkPalette()); }));
     EXPECT_EQ(secondary->palette().color(QPalette::WindowText).rgb(), darkText.rgb());
     EXPECT_NEAR(secondary->palette().color(QPalette::WindowText).alphaF(), 0.55, 0.01);
     EXPECT_EQ(warning->palette().color(QPalette::WindowText), Style::tint(Style::Tint::orange));
@@ -155,8 +161,7 @@ TEST(SystemLook, WindowsFollowTheAppearanceAndFadedTextKeepsItsRole)
     EXPECT_GT(frame(), 40);
 
     SystemAppearance::setDark(false);
-    ASSERT_TRUE(
-        waitFor([&] { return QApplication::palette().color(QPalette::Window) == light.color(QPalette::Window); }));
+    ASSERT_TRUE(waitFor([&] { return widgetsShow(light); }));
     EXPECT_EQ(secondary->palette().color(QPalette::WindowText).rgb(), light.color(QPalette::WindowText).rgb());
     EXPECT_GT(face(), 128);
     EXPECT_LT(ink(), 128);

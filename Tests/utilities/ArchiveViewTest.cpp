@@ -50,14 +50,14 @@ Extractor::Job job(Status status)
 
 // A page over its own queue, whose jobs end as the test scripts them: a source
 // named *locked* needs a password, *bad* fails, anything else succeeds.
-struct Page {
+struct ArchivePageFixture {
     Fixture fx;
     QTemporaryDir config;
     Extractor ex;
     QList<std::optional<QString>> passwords;
     std::unique_ptr<ArchiveView> view;
 
-    Page()
+    ArchivePageFixture()
     {
         qputenv("XDG_CONFIG_HOME", config.path().toLocal8Bit());
         Defaults::standard().setPersistentDomain({});
@@ -74,7 +74,7 @@ struct Page {
         view = std::make_unique<ArchiveView>(ex);
         view->resize(900, 700);
     }
-    ~Page()
+    ~ArchivePageFixture()
     {
         view.reset();
         Pools::tasks().waitForDone();
@@ -170,7 +170,7 @@ TEST(ArchiveJobRow, StatusLineAndActionsFollowTheJob)
 
 TEST(ArchiveView, JobCardComesWithTheFirstJobAndRowsFollowTheQueue)
 {
-    Page p;
+    ArchivePageFixture p;
     EXPECT_FALSE(shown(jobsCard(*p.view), *p.view));
 
     // Three archives and a text file dropped on the extract zone.
@@ -194,7 +194,7 @@ TEST(ArchiveView, JobCardComesWithTheFirstJobAndRowsFollowTheQueue)
 
 TEST(ArchiveView, CompressZoneQueuesOneZipWithThePasswordWhenAsked)
 {
-    Page p;
+    ArchivePageFixture p;
     const QStringList items{p.fx.base() + "/a.txt", p.fx.base() + "/b", p.fx.base() + "/c.txt"};
     QCheckBox* use = withText<QCheckBox>(*p.view, "压缩时加密码");
     auto* field = p.view->findChildren<QLineEdit*>().first();
@@ -214,7 +214,7 @@ TEST(ArchiveView, CompressZoneQueuesOneZipWithThePasswordWhenAsked)
 
 TEST(ArchiveView, PickButtonsQueueWhatWasChosen)
 {
-    Page p;
+    ArchivePageFixture p;
     QList<bool> asked;
     QStringList answer;
     p.view->setPicker([&](bool archives) {
@@ -234,7 +234,7 @@ TEST(ArchiveView, PickButtonsQueueWhatWasChosen)
 
 TEST(ArchiveView, OptionSwitchesShowAndWriteTheQueueSettings)
 {
-    Page p;
+    ArchivePageFixture p;
     const struct {
         const char* title;
         const char* key;
@@ -260,7 +260,7 @@ TEST(ArchiveView, OptionSwitchesShowAndWriteTheQueueSettings)
 
 TEST(ArchiveView, PasswordSheetKeepsCancelledTextAndSendsWhatWasTyped)
 {
-    Page p;
+    ArchivePageFixture p;
     p.ex.extract({p.fx.base() + "/locked.zip"});
     ASSERT_TRUE(p.settle());
     withText<QPushButton>(*p.view, "输入密码")->click();
@@ -296,7 +296,7 @@ TEST(ArchiveView, PasswordSheetKeepsCancelledTextAndSendsWhatWasTyped)
 
 TEST(ArchiveView, TheFirstLockedRowAsksForItsPasswordWhenThePageIsShown)
 {
-    Page p;
+    ArchivePageFixture p;
     p.ex.extract({p.fx.base() + "/locked-a.zip", p.fx.base() + "/locked-b.zip"});
     ASSERT_TRUE(p.settle());
     EXPECT_FALSE(p.view->askPassword());
@@ -312,7 +312,7 @@ TEST(ArchiveView, TheFirstLockedRowAsksForItsPasswordWhenThePageIsShown)
 
 TEST(ArchiveView, DefaultOpenerCardFollowsTheSwitch)
 {
-    Page p;
+    ArchivePageFixture p;
     EXPECT_FALSE(p.view->isDefault());
     QPushButton* make = withText<QPushButton>(*p.view, "双击压缩包时用 Quelda 解压");
     QPushButton* restore = withText<QPushButton>(*p.view, "恢复系统自带的归档实用工具");

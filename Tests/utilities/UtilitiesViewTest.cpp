@@ -27,17 +27,17 @@
 
 namespace {
 
-QDateTime twoPm()
+QDateTime twoInTheAfternoon()
 {
     return QDateTime(QDate::currentDate(), QTime(14, 0));
 }
 
 // The page over models of its own: fake assertions, displays and hot keys, in a
 // fixture home, with a clock at 14:00.
-struct Page {
+struct UtilitiesPage {
     Fixture fx;
     FakePowerAssertions assertions;
-    KeepAwake awake{assertions, &twoPm};
+    KeepAwake awake{assertions, &twoInTheAfternoon};
     FakeDisplays hardware;
     DisplayControl displays{hardware, [] { return QHash<QString, QString>{{"eDP-1", "内建显示器"}}; }};
     FakeEventHotKeys system;
@@ -47,13 +47,13 @@ struct Page {
     SerialQueue tools;
     std::unique_ptr<UtilitiesView> view;
 
-    explicit Page(QList<Displays::Online> online = {{0x41, "eDP-1", true, 0, "intel_backlight", {}}})
+    explicit UtilitiesPage(QList<Displays::Online> online = {{0x41, "eDP-1", true, 0, "intel_backlight", {}}})
     {
         hardware.displays = std::move(online);
         hardware.levels = {{"intel_backlight", 0.8f}};
         Tools::clearRecordedRequests();
     }
-    ~Page()
+    ~UtilitiesPage()
     {
         view.reset();
         // The page's tools may still run; they end before the fixture goes.
@@ -75,7 +75,7 @@ struct Page {
 
 TEST(UtilitiesView, KeepAwakeRowsFollowTheState)
 {
-    Page p;
+    UtilitiesPage p;
     p.show();
     for (const char* choice : {"30 分钟", "1 小时", "2 小时", "一直"})
         EXPECT_TRUE(p.visible(p.button(choice))) << choice;
@@ -106,7 +106,7 @@ TEST(UtilitiesView, KeepAwakeRowsFollowTheState)
 // text toggles the box, except while keeping awake, when the choice is fixed.
 TEST(UtilitiesView, TheKeepDisplayTextWrapsAndTogglesItsBox)
 {
-    Page p;
+    UtilitiesPage p;
     p.show();
     auto* box = p.view->findChild<QCheckBox*>();
     const QString words = "屏幕也保持常亮（关闭后只防止系统睡眠，屏幕照常熄灭，适合下载、编译）";
@@ -132,7 +132,7 @@ TEST(UtilitiesView, TheKeepDisplayTextWrapsAndTogglesItsBox)
 // display switch asks for.
 TEST(UtilitiesView, KeepAwakeWithoutAServiceSaysWhy)
 {
-    Page p;
+    UtilitiesPage p;
     p.assertions.missing = {PowerAssertions::Type::preventUserIdleSystemSleep};
     p.show();
     auto* why = p.view->findChild<QLabel*>("keepAwakeUnavailable");
@@ -157,7 +157,7 @@ TEST(UtilitiesView, KeepAwakeWithoutAServiceSaysWhy)
 
 TEST(UtilitiesView, TheKeyboardFocusMovesWithTheKeepAwakeRows)
 {
-    Page p;
+    UtilitiesPage p;
     p.show();
     QApplication::setActiveWindow(p.view.get());
     ASSERT_TRUE(QTest::qWaitForWindowActive(p.view.get()));
@@ -171,7 +171,7 @@ TEST(UtilitiesView, TheKeyboardFocusMovesWithTheKeepAwakeRows)
 
 TEST(UtilitiesView, ABuiltInPanelAloneHasNoVolume)
 {
-    Page p;
+    UtilitiesPage p;
     p.show();
     EXPECT_TRUE(withText<QLabel>(*p.view, "内建显示器"));
     const QList<QSlider*> sliders = p.view->findChildren<QSlider*>();
@@ -184,7 +184,7 @@ TEST(UtilitiesView, ABuiltInPanelAloneHasNoVolume)
 
 TEST(UtilitiesView, AMonitorsVolumeRestsInTheMiddleAndItsSlidersReachTheMonitor)
 {
-    Page p({{0x41, "eDP-1", true, 0, "intel_backlight", {}}, {0x42, "DP-1", false, 0x10ac, {}, "/dev/i2c-4"}});
+    UtilitiesPage p({{0x41, "eDP-1", true, 0, "intel_backlight", {}}, {0x42, "DP-1", false, 0x10ac, {}, "/dev/i2c-4"}});
     p.show();
     QWidget* block = p.view->findChild<QWidget*>("display-66");
     ASSERT_TRUE(block);
@@ -204,10 +204,10 @@ TEST(UtilitiesView, AMonitorsVolumeRestsInTheMiddleAndItsSlidersReachTheMonitor)
 // backlight, a monitor without a DDC channel or with one this user may not write.
 TEST(UtilitiesView, DisplaysThatCannotBeDrivenSayWhy)
 {
-    Page p({{0x41, "eDP-1", true, 0, {}, {}},
-            {0x42, "DP-1", false, 0x10ac, {}, {}},
-            {0x43, "DP-2", false, 0x10ac, {}, "/dev/i2c-5"},
-            {0x44, "DP-3", false, 0x10ac, {}, "/dev/i2c-6"}});
+    UtilitiesPage p({{0x41, "eDP-1", true, 0, {}, {}},
+                     {0x42, "DP-1", false, 0x10ac, {}, {}},
+                     {0x43, "DP-2", false, 0x10ac, {}, "/dev/i2c-5"},
+                     {0x44, "DP-3", false, 0x10ac, {}, "/dev/i2c-6"}});
     p.hardware.closedDevices = {"/dev/i2c-5"};
     p.show();
     struct Case {
@@ -235,14 +235,14 @@ TEST(UtilitiesView, DisplaysThatCannotBeDrivenSayWhy)
 // No display at all says so once the reading has found none, and only then.
 TEST(UtilitiesView, NoDisplaySaysSo)
 {
-    Page none(QList<Displays::Online>{});
+    UtilitiesPage none(QList<Displays::Online>{});
     none.show();
     QLabel* said = none.view->findChild<QLabel*>("noDisplays");
     ASSERT_TRUE(said);
     EXPECT_TRUE(waitFor([&] { return none.visible(said); }));
     EXPECT_EQ(said->text(), "没有找到显示器。");
 
-    Page one;
+    UtilitiesPage one;
     one.show();
     EXPECT_TRUE(waitFor([&] { return one.displays.read(); }));
     EXPECT_FALSE(one.visible(one.view->findChild<QLabel*>("noDisplays")));
@@ -250,7 +250,7 @@ TEST(UtilitiesView, NoDisplaySaysSo)
 
 TEST(UtilitiesView, SwitchingSnappingOffLetsTheTenKeysGoAndKeepsTheTable)
 {
-    Page p;
+    UtilitiesPage p;
     p.snap.sync();
     ASSERT_EQ(p.system.live().size(), 10u);
     p.show();
@@ -269,7 +269,7 @@ TEST(UtilitiesView, SwitchingSnappingOffLetsTheTenKeysGoAndKeepsTheTable)
 
 TEST(UtilitiesView, TogglesShowTheMachinesStateAndAFlipIsWrittenNotReadBack)
 {
-    Page p;
+    UtilitiesPage p;
     FakeDesktop xfce(p.fx, QStringLiteral("XFCE"));
     xfce.setXfconf("thunar", "/last-show-hidden", "true");
     p.show();
@@ -301,7 +301,7 @@ TEST(UtilitiesView, TogglesTheDesktopLacksSaySo)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.desktop) + " " + c.id);
-        Page p;
+        UtilitiesPage p;
         FakeDesktop desktop(p.fx, QString::fromLatin1(c.desktop));
         p.show();
         Switch* s = p.toggle(QString::fromLatin1(c.id));

@@ -1,5 +1,6 @@
 #include "CodeSigning.h"
 
+#include "BoundedRead.h"
 #include "Roots.h"
 
 #include <QCryptographicHash>
@@ -46,7 +47,7 @@ QJsonObject readTable(const QString& path)
     QFile f(path);
     if (!QFileInfo(path).isFile() || !f.open(QIODevice::ReadOnly) || f.size() > maxTableBytes)
         return {};
-    const QJsonDocument doc = QJsonDocument::fromJson(f.read(maxTableBytes));
+    const QJsonDocument doc = QJsonDocument::fromJson(BoundedRead::upTo(f, maxTableBytes));
     return doc.isObject() ? doc.object() : QJsonObject();
 }
 

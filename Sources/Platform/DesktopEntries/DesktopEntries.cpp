@@ -1,5 +1,6 @@
 #include "DesktopEntries.h"
 
+#include "BoundedRead.h"
 #include "Language.h"
 #include "Roots.h"
 
@@ -348,7 +349,7 @@ std::optional<Group> readGroup(const QString& path)
     QFile file(path);
     if (!QFileInfo(path).isFile() || file.size() > maxEntrySize || !file.open(QIODevice::ReadOnly))
         return std::nullopt;
-    const QByteArray text = file.read(maxEntrySize);
+    const QByteArray text = BoundedRead::upTo(file, maxEntrySize);
     Group group;
     bool inMain = false;
     for (const QByteArray& raw : text.split('\n')) {

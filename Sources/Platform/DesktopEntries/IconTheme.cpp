@@ -1,5 +1,6 @@
 #include "IconTheme.h"
 
+#include "BoundedRead.h"
 #include "DesktopEntries.h"
 #include "Roots.h"
 
@@ -54,7 +55,7 @@ QHash<QString, QHash<QString, QString>> readIndex(const QString& path)
     if (file.size() > maxIndexSize || !file.open(QIODevice::ReadOnly))
         return groups;
     QHash<QString, QString>* group = nullptr;
-    for (const QByteArray& raw : file.read(maxIndexSize).split('\n')) {
+    for (const QByteArray& raw : BoundedRead::upTo(file, maxIndexSize).split('\n')) {
         const QByteArray line = raw.trimmed();
         if (line.startsWith('[') && line.endsWith(']')) {
             group = &groups[QString::fromUtf8(line.mid(1, line.size() - 2))];

@@ -1,5 +1,6 @@
 #include "LinuxDisplays.h"
 
+#include "BoundedRead.h"
 #include "Edid.h"
 #include "Roots.h"
 
@@ -33,7 +34,7 @@ QByteArray readFile(const QString& path, qint64 limit)
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
         return {};
-    return f.read(limit);
+    return BoundedRead::upTo(f, limit);
 }
 
 std::optional<quint64> readNumber(const QString& path)

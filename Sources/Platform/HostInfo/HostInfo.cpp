@@ -1,5 +1,6 @@
 #include "HostInfo.h"
 
+#include "BoundedRead.h"
 #include "Roots.h"
 
 #include <QFile>
@@ -17,7 +18,7 @@ QByteArray readSmall(const QString& logicalPath, qint64 limit)
     QFile f(Roots::system(logicalPath));
     if (!f.open(QIODevice::ReadOnly))
         return {};
-    return f.read(limit);
+    return BoundedRead::upTo(f, limit);
 }
 
 // The standard place, then the fallback the same standard names.

@@ -28,6 +28,9 @@ struct CameraItem {
     friend bool operator==(const CameraItem&, const CameraItem&) = default;
 };
 
+// Media files of one device beyond this many are left out.
+constexpr int maxCameraItems = 200000;
+
 class CameraDevice;
 using CameraDevicePtr = std::shared_ptr<CameraDevice>;
 

@@ -1,5 +1,6 @@
 #include "EmulatedCameraStore.h"
 
+#include "BoundedRead.h"
 #include "CameraFiles.h"
 #include "CameraThumbnails.h"
 #include "Deliver.h"
@@ -31,8 +32,6 @@ namespace {
 const QString stateFile = QStringLiteral("state.json");
 // A state larger than this is not a state this store wrote; it reads as empty.
 constexpr qint64 maxStateBytes = 1024 * 1024;
-// Media files of one device beyond this many are left out.
-constexpr int maxItems = 200000;
 
 std::optional<QString> optionalText(const QJsonObject& o, const QString& key)
 {
@@ -58,7 +57,7 @@ QJsonObject readState(const QString& path)
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly) || file.size() > maxStateBytes)
         return {};
-    const QJsonDocument doc = QJsonDocument::fromJson(file.read(maxStateBytes));
+    const QJsonDocument doc = QJsonDocument::fromJson(BoundedRead::upTo(file, maxStateBytes));
     return doc.isObject() ? doc.object() : QJsonObject();
 }
 
@@ -428,7 +427,7 @@ EmulatedCameraStore::DeviceState EmulatedCameraStore::read(const QString& device
     QStringList names = FolderList::names(deviceFolder, false);
     std::sort(names.begin(), names.end());
     for (const QString& name : std::as_const(names)) {
-        if (state.items.size() >= maxItems)
+        if (state.items.size() >= maxCameraItems)
             break;
         if (name == stateFile)
             continue;

@@ -31,7 +31,6 @@ constexpr int toolLimitMs = 10000;
 constexpr int trustPollMs = 2000;
 // A device's folder tree deeper or larger than this is not walked further.
 constexpr int maxDepth = 8;
-constexpr int maxItems = 200000;
 
 // The threads that wait on devices: USB transfers and device tools, not computing,
 // so apart from the worker budget and without a limit.
@@ -413,7 +412,7 @@ private:
             QStringList pending{QStringLiteral("/")};
             QHash<QString, int> depth{{QStringLiteral("/"), 0}};
             int done = 0, count = 0;
-            while (trusted && session->isOpen() && !pending.isEmpty() && count < maxItems) {
+            while (trusted && session->isOpen() && !pending.isEmpty() && count < maxCameraItems) {
                 const QString folder = pending.takeFirst();
                 QStringList below;
                 const QList<CameraItem> items = session->list(folder, &below);

@@ -1,5 +1,6 @@
 #include "LaunchServices.h"
 
+#include "BoundedRead.h"
 #include "FileInfo.h"
 #include "FolderList.h"
 #include "Plist.h"
@@ -181,7 +182,7 @@ QStringList registeredBundles()
     if (!f.open(QIODevice::ReadOnly) || f.size() > maxListBytes)
         return {};
     QStringList paths;
-    for (const QByteArray& line : f.read(maxListBytes).split('\n')) {
+    for (const QByteArray& line : BoundedRead::upTo(f, maxListBytes).split('\n')) {
         const QString path = QString::fromUtf8(line);
         if (path.startsWith(u'/') && !paths.contains(path))
             paths.append(path);

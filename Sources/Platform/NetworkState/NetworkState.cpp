@@ -1,5 +1,6 @@
 #include "NetworkState.h"
 
+#include "BoundedRead.h"
 #include "Roots.h"
 #include "Tools.h"
 
@@ -28,7 +29,7 @@ QByteArray readSmall(const QString& logicalPath)
     QFile f(Roots::system(logicalPath));
     if (!f.open(QIODevice::ReadOnly))
         return {};
-    return f.read(maxFileBytes);
+    return BoundedRead::upTo(f, maxFileBytes);
 }
 
 const QString nmService = QStringLiteral("org.freedesktop.NetworkManager");
@@ -360,7 +361,7 @@ QSet<quint16> listeningTcpPorts()
     for (const char* table : {"/proc/net/tcp", "/proc/net/tcp6"}) {
         QFile f(Roots::system(QString::fromLatin1(table)));
         if (f.open(QIODevice::ReadOnly))
-            ports.unite(parseTcpListeners(f.read(maxTableBytes)));
+            ports.unite(parseTcpListeners(BoundedRead::upTo(f, maxTableBytes)));
     }
     return ports;
 }

@@ -1,5 +1,6 @@
 #include "Packages.h"
 
+#include "BoundedRead.h"
 #include "Roots.h"
 
 #include <QDir>
@@ -117,7 +118,7 @@ QByteArray readBounded(const QString& path, qint64 limit)
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly) || f.size() > limit)
         return {};
-    return f.read(limit);
+    return BoundedRead::upTo(f, limit);
 }
 
 QStringList aliases(const QString& logicalPath)

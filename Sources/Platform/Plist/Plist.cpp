@@ -1,5 +1,6 @@
 #include "Plist.h"
 
+#include "BoundedRead.h"
 #include "PlistBinaryBounds.h"
 #include "PlistXml.h"
 
@@ -214,7 +215,7 @@ std::optional<QVariant> readFile(const QString& path, qint64 maxBytes)
     struct stat st {};
     if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > maxBytes)
         return std::nullopt;
-    return parse(f.read(maxBytes));
+    return parse(BoundedRead::upTo(f, maxBytes));
 }
 
 std::optional<QVariantMap> readDictionary(const QString& path)

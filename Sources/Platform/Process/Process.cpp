@@ -268,6 +268,20 @@ Result run(const QString& program, const QStringList& args, const Options& optio
 
     int status = 0;
     while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {}
+    // A child ended early keeps what it wrote before its end: what is still in the
+    // pipes is taken, without waiting for a grandchild that may hold them open.
+    if (result.timedOut || result.stopped) {
+        for (auto [fd, sink] : {std::pair{&outRead, &result.out}, std::pair{&errRead, &result.err}}) {
+            if (fd->fd < 0)
+                continue;
+            fcntl(fd->fd, F_SETFL, O_NONBLOCK);
+            while (readInto(fd->fd, *sink)) {}
+        }
+        if (options.onOut && !result.out.isEmpty()) {
+            options.onOut(result.out);
+            result.out.resize(0);
+        }
+    }
     if (WIFEXITED(status))
         result.exitStatus = WEXITSTATUS(status);
     else if (WIFSIGNALED(status))

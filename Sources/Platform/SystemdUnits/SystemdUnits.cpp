@@ -1,5 +1,6 @@
 #include "SystemdUnits.h"
 
+#include "BoundedRead.h"
 #include "Roots.h"
 #include "Tools.h"
 
@@ -107,7 +108,7 @@ std::optional<QString> execStartOf(const QString& file)
     if (!f.open(QIODevice::ReadOnly) || f.size() > maxUnitFileBytes)
         return std::nullopt;
     bool service = false;
-    for (const QByteArray& raw : f.read(maxUnitFileBytes).split('\n')) {
+    for (const QByteArray& raw : BoundedRead::upTo(f, maxUnitFileBytes).split('\n')) {
         const QString line = QString::fromUtf8(raw).trimmed();
         if (line.startsWith(u'['))
             service = line == u"[Service]";

@@ -1,5 +1,6 @@
 #include "UsbRegistry.h"
 
+#include "BoundedRead.h"
 #include "Roots.h"
 
 #include <QDir>
@@ -17,7 +18,7 @@ std::optional<QByteArray> attribute(const QString& device, const char* name)
     QFile file(device + u'/' + QLatin1String(name));
     if (!file.open(QIODevice::ReadOnly))
         return std::nullopt;
-    QByteArray bytes = file.read(attributeLimit);
+    QByteArray bytes = BoundedRead::upTo(file, attributeLimit);
     if (bytes.endsWith('\n'))
         bytes.chop(1);
     return bytes;

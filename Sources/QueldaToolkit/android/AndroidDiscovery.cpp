@@ -138,10 +138,10 @@ void AndroidManager::refreshDevices()
     if (!m_adb)
         return;
     const QString tool = *m_adb;
-    const auto limit = m_services.queryLimit;
+    const Limits limits = queryLimits();
     const QPointer<AndroidManager> self(this);
-    PhoneTools::start([self, tool, limit] {
-        Output out = run(tool, {QStringLiteral("devices"), QStringLiteral("-l")}, {}, limit);
+    PhoneTools::start([self, tool, limits] {
+        Output out = run(tool, {QStringLiteral("devices"), QStringLiteral("-l")}, {}, limits);
         MainThread::post(self, [out = std::move(out)](AndroidManager* m) {
             // A listing that never finished says nothing about the phones: keep the
             // list (and with it the selection) as it was.
@@ -239,12 +239,12 @@ void AndroidManager::lookUpHardwareSerial(const QString& serial)
     if (!m_adb)
         return;
     const QString tool = *m_adb;
-    const auto limit = m_services.queryLimit;
+    const Limits limits = queryLimits();
     const QPointer<AndroidManager> self(this);
-    PhoneTools::start([self, tool, serial, limit] {
+    PhoneTools::start([self, tool, serial, limits] {
         Output out =
             run(tool, {QStringLiteral("-s"), serial, QStringLiteral("shell"), QStringLiteral("getprop ro.serialno")},
-                {}, limit);
+                {}, limits);
         MainThread::post(self, [serial, out = std::move(out)](AndroidManager* m) {
             const QString answer = out.text().trimmed();
             if (out.status == 0 && !out.timedOut && plausibleSerial(answer)) {

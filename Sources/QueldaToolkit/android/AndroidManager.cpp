@@ -123,9 +123,9 @@ qint64 AndroidManager::localBytes(const QString& path)
 
 namespace {
 
-qint64 elapsedSeconds(const QElapsedTimer& clock)
+qint64 elapsedSeconds(std::chrono::milliseconds elapsed)
 {
-    return std::max<qint64>(1, (clock.elapsed() + 500) / 1000);
+    return std::max<qint64>(1, (elapsed.count() + 500) / 1000);
 }
 
 } // namespace
@@ -154,8 +154,13 @@ AndroidManager::Output AndroidManager::run(const QString& executable, const QStr
     BoundedStream stdoutStream(out.data, limits.binary);
     // Standard error is read for the failure message only: its size is what counts.
     BoundedStream stderrStream(out.errData, true);
-    QElapsedTimer clock;
-    clock.start();
+    // Time since the start, on the limits' clock.
+    QElapsedTimer steady;
+    steady.start();
+    const std::chrono::milliseconds started = limits.clock ? limits.clock() : std::chrono::milliseconds(0);
+    const auto elapsed = [&] {
+        return limits.clock ? limits.clock() - started : std::chrono::milliseconds(steady.elapsed());
+    };
     // The transfer's clock: the local side's size and when it last grew.
     qint64 seen = -1;
     std::chrono::milliseconds grew{0};
@@ -164,8 +169,12 @@ AndroidManager::Output AndroidManager::run(const QString& executable, const QStr
     Process::Options options;
     options.captureErr = true;
     options.extraEnv = env;
-    if (limits.time)
+    // On the system's clock the runner itself keeps the time limit; on another the
+    // limit is looked at as the other limits are, often enough to follow a test.
+    if (limits.time && !limits.clock)
         options.timeLimitMs = int(limits.time->count());
+    if (limits.clock)
+        options.checkMs = 10;
     options.outFd = limits.outFd;
     if (limits.outFd < 0)
         options.onOut = [&stdoutStream](QByteArrayView piece) { stdoutStream.take(piece); };
@@ -181,9 +190,13 @@ AndroidManager::Output AndroidManager::run(const QString& executable, const QStr
                 return false;
             }
         }
+        const std::chrono::milliseconds now = elapsed();
+        if (limits.clock && limits.time && now >= *limits.time) {
+            expired = true;
+            return false;
+        }
         if (!limits.transfer)
             return true;
-        const std::chrono::milliseconds now(clock.elapsed());
         // The local side, or else the answer itself as it arrives.
         const qint64 size = limits.transfer->growing.isEmpty() ? out.data.size() : localBytes(limits.transfer->growing);
         if (size > seen) {
@@ -208,7 +221,7 @@ AndroidManager::Output AndroidManager::run(const QString& executable, const QStr
     else if (stderrStream.over())
         out.stopped = stderrStream.reason();
     else if (out.timedOut)
-        out.stopped = L("手机超过 {0} 秒没有完成，已停止", elapsedSeconds(clock));
+        out.stopped = L("手机超过 {0} 秒没有完成，已停止", elapsedSeconds(elapsed()));
     return out;
 }
 
@@ -228,6 +241,14 @@ QString AndroidManager::lastLine(const Output& output)
             return it->mid(begin, end - begin);
     }
     return {};
+}
+
+AndroidManager::Limits AndroidManager::queryLimits() const
+{
+    Limits limits;
+    limits.time = m_services.queryLimit;
+    limits.clock = m_services.clock;
+    return limits;
 }
 
 AndroidManager::Timers AndroidManager::Timers::qt()

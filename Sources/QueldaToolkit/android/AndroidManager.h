@@ -109,11 +109,15 @@ public:
     // What a run is allowed: a fixed time (queries), or a transfer's limit; an
     // answer that is data rather than lines (a screenshot) is bounded by size alone,
     // and may go straight into a file.
+    // A monotonic clock in milliseconds, on which time limits are measured.
+    using Clock = std::function<std::chrono::milliseconds()>;
     struct Limits {
         std::optional<std::chrono::milliseconds> time;
         std::optional<TransferLimit> transfer;
         bool binary = false;
         int outFd = -1;
+        // The limits' clock; the system's steady clock when empty.
+        Clock clock;
     };
     static Output run(const QString& executable, const QStringList& arguments, const QMap<QString, QString>& env,
                       const Limits& limits);
@@ -240,8 +244,10 @@ public:
         Timers timers = Timers::qt();
         // Opens the USB watch; nothing when it cannot be opened.
         std::function<std::unique_ptr<UsbWatch>()> usbWatch;
-        // The time limit of the short queries.
+        // The time limit of the short queries, and the clock it is measured on (the
+        // system's when empty; a test's moves only when the test moves it).
         std::chrono::milliseconds queryLimit = AndroidManager::queryLimit;
+        Clock clock;
         // Shows files selected in the desktop's file manager.
         std::function<void(const QStringList& paths)> reveal;
         // Opens a folder in the desktop's file manager.
@@ -422,6 +428,8 @@ private:
     };
     // A transfer's limit for `bytes` moved and a local `growing` side, from the services.
     TransferLimit transfer(qint64 bytes, const QString& growing = {}) const;
+    // A short query's limits, from the services.
+    Limits queryLimits() const;
     using MainStep = std::function<void()>;
     // Runs `job` on a phone-tool thread (nothing without a tool); the step it returns
     // then runs on the main thread, unless the job was for the selected phone and

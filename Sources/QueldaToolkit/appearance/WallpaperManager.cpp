@@ -41,7 +41,7 @@ PreferenceDomain& d()
     return Defaults::standard();
 }
 
-QString key(const char* k)
+QString settingKey(const char* k)
 {
     return QString::fromLatin1(k);
 }
@@ -214,7 +214,8 @@ void WallpaperManager::setFor(int action, const QString& path, WallpaperTarget t
 
 bool WallpaperManager::rotateEnabled() const
 {
-    return d().boolValue(key(WallpaperKeys::rotate)) && d().string(key(WallpaperKeys::folder)).has_value();
+    return d().boolValue(settingKey(WallpaperKeys::rotate))
+        && d().string(settingKey(WallpaperKeys::folder)).has_value();
 }
 
 int WallpaperManager::intervalSeconds() const
@@ -224,12 +225,13 @@ int WallpaperManager::intervalSeconds() const
 
 void WallpaperManager::sync()
 {
-    d().registerDefaults({{key(WallpaperKeys::rotateMinutes), 60}});
+    d().registerDefaults({{settingKey(WallpaperKeys::rotateMinutes), 60}});
     m_timer.stop();
     const bool rotating = rotateEnabled();
-    if (!rotating && !d().boolValue(key(WallpaperKeys::bingDaily)))
+    if (!rotating && !d().boolValue(settingKey(WallpaperKeys::bingDaily)))
         return;
-    const qint64 minutes = std::clamp<qint64>(d().integer(key(WallpaperKeys::rotateMinutes)), minMinutes, maxMinutes);
+    const qint64 minutes =
+        std::clamp<qint64>(d().integer(settingKey(WallpaperKeys::rotateMinutes)), minMinutes, maxMinutes);
     m_timer.start(int(rotating ? minutes * 60 : dailySeconds) * 1000);
     tick();
 }
@@ -240,17 +242,17 @@ void WallpaperManager::tick()
         rotate();
         return;
     }
-    if (!d().boolValue(key(WallpaperKeys::bingDaily)))
+    if (!d().boolValue(settingKey(WallpaperKeys::bingDaily)))
         return;
     const QString stamp = m_env.now().toString(QStringLiteral("yyyyMMdd"));
-    if (d().string(key(WallpaperKeys::bingLast)) == stamp)
+    if (d().string(settingKey(WallpaperKeys::bingLast)) == stamp)
         return;
     dailyStep(stamp);
 }
 
 void WallpaperManager::rotate()
 {
-    const QString folder = d().string(key(WallpaperKeys::folder)).value_or(QString());
+    const QString folder = d().string(settingKey(WallpaperKeys::folder)).value_or(QString());
     const std::optional<QString> current = m_current;
     const int action = beginAction();
     QPointer<WallpaperManager> self(this);

@@ -4,6 +4,7 @@
 #include "FileActions.h"
 #include "Launchpad.h"
 #include "LaunchpadDock.h"
+#include "LaunchpadKeys.h"
 #include "Localization.h"
 #include "PageHeader.h"
 #include "PreferenceDomain.h"
@@ -22,13 +23,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-const QString hotKeyKey = QStringLiteral("launchpadHotKey");
-const QString sortKey = QStringLiteral("launchpadSort");
-const QString iconKey = QStringLiteral("launchpadIconSize");
-const QString categoriesKey = QStringLiteral("launchpadCategories");
-const QString orderKey = QStringLiteral("launchpadOrder");
-const QString hiddenKey = QStringLiteral("launchpadHidden");
 
 QWidget* row(QWidget* parent, const QList<QWidget*>& items)
 {
@@ -151,23 +145,25 @@ LauncherView::LauncherView(Launchpad& lp, std::function<void()> openLauncher, QW
     page.layout->addStretch(1);
 
     connect(m_hotKey, &QComboBox::activated, this, [this, &d] {
-        d.set(hotKeyKey, m_hotKey->currentData().toInt());
+        d.set(LaunchpadKeys::hotKey, m_hotKey->currentData().toInt());
         m_lp.syncHotKey();
     });
-    connect(m_sort, &QComboBox::activated, this, [this, &d] { d.set(sortKey, m_sort->currentData().toInt()); });
-    connect(m_iconSize, &QSlider::valueChanged, this, [&d](int step) { d.set(iconKey, double(step * 8)); });
-    connect(m_categories, &QAbstractButton::toggled, this, [&d](bool on) { d.set(categoriesKey, on); });
+    connect(m_sort, &QComboBox::activated, this,
+            [this, &d] { d.set(LaunchpadKeys::sort, m_sort->currentData().toInt()); });
+    connect(m_iconSize, &QSlider::valueChanged, this,
+            [&d](int step) { d.set(LaunchpadKeys::iconSize, double(step * 8)); });
+    connect(m_categories, &QAbstractButton::toggled, this, [&d](bool on) { d.set(LaunchpadKeys::categories, on); });
     connect(m_resetOrder, &QPushButton::clicked, this, [this, &d] {
-        d.remove(orderKey);
+        d.remove(LaunchpadKeys::order);
         m_lp.reload();
     });
     // The settings follow writes made elsewhere too (a drag in the launcher turns
     // the custom order on): a changed order reloads the list.
-    m_lastSort = int(d.integer(sortKey));
+    m_lastSort = int(d.integer(LaunchpadKeys::sort));
     connect(
         &d, &PreferenceDomain::changed, this,
         [this, &d] {
-            const int sort = int(d.integer(sortKey));
+            const int sort = int(d.integer(LaunchpadKeys::sort));
             if (sort != m_lastSort) {
                 m_lastSort = sort;
                 m_lp.reload();
@@ -215,24 +211,24 @@ void LauncherView::refresh()
 {
     const PreferenceDomain& d = m_lp.defaults();
     const QSignalBlocker b1(m_hotKey), b2(m_sort), b3(m_iconSize), b4(m_categories);
-    const int hotKey = int(d.object(hotKeyKey).value_or(1).toInt());
+    const int hotKey = int(d.object(LaunchpadKeys::hotKey).value_or(1).toInt());
     const int hotKeyIndex = m_hotKey->findData(hotKey);
     m_hotKey->setCurrentIndex(hotKeyIndex >= 0 ? hotKeyIndex : 0);
     m_hotKeyWarning->setVisible(m_lp.hotKeyFailed());
-    const int sort = m_sort->findData(int(d.integer(sortKey)));
+    const int sort = m_sort->findData(int(d.integer(LaunchpadKeys::sort)));
     m_sort->setCurrentIndex(sort >= 0 ? sort : 0);
-    const double icon = d.object(iconKey).value_or(80.0).toDouble();
+    const double icon = d.object(LaunchpadKeys::iconSize).value_or(80.0).toDouble();
     m_iconSize->setValue(int(icon / 8));
     m_iconValue->setText(QString::number(qint64(icon)));
-    m_categories->setChecked(d.object(categoriesKey).value_or(true).toBool());
-    m_resetOrder->setEnabled(d.stringArray(orderKey).has_value());
+    m_categories->setChecked(d.object(LaunchpadKeys::categories).value_or(true).toBool());
+    m_resetOrder->setEnabled(d.stringArray(LaunchpadKeys::order).has_value());
 
     while (QLayoutItem* item = m_hiddenRows->takeAt(0)) {
         delete item->widget();
         delete item;
     }
     QWidget* box = m_hiddenRows->parentWidget();
-    const QStringList hidden = d.stringArray(hiddenKey).value_or(QStringList());
+    const QStringList hidden = d.stringArray(LaunchpadKeys::hidden).value_or(QStringList());
     if (hidden.isEmpty()) {
         QLabel* note = wrapping(
             Style::label(L("在启动台里右键应用可以隐藏它，隐藏的应用会列在这里。"), Style::Text::callout, box, true));

@@ -6,6 +6,7 @@
 #include "FileInfo.h"
 #include "FolderList.h"
 #include "IconTheme.h"
+#include "LaunchpadKeys.h"
 #include "Localization.h"
 #include "MainThread.h"
 #include "NameOrder.h"
@@ -45,11 +46,6 @@
 #include <vector>
 
 namespace {
-
-const QString hotKeyKey = QStringLiteral("launchpadHotKey");
-const QString sortKey = QStringLiteral("launchpadSort");
-const QString orderKey = QStringLiteral("launchpadOrder");
-const QString hiddenKey = QStringLiteral("launchpadHidden");
 
 // An Info.plist is a few kilobytes; anything far larger is not one.
 constexpr qint64 maxInfoBytes = 1024 * 1024;
@@ -334,7 +330,7 @@ void Launchpad::setVisible(bool visible)
 
 LaunchSort Launchpad::sort() const
 {
-    switch (m_d.integer(sortKey)) {
+    switch (m_d.integer(LaunchpadKeys::sort)) {
     case 1: return LaunchSort::name;
     case 2: return LaunchSort::recent;
     default: return LaunchSort::custom;
@@ -605,9 +601,9 @@ void Launchpad::startBuild()
     m_building = true;
     m_buildAgain = false;
     m_buildStale = false;
-    const QStringList hidden = storedList(hiddenKey);
+    const QStringList hidden = storedList(LaunchpadKeys::hidden);
     BuildInput input{QSet<QString>(hidden.begin(), hidden.end()),
-                     storedList(orderKey),
+                     storedList(LaunchpadKeys::order),
                      sort(),
                      m_hooks.lastUsed,
                      m_hooks.running,
@@ -829,9 +825,9 @@ QStringList Launchpad::categories() const
 
 void Launchpad::hide(const LaunchApp& app)
 {
-    QStringList hidden = storedList(hiddenKey);
+    QStringList hidden = storedList(LaunchpadKeys::hidden);
     hidden.prepend(app.path);
-    m_d.set(hiddenKey, hidden);
+    m_d.set(LaunchpadKeys::hidden, hidden);
     emit hiddenChanged();
     changedHere();
     if (m_apps.removeAll(app) > 0)
@@ -840,9 +836,9 @@ void Launchpad::hide(const LaunchApp& app)
 
 void Launchpad::unhide(const QString& path)
 {
-    QStringList hidden = storedList(hiddenKey);
+    QStringList hidden = storedList(LaunchpadKeys::hidden);
     hidden.removeAll(path);
-    m_d.set(hiddenKey, hidden);
+    m_d.set(LaunchpadKeys::hidden, hidden);
     emit hiddenChanged();
     reload();
 }
@@ -850,7 +846,7 @@ void Launchpad::unhide(const QString& path)
 void Launchpad::switchToCustom()
 {
     if (sort() != LaunchSort::custom)
-        m_d.set(sortKey, 0);
+        m_d.set(LaunchpadKeys::sort, 0);
 }
 
 void Launchpad::move(const QString& dragged, const QString& target)
@@ -888,7 +884,7 @@ void Launchpad::saveOrder()
     paths.reserve(m_apps.size());
     for (const LaunchApp& app : m_apps)
         paths.append(app.path);
-    m_d.set(orderKey, paths);
+    m_d.set(LaunchpadKeys::order, paths);
 }
 
 void Launchpad::turnPage(int delta)
@@ -935,8 +931,9 @@ void Launchpad::openSelection()
 
 void Launchpad::start(const QStringList& arguments)
 {
-    m_d.registerDefaults(
-        {{hotKeyKey, 1}, {QStringLiteral("launchpadIconSize"), 80.0}, {QStringLiteral("launchpadCategories"), true}});
+    m_d.registerDefaults({{LaunchpadKeys::hotKey, 1},
+                          {QStringLiteral("launchpadIconSize"), 80.0},
+                          {QStringLiteral("launchpadCategories"), true}});
     syncHotKey();
 
     // The outside toggle: any connection to the socket toggles the launcher. Only
@@ -984,7 +981,7 @@ void Launchpad::syncHotKey()
         m_hotKeys.unregister(*m_hotKey);
     m_hotKey.reset();
     publish(this, m_hotKeyFailed, false, &Launchpad::hotKeyFailedChanged);
-    const qint64 raw = m_d.integer(hotKeyKey);
+    const qint64 raw = m_d.integer(LaunchpadKeys::hotKey);
     if (raw < 0 || raw > 3)
         return;
     const LaunchHotKey& key = launchHotKeys[raw];

@@ -111,7 +111,7 @@ std::optional<QJsonArray> jsonArray(const QByteArray& text)
 }
 
 // A process id as the server's properties hold it: decimal text (or a number).
-qint32 processId(const QJsonValue& value)
+qint32 pidOf(const QJsonValue& value)
 {
     bool ok = false;
     qint64 id = 0;
@@ -164,7 +164,7 @@ std::optional<PrivacyMonitor::Microphone> PrivacyMonitor::fromSoundServer(const 
             continue;
         mic.inUse = true;
         const QJsonObject properties = output.value(QLatin1String("properties")).toObject();
-        const qint32 pid = processId(properties.value(QLatin1String("application.process.id")));
+        const qint32 pid = pidOf(properties.value(QLatin1String("application.process.id")));
         if (pid <= 0 || mic.pids.contains(pid))
             continue;
         mic.pids.append(pid);

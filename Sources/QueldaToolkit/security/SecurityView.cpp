@@ -27,8 +27,8 @@ namespace {
 
 // Titles, details and names come from the model, clients from the databases:
 // they are shown as text, never as markup.
-QLabel* plain(const QString& text, Style::Text style, bool secondary = false,
-              std::optional<QFont::Weight> weight = std::nullopt)
+QLabel* wrappedPlain(const QString& text, Style::Text style, bool secondary = false,
+                     std::optional<QFont::Weight> weight = std::nullopt)
 {
     QLabel* l = Style::label(QString(), style, nullptr, secondary, weight);
     l->setTextFormat(Qt::PlainText);
@@ -77,14 +77,14 @@ QWidget* findingRow(QLabel* icon, QWidget* heading, const QString& detail, QPush
     auto* texts = new QVBoxLayout;
     texts->setSpacing(1);
     texts->addWidget(heading);
-    texts->addWidget(plain(detail, Style::Text::caption, true));
+    texts->addWidget(wrappedPlain(detail, Style::Text::caption, true));
     h->addLayout(texts, 1);
     if (action)
         h->addWidget(action, 0, Qt::AlignTop);
     return row;
 }
 
-void clear(QVBoxLayout* layout)
+void clearRows(QVBoxLayout* layout)
 {
     while (QLayoutItem* item = layout->takeAt(0)) {
         delete item->widget();
@@ -141,10 +141,10 @@ SecurityView::SecurityView(SecurityCenter& center, QWidget* parent)
     m_clean->setObjectName(QStringLiteral("cleanOrphans"));
     connect(m_clean, &QPushButton::clicked, this, &SecurityView::askClean);
     auto* grants = new Card(L("应用权限"), m_clean);
-    m_cleanMessage = tinted(plain(QString(), Style::Text::callout), Style::Tint::green);
+    m_cleanMessage = tinted(wrappedPlain(QString(), Style::Text::callout), Style::Tint::green);
     m_cleanMessage->setObjectName(QStringLiteral("cleanMessage"));
     grants->addContent(m_cleanMessage);
-    m_error = tinted(plain(QString(), Style::Text::body), Style::Tint::orange);
+    m_error = tinted(wrappedPlain(QString(), Style::Text::body), Style::Tint::orange);
     m_error->setObjectName(QStringLiteral("grantsError"));
     grants->addContent(m_error);
     m_grantAccess = new QPushButton(L("去开启"));
@@ -159,9 +159,9 @@ SecurityView::SecurityView(SecurityCenter& center, QWidget* parent)
     m_groups->setSpacing(0);
     grants->addContent(groups);
     grants->addContent(
-        plain(L("权限只能在系统设置里撤销；本应用只负责列出来，方便你检查。"), Style::Text::caption, true));
+        wrappedPlain(L("权限只能在系统设置里撤销；本应用只负责列出来，方便你检查。"), Style::Text::caption, true));
     m_missingNote = tinted(
-        plain(
+        wrappedPlain(
             L("标着“程序已不存在”的是按文件路径记录的命令行程序，系统不支持自动清除，请点对应分类的“管理”，在列表里把它关掉。鼠标悬停可以看到完整路径。"),
             Style::Text::caption),
         Style::Tint::orange);
@@ -193,7 +193,7 @@ void SecurityView::redrawLoading()
 
 void SecurityView::redrawChecks()
 {
-    clear(m_checkRows);
+    clearRows(m_checkRows);
     const QList<SecurityCheck>& checks = m_c.checks();
     const auto passed = std::count_if(checks.cbegin(), checks.cend(), [](const SecurityCheck& c) { return c.ok; });
     m_passed->setText(L("{0}/{1} 项通过", passed, checks.size()));
@@ -207,7 +207,8 @@ void SecurityView::redrawChecks()
         }
         QLabel* icon = check.ok ? symbol(QStringLiteral("checkmark.shield.fill"), Style::Tint::green)
                                 : symbol(QStringLiteral("exclamationmark.shield.fill"), Style::Tint::orange);
-        QWidget* row = findingRow(icon, plain(check.title, Style::Text::body, false, QFont::Medium), check.detail, fix);
+        QWidget* row =
+            findingRow(icon, wrappedPlain(check.title, Style::Text::body, false, QFont::Medium), check.detail, fix);
         row->setObjectName(QStringLiteral("check"));
         m_checkRows->addWidget(row);
     }
@@ -215,16 +216,17 @@ void SecurityView::redrawChecks()
 
 void SecurityView::redrawRemote()
 {
-    clear(m_remoteRows);
+    clearRows(m_remoteRows);
     if (m_c.remote().isEmpty()) {
         auto* row = new QWidget;
         row->setObjectName(QStringLiteral("noRemote"));
         auto* h = new QHBoxLayout(row);
         h->setContentsMargins(0, 0, 0, 0);
         h->addWidget(symbol(QStringLiteral("checkmark.circle"), Style::Tint::green), 0, Qt::AlignTop);
-        h->addWidget(tinted(plain(L("没有发现远程控制软件，系统的屏幕共享和远程登录也都是关闭的。"), Style::Text::body),
-                            Style::Tint::green),
-                     1);
+        h->addWidget(
+            tinted(wrappedPlain(L("没有发现远程控制软件，系统的屏幕共享和远程登录也都是关闭的。"), Style::Text::body),
+                   Style::Tint::green),
+            1);
         m_remoteRows->addWidget(row);
         return;
     }
@@ -232,7 +234,7 @@ void SecurityView::redrawRemote()
         auto* heading = new QWidget;
         auto* h = new QHBoxLayout(heading);
         h->setContentsMargins(0, 0, 0, 0);
-        h->addWidget(plain(tool.name, Style::Text::body, false, QFont::Medium));
+        h->addWidget(wrappedPlain(tool.name, Style::Text::body, false, QFont::Medium));
         if (tool.running) {
             QLabel* running = tinted(Style::label(L("运行中"), Style::Text::caption2), Style::Tint::orange);
             running->setObjectName(QStringLiteral("running"));
@@ -264,7 +266,7 @@ void SecurityView::redrawGrants()
     m_error->setVisible(m_c.grantsError().has_value());
     m_grantAccess->setVisible(m_c.grantsError().has_value());
 
-    clear(m_groups);
+    clearRows(m_groups);
     for (const PrivacyService& service : SecurityCenter::services()) {
         QList<PrivacyGrant> apps;
         for (const PrivacyGrant& g : m_c.grants())
@@ -280,7 +282,7 @@ void SecurityView::redrawGrants()
         v->setSpacing(6);
         auto* heading = new QHBoxLayout;
         // A label is short: on one line, the count beside it.
-        QLabel* label = plain(service.label, Style::Text::body, false, QFont::Medium);
+        QLabel* label = wrappedPlain(service.label, Style::Text::body, false, QFont::Medium);
         label->setWordWrap(false);
         heading->addWidget(label);
         heading->addWidget(Style::label(L("{0} 个应用", Count(apps.size())), Style::Text::caption, nullptr, true));

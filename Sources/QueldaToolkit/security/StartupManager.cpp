@@ -22,7 +22,7 @@
 
 namespace {
 
-const QString launchctl = QStringLiteral("/bin/launchctl");
+const QString launchctlTool = QStringLiteral("/bin/launchctl");
 
 QString q(const QString& value)
 {
@@ -184,11 +184,11 @@ void StartupManager::setDisabled(const LaunchItem& item, bool disabled)
     } else if (item.scope == LaunchItem::Scope::system) {
         setError(FS::runAsAdmin(setDisabledScript(item, disabled)));
     } else if (disabled) {
-        FS::run(launchctl, {QStringLiteral("bootout"), domain(item.scope), item.plist});
-        FS::run(launchctl, {QStringLiteral("disable"), serviceTarget(item)});
+        FS::run(launchctlTool, {QStringLiteral("bootout"), domain(item.scope), item.plist});
+        FS::run(launchctlTool, {QStringLiteral("disable"), serviceTarget(item)});
     } else {
-        FS::run(launchctl, {QStringLiteral("enable"), serviceTarget(item)});
-        FS::run(launchctl, {QStringLiteral("bootstrap"), domain(item.scope), item.plist});
+        FS::run(launchctlTool, {QStringLiteral("enable"), serviceTarget(item)});
+        FS::run(launchctlTool, {QStringLiteral("bootstrap"), domain(item.scope), item.plist});
     }
     load();
 }
@@ -199,7 +199,7 @@ void StartupManager::remove(const LaunchItem& item)
     if (item.unit) {
         removeUnit(item);
     } else if (item.scope == LaunchItem::Scope::user) {
-        FS::run(launchctl, {QStringLiteral("bootout"), domain(item.scope), item.plist});
+        FS::run(launchctlTool, {QStringLiteral("bootout"), domain(item.scope), item.plist});
         if (const int err = Trash::moveToTrash(item.plist))
             setError(FS::describe(FS::Error::fromErrno(err), item.plist));
     } else {
@@ -234,7 +234,7 @@ void StartupManager::removeUnit(const LaunchItem& item)
 void StartupManager::removeWithAdmin(const LaunchItem& item)
 {
     if (item.scope == LaunchItem::Scope::global)
-        FS::run(launchctl, {QStringLiteral("bootout"), serviceTarget(item)});
+        FS::run(launchctlTool, {QStringLiteral("bootout"), serviceTarget(item)});
     // The Trash, its folders and the item's info entry are made by the user before
     // the prompt; the file's bytes come back from root and are written there by the
     // user, through the Trash folder opened then.

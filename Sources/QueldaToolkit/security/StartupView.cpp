@@ -43,8 +43,8 @@ const SectionText sectionTexts[3] = {
 
 // Labels, paths, signers and names come from files other software wrote: shown as
 // plain text, never as markup.
-QLabel* plain(const QString& text, Style::Text style, bool secondary = false,
-              std::optional<QFont::Weight> weight = std::nullopt)
+QLabel* plainLabel(const QString& text, Style::Text style, bool secondary = false,
+                   std::optional<QFont::Weight> weight = std::nullopt)
 {
     QLabel* l = Style::label(text, style, nullptr, secondary, weight);
     l->setTextFormat(Qt::PlainText);
@@ -53,7 +53,7 @@ QLabel* plain(const QString& text, Style::Text style, bool secondary = false,
 
 QLabel* wrapped(const QString& text, Style::Text style, bool secondary = false)
 {
-    QLabel* l = plain(text, style, secondary);
+    QLabel* l = plainLabel(text, style, secondary);
     l->setWordWrap(true);
     return l;
 }
@@ -82,7 +82,7 @@ QWidget* badge(const QString& text, const QColor& color)
     box->setCapsule(true);
     auto* h = new QHBoxLayout(box);
     h->setContentsMargins(5, 1, 5, 1);
-    QLabel* l = plain(text, Style::Text::caption2);
+    QLabel* l = plainLabel(text, Style::Text::caption2);
     Style::setTextColor(l, color);
     h->addWidget(l);
     box->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
@@ -110,7 +110,7 @@ QWidget* warningRow(const QString& text)
     return w;
 }
 
-void clear(QVBoxLayout* layout)
+void clearItems(QVBoxLayout* layout)
 {
     while (QLayoutItem* item = layout->takeAt(0)) {
         delete item->widget();
@@ -173,7 +173,7 @@ StartupView::StartupView(StartupManager& model, QWidget* parent)
     page.layout->addWidget(m_loginCard);
 
     for (int i = 0; i < 3; ++i) {
-        m_counts[i] = plain(QString(), Style::Text::callout, true);
+        m_counts[i] = plainLabel(QString(), Style::Text::callout, true);
         m_counts[i]->setObjectName(QStringLiteral("count"));
         m_sections[i] = new Card(L(sectionTexts[i].title), m_counts[i]);
         m_sections[i]->setObjectName(LaunchItem::rawValue(sectionTexts[i].scope) + QStringLiteral("Section"));
@@ -225,7 +225,7 @@ void StartupView::updateError()
 
 void StartupView::rebuildLoginItems()
 {
-    clear(m_loginRows);
+    clearItems(m_loginRows);
     if (m.loginItems().isEmpty()) {
         m_loginRows->addWidget(wrapped(
             L("点“读取”列出登录时打开的应用（系统会询问是否允许控制“系统事件”）。新式的后台项目只能在系统设置里管理。"),
@@ -238,7 +238,7 @@ void StartupView::rebuildLoginItems()
         auto* h = new QHBoxLayout(w);
         h->setContentsMargins(0, 0, 0, 0);
         h->addWidget(iconLabel(pathIcon(item.path), 20));
-        h->addWidget(plain(item.name, Style::Text::body));
+        h->addWidget(plainLabel(item.name, Style::Text::body));
         auto* path = new MiddleElidedLabel;
         path->setFont(Style::font(Style::Text::caption));
         Style::setTextColor(path, Style::secondary(palette()));
@@ -254,7 +254,7 @@ void StartupView::rebuildLoginItems()
 void StartupView::rebuildSections()
 {
     for (int i = 0; i < 3; ++i) {
-        clear(m_sectionRows[i]);
+        clearItems(m_sectionRows[i]);
         int count = 0;
         for (const LaunchItem& item : m.items()) {
             if (item.scope != sectionTexts[i].scope)
@@ -286,7 +286,7 @@ QWidget* StartupView::row(const LaunchItem& item)
     column->setSpacing(2);
     auto* title = new QHBoxLayout;
     title->setSpacing(6);
-    title->addWidget(plain(OutsideText::oneLine(item.label), Style::Text::body, false, QFont::Medium));
+    title->addWidget(plainLabel(OutsideText::oneLine(item.label), Style::Text::body, false, QFont::Medium));
     if (item.running)
         title->addWidget(badge(L("运行中"), Style::tint(Style::Tint::green)));
     if (item.disabled)
@@ -294,7 +294,8 @@ QWidget* StartupView::row(const LaunchItem& item)
     title->addStretch(1);
     column->addLayout(title);
     if (item.ownerApp)
-        column->addWidget(plain(L("属于 {0}", QFileInfo(*item.ownerApp).completeBaseName()), Style::Text::caption));
+        column->addWidget(
+            plainLabel(L("属于 {0}", QFileInfo(*item.ownerApp).completeBaseName()), Style::Text::caption));
     auto* program = new MiddleElidedLabel;
     program->setObjectName(QStringLiteral("programLine"));
     program->setFont(Style::monospaced(Style::Text::caption));
@@ -302,7 +303,7 @@ QWidget* StartupView::row(const LaunchItem& item)
     program->setFullText(item.program.value_or(QStringLiteral("—")));
     column->addWidget(program);
     if (item.signer)
-        column->addWidget(plain(L("签名：{0}", *item.signer), Style::Text::caption, true));
+        column->addWidget(plainLabel(L("签名：{0}", *item.signer), Style::Text::caption, true));
     for (const QString& warning : item.warnings)
         column->addWidget(warningRow(warning));
     h->addLayout(column, 1);
@@ -361,9 +362,9 @@ void StartupView::askToRemove(const LaunchItem& item)
 
 void StartupView::rebuildExtensions()
 {
-    clear(m_extensionRows);
+    clearItems(m_extensionRows);
     if (m.extensions().isEmpty()) {
-        m_extensionRows->addWidget(plain(L("没有已启用的系统扩展"), Style::Text::body, true));
+        m_extensionRows->addWidget(plainLabel(L("没有已启用的系统扩展"), Style::Text::body, true));
         return;
     }
     for (const SystemExtensionInfo& extension : m.extensions())
@@ -385,16 +386,17 @@ QWidget* StartupView::extensionRow(const SystemExtensionInfo& extension)
                  0, Qt::AlignTop);
     auto* column = new QVBoxLayout;
     column->setSpacing(2);
-    column->addWidget(plain(extension.name, Style::Text::body, false, QFont::Medium));
-    QLabel* id = plain(extension.bundleID, Style::Text::caption, true);
+    column->addWidget(plainLabel(extension.name, Style::Text::body, false, QFont::Medium));
+    QLabel* id = plainLabel(extension.bundleID, Style::Text::caption, true);
     id->setFont(Style::monospaced(Style::Text::caption));
     column->addWidget(id);
     if (extension.hostApp)
-        column->addWidget(plain(L("属于 {0}", QFileInfo(*extension.hostApp).completeBaseName()), Style::Text::caption));
+        column->addWidget(
+            plainLabel(L("属于 {0}", QFileInfo(*extension.hostApp).completeBaseName()), Style::Text::caption));
     else
         column->addWidget(warningRow(L(
             "所属应用已经卸载，但这个扩展还在运行。到“系统设置 → 通用 → 登录项与扩展”里关闭它；如果那里不能删除，重新安装该应用后用访达把应用拖进废纸篓，系统会连同扩展一起移除。")));
     h->addLayout(column, 1);
-    h->addWidget(plain(extension.state, Style::Text::caption, true), 0, Qt::AlignTop);
+    h->addWidget(plainLabel(extension.state, Style::Text::caption, true), 0, Qt::AlignTop);
     return w;
 }

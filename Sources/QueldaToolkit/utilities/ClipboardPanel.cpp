@@ -24,7 +24,7 @@ quint64 x11Window(QWidget* window)
     return QGuiApplication::platformName() == QLatin1String("xcb") ? quint64(window->winId()) : 0;
 }
 
-bool holds(const QRectF& r, QPointF p)
+bool screenHolds(const QRectF& r, QPointF p)
 {
     return p.x() >= r.left() && p.x() < r.left() + r.width() && p.y() >= r.top() && p.y() < r.top() + r.height();
 }
@@ -86,7 +86,7 @@ std::optional<QPointF> ClipboardPanel::place(QPointF pointer, const QList<Screen
     };
     const Screen* chosen = &screens.front();
     for (const Screen& s : screens) {
-        if (holds(flipped(s.frame), mouse)) {
+        if (screenHolds(flipped(s.frame), mouse)) {
             chosen = &s;
             break;
         }

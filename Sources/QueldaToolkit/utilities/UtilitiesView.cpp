@@ -41,7 +41,7 @@ namespace {
 // Sliders work in thousandths, so a drag moves in fine steps.
 constexpr int sliderSteps = 1000;
 
-QLabel* caption(const QString& text, QWidget* parent)
+QLabel* cardCaption(const QString& text, QWidget* parent)
 {
     QLabel* l = Style::label(text, Style::Text::caption, parent, true);
     l->setWordWrap(true);
@@ -243,7 +243,7 @@ QWidget* UtilitiesView::buildKeepAwake()
     keepDisplay->addWidget(m_keepDisplayText, 1);
     connect(m_keepDisplay, &QCheckBox::toggled, this, [this](bool on) { m_awake.setKeepDisplay(on); });
     card->addContent(keepDisplayRow);
-    m_awakeUnavailable = caption(QString(), card);
+    m_awakeUnavailable = cardCaption(QString(), card);
     m_awakeUnavailable->setObjectName(QStringLiteral("keepAwakeUnavailable"));
     Style::setTextColor(m_awakeUnavailable, Style::tint(Style::Tint::orange));
     card->addContent(m_awakeUnavailable);
@@ -311,9 +311,9 @@ QWidget* UtilitiesView::buildToggles()
         m_tools.post([] { FS::run(QStringLiteral("/usr/bin/pmset"), {QStringLiteral("displaysleepnow")}); });
     });
     sleep->addWidget(off);
-    sleep->addWidget(caption(L("如果设置了“需要密码”，这相当于锁屏。"), sleepRow), 1);
+    sleep->addWidget(cardCaption(L("如果设置了“需要密码”，这相当于锁屏。"), sleepRow), 1);
     card->addContent(sleepRow);
-    card->addContent(caption(L("“隐藏桌面图标”等开关会让访达或程序坞自动重启一下。"), card));
+    card->addContent(cardCaption(L("“隐藏桌面图标”等开关会让访达或程序坞自动重启一下。"), card));
     return card;
 }
 
@@ -370,7 +370,7 @@ QWidget* UtilitiesView::buildDisplays()
     m_displayBlocks->setContentsMargins(0, 0, 0, 0);
     m_displayBlocks->setSpacing(12);
     card->addContent(blocks);
-    m_noDisplays = caption(L("没有找到显示器。"), card);
+    m_noDisplays = cardCaption(L("没有找到显示器。"), card);
     m_noDisplays->setObjectName(QStringLiteral("noDisplays"));
     m_noDisplays->hide();
     card->addContent(m_noDisplays);
@@ -415,12 +415,12 @@ QWidget* UtilitiesView::displayBlock(const DisplayControl::Display& display)
             if (ddcIndex)
                 m_displays.sendDDC(*ddcIndex, DDC::volume, float(value) / sliderSteps);
         });
-        layout->addWidget(caption(
+        layout->addWidget(cardCaption(
             L("通过 DDC 控制（Apple 芯片），显示器需要在菜单里开启 DDC/CI；部分显示器或转接线不支持。"), block));
     }
     // A disabled slider looks much like an enabled one: the reason is written out too.
     if (!display.unavailable.isEmpty()) {
-        QLabel* why = caption(display.unavailable, block);
+        QLabel* why = cardCaption(display.unavailable, block);
         why->setObjectName(QStringLiteral("displayUnavailable"));
         Style::setTextColor(why, Style::tint(Style::Tint::orange));
         layout->addWidget(why);
@@ -466,7 +466,7 @@ QWidget* UtilitiesView::buildSnapping()
         Defaults::standard().set(QString::fromLatin1(WindowSnap::settingKey), on);
         m_snap.sync();
     });
-    card->addContent(caption(L("按 ⌃⌥ + 下面的键，把当前窗口放到对应位置。需要“辅助功能”权限。"), card));
+    card->addContent(cardCaption(L("按 ⌃⌥ + 下面的键，把当前窗口放到对应位置。需要“辅助功能”权限。"), card));
 
     auto* grid = new TileGrid(180, 6, card);
     const QFont keyFont = Style::monospaced(Style::Text::callout);

@@ -54,12 +54,6 @@ QString movedInto(const Fixture& fx, const QString& plist, const QString& progra
     return at;
 }
 
-QByteArray text(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
 } // namespace
 
 TEST(Launchctl, BootstrapSupervisesAndBootoutStops)
@@ -68,17 +62,18 @@ TEST(Launchctl, BootstrapSupervisesAndBootoutStops)
     const QString plist = daemonPlist(fx, "com.example.test");
     const auto loaded = launchctl({"bootstrap", "system", plist});
     ASSERT_EQ(loaded.exitStatus, 0) << loaded.err.constData();
-    EXPECT_TRUE(waitFor([&] { return text(fx.inRoot("/starts")) == "started\n"; }));
+    EXPECT_TRUE(waitFor([&] { return Fixture::read(fx.inRoot("/starts")) == "started\n"; }));
     EXPECT_EQ(launchctl({"print", "system/com.example.test"}).exitStatus, 0);
     EXPECT_TRUE(QFile::exists(fx.inRoot("/var/lib/QueldaToolkit/launchd/com.example.test.pid")));
     EXPECT_EQ(launchctl({"bootstrap", "system", plist}).exitStatus, 5) << "already loaded";
 
     const auto stopped = launchctl({"bootout", "system/com.example.test"});
     EXPECT_EQ(stopped.exitStatus, 0) << stopped.err.constData();
-    EXPECT_EQ(text(fx.inRoot("/stopped")), "stopped\n") << "the daemon had its stop signal before bootout returned";
+    EXPECT_EQ(Fixture::read(fx.inRoot("/stopped")), "stopped\n")
+        << "the daemon had its stop signal before bootout returned";
     EXPECT_EQ(launchctl({"print", "system/com.example.test"}).exitStatus, 113);
     EXPECT_EQ(launchctl({"bootout", "system/com.example.test"}).exitStatus, 3);
-    EXPECT_EQ(text(fx.inRoot("/starts")), "started\n") << "stopping does not restart it";
+    EXPECT_EQ(Fixture::read(fx.inRoot("/starts")), "started\n") << "stopping does not restart it";
 }
 
 TEST(Launchctl, RefusesWhatItCannotLoad)
@@ -113,7 +108,7 @@ TEST(Launchctl, KeepAliveRestartsADaemonThatEnds)
         QVariantMap{{"Label", "com.example.flaky"}, {"ProgramArguments", QVariantList{script}}, {"KeepAlive", true}},
         false);
     ASSERT_EQ(launchctl({"bootstrap", "system", plist}).exitStatus, 0);
-    EXPECT_TRUE(waitFor([&] { return text(fx.inRoot("/starts")) == "started\nstarted\nstarted\n"; }));
+    EXPECT_TRUE(waitFor([&] { return Fixture::read(fx.inRoot("/starts")) == "started\nstarted\nstarted\n"; }));
     EXPECT_EQ(launchctl({"bootout", "system/com.example.flaky"}).exitStatus, 0);
 }
 

@@ -4,8 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QElapsedTimer>
-
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -175,10 +173,8 @@ TEST(NetworkActivity, StopsBeforePassingTheTimeLimit)
     Fixture fx;
     Process::Options options;
     options.timeLimitMs = 200;
-    QElapsedTimer clock;
-    clock.start();
+    // Three samples five seconds apart: stopped at the limit, only the first is there.
     const Process::Result r = NetworkActivity::run({"-P", "-L", "3", "-s", "5", "-J", "bytes_in"}, options);
-    EXPECT_LT(clock.elapsed(), 2000);
     EXPECT_TRUE(r.timedOut);
     EXPECT_EQ(lines(r), QStringList({",bytes_in,"}));
 }

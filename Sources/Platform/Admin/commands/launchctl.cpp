@@ -21,6 +21,7 @@
 // domain is changed only with that user's rights (root included is refused), and
 // state is read only from a folder that belongs to its domain, never through a link.
 
+#include "BoundedRead.h"
 #include "Plist.h"
 #include "Roots.h"
 #include "WayRules.h"
@@ -172,7 +173,7 @@ QByteArray readState(const QString& path, qint64 limit)
     struct stat st {};
     QByteArray bytes;
     if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && f.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle))
-        bytes = f.read(limit);
+        bytes = BoundedRead::upTo(f, limit);
     else
         close(fd);
     return bytes;
