@@ -127,7 +127,7 @@ struct DownloadWorld : AndroidWorld {
 
     bool finished()
     {
-        return waitFor([&] { return !manager->downloading(); }, 20000);
+        return waitFor([&] { return !manager->downloading(); });
     }
 };
 

@@ -194,7 +194,7 @@ TEST(AndroidTabs, LargeFolder)
     listing += "drwxrwx--x 2 u0_a1 media_rw 3452 2024-01-05 10:20 Trips\n";
     t.w.adb.answer(AndroidWorld::onPhone({"shell", "ls -lab '/sdcard/DCIM/Camera/'"}), {listing});
     t.w.manager->list("/sdcard/DCIM/Camera");
-    ASSERT_TRUE(waitFor([&] { return t.w.manager->path() == "/sdcard/DCIM/Camera"; }, 20000));
+    ASSERT_TRUE(waitFor([&] { return t.w.manager->path() == "/sdcard/DCIM/Camera"; }));
     AndroidFileModel* model = t.files->model();
     ASSERT_EQ(model->rowCount(), 20001);
     EXPECT_EQ(model->file(0).name, "Trips");

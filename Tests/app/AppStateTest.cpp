@@ -33,7 +33,7 @@ TEST(AppState, JunkSummaryRunsAtMostEvery600Seconds)
     state.refreshJunkSummary();
     now = now.addSecs(1);
     state.refreshJunkSummary(); // one second later: skipped, even while the first still runs
-    EXPECT_TRUE(QTest::qWaitFor([&] { return state.safeJunk().has_value(); }));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return state.safeJunk().has_value(); }, patienceMs));
     EXPECT_EQ(scans.load(), 1);
     EXPECT_EQ(state.safeJunk(), 0); // no junk is 0, not absent
 
@@ -46,7 +46,7 @@ TEST(AppState, JunkSummaryRunsAtMostEvery600Seconds)
 
     now = now.addSecs(1); // exactly 600 s
     state.refreshJunkSummary();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return state.safeJunk() == 4096; }));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return state.safeJunk() == 4096; }, patienceMs));
     EXPECT_EQ(scans.load(), 2);
     EXPECT_EQ(spy.count(), 2);
 }
@@ -98,7 +98,7 @@ TEST(AppState, ShowMainIsSafeFromAnyStateAndAnyNumberOfTimes)
 
     auto window = std::make_unique<MainWindow>(state);
     window->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get(), patienceMs));
     QWidget other;
     const auto frontAfter = [&](auto step) {
         step();

@@ -170,7 +170,7 @@ TEST(SidebarView, ChosenRowScrollsIntoView)
     SidebarView sidebar(*state);
     sidebar.resize(190, 300);
     sidebar.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&sidebar));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&sidebar, patienceMs));
     auto* scroll = sidebar.findChild<QScrollArea*>();
     ASSERT_TRUE(scroll);
     EXPECT_TRUE(scroll->verticalScrollBar()->isVisible());
@@ -184,11 +184,11 @@ TEST(SidebarView, ChosenRowScrollsIntoView)
     EXPECT_FALSE(fullyShown(Page::settings));
     for (Page page : {Page::settings, Page::home, Page::battery}) {
         state->setPage(page);
-        EXPECT_TRUE(QTest::qWaitFor([&] { return fullyShown(page); }, 1000)) << Pages::rawValue(page).toStdString();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return fullyShown(page); }, patienceMs)) << Pages::rawValue(page).toStdString();
     }
     // Chosen in the column itself while half hidden below the fold.
     state->setPage(Page::home);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return fullyShown(Page::home); }, 1000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return fullyShown(Page::home); }, patienceMs));
     SidebarButton* low = nullptr;
     for (Page page : sidebar.visiblePages()) {
         SidebarButton* row = sidebar.button(page);
@@ -199,7 +199,7 @@ TEST(SidebarView, ChosenRowScrollsIntoView)
     ASSERT_TRUE(low);
     const Page chosen = low->page();
     QTest::mouseClick(low, Qt::LeftButton, {}, QPoint(20, 2));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return state->page() == chosen && fullyShown(chosen); }, 1000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return state->page() == chosen && fullyShown(chosen); }, patienceMs));
 }
 
 // English titles and descriptions are longer than the Chinese ones: sidebar rows
@@ -333,7 +333,7 @@ TEST(HomeView, CardsFollowTheThresholds)
     // Shown: the monitor starts and the summary arrives.
     home.show();
     EXPECT_EQ(source->starts, 1);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return card(1).value != QStringLiteral("…"); }));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return card(1).value != QStringLiteral("…"); }, patienceMs));
     EXPECT_EQ(card(1).value, QStringLiteral("1 KB"));
 
     // Pressing the disk card opens the disk page.
@@ -361,21 +361,25 @@ TEST(HomeView, IdleCardsRepaintOnlyTheFiguresThatChanged)
     source->set(f);
     home.resize(1000, 700);
     home.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&home));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&home, patienceMs));
     HomeStat* disk = home.stats()[0];
     HomeStat* memory = home.stats()[2];
     HomeStat* cpu = home.stats()[3];
-    ASSERT_TRUE(QTest::qWaitFor([&] { return disk->valueShown() == QStringLiteral("100 GB"); }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return disk->valueShown() == QStringLiteral("100 GB"); }, patienceMs));
     EXPECT_EQ(disk->detailShown(), QStringLiteral("共 500 GB"));
     EXPECT_EQ(memory->valueShown(), QStringLiteral("38%"));
     EXPECT_EQ(cpu->valueShown(), QStringLiteral("25%"));
-    QTest::qWait(50);
+    // Every repaint still pending is done now, rather than after a pause that hopes
+    // to be long enough: the window's update request, sent directly, paints what
+    // is marked and nothing else.
+    auto settle = [&home] {
+        QCoreApplication::sendPostedEvents();
+        QEvent request(QEvent::UpdateRequest);
+        QCoreApplication::sendEvent(&home, &request);
+    };
+    settle();
 
     EventCounter counter(&home);
-    auto settle = [] {
-        QCoreApplication::sendPostedEvents();
-        QTest::qWait(50);
-    };
     // The same figures again (the sampler reports every cycle).
     source->set(f);
     settle();
@@ -444,7 +448,7 @@ TEST(HomeView, RecentChipsAndTiles)
     ASSERT_TRUE(area);
     home.resize(520, 600);
     home.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&home));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&home, patienceMs));
     QCoreApplication::processEvents();
     EXPECT_LE(area->widget()->width(), area->viewport()->width());
     const QList<Page> narrow = shownChips();
@@ -452,7 +456,7 @@ TEST(HomeView, RecentChipsAndTiles)
     EXPECT_LT(narrow.size(), five.size());
     EXPECT_EQ(narrow, five.mid(0, narrow.size()));
     home.resize(1600, 600);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return shownChips() == five; }, 2000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return shownChips() == five; }, patienceMs));
 
     QList<Page> tiles;
     for (ToolTile* t : home.tiles())
@@ -492,7 +496,7 @@ TEST(ContentView, OnboardingSheetWhileDueAndNeverTwice)
     };
 
     content.show();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return sheets() == 1; }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return sheets() == 1; }, patienceMs));
     OnboardingView* view = content.findChild<OnboardingView*>();
     EXPECT_FALSE(view->window() != &content || view->isWindow()); // a sheet of the window, not a window
     EXPECT_TRUE(view->isVisible());
@@ -503,7 +507,7 @@ TEST(ContentView, OnboardingSheetWhileDueAndNeverTwice)
 
     // Escape closes it, and that ends onboarding too.
     QTest::keyClick(view, Qt::Key_Escape);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return sheets() == 0; }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return sheets() == 0; }, patienceMs));
     EXPECT_FALSE(OnboardingView::isDue());
     EXPECT_TRUE(content.sidebar()->isEnabled());
     EXPECT_TRUE(content.router()->isEnabled());
@@ -514,9 +518,9 @@ TEST(ContentView, OnboardingSheetWhileDueAndNeverTwice)
     // Return presses "开始使用".
     Defaults::standard().remove(OnboardingView::onboardedKey);
     showAgain();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return sheets() == 1; }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return sheets() == 1; }, patienceMs));
     QTest::keyClick(content.findChild<OnboardingView*>(), Qt::Key_Return);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return sheets() == 0; }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return sheets() == 0; }, patienceMs));
     EXPECT_FALSE(OnboardingView::isDue());
     PageRegistry::remove(Page::home);
 }
@@ -554,7 +558,7 @@ TEST(Onboarding, EnglishTextsStayInsideTheSheet)
     EXPECT_GE(translated, 5);
     Sheet::present(view, &window);
     window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window, patienceMs));
     view->layout()->activate();
     QCoreApplication::processEvents();
     // What shows: visible widgets whose every enclosing widget has a size (a row
@@ -681,7 +685,7 @@ TEST(SidebarView, ScrollsNoFurtherThanItsLastRow)
         b->setText(english.translate("QueldaToolkit", Pages::rawValue(b->page()).toUtf8().constData()));
     sidebar.resize(190, 400);
     sidebar.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&sidebar));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&sidebar, patienceMs));
     scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
     const SidebarButton* last = sidebar.button(Page::settings);
     ASSERT_TRUE(last);

@@ -108,7 +108,7 @@ TEST(SingleInstance, SecondLaunchHandsItsFilesOver)
     SingleInstance second(path);
     EXPECT_FALSE(second.listen()); // the first one answers there
     EXPECT_EQ(second.handOff({"/tmp/a b.zip", "/tmp/日志.txt"}), QCoreApplication::applicationPid());
-    ASSERT_TRUE(spy.wait(2000));
+    ASSERT_TRUE(spy.wait(patienceMs));
     EXPECT_EQ(spy.last().at(0).toStringList(), (QStringList{"/tmp/a b.zip", "/tmp/日志.txt"}));
 }
 
@@ -199,12 +199,12 @@ TEST(SingleInstance, PeersOfAnotherAccountAreRefusedBothWays)
                   return ::write(fd, message, sizeof message - 1) == sizeof message - 1 ? 0 : 3;
               }),
               0);
-    QTest::qWait(300);
-    EXPECT_EQ(spy.count(), 0);
 
-    // One of our own still gets through.
+    // One of our own, sent after it, gets through; the other user's never does.
     SingleInstance again(path);
     EXPECT_TRUE(again.handOff({"/tmp/x.zip"}));
-    ASSERT_TRUE(spy.wait(2000));
+    ASSERT_TRUE(spy.wait(patienceMs));
+    settle();
+    ASSERT_EQ(spy.count(), 1);
     EXPECT_EQ(spy.last().at(0).toStringList(), QStringList{"/tmp/x.zip"});
 }

@@ -6,8 +6,21 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <QCoreApplication>
+#include <QDBusPendingCallWatcher>
+
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+
+namespace {
+
+// The file manager's answers still on their way back.
+int pendingAnswers()
+{
+    return int(QCoreApplication::instance()->findChildren<QDBusPendingCallWatcher*>().size());
+}
+
+} // namespace
 
 TEST(TrashOpener, FileManagerShowsTheTrashElseItsFolderOpens)
 {
@@ -24,7 +37,7 @@ TEST(TrashOpener, FileManagerShowsTheTrashElseItsFolderOpens)
 
     // No file manager on the bus: the Trash folder opens, made for the purpose.
     TrashOpener::open(app, record);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !opened.isEmpty(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !opened.isEmpty(); }, patienceMs));
     EXPECT_EQ(opened, QStringList{files});
     struct stat st {};
     ASSERT_EQ(::stat(fx.inHome(".local/share/Trash").toLocal8Bit().constData(), &st), 0);
@@ -37,15 +50,16 @@ TEST(TrashOpener, FileManagerShowsTheTrashElseItsFolderOpens)
     opened.clear();
     QSignalSpy asked(&manager, &FakeFileManager::asked);
     TrashOpener::open(app, record);
-    ASSERT_TRUE(asked.wait(5000));
+    ASSERT_TRUE(asked.wait(patienceMs));
     EXPECT_EQ(manager.shown, QList<QStringList>{{"trash:///"}});
-    QTest::qWait(50);
+    // Once the answer has come back, nothing else opens.
+    ASSERT_TRUE(waitFor([] { return pendingAnswers() == 0; }));
     EXPECT_TRUE(opened.isEmpty());
 
     // A file manager that cannot show it: the folder again.
     manager.mode = FakeFileManager::Mode::refuse;
     TrashOpener::open(app, record);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !opened.isEmpty(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !opened.isEmpty(); }, patienceMs));
     EXPECT_EQ(opened, QStringList{files});
 
     // No session bus at all.

@@ -130,7 +130,7 @@ TEST_F(PageTest, DailyListSpinnerRetryAndBusyCells)
     auto offline = std::make_unique<WallpaperManager>();
     AppearanceView other(*offline);
     other.show();
-    ASSERT_TRUE(waitFor([&] { return !offline->loadingBing(); }, 10000));
+    ASSERT_TRUE(waitFor([&] { return !offline->loadingBing(); }));
     EXPECT_TRUE(find<QWidget>(&other, "bingRetry")->isVisible());
     EXPECT_EQ(find<QLabel>(&other, "messageText")->text(), QStringLiteral("获取必应壁纸失败，请检查网络"));
 }

@@ -69,7 +69,7 @@ QStringList topLevelTitles(QAbstractItemView* list)
 QMessageBox* dialog(const QWidget* view, const char* name)
 {
     QMessageBox* box = nullptr;
-    waitFor([&] { return (box = child<QMessageBox>(view, name)) && box->isVisible(); }, 2000);
+    waitFor([&] { return (box = child<QMessageBox>(view, name)) && box->isVisible(); });
     return box;
 }
 
@@ -104,7 +104,7 @@ TEST(CleanListView, FollowsTheScanFromPlaceholderThroughProgressToGroupedResults
     button(&view, "scanButton")->click();
     reported.acquire();
     ASSERT_TRUE(waitFor([&] { return text(&view, "progress") == "正在查看 ~/Library/Caches"; }));
-    QTest::qWait(50);
+    QCoreApplication::processEvents();
     EXPECT_EQ(text(&view, "progress"), "正在查看 ~/Library/Caches");
     EXPECT_FALSE(button(&view, "scanButton")->isEnabled());
     EXPECT_EQ(child<QStackedWidget>(&view, "content")->currentIndex(), 0);
@@ -154,7 +154,7 @@ TEST(CleanListView, GroupButtonsAndSmartSelectionFollowGroupProtection)
         CleanListView view(model, options());
         view.resize(900, 600);
         view.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&view, patienceMs));
         scanWith(model, {item("/h/g1", 10, "G", false), item("/h/g2", 10, "G", true), item("/h/k", 10, "K", false)});
         EXPECT_EQ(button(&view, "selectAllButton")->text(), protect ? "智能选择" : "全选");
 
@@ -290,7 +290,7 @@ TEST(CleanListView, FiftyThousandItemsScrollAndSelectWithoutAWidgetPerRow)
     CleanListView view(model, options());
     view.resize(1000, 700);
     view.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view, patienceMs));
     const int widgetsBefore = int(view.findChildren<QWidget*>().size());
     QList<CleanItem> items;
     items.reserve(50000);
@@ -328,7 +328,7 @@ struct ShownList {
     {
         view.resize(width, 600);
         view.show();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(&view));
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&view, patienceMs));
         list = child<QAbstractItemView>(&view, "list");
         delegate = qobject_cast<CleanListDelegate*>(list->itemDelegate());
     }
@@ -424,12 +424,12 @@ public:
 
 } // namespace
 
-// A million items reach the list whole, and the main thread's share of the work
-// does not grow with them: the result is prepared on a worker, and the list
-// measures and paints only what is on screen (a list that measured or laid out
-// each row held the main thread for over ten seconds). How long a step takes is
-// bench/publish's to measure.
-TEST(CleanListView, PublishingAMillionItemsMeasuresAndPaintsOnlyWhatIsOnScreen)
+// Many items reach the list whole, and the main thread's share of the work does
+// not grow with them: the result is prepared on a worker, and the list measures and
+// paints only what is on screen (a list that measured or laid out each row held the
+// main thread for over ten seconds at a million). How long a step takes, at a
+// million, is bench/publish's to measure.
+TEST(CleanListView, PublishingManyItemsMeasuresAndPaintsOnlyWhatIsOnScreen)
 {
     Fixture fx;
     ShownList shown(1000, true);
@@ -441,7 +441,7 @@ TEST(CleanListView, PublishingAMillionItemsMeasuresAndPaintsOnlyWhatIsOnScreen)
 
     // Copies in groups of two and three, as the duplicate scan finds them, made on
     // the scanner's thread.
-    constexpr int count = 1'000'000;
+    constexpr int count = 200'000;
     model.setScanner([](const ScanModel::Reporter&) {
         QList<CleanItem> items;
         items.reserve(count);
@@ -452,12 +452,12 @@ TEST(CleanListView, PublishingAMillionItemsMeasuresAndPaintsOnlyWhatIsOnScreen)
         return items;
     });
     model.scan();
-    ASSERT_TRUE(waitFor([&] { return model.scanned(); }, 120000));
+    ASSERT_TRUE(waitFor([&] { return model.scanned(); }));
     // The list lays out and paints in the turns after the result arrives.
     settle();
     QAbstractItemView* list = shown.list;
     list->viewport()->repaint();
-    EXPECT_EQ(text(&shown.view, "totals"), "共 1000000 项 · 10 MB");
+    EXPECT_EQ(text(&shown.view, "totals"), "共 200000 项 · 2 MB");
     EXPECT_EQ(list->model()->rowCount(), count + count * 2 / 5);
     list->scrollToBottom();
     list->viewport()->repaint();

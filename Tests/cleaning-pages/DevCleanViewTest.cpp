@@ -19,7 +19,7 @@ namespace {
 QMessageBox* openDialog(const QWidget* view)
 {
     QMessageBox* box = nullptr;
-    waitFor([&] { return (box = child<QMessageBox>(view, "commandDialog")) && box->isVisible(); }, 2000);
+    waitFor([&] { return (box = child<QMessageBox>(view, "commandDialog")) && box->isVisible(); });
     return box;
 }
 

@@ -60,7 +60,7 @@ struct SimilarPage {
     void searchLibrary()
     {
         scanButton()->click();
-        ASSERT_TRUE(waitFor([&] { return !lib.scanning(); }, 60000));
+        ASSERT_TRUE(waitFor([&] { return !lib.scanning(); }));
     }
 };
 
@@ -154,7 +154,7 @@ TEST(SimilarPhotosView, LibraryModeButtonsAndTexts)
     // During a search the button is off and the progress replaces the list.
     page.scanButton()->click();
     EXPECT_FALSE(page.scanButton()->isEnabled());
-    ASSERT_TRUE(waitFor([&] { return !page.lib.scanning(); }, 60000));
+    ASSERT_TRUE(waitFor([&] { return !page.lib.scanning(); }));
     // A search that found nothing still offers to start one.
     EXPECT_TRUE(page.scanButton()->isEnabled());
     EXPECT_EQ(page.scanButton()->text(), L("开始扫描"));

@@ -27,7 +27,7 @@ QImage libraryPicture(int seed, QSize size = QSize(300, 200))
 void searched(PhotoLibrarySimilar& lib, double threshold = 0.45)
 {
     lib.scan(threshold);
-    ASSERT_TRUE(waitFor([&] { return !lib.scanning(); }, 60000));
+    ASSERT_TRUE(waitFor([&] { return !lib.scanning(); }));
 }
 
 void deleted(PhotoLibrarySimilar& lib)
@@ -36,7 +36,7 @@ void deleted(PhotoLibrarySimilar& lib)
     const auto c1 = QObject::connect(&lib, &PhotoLibrarySimilar::messageChanged, [&] { done = true; });
     const auto c2 = QObject::connect(&lib, &PhotoLibrarySimilar::groupsChanged, [&] { done = true; });
     lib.deleteSelected();
-    waitFor([&] { return done; }, 5000);
+    waitFor([&] { return done; });
     QObject::disconnect(c1);
     QObject::disconnect(c2);
 }
@@ -255,7 +255,7 @@ TEST(PhotoLibrarySimilar, ASecondScanWhileOneRunsIsIgnored)
     QSignalSpy results(&lib, &PhotoLibrarySimilar::groupsChanged);
     lib.scan(0.45);
     lib.scan(0.45);
-    ASSERT_TRUE(waitFor([&] { return !lib.scanning(); }, 60000));
+    ASSERT_TRUE(waitFor([&] { return !lib.scanning(); }));
     settle();
     EXPECT_EQ(results.size(), 1);
     ASSERT_EQ(lib.groups().size(), 1);

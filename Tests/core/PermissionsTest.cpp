@@ -44,7 +44,7 @@ TEST(Permissions, RefreshFillsStatuses)
     EXPECT_EQ(perms.status(K::automation), S::unknown);
     // The notification answer arrives later, on the main thread.
     EXPECT_FALSE(perms.status(K::notifications).has_value());
-    EXPECT_TRUE(QTest::qWaitFor([&] { return perms.status(K::notifications).has_value(); }));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return perms.status(K::notifications).has_value(); }, patienceMs));
     EXPECT_EQ(perms.status(K::notifications), S::granted);
 
     // The same answers again publish nothing.
@@ -58,7 +58,7 @@ TEST(Permissions, RefreshFillsStatuses)
     perms.refresh();
     EXPECT_EQ(perms.status(K::accessibility), S::granted);
     EXPECT_EQ(perms.status(K::automation), S::unknown);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return perms.status(K::notifications) == S::missing; }));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return perms.status(K::notifications) == S::missing; }, patienceMs));
 }
 
 TEST(Permissions, WithoutBundleIdentifierNotificationsStayAbsent)
@@ -92,7 +92,7 @@ TEST(Permissions, RequestsOpenTheRightPanes)
     // A refused notification request refreshes, then opens the notifications page.
     SettingsPanes::clear();
     perms.request(K::notifications);
-    EXPECT_TRUE(QTest::qWaitFor([] { return !SettingsPanes::opened().isEmpty(); }));
+    EXPECT_TRUE(QTest::qWaitFor([] { return !SettingsPanes::opened().isEmpty(); }, patienceMs));
     EXPECT_EQ(SettingsPanes::opened(), QStringList{SettingsPanes::notificationsURL});
     EXPECT_EQ(perms.status(K::fullDisk), S::missing);
 
@@ -100,7 +100,7 @@ TEST(Permissions, RequestsOpenTheRightPanes)
     SettingsPanes::clear();
     answers.notifications = true;
     perms.request(K::notifications);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return perms.status(K::notifications) == S::granted; }));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return perms.status(K::notifications) == S::granted; }, patienceMs));
     // The refresh that answer started still reads the answers on a worker.
     settle();
     EXPECT_TRUE(SettingsPanes::opened().isEmpty());

@@ -134,6 +134,6 @@ TEST(BatteryMonitor, EnergyListing)
     Harness h; // the listing tool is missing here
     QSignalSpy spy(h.monitor.get(), &BatteryMonitor::energyAppsChanged);
     h.monitor->loadEnergyApps();
-    ASSERT_TRUE(spy.wait(5000));
+    ASSERT_TRUE(spy.wait(patienceMs));
     EXPECT_TRUE(h.monitor->energyApps().isEmpty());
 }

@@ -304,7 +304,7 @@ TEST(LogitechManager, SmokeTestAgainstARealNode)
         QByteArray ping = QByteArray::fromHex("11ff001a0000aa");
         ping.resize(20, '\0');
         ASSERT_TRUE(device.send(ping)) << info.node.toStdString();
-        EXPECT_TRUE(QTest::qWaitFor([&] { return heard; }, 1000)) << info.node.toStdString();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return heard; }, patienceMs)) << info.node.toStdString();
         ++answered;
     }
     if (answered == 0)

@@ -28,7 +28,7 @@ void sendAndWait(FeedbackSender& sender, int& successes, const QList<std::option
                 [&] { ++successes; });
     ASSERT_TRUE(sender.sending());
     ASSERT_FALSE(sender.hasResult());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !sender.sending(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !sender.sending(); }, patienceMs));
 }
 
 } // namespace

@@ -177,7 +177,7 @@ TEST(FeedbackView, SuccessClearsTextAndImagesOnly)
     button(view, "发送")->click();
     EXPECT_TRUE(button(view, "发送中…"));
     EXPECT_FALSE(button(view, "发送中…")->isEnabled());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !sender.sending(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !sender.sending(); }, patienceMs));
     EXPECT_EQ(editor->toPlainText(), "the export button is hard to find");
     EXPECT_EQ(view.images().size(), 1);
     bool refusalShown = false;
@@ -189,7 +189,7 @@ TEST(FeedbackView, SuccessClearsTextAndImagesOnly)
 
     server.replyBody = R"({"ok":true})";
     button(view, "发送")->click();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !sender.sending(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !sender.sending(); }, patienceMs));
     EXPECT_EQ(editor->toPlainText(), "");
     EXPECT_TRUE(view.images().isEmpty());
     EXPECT_EQ(view.kind(), FeedbackSender::Kind::Suggestion);
@@ -232,14 +232,14 @@ TEST(DiagnosticsExporter, RevealsOnlyAWrittenArchive)
 
     exporter.start();
     EXPECT_TRUE(exporter.busy());
-    ASSERT_TRUE(finished.wait(10000));
+    ASSERT_TRUE(finished.wait(patienceMs));
     ASSERT_EQ(revealed.size(), 1);
     EXPECT_TRUE(revealed[0].startsWith(fx.inHome("Desktop/QueldaToolkit-diagnostics-")));
     EXPECT_TRUE(exporter.failure().isEmpty());
 
     fx.fakeTool("/usr/bin/zip", "exit 12");
     exporter.start();
-    ASSERT_TRUE(finished.wait(10000));
+    ASSERT_TRUE(finished.wait(patienceMs));
     EXPECT_EQ(revealed.size(), 1);
     EXPECT_EQ(exporter.failure(), "诊断信息没有导出：未能在桌面上写出压缩包");
     qunsetenv("TMPDIR");
@@ -262,7 +262,7 @@ TEST(DiagnosticsExporter, PageNamesTheWrittenArchive)
 
     button(view, "导出诊断信息")->click();
     EXPECT_FALSE(button(view, "导出诊断信息")->isEnabled());
-    ASSERT_TRUE(finished.wait(10000));
+    ASSERT_TRUE(finished.wait(patienceMs));
     const QString path = exporter.archivePath();
     EXPECT_TRUE(path.startsWith(fx.inHome("Desktop/QueldaToolkit-diagnostics-")));
     EXPECT_FALSE(written->isHidden());
@@ -272,7 +272,7 @@ TEST(DiagnosticsExporter, PageNamesTheWrittenArchive)
 
     fx.fakeTool("/usr/bin/zip", "exit 12");
     button(view, "导出诊断信息")->click();
-    ASSERT_TRUE(finished.wait(10000));
+    ASSERT_TRUE(finished.wait(patienceMs));
     EXPECT_TRUE(exporter.archivePath().isEmpty());
     EXPECT_TRUE(written->isHidden());
     EXPECT_FALSE(failure->isHidden());

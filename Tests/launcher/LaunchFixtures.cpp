@@ -58,7 +58,7 @@ void LaunchWorld::reload()
 {
     QSignalSpy reloaded(lp.get(), &Launchpad::reloaded);
     lp->reload();
-    ASSERT_TRUE(reloaded.wait(10000));
+    ASSERT_TRUE(reloaded.wait(patienceMs));
 }
 
 QStringList LaunchWorld::paths() const

@@ -332,7 +332,7 @@ TEST(LaunchpadModel, HidingTwiceStoresTwiceAndUnhideRemovesBoth)
     QSignalSpy reloaded(&lp, &Launchpad::reloaded);
     lp.unhide(a.path);
     EXPECT_EQ(Defaults::standard().stringArray("launchpadHidden").value_or(QStringList{"x"}), QStringList());
-    ASSERT_TRUE(reloaded.wait(10000));
+    ASSERT_TRUE(reloaded.wait(patienceMs));
     EXPECT_EQ(w.names(lp.apps()), (QStringList{"A", "B"}));
     EXPECT_EQ(hidden.count(), 3);
 }
@@ -552,7 +552,7 @@ TEST(LaunchpadModel, ABuildOvertakenByAChangeHereIsNotAdopted)
     lp.move(w.app("A"), w.app("C")); // a drag, not stored yet
     w.holdBuilds = false;
     w.buildGo.release();
-    ASSERT_TRUE(reloaded.wait(10000));
+    ASSERT_TRUE(reloaded.wait(patienceMs));
     EXPECT_EQ(w.names(lp.apps()), (QStringList{"B", "C", "A"}));
 
     w.holdBuilds = true;
@@ -562,7 +562,7 @@ TEST(LaunchpadModel, ABuildOvertakenByAChangeHereIsNotAdopted)
     lp.reload();
     w.holdBuilds = false;
     w.buildGo.release();
-    ASSERT_TRUE(reloaded.wait(10000));
+    ASSERT_TRUE(reloaded.wait(patienceMs));
     EXPECT_EQ(reloaded.count(), 2); // the overtaken build announced nothing
     EXPECT_EQ(w.names(lp.apps()), (QStringList{"A", "C"}));
 }

@@ -179,7 +179,7 @@ TEST(DiskAnalyzer, AFlatFolderIsWalkedWholeAFixedNumberOfTimes)
         DiskAnalyzer analyzer([](const QString&) { return qint64(4096); });
         analyzer.setPath({folder});
         analyzer.load();
-        ASSERT_TRUE(waitFor([&] { return !analyzer.loading(); }, 30000));
+        ASSERT_TRUE(waitFor([&] { return !analyzer.loading(); }));
         ASSERT_EQ(analyzer.entries().size(), files);
         EXPECT_EQ(analyzer.total(), 4096 * qint64(files));
         passes.append(analyzer.listPasses());
@@ -293,7 +293,9 @@ TEST(DiskAnalyzer, SixMeasurementsAtOnceTheNewestFolderFirst)
     analyzer.setPath({fx.inHome("old")});
     analyzer.load();
     ASSERT_TRUE(waitFor([&] { return held.calls() == 6; }));
-    QTest::qWait(50);
+    // More would start from the main thread's turns, which these are.
+    for (int i = 0; i < 10; ++i)
+        QCoreApplication::processEvents();
     EXPECT_EQ(held.calls(), 6);
     EXPECT_EQ(analyzer.measuring(), 6);
 
@@ -443,7 +445,7 @@ TEST(DiskAnalyzer, LargestFilesOnDisk)
     Fixture::symlink(home + "/Movies", home + "/MoviesLink");
     DiskAnalyzer analyzer;
     analyzer.scanBigFiles();
-    ASSERT_TRUE(waitFor([&] { return !analyzer.scanningBig(); }, 20000));
+    ASSERT_TRUE(waitFor([&] { return !analyzer.scanningBig(); }));
     EXPECT_EQ(names(analyzer.bigFiles()), QStringList({"inside.pak=110002176", "exact.mov=104857600"}));
     EXPECT_EQ(analyzer.bigFiles()[1].url, home + "/Movies/exact.mov");
 }

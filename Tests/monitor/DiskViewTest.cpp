@@ -79,7 +79,7 @@ struct DiskPageFixture {
     QMessageBox* dialog(const char* name) const
     {
         QMessageBox* box = nullptr;
-        waitFor([&] { return (box = child<QMessageBox>(name)) && box->isVisible(); }, 2000);
+        waitFor([&] { return (box = child<QMessageBox>(name)) && box->isVisible(); });
         return box;
     }
 };

@@ -258,7 +258,7 @@ TEST(PrivacyMonitor, PollReadsOnThePoolAndPublishesOnTheMainThread)
     QSignalSpy changed(&m, &PrivacyMonitor::changed);
     m.poll();
     EXPECT_FALSE(m.micOn()); // nothing is published before the event loop runs
-    ASSERT_TRUE(changed.wait(5000));
+    ASSERT_TRUE(changed.wait(patienceMs));
     EXPECT_TRUE(m.micOn());
     EXPECT_EQ(m.micApps(), QStringList{"Recorder"});
 }

@@ -62,7 +62,7 @@ struct ProcessesPageFixture {
     QMessageBox* dialog() const
     {
         QMessageBox* box = nullptr;
-        waitFor([&] { return (box = child<QMessageBox>("killDialog")) && box->isVisible(); }, 2000);
+        waitFor([&] { return (box = child<QMessageBox>("killDialog")) && box->isVisible(); });
         return box;
     }
 };

@@ -75,7 +75,7 @@ TEST(SpeedTest, RunsOnceAtATimeAndKeepsTheLastResult)
     test.run();
     test.run();
     EXPECT_TRUE(test.running());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !test.running(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !test.running(); }, patienceMs));
     ASSERT_TRUE(test.result());
     EXPECT_DOUBLE_EQ(test.result()->download, 1.5e8);
     EXPECT_FALSE(test.error());
@@ -85,7 +85,7 @@ TEST(SpeedTest, RunsOnceAtATimeAndKeepsTheLastResult)
 
     Fixture::write(fx.inHome("fail"));
     test.run();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !test.running(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !test.running(); }, patienceMs));
     EXPECT_EQ(test.error(), "测速失败，请检查网络后重试");
     ASSERT_TRUE(test.result()); // the previous result stays
 }
@@ -100,7 +100,7 @@ TEST(SpeedTest, MissingToolFails)
     } restore;
     SpeedTest test;
     test.run();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !test.running(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !test.running(); }, patienceMs));
     EXPECT_EQ(test.error(), "测速失败，请检查网络后重试");
     EXPECT_FALSE(test.result());
 }
@@ -119,7 +119,7 @@ TEST(SpeedTest, MeasuresWithDebiansSpeedtestCli)
                       "null, \"client\": {\"isp\": \"Example\"}}'\n");
     SpeedTest test;
     test.run();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !test.running(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !test.running(); }, patienceMs));
     ASSERT_TRUE(test.result()) << test.error().value_or("").toStdString();
     EXPECT_DOUBLE_EQ(test.result()->download, 93456789.5);
     EXPECT_DOUBLE_EQ(test.result()->upload, 21034567.25);

@@ -111,7 +111,7 @@ TEST(SystemMonitor, StartTakesOneReadingAndKeepsOneTimer)
     m.start();
     m.start();
     EXPECT_EQ(m.tick(), 1);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !m.history().isEmpty(); }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !m.history().isEmpty(); }, patienceMs));
     EXPECT_EQ(sampler->calls, 1);
     EXPECT_DOUBLE_EQ(m.cpu(), 0.25);
     ASSERT_EQ(m.apps().size(), 1); // the first cycle reads processes

@@ -238,7 +238,7 @@ TEST(NetworkToolsView, ALongHostsFileGoesInWholeBeforeItCanBeSaved)
     view.hide();
     EXPECT_EQ(n.hosts(), QString::fromUtf8(text));
     view.show();
-    ASSERT_TRUE(waitFor([&] { return !loading->isVisible(); }, 60000));
+    ASSERT_TRUE(waitFor([&] { return !loading->isVisible(); }));
     EXPECT_EQ(editor->toPlainText(), QString::fromUtf8(text));
     EXPECT_FALSE(editor->isReadOnly());
     EXPECT_TRUE(save->isEnabled());

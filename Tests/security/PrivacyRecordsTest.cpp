@@ -121,7 +121,7 @@ TEST(PrivacyRecords, TheDesktopsPermissionStoreGivesCameraMicrophoneAndScreenCap
 
     // Read as a load reads it, off the main thread, where the store answers.
     QFuture<SecurityCenter::Records> read = QtConcurrent::run([] { return SecurityCenter::readTCC(); });
-    ASSERT_TRUE(waitFor([&] { return read.isFinished(); }, 10000));
+    ASSERT_TRUE(waitFor([&] { return read.isFinished(); }));
     const auto [grants, error] = read.result();
     EXPECT_EQ(error, std::nullopt);
     EXPECT_EQ(describe(grants),
@@ -137,7 +137,7 @@ TEST(PrivacyRecords, TheDesktopsPermissionStoreGivesCameraMicrophoneAndScreenCap
     // The store's grants are the store's to keep: the clean-up leaves them alone.
     SecurityCenter center(SecurityCenter::Sources::system());
     center.load();
-    ASSERT_TRUE(waitFor([&] { return !center.loading(); }, 20000));
+    ASSERT_TRUE(waitFor([&] { return !center.loading(); }));
     EXPECT_EQ(center.grants().size(), 6);
     EXPECT_EQ(center.orphanClients(), QStringList{"com.example.recorder"});
 

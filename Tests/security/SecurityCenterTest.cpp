@@ -58,7 +58,7 @@ QStringList toolLog(const Fixture& fx)
 
 bool waitForMessage(SecurityCenter& c)
 {
-    return waitFor([&] { return c.cleanMessage().has_value(); }, 10000);
+    return waitFor([&] { return c.cleanMessage().has_value(); });
 }
 
 } // namespace
@@ -83,7 +83,7 @@ TEST(SecurityCenter, WithoutDatabasesChecksAndToolsStillFill)
     SecurityCenter c(SecurityCenter::Sources::system());
     c.load();
     EXPECT_TRUE(c.loading());
-    ASSERT_TRUE(waitFor([&] { return !c.loading(); }, 20000));
+    ASSERT_TRUE(waitFor([&] { return !c.loading(); }));
     EXPECT_TRUE(c.grants().isEmpty());
     EXPECT_EQ(c.grantsError(), "需要“完全磁盘访问权限”才能读取系统的权限记录。");
     EXPECT_EQ(c.checks().size(), 7);

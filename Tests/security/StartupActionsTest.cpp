@@ -34,7 +34,7 @@ LaunchItem job(const QString& plist, const QString& label, LaunchItem::Scope sco
 // The model's actions end with a reload; the test ends only after it.
 void settle(StartupManager& m)
 {
-    EXPECT_TRUE(waitFor([&] { return !m.loading(); }, 20000));
+    EXPECT_TRUE(waitFor([&] { return !m.loading(); }));
 }
 
 // The script run in a shell whose commands print each argument they get in brackets.
@@ -415,7 +415,7 @@ TEST(StartupLoad, OnlyTheNewestOfOverlappingLoadsPublishes)
     m.load();
     ASSERT_TRUE(waitFor([&] { return !QFile::exists(fx.inRoot("/slow")); }));
     m.load();
-    ASSERT_TRUE(waitFor([&] { return !m.loading(); }, 20000));
+    ASSERT_TRUE(waitFor([&] { return !m.loading(); }));
     ASSERT_EQ(m.items().size(), 1);
 
     Fixture::writePlist(agents + "b.plist", QVariantMap{{"Label", "com.b"}});
@@ -436,7 +436,7 @@ TEST(StartupLoad, ExtensionsFindTheirApplicationInTheApplicationDatabase)
                 "printf '*\\t*\\tAB12\\tnet.gone.ext (1)\\tGone\\t[activated enabled]\\n'\n");
     StartupManager m;
     m.load();
-    ASSERT_TRUE(waitFor([&] { return !m.loading(); }, 20000));
+    ASSERT_TRUE(waitFor([&] { return !m.loading(); }));
     ASSERT_EQ(m.extensions().size(), 2);
     EXPECT_EQ(m.extensions()[0].hostApp, "/Applications/VPN.app");
     EXPECT_EQ(m.extensions()[1].hostApp, std::nullopt);

@@ -136,7 +136,7 @@ TEST(StartupInspect, AProgramThatIsAFifoIsNoCodeAndNeverWaitsForAWriter)
     ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0644), 0);
     LaunchItem i = item("a.b", "/usr/bin/pipe");
     QFuture<void> inspected = QtConcurrent::run([&i] { StartupManager::inspect(i); });
-    const bool finished = waitFor([&] { return inspected.isFinished(); }, 10000);
+    const bool finished = waitFor([&] { return inspected.isFinished(); });
     if (!finished) {
         // Let the stuck reader go before failing, so the test ends.
         const int writer = ::open(QFile::encodeName(fifo).constData(), O_WRONLY | O_NONBLOCK);

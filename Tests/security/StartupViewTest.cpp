@@ -78,7 +78,7 @@ QString count(const StartupView& view, const char* section)
 
 bool loaded(StartupManager& m)
 {
-    return waitFor([&] { return !m.loading() && !m.items().isEmpty(); }, 20000);
+    return waitFor([&] { return !m.loading() && !m.items().isEmpty(); });
 }
 
 } // namespace

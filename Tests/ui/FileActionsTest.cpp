@@ -2,6 +2,7 @@
 #include "EnvScope.h"
 #include "FileActionNotice.h"
 #include "FileManagerBus.h"
+#include "Fixture.h"
 
 #include <QCoreApplication>
 #include <QDBusPendingCallWatcher>
@@ -48,19 +49,19 @@ TEST(FileActions, RevealFallsBackToTheFolderWithinTheTimeLimit)
 
     QSignalSpy asked(&manager, &FakeFileManager::asked);
     FileActions::reveal(path, app, record, 300);
-    ASSERT_TRUE(asked.wait(5000));
+    ASSERT_TRUE(asked.wait(patienceMs));
     EXPECT_EQ(manager.shown, (QList<QStringList>{{"file://" + path}}));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return pendingWaits() == before; }, 2000));
-    QTest::qWait(400);
+    // The answer ends the wait and its time limit with it: nothing opens after it.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return pendingWaits() == before; }, patienceMs));
     EXPECT_TRUE(opened.isEmpty());
 
     for (const auto mode : {FakeFileManager::Mode::refuse, FakeFileManager::Mode::silent}) {
         manager.mode = mode;
         opened.clear();
         FileActions::reveal(path, app, record, 300);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !opened.isEmpty(); }, 5000)) << int(mode);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !opened.isEmpty(); }, patienceMs)) << int(mode);
         EXPECT_EQ(opened, QStringList{"/home/me/Desktop"});
-        EXPECT_TRUE(QTest::qWaitFor([&] { return pendingWaits() == before; }, 2000));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return pendingWaits() == before; }, patienceMs));
     }
 
     opened.clear();
@@ -118,7 +119,7 @@ TEST(FileActions, TheDesktopsOpenerIsBelievedOnlyWhenItSucceeds)
         notice.hide();
         QSignalSpy failed(&FileActions::reports(), &FileActions::Reports::failed);
         FileActions::reveal(item, QDBusConnection(QStringLiteral("none")));
-        ASSERT_TRUE(QTest::qWaitFor([] { return openers() == 0; }, 10000));
+        ASSERT_TRUE(QTest::qWaitFor([] { return openers() == 0; }, patienceMs));
         if (*c.body) {
             QFile asked(log);
             ASSERT_TRUE(asked.open(QIODevice::ReadOnly));

@@ -43,7 +43,7 @@ TEST(FileDialogs, FolderKindAndDatesInTheInterfaceLanguage)
                 row = model->index(r, 0, root);
         }
         return row.isValid();
-    }));
+    }, patienceMs));
     EXPECT_EQ(row.siblingAtColumn(2).data().toString(), QStringLiteral("文件夹"));
     EXPECT_EQ(row.siblingAtColumn(3).data().toString(), DateText::locale().toString(when, QLocale::ShortFormat));
     EXPECT_TRUE(row.siblingAtColumn(3).data().toString().contains(QStringLiteral("2021")));

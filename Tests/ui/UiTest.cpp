@@ -53,7 +53,7 @@ TEST(PermissionList, RowsFollowTheStatuses)
     EXPECT_EQ(list.stateText(K::fullDisk), QStringLiteral("已开启"));
     EXPECT_EQ(list.stateText(K::accessibility), QStringLiteral("去开启"));
     EXPECT_EQ(list.stateText(K::automation), QStringLiteral("用到时询问"));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return list.stateText(K::notifications) == QStringLiteral("已开启"); }));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return list.stateText(K::notifications) == QStringLiteral("已开启"); }, patienceMs));
 
     perms.request(K::automation);
     EXPECT_TRUE(list.paneNote().startsWith(QStringLiteral("控制“文件管理器”")));

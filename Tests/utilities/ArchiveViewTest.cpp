@@ -83,7 +83,7 @@ struct ArchivePageFixture {
     }
     bool settle()
     {
-        return waitFor([this] { return !ex.isRunning(); }, 5000);
+        return waitFor([this] { return !ex.isRunning(); });
     }
     void drop(int zone, const QStringList& paths)
     {
@@ -254,7 +254,7 @@ TEST(ArchiveView, OptionSwitchesShowAndWriteTheQueueSettings)
     }
     // A value that is not a Boolean reads as on, as the queue reads it.
     Defaults::standard().set(Extractor::revealKey, "yes");
-    ASSERT_TRUE(waitFor([&] { return withText<QCheckBox>(*p.view, "完成后在文件管理器中显示")->isChecked(); }, 2000));
+    ASSERT_TRUE(waitFor([&] { return withText<QCheckBox>(*p.view, "完成后在文件管理器中显示")->isChecked(); }));
     EXPECT_TRUE(Extractor::revealOption());
 }
 
@@ -319,11 +319,11 @@ TEST(ArchiveView, DefaultOpenerCardFollowsTheSwitch)
     EXPECT_TRUE(shown(make, *p.view));
     EXPECT_FALSE(shown(restore, *p.view));
     make->click();
-    ASSERT_TRUE(waitFor([&] { return p.view->isDefault(); }, 5000));
+    ASSERT_TRUE(waitFor([&] { return p.view->isDefault(); }));
     EXPECT_TRUE(shown(withText<QLabel>(*p.view, "双击压缩包时由 Quelda 解压"), *p.view));
     EXPECT_TRUE(shown(restore, *p.view));
     EXPECT_FALSE(shown(make, *p.view));
     restore->click();
-    ASSERT_TRUE(waitFor([&] { return !p.view->isDefault(); }, 5000));
+    ASSERT_TRUE(waitFor([&] { return !p.view->isDefault(); }));
     EXPECT_TRUE(shown(make, *p.view));
 }

@@ -146,7 +146,7 @@ TEST_F(Views, TheEmptyTextFollowsTheSetting)
     empty->setText(QStringLiteral("Clipboard history is off"));
     list.resize(800, 400);
     list.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&list));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&list, patienceMs));
     EXPECT_GE(empty->contentsRect().width(), empty->fontMetrics().horizontalAdvance(empty->text()));
 }
 

@@ -97,11 +97,11 @@ struct Queue {
     bool finishOne(const QString& source)
     {
         script.permits.release();
-        return waitFor([&] { return status(source) != Status::running; }, 5000);
+        return waitFor([&] { return status(source) != Status::running; });
     }
     bool waitStarted(int count)
     {
-        return waitFor([&] { return script.startedCount() >= count; }, 5000);
+        return waitFor([&] { return script.startedCount() >= count; });
     }
 };
 
@@ -119,7 +119,7 @@ TEST(ExtractorQueue, ExtractKeepsArchivesNewestFirstAndRunsThemInTheGivenOrder)
     EXPECT_EQ(q.status("/d/A.ZIP"), Status::running);
     EXPECT_EQ(q.status("/d/1.zip"), Status::waiting);
     q.script.permits.release(4);
-    ASSERT_TRUE(waitFor([&] { return !q.ex.isRunning() && q.status("/d/3.rar") == Status::done; }, 5000));
+    ASSERT_TRUE(waitFor([&] { return !q.ex.isRunning() && q.status("/d/3.rar") == Status::done; }));
     EXPECT_EQ(q.script.started, (QStringList{"/d/A.ZIP", "/d/1.zip", "/d/2.tar.gz", "/d/3.rar"}));
     EXPECT_EQ(q.script.mostActive, 1);
     const auto* done = q.job("/d/1.zip");
@@ -153,7 +153,7 @@ TEST(ExtractorQueue, ARetriedJobKeepsItsPlace)
     EXPECT_EQ(q.status("/d/a.zip"), Status::waiting);
     EXPECT_FALSE(q.job("/d/a.zip")->message);
     q.script.permits.release(3);
-    ASSERT_TRUE(waitFor([&] { return q.status("/d/c.zip") == Status::done; }, 5000));
+    ASSERT_TRUE(waitFor([&] { return q.status("/d/c.zip") == Status::done; }));
     EXPECT_EQ(q.script.started, (QStringList{"/d/a.zip", "/d/b.zip", "/d/a.zip", "/d/c.zip"}));
     EXPECT_EQ(q.status("/d/a.zip"), Status::done);
     // An unknown id changes nothing.
@@ -175,7 +175,7 @@ TEST(ExtractorQueue, OptionsAreReadWhenAJobStarts)
     Defaults::standard().set(Extractor::trashKey, false);
     Defaults::standard().set(Extractor::revealKey, true);
     ASSERT_TRUE(q.finishOne("/d/second.zip"));
-    ASSERT_TRUE(waitFor([&] { return !q.recycled.isEmpty(); }, 5000));
+    ASSERT_TRUE(waitFor([&] { return !q.recycled.isEmpty(); }));
     EXPECT_EQ(q.recycled, QStringList{"/d/second.zip"});
     EXPECT_EQ(q.revealed, QStringList{"/d/first.zip.out"});
 }
@@ -245,7 +245,7 @@ TEST(ExtractorQueue, ClearingAndRemovingSpareWhatMustStay)
     };
     q.ex.extract({"/d/ok.zip", "/d/bad.zip", "/d/locked.zip", "/d/slow.zip", "/d/later.zip"});
     q.script.permits.release(3);
-    ASSERT_TRUE(waitFor([&] { return q.status("/d/slow.zip") == Status::running; }, 5000));
+    ASSERT_TRUE(waitFor([&] { return q.status("/d/slow.zip") == Status::running; }));
     q.ex.clearFinished();
     EXPECT_EQ(q.order(), (QStringList{"/d/later.zip", "/d/slow.zip", "/d/locked.zip", "/d/bad.zip"}));
     // A running job cannot be removed; a waiting one can.
@@ -271,7 +271,7 @@ TEST(ExtractorQueue, ProgressReachesTheJobOnTheMainThread)
             seen.append({q.ex.jobs().first().done, q.ex.jobs().first().total});
     });
     q.ex.extract({"/d/many.zip"});
-    ASSERT_TRUE(waitFor([&] { return q.status("/d/many.zip") == Status::done; }, 5000));
+    ASSERT_TRUE(waitFor([&] { return q.status("/d/many.zip") == Status::done; }));
     EXPECT_TRUE(seen.contains(std::pair(20, 45)));
     EXPECT_EQ(q.job("/d/many.zip")->done, 45);
     EXPECT_EQ(q.job("/d/many.zip")->output, "/d/junk-skipped");
@@ -302,7 +302,7 @@ TEST(ExtractorDefaultOpener, OnMakesAnEntryOfItsOwnTheDefaultAndOffGivesTheChoic
         bool finished = false;
         QObject context;
         Extractor::setDefaultHandler(on, &context, [&finished] { finished = true; });
-        return waitFor([&] { return finished; }, 5000);
+        return waitFor([&] { return finished; });
     };
     ASSERT_TRUE(change(true));
     EXPECT_TRUE(Extractor::isDefaultHandler());

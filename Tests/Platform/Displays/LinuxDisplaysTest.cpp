@@ -184,9 +184,11 @@ TEST(LinuxDisplays, ABacklightIsSetThroughTheLoginSessionOnItsOwnScale)
     d.setBrightness("intel_backlight", 1.5f);
     d.setBrightness("../intel_backlight", 0.5f);
     d.setBrightness("missing", 0.5f);
-    ASSERT_TRUE(waitFor([&] { return session.set.size() == 2; }));
-    QTest::qWait(100);
-    EXPECT_EQ(session.set, (QStringList{"backlight intel_backlight 300", "backlight intel_backlight 1200"}));
+    // A last valid request: the ones refused before it would have come first.
+    d.setBrightness("intel_backlight", 0.5f);
+    ASSERT_TRUE(waitFor([&] { return session.set.size() >= 3; }));
+    EXPECT_EQ(session.set, (QStringList{"backlight intel_backlight 300", "backlight intel_backlight 1200",
+                                        "backlight intel_backlight 600"}));
 }
 
 TEST(LinuxDisplays, TheXServersConnectedOutputsInItsOrder)

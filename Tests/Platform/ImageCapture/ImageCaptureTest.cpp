@@ -274,9 +274,9 @@ TEST(GPhotoCameraBackend, SmokeWithAnAttachedDevice)
     } listener;
     backend.setDelegate(&listener);
     backend.start();
-    ASSERT_TRUE(waitFor([&] { return listener.opened; }, 30000));
+    ASSERT_TRUE(waitFor([&] { return listener.opened; }));
     EXPECT_EQ(listener.error, std::nullopt);
-    ASSERT_TRUE(waitFor([&] { return listener.ready; }, 120000));
+    ASSERT_TRUE(waitFor([&] { return listener.ready; }));
     EXPECT_TRUE(listener.device->mediaFiles().has_value());
     backend.stop();
 }

@@ -113,10 +113,15 @@ TEST(DBusPowerAssertions, KeepingTheDisplayOnIsAScreenSaverInhibitionHandedBackB
     assertions.release(*id);
     EXPECT_TRUE(waitFor([&] { return d.screenSaver.calls.size() == 2; }));
     EXPECT_EQ(d.screenSaver.calls.last(), "UnInhibit 4242");
-    // A second release of the same id hands nothing back.
+    // A second release of the same id hands nothing back: the next call the service
+    // hears is the next inhibition.
     assertions.release(*id);
-    QTest::qWait(100);
-    EXPECT_EQ(d.screenSaver.calls.size(), 2);
+    const auto again = create(assertions, PowerAssertions::Type::preventUserIdleDisplaySleep);
+    ASSERT_TRUE(again);
+    ASSERT_TRUE(waitFor([&] { return d.screenSaver.calls.size() >= 3; }));
+    EXPECT_EQ(d.screenSaver.calls.mid(2), QStringList{"Inhibit Quelda Toolkit 防休眠"});
+    assertions.release(*again);
+    EXPECT_TRUE(waitFor([&] { return d.screenSaver.calls.size() == 4; }));
 }
 
 TEST(DBusPowerAssertions, KeepingOnlyTheSystemAwakeIsAnIdleLockClosedOnRelease)
