@@ -155,6 +155,7 @@
     <message><source>无法启动 {0}</source><translation>Could not start {0}</translation></message>
     <message><source>{0} 没有完成（退出码 {1}）</source><translation>{0} did not finish (exit code {1})</translation></message>
     <message><source>找不到 apt-get，无法确认卸载会带走哪些软件包</source><translation>apt-get was not found, so what the removal would take along cannot be checked</translation></message>
+    <message><source>Flatpak 应用“{0}”没有安装</source><translation>The Flatpak app “{0}” is not installed</translation></message>
     <message><source>软件包“{0}”没有安装</source><translation>The package “{0}” is not installed</translation></message>
     <message><source>卸载这些软件包还会卸载其他软件包，没有卸载</source><translation>Removing these packages would remove other packages too; nothing was removed</translation></message>
     <message><source>不是 Flatpak 应用的安装位置</source><translation>Not where a Flatpak app is installed</translation></message>

@@ -20,6 +20,7 @@
 
 #include <QFile>
 #include <QHash>
+#include <QVariantMap>
 
 #include <gtest/gtest.h>
 
@@ -52,6 +53,9 @@ struct Machine {
         fx.fakeTool("/usr/bin/flatpak", R"(
 case "$1" in
 list) cat "$QUELDA_SYSTEM_ROOT/flatpak-list" ;;
+info)
+  echo "flatpak $*" >> "$QUELDA_SYSTEM_ROOT/calls"
+  for a; do :; done; test -d "$QUELDA_SYSTEM_ROOT/var/lib/flatpak/$a" ;;
 uninstall)
   echo "flatpak $*" >> "$QUELDA_SYSTEM_ROOT/calls"
   case " $* " in *" --user "*) base="$HOME/.local/share/flatpak" ;; *) base="$QUELDA_SYSTEM_ROOT/var/lib/flatpak" ;; esac
@@ -113,8 +117,12 @@ esac
                 DpkgPackage("gnome-core", "43", {}, {}, "installed", false,
                             "Section: metapackages\nDepends: nautilus\n"),
                 DpkgPackage("slack-desktop", "4.33", {}, {}, "config-files"),
+                DpkgPackage("quelda-toolkit", "1.0",
+                            {{"/usr/share/applications/com.quelda.toolkit.desktop",
+                              entry("Quelda Toolkit", "QueldaToolkit %F")}},
+                            {}, "installed", false, optional),
             });
-        for (const char* program : {"gimp-2.10", "libreoffice", "vim", "nautilus", "code"})
+        for (const char* program : {"gimp-2.10", "libreoffice", "vim", "nautilus", "code", "QueldaToolkit"})
             fx.fakeTool(QString("/usr/bin/") + program, "exit 0");
         Fixture::write(fx.inRoot("/var/log/dpkg.log"),
                        "2024-05-01 10:00:00 install zoom:amd64 <none> 5.16\n"
@@ -138,9 +146,15 @@ esac
         idea = fx.inHome("opt/idea-IC");
         Fixture::write(fx.inHome(".local/share/applications/jetbrains-idea.desktop"),
                        entry("IntelliJ IDEA", ideaScript));
-        // This application's own entries are not another application.
+        // This application is no application to remove: neither its own package with
+        // its menu entry, nor the launcher's stub bundle with the entry that starts it.
+        const QString stub = fx.inHome("Applications/启动台.app");
+        Fixture::writePlist(stub + "/Contents/Info.plist",
+                            QVariantMap{{"CFBundleIdentifier", "com.quelda.toolkit.launchpad"}});
+        const QString stubScript = Fixture::write(stub + "/Contents/MacOS/launchpad", "#!/bin/sh\n");
+        QFile::setPermissions(stubScript, QFile::permissions(stubScript) | QFile::ExeOwner);
         Fixture::write(fx.inHome(".local/share/applications/com.quelda.toolkit.launchpad.desktop"),
-                       entry("启动台", ideaScript + " --launchpad"));
+                       entry("启动台", "\"" + stubScript + "\""));
 
         // Leftovers of the installed applications, a folder two of them answer to,
         // and what removed programs left.
@@ -285,6 +299,36 @@ TEST(LinuxApps, EveryKindIsListedWithItsSizeLeftoversAndManager)
         << "only Calc satisfies the suite's first clause; Writer has Base beside it";
 }
 
+TEST(LinuxApps, NoLeftoverIsAnApplicationOrHoldsOne)
+{
+    Machine m;
+    const Fixture& fx = m.fx;
+    const auto install = [&fx](const QString& program, const QString& name, const QString& entryName) {
+        Fixture::writeSized(fx.inHome(program), 20000);
+        QFile::setPermissions(fx.inHome(program), QFile::permissions(fx.inHome(program)) | QFile::ExeOwner);
+        Fixture::write(fx.inHome(".local/share/applications/" + entryName),
+                       "[Desktop Entry]\nType=Application\nName=" + name.toUtf8()
+                           + "\nExec=" + fx.inHome(program).toUtf8() + "\n");
+    };
+    // Zotero came in ~/.local/share/zotero, a folder its name also finds; its data is ~/.zotero.
+    install(".local/share/zotero/zotero", "Zotero", "zotero.desktop");
+    Fixture::writeSized(fx.inHome(".zotero/prefs.js"), 1000);
+    // The folder the Notes AppImage's name finds holds another program.
+    Fixture::writeSized(fx.inHome("Applications/Notes-2.0.AppImage"), 10000);
+    install(".local/share/notes/bin/notes-sync", "Sync", "sync.desktop");
+
+    const QHash<QString, CleanItem> apps = byTitle(AppScanner::scan({}));
+    const CleanItem zotero = apps.value("Zotero");
+    EXPECT_EQ(zotero.url, fx.inHome(".local/share/zotero"));
+    EXPECT_EQ(zotero.related,
+              (QStringList{fx.inHome(".local/share/applications/zotero.desktop"), fx.inHome(".zotero")}));
+    EXPECT_EQ(zotero.size, FS::size(zotero.url) + FS::size(zotero.related[0]) + FS::size(zotero.related[1]))
+        << "the application is not counted again as its own leftover";
+    EXPECT_EQ(zotero.detail, "zotero" + L(" · 残留 {0}", ByteCount::file(FS::size(fx.inHome(".zotero")))));
+    EXPECT_TRUE(apps.contains("Sync"));
+    EXPECT_EQ(apps.value("Notes").related, QStringList()) << "removing Notes would take Sync along";
+}
+
 TEST(LinuxApps, RunningApplicationsAreBlocked)
 {
     Machine m;
@@ -334,12 +378,13 @@ TEST(LinuxApps, RemovalGoesToTheTrashOrThroughTheManagers)
 
         QStringList expected{"flatpak uninstall --user -y --noninteractive -- app/org.gnome.Maps/x86_64/stable",
                              "apt-get -s -q remove -- gimp"};
+        const QString vlcRef = "app/org.videolan.VLC/x86_64/stable";
         if (packageKit)
-            expected += {"pkcon remove -y -p gimp",
-                         "flatpak uninstall --system -y --noninteractive -- app/org.videolan.VLC/x86_64/stable"};
+            expected += {"pkcon remove -y -p gimp", "flatpak info --system -- " + vlcRef,
+                         "flatpak uninstall --system -y --noninteractive -- " + vlcRef};
         else
-            expected += {"flatpak uninstall --system -y --noninteractive -- app/org.videolan.VLC/x86_64/stable",
-                         "apt-get -s -q remove -- gimp", "apt-get remove -y -q -- gimp"};
+            expected += {"flatpak info --system -- " + vlcRef, "apt-get -s -q remove -- gimp",
+                         "flatpak uninstall --system -y --noninteractive -- " + vlcRef, "apt-get remove -y -q -- gimp"};
         EXPECT_EQ(m.calls(), expected);
         EXPECT_EQ(admin.runner->scripts.size(), 1) << "one administrator step for the system's part";
         EXPECT_EQ(admin.runner->scripts.value(0),
@@ -386,6 +431,7 @@ TEST(LinuxApps, AdministratorStepChecksThePackagesAndWhatApTakes)
 {
     // Every value is one word for the shell, and root checks what it acts on.
     const QString script = AppRemoval::adminScript({"app/org.x.Y/x86_64/stable"}, {"gimp", "g++"});
+    EXPECT_TRUE(script.contains("flatpak info --system -- 'app/org.x.Y/x86_64/stable'"));
     EXPECT_TRUE(script.contains("flatpak uninstall --system -y --noninteractive -- 'app/org.x.Y/x86_64/stable'"));
     EXPECT_TRUE(script.contains("dpkg-query -W -f='${db:Status-Status}' -- 'g++'"));
     EXPECT_TRUE(script.contains("grep -c '^Remv ')\" = 2"));
@@ -398,6 +444,12 @@ TEST(LinuxApps, AdministratorStepChecksThePackagesAndWhatApTakes)
     EXPECT_EQ(FS::runAsAdmin(gone), L("卸载这些软件包还会卸载其他软件包，没有卸载"));
     EXPECT_EQ(FS::runAsAdmin(AppRemoval::adminScript({}, {"not-installed"})),
               L("软件包“{0}”没有安装", "not-installed"));
+    EXPECT_TRUE(Fixture::read(m.fx.inRoot("/var/lib/dpkg/status")).contains("Package: gimp\n"));
+    // A ref the system-wide installation does not hold stops the step before anything is removed.
+    QFile::remove(m.fx.inRoot("/calls"));
+    EXPECT_EQ(FS::runAsAdmin(AppRemoval::adminScript({"app/org.gone.App/x86_64/stable"}, {"gimp"})),
+              L("Flatpak 应用“{0}”没有安装", "app/org.gone.App/x86_64/stable"));
+    EXPECT_EQ(m.calls(), QStringList{"flatpak info --system -- app/org.gone.App/x86_64/stable"});
     EXPECT_TRUE(Fixture::read(m.fx.inRoot("/var/lib/dpkg/status")).contains("Package: gimp\n"));
     EXPECT_EQ(AppRemoval::refOf(m.maps), "app/org.gnome.Maps/x86_64/stable");
     EXPECT_EQ(AppRemoval::refOf(m.fx.inHome("app/../y/z")), QString());

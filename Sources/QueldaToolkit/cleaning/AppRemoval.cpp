@@ -102,23 +102,30 @@ QString refOf(const QString& deployment)
 QString adminScript(const QStringList& systemRefs, const QStringList& packages)
 {
     AdminScript script;
+    // Root checks everything it is to act on before it removes anything: each ref is
+    // one the system-wide installation holds, each package is installed, and APT
+    // removes these packages and no other.
+    for (const QString& ref : systemRefs)
+        script.step(AdminScript::require(QStringLiteral("flatpak info --system -- ") + Admin::shellQuote(ref)
+                                             + QStringLiteral(" >/dev/null 2>&1"),
+                                         L("Flatpak 应用“{0}”没有安装", ref)));
+    for (const QString& package : packages)
+        script.step(AdminScript::require(QStringLiteral("test \"$(dpkg-query -W -f='${db:Status-Status}' -- ")
+                                             + Admin::shellQuote(package)
+                                             + QStringLiteral(" 2>/dev/null)\" = installed"),
+                                         L("软件包“{0}”没有安装", package)));
+    if (!packages.isEmpty())
+        script.step(AdminScript::require(QStringLiteral("test \"$(apt-get -s -q remove -- ") + words(packages)
+                                             + QStringLiteral(" 2>/dev/null | grep -c '^Remv ')\" = ")
+                                             + QString::number(packages.size()),
+                                         L("卸载这些软件包还会卸载其他软件包，没有卸载")));
     // Each manager is tried whatever the other did; the step fails at the end when
     // the first did.
     if (!systemRefs.isEmpty())
         script.step(QStringLiteral("{ flatpak uninstall --system -y --noninteractive -- ") + words(systemRefs)
                     + QStringLiteral(" || quelda_failed=1; }"));
-    if (!packages.isEmpty()) {
-        for (const QString& package : packages)
-            script.step(AdminScript::require(QStringLiteral("test \"$(dpkg-query -W -f='${db:Status-Status}' -- ")
-                                                 + Admin::shellQuote(package)
-                                                 + QStringLiteral(" 2>/dev/null)\" = installed"),
-                                             L("软件包“{0}”没有安装", package)));
-        script.step(AdminScript::require(QStringLiteral("test \"$(apt-get -s -q remove -- ") + words(packages)
-                                             + QStringLiteral(" 2>/dev/null | grep -c '^Remv ')\" = ")
-                                             + QString::number(packages.size()),
-                                         L("卸载这些软件包还会卸载其他软件包，没有卸载")));
+    if (!packages.isEmpty())
         script.step(QStringLiteral("DEBIAN_FRONTEND=noninteractive apt-get remove -y -q -- ") + words(packages));
-    }
     if (!systemRefs.isEmpty())
         script.step(QStringLiteral("test -z \"${quelda_failed:-}\""));
     return script.text();

@@ -26,9 +26,10 @@ QHash<QString, QString> remove(const QList<CleanItem>& targets);
 // the path is not shaped like one.
 QString refOf(const QString& deployment);
 
-// The administrator step: the system-wide Flatpak refs uninstalled, then each
-// package checked to be installed, APT's dry run checked to remove exactly these
-// packages, and the packages removed. Its inputs come from Flatpak's and dpkg's
+// The administrator step: each system-wide Flatpak ref checked to be installed
+// (flatpak info), each package checked to be installed (dpkg-query), APT's dry run
+// checked to remove exactly these packages; then the refs uninstalled and the
+// packages removed. Its inputs come from Flatpak's and dpkg's
 // records, which no program of the user writes; each is checked for its shape by
 // the caller and travels as one quoted word.
 QString adminScript(const QStringList& systemRefs, const QStringList& packages);

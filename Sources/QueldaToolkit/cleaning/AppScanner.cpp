@@ -181,7 +181,9 @@ QList<CleanItem> scan(const std::function<void(const QString&)>& report)
         if (!bundleID)
             continue;
         const QString lowerID = bundleID->toLower();
-        if (lowerID.startsWith(QLatin1String("com.apple.")) || lowerID == ownBundleID())
+        // The launcher's stub bundle carries an identifier of this application's own.
+        if (lowerID.startsWith(QLatin1String("com.apple.")) || lowerID == ownBundleID()
+            || lowerID.startsWith(ownBundleID() + u'.'))
             continue;
 
         const QString fileName = FolderList::fileName(bundle);
@@ -225,8 +227,19 @@ QList<CleanItem> scan(const std::function<void(const QString&)>& report)
     }
 
     // A folder that two applications both answer to is shared data (the settings
-    // of a suite, a toolkit's cache): removing one of them must not take it.
+    // of a suite, a toolkit's cache): removing one of them must not take it. Nor is
+    // an application, or a folder holding one, ever a leftover: the folder a home
+    // install came in may bear its name, and another program may lie inside a
+    // folder named like this one.
     QHash<QString, int> claims;
+    QStringList appPaths;
+    for (const Pending& p : std::as_const(pending))
+        appPaths.append(p.item.url);
+    const auto holdsApp = [&appPaths](const QString& path) {
+        return std::any_of(appPaths.cbegin(), appPaths.cend(), [&path](const QString& app) {
+            return app == path || app.startsWith(path + u'/') || path.startsWith(app + u'/');
+        });
+    };
     for (const Pending& p : std::as_const(pending)) {
         QSet<QString> mine;
         for (const QString& path : p.found)
@@ -239,7 +252,7 @@ QList<CleanItem> scan(const std::function<void(const QString&)>& report)
     for (Pending& p : pending) {
         QStringList found;
         for (const QString& path : std::as_const(p.found))
-            if (claims.value(path.toLower()) < 2)
+            if (claims.value(path.toLower()) < 2 && !holdsApp(path))
                 found.append(path);
         qint64 leftoverSize = 0;
         int outsideHome = 0;
