@@ -24,6 +24,9 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
 namespace {
 
 // A shell function that takes a package's stanza out of dpkg's status file.
@@ -238,6 +241,10 @@ TEST(LinuxApps, EveryKindIsListedWithItsSizeLeftoversAndManager)
 {
     Machine m;
     const Fixture& fx = m.fx;
+    // The program was read after it was written, as any scan or backup reads it.
+    const QString ideaScript = fx.inHome("opt/idea-IC/bin/idea.sh");
+    const timespec times[2] = {{1800000000, 0}, {1700000000, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(ideaScript).constData(), times, 0), 0);
     QStringList reported;
     const QList<CleanItem> items = AppScanner::scan([&](const QString& text) { reported.append(text); });
     const QHash<QString, CleanItem> apps = byTitle(items);
@@ -287,6 +294,8 @@ TEST(LinuxApps, EveryKindIsListedWithItsSizeLeftoversAndManager)
 
     const CleanItem ideaItem = apps.value("IntelliJ IDEA");
     EXPECT_EQ(ideaItem.url, m.idea) << "the folder the program came in";
+    EXPECT_FALSE(ideaItem.date.has_value())
+        << "without the desktop's record there is no last use: a program file is read by more than its starts";
     EXPECT_EQ(
         ideaItem.related,
         (QStringList{fx.inHome(".local/share/applications/jetbrains-idea.desktop"), fx.inHome(".local/state/idea")}));

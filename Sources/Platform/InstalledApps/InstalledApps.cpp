@@ -72,24 +72,6 @@ bool isWordOf(const QString& text, const QString& extra)
     return true;
 }
 
-qint64 milliseconds(const timespec& t)
-{
-    return qint64(t.tv_sec) * 1000 + t.tv_nsec / 1000000;
-}
-
-// The last time a program was started, where the file system records an access
-// later than its last change (a file that was only written says nothing about use).
-std::optional<QDateTime> lastAccess(const QString& program)
-{
-    struct stat st {};
-    if (program.isEmpty() || ::stat(QFile::encodeName(program).constData(), &st) != 0 || !S_ISREG(st.st_mode))
-        return std::nullopt;
-    const qint64 access = milliseconds(st.st_atim);
-    if (access <= milliseconds(st.st_mtim))
-        return std::nullopt;
-    return QDateTime::fromMSecsSinceEpoch(access, Qt::UTC);
-}
-
 // Letters and digits only, in lower case: "Visual Studio Code" and "visual-studio-code" meet.
 QString squeezed(const QString& text)
 {
@@ -402,8 +384,6 @@ QList<App> list(const QString& ownIdentifier)
         a.program = program;
         a.entries = {entry.file};
         a.lastUsed = seenAs(entry.id);
-        if (!a.lastUsed)
-            a.lastUsed = lastAccess(program);
         a.running = runs(program);
         homeInstalls.insert(root, apps.size());
         apps.append(a);
@@ -447,8 +427,6 @@ QList<App> list(const QString& ownIdentifier)
             a.size = p->installedKiB * 1024;
             a.systemWide = true;
             a.lastUsed = seenAs(s.entry.id);
-            if (!a.lastUsed)
-                a.lastUsed = lastAccess(s.program);
             a.running = runs(s.program);
             a.neededBy = needed.value(p->name);
             apps.append(a);
@@ -483,8 +461,6 @@ QList<App> list(const QString& ownIdentifier)
             a.entries.append(e.file);
         if (!entries.isEmpty())
             a.lastUsed = seenAs(entries.first().id);
-        if (!a.lastUsed)
-            a.lastUsed = lastAccess(path);
         a.running = runs(path);
         apps.append(a);
     }
