@@ -144,5 +144,23 @@
     <!-- Installed applications, leftovers and the folder scanners end. -->
     <message><source>没有找到照片图库：{0} 不存在或读不出来。</source><translation>No photo library found: {0} is missing or cannot be read.</translation></message>
     <message><source>照片没有删除：照片图库不存在或读不出来。</source><translation>No photos were deleted: the photo library is missing or cannot be read.</translation></message>
+    <!-- Applications a package manager installed. -->
+    <message><source>系统范围安装的 Flatpak 应用</source><translation>a system-wide Flatpak app</translation></message>
+    <message><source> · 软件包 {0}</source><translation> · package {0}</translation></message>
+    <message><source>由软件包管理器卸载</source><translation>uninstalled by the package manager</translation></message>
+    <message><source>、</source><translation>, </translation></message>
+    <message numerus="yes"><source>{0} 等 {1} 个</source><translation><numerusform>{0} and others, {1} in all</numerusform><numerusform>{0} and others, {1} in all</numerusform></translation></message>
+    <message><source>其他软件包依赖它（{0}），请用软件包管理器卸载</source><translation>Other packages depend on it ({0}); uninstall it with the package manager</translation></message>
+    <message><source>应用由安装它的软件包管理器卸载，它的设置、登录状态、本地数据会移到废纸篓；放在云端的数据不受影响。</source><translation>The app is uninstalled by the package manager that installed it; its settings, sign-ins and local data are moved to the Trash. Data stored in the cloud is not affected.</translation></message>
+    <message><source>无法启动 {0}</source><translation>Could not start {0}</translation></message>
+    <message><source>{0} 没有完成（退出码 {1}）</source><translation>{0} did not finish (exit code {1})</translation></message>
+    <message><source>找不到 apt-get，无法确认卸载会带走哪些软件包</source><translation>apt-get was not found, so what the removal would take along cannot be checked</translation></message>
+    <message><source>Flatpak 应用“{0}”没有安装</source><translation>The Flatpak app “{0}” is not installed</translation></message>
+    <message><source>软件包“{0}”没有安装</source><translation>The package “{0}” is not installed</translation></message>
+    <message><source>卸载这些软件包还会卸载其他软件包，没有卸载</source><translation>Removing these packages would remove other packages too; nothing was removed</translation></message>
+    <message><source>不是 Flatpak 应用的安装位置</source><translation>Not where a Flatpak app is installed</translation></message>
+    <message><source>找不到安装它的软件包</source><translation>The package that installed it was not found</translation></message>
+    <message><source>卸载它还会卸载其他软件包（{0}），没有卸载</source><translation>Removing it would also remove other packages ({0}); it was not removed</translation></message>
+    <message><source>软件包管理器没有卸载它</source><translation>The package manager did not remove it</translation></message>
 </context>
 </TS>

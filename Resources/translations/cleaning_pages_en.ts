@@ -8,7 +8,7 @@
     <message><source>按名称</source><translation>By Name</translation></message>
     <message><source>久未使用优先</source><translation>Least Recently Used</translation></message>
     <message><source>应用管理</source><translation>Applications</translation></message>
-    <message><source>列出 /Applications 和 ~/Applications 中的第三方应用。卸载时会把应用连同偏好设置、缓存、容器等残留文件一起移到废纸篓，可点“查看残留”逐项核对。</source><translation>Lists third-party apps in /Applications and ~/Applications. Uninstalling moves an app to the Trash together with its preferences, caches, containers and other leftovers; click "Show Leftovers" to check them one by one.</translation></message>
+    <message><source>列出本机装的应用：Flatpak 应用、AppImage、装在主文件夹里的程序和带菜单项的 Debian 软件包（系统自带的不列出）。属于你的应用连同设置、缓存等残留文件一起移到废纸篓，Flatpak 和软件包由它们的软件包管理器卸载，可点“查看残留”逐项核对。</source><translation>Lists the apps installed on this computer: Flatpak apps, AppImages, programs installed in your home folder and Debian packages with a menu entry (those that come with the system are not listed). Your own apps go to the Trash together with their settings, caches and other leftovers; Flatpak apps and packages are uninstalled by their package manager. Click "Show Leftovers" to check them one by one.</translation></message>
     <message><source>卸载所选应用</source><translation>Uninstall Selected Apps</translation></message>
     <message><source>上次使用</source><translation>Last Used</translation></message>
     <message><source>取消本组</source><translation>Deselect Group</translation></message>
@@ -54,7 +54,7 @@
     <message><source>添加文件夹</source><translation>Add Folder</translation></message>
     <message><source>添加</source><translation>Add</translation></message>
     <message><source>无效文件夹</source><translation>Invalid Folders</translation></message>
-    <message><source>① ~/Library 中找不到对应应用的残留数据（可能误判命令行工具或插件的数据，默认不勾选）；② 下列位置中的空文件夹（只含 .DS_Store 的也算空，代码项目目录会跳过）。两类都默认不勾选。</source><translation>① Leftover data in ~/Library whose app cannot be found (data of command-line tools or plug-ins may be misjudged; not selected by default); ② empty folders in the locations below (folders holding only .DS_Store count as empty; code project folders are skipped). Neither kind is selected by default.</translation></message>
+    <message><source>① ~/.config、~/.cache、~/.local、~/.var/app 和主文件夹的隐藏文件夹里已卸载程序的残留数据（可能误判命令行工具或插件的数据，默认不勾选）；② 下列位置中的空文件夹（只含 .DS_Store 的也算空，代码项目目录会跳过）。两类都默认不勾选。</source><translation>① Leftover data of removed programs in ~/.config, ~/.cache, ~/.local, ~/.var/app and the hidden folders of your home folder (data of command-line tools or plug-ins may be misjudged; not selected by default); ② empty folders in the locations below (folders holding only .DS_Store count as empty; code project folders are skipped). Neither kind is selected by default.</translation></message>
     <message><source>需要管理员密码（{0}）：卸载时访达会弹出密码框</source><translation>Administrator password needed ({0}): the system will ask for it when uninstalling</translation></message>
     <message><source>收起残留</source><translation>Hide Leftovers</translation></message>
     <message><source>查看残留（{0}）</source><translation>Show Leftovers ({0})</translation></message>

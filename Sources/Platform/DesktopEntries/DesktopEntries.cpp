@@ -561,6 +561,30 @@ QList<Application> applications()
     return list;
 }
 
+QStringList ids()
+{
+    const std::shared_ptr<const Index> index = current();
+    QStringList list;
+    QSet<QString> seen;
+    for (const Record& r : index->records) {
+        if (!seen.contains(r.id)) {
+            seen.insert(r.id);
+            list.append(r.id);
+        }
+    }
+    return list;
+}
+
+QString programPath(const QString& exec)
+{
+    const QString program = execProgram(exec);
+    if (!program.startsWith(u'/'))
+        return inPath(program);
+    const QString home = Roots::home() + u'/';
+    const QString path = program.startsWith(home) ? program : Roots::system(program);
+    return executable(path) ? path : QString();
+}
+
 QStringList dataFolders()
 {
     QStringList list;

@@ -71,6 +71,10 @@ struct Application {
 // there is a terminal). The first file of an id stands for it, shown or not.
 QList<Application> applications();
 
+// The id of every entry in the folders searched, shown or not, in search order
+// and without repeats.
+QStringList ids();
+
 // The folders searched, in order; a user's folder first.
 QStringList folders();
 // The data folders those lie in ("…/share"), in the same order: where icon themes
@@ -119,6 +123,11 @@ QString execQuote(const QString& argument);
 // The program an Exec value starts: its first word that is neither "env" nor a
 // variable assignment, with the quoting of the Exec rules removed.
 QString execProgram(const QString& exec);
+
+// Where the program an Exec value starts lies: an absolute path as it stands (a
+// system path under the system root, one in the home folder as it is), a bare name
+// looked up in the $PATH folders; empty when it is not there as an executable file.
+QString programPath(const QString& exec);
 
 // The argument vector that starts the entry of `file` with no files to open: its
 // Exec words with the field codes expanded (%f %F %u %U left out with the word

@@ -50,7 +50,14 @@ struct Stanza {
     QByteArray name;
     QByteArray architecture;
     QByteArray version;
-    QByteArray state;                                   // the third word of Status
+    QByteArray state; // the third word of Status
+    QByteArray priority;
+    QByteArray section;
+    QByteArray essential;
+    QByteArray installedSize;
+    QByteArray preDepends;
+    QByteArray depends;
+    QByteArray provides;
     QList<std::pair<QByteArray, QByteArray>> conffiles; // path without "/", digest
 };
 
@@ -107,6 +114,20 @@ void forEachStanza(Fn stanza)
             current.state = value.split(' ').value(2);
         else if (field == "Conffiles")
             inConffiles = true;
+        else if (field == "Priority")
+            current.priority = value;
+        else if (field == "Section")
+            current.section = value;
+        else if (field == "Essential")
+            current.essential = value;
+        else if (field == "Installed-Size")
+            current.installedSize = value;
+        else if (field == "Pre-Depends")
+            current.preDepends = value;
+        else if (field == "Depends")
+            current.depends = value;
+        else if (field == "Provides")
+            current.provides = value;
     });
     finish();
 }
@@ -145,6 +166,100 @@ std::optional<QString> installedVersion(const QString& name)
             version = QString::fromUtf8(s.version);
     });
     return version;
+}
+
+bool hasFiles(const QString& name)
+{
+    const QByteArray wanted = name.toUtf8();
+    bool found = false;
+    forEachStanza([&](const Stanza& s) {
+        if (s.name == wanted && !s.state.isEmpty() && s.state != "config-files" && s.state != "not-installed")
+            found = true;
+    });
+    return found;
+}
+
+QList<Installed> installed()
+{
+    QList<Installed> list;
+    forEachStanza([&](const Stanza& s) {
+        if (!configured(s.state))
+            return;
+        Installed p;
+        p.name = QString::fromUtf8(s.name);
+        p.architecture = QString::fromUtf8(s.architecture);
+        p.version = QString::fromUtf8(s.version);
+        p.priority = QString::fromUtf8(s.priority);
+        p.section = QString::fromUtf8(s.section);
+        p.essential = s.essential == "yes";
+        bool ok = false;
+        const qint64 kib = s.installedSize.toLongLong(&ok);
+        p.installedKiB = ok && kib > 0 ? kib : 0;
+        QByteArray depends = s.preDepends;
+        if (!depends.isEmpty() && !s.depends.isEmpty())
+            depends += ", ";
+        depends += s.depends;
+        p.depends = QString::fromUtf8(depends);
+        p.provides = QString::fromUtf8(s.provides);
+        list.append(p);
+    });
+    return list;
+}
+
+bool isPackageName(const QString& name)
+{
+    if (name.size() < 2 || name.size() > 128)
+        return false;
+    for (qsizetype i = 0; i < name.size(); ++i) {
+        const QChar c = name.at(i);
+        const bool alnum = (c >= u'a' && c <= u'z') || (c >= u'0' && c <= u'9');
+        if (!alnum && (i == 0 || (c != u'+' && c != u'-' && c != u'.')))
+            return false;
+    }
+    return true;
+}
+
+QList<QStringList> clauses(const QString& field)
+{
+    QList<QStringList> list;
+    for (const QString& clause : field.split(u',', Qt::SkipEmptyParts)) {
+        QStringList names;
+        for (const QString& alternative : clause.split(u'|', Qt::SkipEmptyParts)) {
+            QString name = alternative.trimmed().section(u' ', 0, 0).section(u'(', 0, 0);
+            name = name.section(u':', 0, 0);
+            if (isPackageName(name))
+                names.append(name);
+        }
+        if (!names.isEmpty())
+            list.append(names);
+    }
+    return list;
+}
+
+QSet<QString> removedNames()
+{
+    QSet<QString> present;
+    QSet<QString> gone;
+    forEachStanza([&](const Stanza& s) {
+        const QString name = QString::fromUtf8(s.name);
+        if (filesPresent(s.state))
+            present.insert(name);
+        else if (s.state == "config-files")
+            gone.insert(name);
+    });
+    // "<date> <time> remove <package>:<arch> <version> <version>", one action a line.
+    for (const char* log : {"/var/log/dpkg.log.1", "/var/log/dpkg.log"}) {
+        const QByteArray text = readBounded(Roots::system(QString::fromLatin1(log)), maxRecordBytes);
+        forEachLine(text, [&](QByteArrayView line) {
+            const QList<QByteArray> words = line.toByteArray().split(' ');
+            if (words.size() < 4 || (words[2] != "remove" && words[2] != "purge"))
+                return;
+            const QString name = QString::fromUtf8(words[3]).section(u':', 0, 0);
+            if (isPackageName(name))
+                gone.insert(name);
+        });
+    }
+    return gone - present;
 }
 
 std::optional<FileRecord> FileRecords::find(const QString& logicalPath) const

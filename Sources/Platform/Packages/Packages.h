@@ -2,6 +2,8 @@
 
 #include <QByteArray>
 #include <QHash>
+#include <QList>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -22,6 +24,40 @@ QByteArray readBounded(const QString& path, qint64 limit = 1024 * 1024);
 // The version of an installed package (its name without architecture); absent
 // when it is not installed.
 std::optional<QString> installedVersion(const QString& name);
+
+// An installed (configured) package as the status file records it.
+struct Installed {
+    QString name; // without architecture
+    QString architecture;
+    QString version;
+    QString priority; // "required", "important", "standard", "optional", … or empty
+    QString section;  // "utils", "contrib/metapackages", … or empty
+    bool essential = false;
+    qint64 installedKiB = 0; // dpkg's estimate of the space its files take
+    QString depends;         // Pre-Depends and Depends, joined by ", "
+    QString provides;
+};
+
+// The configured packages, in the status file's order.
+QList<Installed> installed();
+
+// The names of the packages this machine had and has no longer: those dpkg keeps
+// only the configuration files of, and those its log (the current one and the one
+// before it) says were removed or purged, less those installed now.
+QSet<QString> removedNames();
+
+// A Debian package name: lower-case letters, digits, "+", "-" and ".", starting
+// with a letter or digit, at least two characters.
+bool isPackageName(const QString& name);
+
+// The package names a relationship field names (alternatives included, versions
+// and architecture qualifiers left out), per clause: "a (>= 1) | b, c" gives
+// [[a, b], [c]].
+QList<QStringList> clauses(const QString& field);
+
+// Whether any of the package's files may still be on disk: dpkg has a record of
+// it in a state other than "config-files" or "not-installed".
+bool hasFiles(const QString& name);
 
 // A packaged file: who installed it and the MD5 digest dpkg recorded for it.
 struct FileRecord {

@@ -84,6 +84,11 @@ QHash<QString, Entry>& table()
         rows.insert(QStringLiteral("/usr/bin/ffmpegthumbnailer"), same());
         // The service manager, asked about the services it starts.
         rows.insert(QStringLiteral("/usr/bin/systemctl"), same());
+        // The package managers the uninstaller removes applications with, and
+        // APT's dry run that says what a removal would take along.
+        rows.insert(QStringLiteral("/usr/bin/flatpak"), same());
+        rows.insert(QStringLiteral("/usr/bin/pkcon"), same());
+        rows.insert(QStringLiteral("/usr/bin/apt-get"), same());
         // The desktop's settings (the proxies of the network page).
         rows.insert(QStringLiteral("/usr/bin/gsettings"), same());
         // The speed test's measurement is Debian's speedtest-cli, its answer turned

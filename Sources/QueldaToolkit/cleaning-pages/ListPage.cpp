@@ -20,8 +20,8 @@ ListPage::Description ListPage::describe(Page page)
     case Page::apps:
         d.list.title = L("应用管理");
         d.list.subtitle = L(
-            "列出 /Applications 和 ~/Applications 中的第三方应用。卸载时会把应用连同偏好设置、缓存、容器等残留文件一起移到废纸篓，"
-            "可点“查看残留”逐项核对。");
+            "列出本机装的应用：Flatpak 应用、AppImage、装在主文件夹里的程序和带菜单项的 Debian 软件包（系统自带的不列出）。"
+            "属于你的应用连同设置、缓存等残留文件一起移到废纸篓，Flatpak 和软件包由它们的软件包管理器卸载，可点“查看残留”逐项核对。");
         d.list.actionTitle = L("卸载所选应用");
         d.list.dateCaption = L("上次使用");
         d.choice = Choice{QStringLiteral("sortPicker"),
@@ -44,7 +44,8 @@ ListPage::Description ListPage::describe(Page page)
     case Page::invalid:
         d.list.title = L("无效文件夹");
         d.list.subtitle =
-            L("① ~/Library 中找不到对应应用的残留数据（可能误判命令行工具或插件的数据，默认不勾选）；"
+            L("① ~/.config、~/.cache、~/.local、~/.var/app 和主文件夹的隐藏文件夹里已卸载程序的残留数据"
+              "（可能误判命令行工具或插件的数据，默认不勾选）；"
               "② 下列位置中的空文件夹（只含 .DS_Store 的也算空，代码项目目录会跳过）。两类都默认不勾选。");
         d.dockBanner = true;
         d.folders =

@@ -9,6 +9,8 @@
 
 #include <QTextBoundaryFinder>
 
+#include <algorithm>
+
 namespace AppScanner {
 
 namespace {
@@ -83,6 +85,141 @@ void addWithPrefix(QStringList& out, const QString& folder, const QString& prefi
 }
 
 } // namespace
+
+const QSet<QString>& sharedDataNames()
+{
+    static const QSet<QString> names = [] {
+        QSet<QString> s;
+        // The desktop's own folders and files of the data folders, the settings and
+        // caches of its libraries and services, and the dot-folders that hold keys,
+        // credentials or the data folders themselves; and this application's own.
+        for (const char* n : {"applications",
+                              "autostart",
+                              "icons",
+                              "fonts",
+                              "themes",
+                              "mime",
+                              "trash",
+                              "keyrings",
+                              "sounds",
+                              "backgrounds",
+                              "sessions",
+                              "menus",
+                              "desktop-directories",
+                              "environment.d",
+                              "systemd",
+                              "dbus-1",
+                              "dconf",
+                              "gtk-2.0",
+                              "gtk-3.0",
+                              "gtk-4.0",
+                              "fontconfig",
+                              "thumbnails",
+                              "recently-used.xbel",
+                              "user-dirs.dirs",
+                              "user-dirs.locale",
+                              "mimeapps.list",
+                              "flatpak",
+                              "xdg-desktop-portal",
+                              "gvfs-metadata",
+                              "pulse",
+                              "pipewire",
+                              "wireplumber",
+                              "mesa_shader_cache",
+                              "mesa_shader_cache_db",
+                              "nvidia",
+                              "gnome-shell",
+                              "gnome-session",
+                              "gnome-settings-daemon",
+                              "evolution",
+                              "goa-1.0",
+                              "tracker",
+                              "tracker3",
+                              "ibus",
+                              "fcitx",
+                              "fcitx5",
+                              "qtproject",
+                              "trolltech",
+                              "kdedefaults",
+                              "plasma-workspace",
+                              "xfce4",
+                              "lxsession",
+                              "vulkan",
+                              "color",
+                              "icc",
+                              "local",
+                              "config",
+                              "cache",
+                              "var",
+                              "ssh",
+                              "gnupg",
+                              "pki",
+                              "dbus",
+                              "gnome",
+                              "gnome2",
+                              "password-store",
+                              "aws",
+                              "kube",
+                              "docker",
+                              "azure",
+                              "netrc",
+                              "quelda-toolkit",
+                              "queldatoolkit",
+                              "com.quelda.toolkit"})
+            s.insert(QString::fromLatin1(n));
+        return s;
+    }();
+    return names;
+}
+
+QStringList dataFolders()
+{
+    QStringList folders;
+    for (const auto& [variable, fallback] :
+         {std::pair{"XDG_CONFIG_HOME", ".config"}, std::pair{"XDG_CACHE_HOME", ".cache"},
+          std::pair{"XDG_DATA_HOME", ".local/share"}, std::pair{"XDG_STATE_HOME", ".local/state"}}) {
+        const QString set = qEnvironmentVariable(variable);
+        folders.append(set.startsWith(u'/') ? set : FS::home() + u'/' + QLatin1String(fallback));
+    }
+    return folders;
+}
+
+QString flatpakDataFolder()
+{
+    return FS::home() + QStringLiteral("/.var/app");
+}
+
+QStringList homeLeftovers(const QStringList& keys, const QStringList& names, const std::optional<QString>& executable)
+{
+    QStringList plain = names;
+    if (executable && executable->size() > 2 && FolderList::isSafeName(*executable))
+        plain.append(*executable);
+    const auto namedLike = [&plain](const QString& name) {
+        return std::any_of(plain.cbegin(), plain.cend(),
+                           [&name](const QString& n) { return name.compare(n, Qt::CaseInsensitive) == 0; });
+    };
+    const auto shared = [](const QString& name) { return sharedDataNames().contains(name.toLower()); };
+
+    QStringList found;
+    for (const QString& folder : dataFolders()) {
+        for (const QString& name : FolderList::names(folder, false)) {
+            if (shared(name))
+                continue;
+            const bool byKey = std::any_of(keys.cbegin(), keys.cend(), [&name](const QString& key) {
+                return name == key || (name.startsWith(key) && name.size() > key.size() && name.at(key.size()) == u'.');
+            });
+            if (byKey || namedLike(name))
+                found.append(folder + u'/' + name);
+        }
+    }
+    for (const QString& key : keys)
+        addIfExists(found, flatpakDataFolder(), key);
+    for (const QString& name : FolderList::names(FS::home())) {
+        if (name.size() > 1 && name.startsWith(u'.') && !shared(name.mid(1)) && namedLike(name.mid(1)))
+            found.append(FS::home() + u'/' + name);
+    }
+    return found;
+}
 
 bool isIdentifierShaped(const QString& key)
 {
@@ -212,6 +349,7 @@ QStringList leftovers(const QString& bundleID, const QStringList& names, const s
     }
 
     found += ExternalAppData::forApp(bundleID, searchNames);
+    found += homeLeftovers(keys, searchNames, executable);
 
     QSet<QString> taken;
     QStringList result;

@@ -45,8 +45,29 @@ bool needsAdmin(const QString& bundle);
 // Library folders, so a crafted or empty identifier cannot match unrelated entries.
 bool isIdentifierShaped(const QString& key);
 
+// Names the desktop and many programs share in the home's data folders and among
+// its dot-folders (lower case, without the leading "."): never taken for one
+// application's leftovers.
+const QSet<QString>& sharedDataNames();
+
+// The folders where Linux programs keep the user's data: $XDG_CONFIG_HOME,
+// $XDG_CACHE_HOME, $XDG_DATA_HOME and $XDG_STATE_HOME (their defaults under the
+// home folder when unset or relative), in this order.
+QStringList dataFolders();
+
+// Flatpak's folder of each application's data: ~/.var/app.
+QString flatpakDataFolder();
+
+// What an application keeps where Linux programs keep their files: the entries of
+// the data folders named by a key (exactly, or followed by "."), or, ignoring
+// case, by a name or the executable; its Flatpak data folder ~/.var/app/<key>;
+// and the dot-folders of the home named "." + a name or the executable (ignoring
+// case). Hidden entries of the data folders and the shared names are never taken.
+QStringList homeLeftovers(const QStringList& keys, const QStringList& names, const std::optional<QString>& executable);
+
 // The files and folders the application left elsewhere, without duplicates, in the
-// order found.
+// order found: the Library folders' as on the designed system, then the home's
+// data folders' (homeLeftovers).
 QStringList leftovers(const QString& bundleID, const QStringList& names, const std::optional<QString>& executable,
                       const QStringList& helpers);
 

@@ -50,6 +50,14 @@ private:
 // The grade of what removing a cleaning candidate costs. Compared only for equality.
 enum class Risk { safe, caution, system };
 
+// How an item leaves the machine: to the Trash (through the file manager, or the
+// administrator batch when it has an administrator reason), or through the
+// package manager that installed it, which the item's url names: a Flatpak
+// application's deployment folder (<installation>/app/<id>/<arch>/<branch>) of
+// the user's or of the system-wide installation, or a Debian package's desktop
+// entry.
+enum class Remover : quint8 { trash, flatpakUser, flatpakSystem, package };
+
 // One cleaning candidate a scanner found. A plain value; its identity is its path.
 struct CleanItem {
     QString url; // absolute path, fixed after creation
@@ -64,6 +72,7 @@ struct CleanItem {
     OptionalText impact;
     Risk risk = Risk::safe;
     bool preselected = false; // beside the risk: a million items are 8 bytes smaller each
+    Remover remover = Remover::trash; // in the same padding
 
     const QString& id() const { return url; }
     QString groupTitle() const { return group.value_or(QString()); }

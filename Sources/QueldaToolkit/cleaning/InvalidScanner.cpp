@@ -1,13 +1,16 @@
 #include "InvalidScanner.h"
 
 #include "AppScanner.h"
+#include "DesktopEntries.h"
 #include "DirWalker.h"
 #include "ExternalAppData.h"
 #include "FS.h"
 #include "FileInfo.h"
 #include "FolderList.h"
 #include "Impact.h"
+#include "InstalledApps.h"
 #include "Localization.h"
+#include "Packages.h"
 #include "Plist.h"
 #include "Roots.h"
 
@@ -64,6 +67,22 @@ bool holdsApplication(const QString& folder)
         return DirWalker::Action::Continue;
     });
     return found;
+}
+
+// An entry a removed application left in one of the folders applications keep data in.
+CleanItem orphanItem(const QString& folder, const QString& name)
+{
+    const QString path = folder + u'/' + name;
+    CleanItem item;
+    item.url = path;
+    item.title = name;
+    item.detail = L("{0} · 未找到对应的应用", FS::tilde(folder));
+    item.size = FS::size(path);
+    item.date = FS::modDate(path);
+    item.group = L("已卸载应用的残留数据（请逐项确认）");
+    item.impact = Impact::orphan();
+    item.risk = Risk::caution;
+    return item;
 }
 
 class EmptyWalk {
@@ -225,7 +244,90 @@ QSet<QString> installedBundleIDs()
         if (FolderList::extension(path) == QLatin1String("app"))
             apps.insert(path);
     }
-    return AppScanner::bundleIdentifiers(apps);
+    QSet<QString> ids = AppScanner::bundleIdentifiers(apps);
+    for (const QString& id : DesktopEntries::ids())
+        ids.insert(id.toLower());
+    for (const InstalledApps::FlatpakApp& app : InstalledApps::flatpakApps())
+        ids.insert(app.id.toLower());
+    QStringList services;
+    for (const QString& data : DesktopEntries::dataFolders())
+        services.append(data + QStringLiteral("/dbus-1/services"));
+    for (const QString& folder : services)
+        for (const QString& name : FolderList::names(folder, false))
+            if (name.endsWith(QLatin1String(".service")))
+                ids.insert(name.chopped(8).toLower());
+    return ids;
+}
+
+QSet<QString> removedProgramNames()
+{
+    QSet<QString> names;
+    for (const QString& package : Packages::removedNames()) {
+        names.insert(package);
+        for (const char* suffix : {"-desktop", "-bin", "-stable", "-beta", "-app", "-client"})
+            if (package.endsWith(QLatin1String(suffix)) && package.size() > qsizetype(strlen(suffix)) + 2)
+                names.insert(package.chopped(qsizetype(strlen(suffix))));
+    }
+    return names;
+}
+
+QSet<QString> installedProgramNames()
+{
+    QSet<QString> names;
+    for (const Packages::Installed& p : Packages::installed())
+        names.insert(p.name);
+    for (const QString& folder : qEnvironmentVariable("PATH").split(u':', Qt::SkipEmptyParts))
+        if (folder.startsWith(u'/'))
+            for (const QString& name : FolderList::names(Roots::system(folder), false))
+                names.insert(name.toLower());
+    for (const DesktopEntries::Application& app : DesktopEntries::applications()) {
+        names.insert(app.id.toLower());
+        names.insert(app.name.toLower());
+        if (const auto group = DesktopEntries::readGroup(app.file))
+            names.insert(FolderList::fileName(DesktopEntries::execProgram(group->value("Exec"))).toLower());
+    }
+    return names;
+}
+
+QList<CleanItem> homeOrphans(const QSet<QString>& installedIDs, const Reporter& report)
+{
+    const QSet<QString> removedNames = removedProgramNames();
+    const QSet<QString> installedNames = removedNames.isEmpty() ? QSet<QString>() : installedProgramNames();
+    const auto removedProgram = [&](const QString& name) {
+        const QString lower = name.toLower();
+        return removedNames.contains(lower) && !installedNames.contains(lower)
+            && !AppScanner::sharedDataNames().contains(lower);
+    };
+    QList<CleanItem> items;
+    const auto add = [&](const QString& folder, const QString& name) {
+        say(report, L("检查 {0}", FS::tilde(folder + u'/' + name)));
+        items.append(orphanItem(folder, name));
+    };
+
+    for (const QString& folder : AppScanner::dataFolders()) {
+        for (const QString& name : FolderList::names(folder, false)) {
+            if (AppScanner::sharedDataNames().contains(name.toLower()))
+                continue;
+            if (const auto id = bundleID(name)) {
+                if (!isInstalled(*id, installedIDs))
+                    add(folder, name);
+            } else if (FS::isPlainDir(folder + u'/' + name) && removedProgram(name)) {
+                add(folder, name);
+            }
+        }
+    }
+    const QString flatpakData = AppScanner::flatpakDataFolder();
+    for (const QString& name : FolderList::names(flatpakData, false)) {
+        if (InstalledApps::isFlatpakId(name) && !isInstalled(name.toLower(), installedIDs))
+            add(flatpakData, name);
+    }
+    const QString home = FS::home();
+    for (const QString& name : FolderList::names(home)) {
+        if (name.size() > 1 && name.startsWith(u'.') && FS::isPlainDir(home + u'/' + name)
+            && removedProgram(name.mid(1)))
+            add(home, name);
+    }
+    return items;
 }
 
 QStringList emptyFolders(const QStringList& roots, const Reporter& report)
@@ -286,19 +388,10 @@ QList<CleanItem> scan(const QStringList& roots, const Reporter& report)
             if (!id || isInstalled(*id, installed))
                 continue;
             say(report, L("检查 {0}/{1}", dir, name));
-            const QString path = folder + u'/' + name;
-            CleanItem item;
-            item.url = path;
-            item.title = name;
-            item.detail = L("{0} · 未找到对应的应用", FS::tilde(folder));
-            item.size = FS::size(path);
-            item.date = FS::modDate(path);
-            item.group = L("已卸载应用的残留数据（请逐项确认）");
-            item.impact = Impact::orphan();
-            item.risk = Risk::caution;
-            removed.append(item);
+            removed.append(orphanItem(folder, name));
         }
     }
+    removed += homeOrphans(installed, report);
     for (const auto& [entry, path] : ExternalAppData::orphans(installed)) {
         say(report, L("检查 {0}", FS::tilde(path)));
         CleanItem item;

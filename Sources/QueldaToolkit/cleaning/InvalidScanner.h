@@ -28,8 +28,23 @@ const QStringList& libraryDirs();
 
 QList<CleanItem> scan(const QStringList& roots, const std::function<void(const QString&)>& report);
 
-// Lower-cased bundle identifiers of the installed applications.
+// Lower-cased identifiers of the installed applications: the bundles', and on this
+// system the desktop entries' ids (shown or not), the Flatpak applications' and the
+// D-Bus services' names.
 QSet<QString> installedBundleIDs();
+// The names, in lower case, under which removed programs may have left folders:
+// the Debian packages this machine had and has no longer, each also without a
+// suffix that only tells its packaging ("-desktop", "-bin", "-stable", …).
+QSet<QString> removedProgramNames();
+// The names, in lower case, of what is installed now: packages, the programs in
+// the $PATH folders, and the menu's applications (ids, names and programs).
+QSet<QString> installedProgramNames();
+// What removed programs left in the home's data folders (AppScanner::dataFolders),
+// in ~/.var/app and among the home's dot-folders: entries named after an
+// identifier that nothing installed carries, Flatpak data folders of applications
+// no longer installed, and folders named after a removed program (never a shared
+// name, never a name something installed answers to).
+QList<CleanItem> homeOrphans(const QSet<QString>& installedIDs, const std::function<void(const QString&)>& report);
 // The lower-cased identifier an entry is named after, or absent.
 std::optional<QString> bundleID(const QString& name);
 bool isInstalled(const QString& id, const QSet<QString>& installed);

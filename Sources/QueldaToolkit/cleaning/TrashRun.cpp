@@ -1,5 +1,6 @@
 #include "TrashRun.h"
 
+#include "AppRemoval.h"
 #include "DockCleaner.h"
 #include "FS.h"
 #include "Localization.h"
@@ -37,7 +38,7 @@ QStringList finderBatch(const QList<CleanItem>& targets)
         }
     };
     for (const CleanItem& item : targets) {
-        if (!item.adminReason)
+        if (!item.adminReason || item.remover != Remover::trash)
             continue;
         add(FS::uninstallTarget(item.url));
         for (const QString& path : item.related) {
@@ -58,8 +59,18 @@ Outcome perform(const QList<CleanItem>& targets, const FinderTrash& finder, bool
     if (!batch.isEmpty())
         finderAnswer = finder(batch);
 
+    // Applications a package manager installed leave through it, after the batch.
+    const bool managed = std::any_of(targets.cbegin(), targets.cend(),
+                                     [](const CleanItem& item) { return item.remover != Remover::trash; });
+    const QHash<QString, QString> notRemoved = managed ? AppRemoval::remove(targets) : QHash<QString, QString>();
+
     for (const CleanItem& item : targets) {
-        if (!item.adminReason) {
+        if (item.remover != Remover::trash) {
+            if (const auto why = notRemoved.constFind(item.url); why != notRemoved.cend()) {
+                out.failures.append(L("{0}：{1}", FS::tilde(item.url), *why));
+                continue;
+            }
+        } else if (!item.adminReason) {
             if (const int err = Trash::moveToTrash(item.url)) {
                 out.failures.append(FS::describe(FS::Error::fromErrno(err), item.url));
                 continue;

@@ -11,8 +11,9 @@
 #include <optional>
 
 // The background half of moving a selection to the Trash: one Finder batch for the
-// items that need an administrator, the file manager's Trash for everything else,
-// and the Dock tiles of removed applications. Runs synchronously on the caller's
+// items that need an administrator, the package managers for the applications they
+// installed (AppRemoval), the file manager's Trash for everything else, and the
+// Dock tiles of removed applications. Runs synchronously on the caller's
 // thread; every target is tried, whatever fails before it.
 namespace TrashRun {
 
