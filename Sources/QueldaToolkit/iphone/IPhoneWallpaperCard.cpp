@@ -1,6 +1,7 @@
 #include "IPhoneWallpaperCard.h"
 
 #include "Localization.h"
+#include "Roots.h"
 #include "Style.h"
 
 #include <QFileDialog>
@@ -8,7 +9,6 @@
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
-#include <QStandardPaths>
 #include <QVBoxLayout>
 
 IPhoneWallpaperCard::IPhoneWallpaperCard(DesktopWallpapers source, Send send, QWidget* parent)
@@ -61,8 +61,7 @@ void IPhoneWallpaperCard::pick()
 {
     if (m_picker)
         return;
-    m_picker =
-        new QFileDialog(this, L("选择图片…"), QStandardPaths::writableLocation(QStandardPaths::PicturesLocation));
+    m_picker = new QFileDialog(this, L("选择图片…"), Roots::userFolder(Roots::UserFolder::pictures));
     m_picker->setObjectName(QStringLiteral("imagePicker"));
     m_picker->setAttribute(Qt::WA_DeleteOnClose);
     m_picker->setFileMode(QFileDialog::ExistingFiles);
