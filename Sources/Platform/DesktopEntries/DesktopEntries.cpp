@@ -405,12 +405,19 @@ bool showsIn(const Group& group, const QStringList& desktops)
     return !group.contains("OnlyShowIn");
 }
 
+bool programFound(const QString& program)
+{
+    if (!program.startsWith(u'/'))
+        return !inPath(program).isEmpty();
+    // A program in the home folder (a bundle in ~/Applications) is never under the
+    // system root.
+    const bool inHome = program.startsWith(Roots::home() + u'/');
+    return executable(inHome ? program : Roots::system(program));
+}
+
 bool tryExecFound(const Group& group)
 {
-    if (!group.contains("TryExec"))
-        return true;
-    const QString program = group.value("TryExec");
-    return program.startsWith(u'/') ? executable(Roots::system(program)) : !inPath(program).isEmpty();
+    return !group.contains("TryExec") || programFound(group.value("TryExec"));
 }
 
 bool forThisDesktop(const Group& group)
@@ -559,6 +566,16 @@ QList<Application> applications()
         list.append({r.file, r.id, r.name, r.icon, r.categories});
     }
     return list;
+}
+
+QString fileOf(const QString& id)
+{
+    const std::shared_ptr<const Index> index = current();
+    for (const Record& r : index->records) {
+        if (r.id == id)
+            return r.file;
+    }
+    return {};
 }
 
 QStringList dataFolders()
