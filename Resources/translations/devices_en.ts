@@ -85,7 +85,7 @@
     <message><source>时间</source><translation>Time</translation></message>
     <message><source>耗电最多的应用</source><translation>Apps Using Significant Energy</translation></message>
     <message><source>刷新</source><translation>Refresh</translation></message>
-    <message><source>数值是“能耗影响”，与活动监视器的“能耗”页一致，越大越耗电。</source><translation>Figures are “Energy Impact”: the larger, the more power it draws.</translation></message>
+    <message><source>数值是各程序最近 1 秒占用的处理器时间（100 为占满一个核心），越大越耗电。</source><translation>Figures are each program’s processor time over the last second (100 is one core kept busy): the larger, the more power it draws.</translation></message>
     <message><source>提醒</source><translation>Notifications</translation></message>
     <message><source>充满电时提醒拔掉电源</source><translation>Remind me to unplug when fully charged</translation></message>
     <message><source>电量低于 20% 时提醒</source><translation>Notify me below 20%</translation></message>

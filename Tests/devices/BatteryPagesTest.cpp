@@ -3,11 +3,13 @@
 #include "BatteryView.h"
 #include "ChargeLimit.h"
 #include "ChargeLimitCard.h"
+#include "FakeProc.h"
 #include "Fixture.h"
 #include "PeripheralBatteries.h"
 #include "PeripheralBatteryCard.h"
 #include "PowerSupply.h"
 #include "PreferenceDomain.h"
+#include "ProcessStatus.h"
 #include "StatTile.h"
 #include "Style.h"
 
@@ -56,7 +58,7 @@ struct BatteryPage {
         : battery(info)
     {
         monitor = std::make_unique<BatteryMonitor>(BatteryMonitor::Environment{
-            [this] { return battery; }, [this] { return now; }, [](const QString&, const QString&) {}});
+            [this] { return battery; }, [this] { return now; }, [](const QString&, const QString&) {}, [] {}});
         monitor->refresh();
         limit = std::make_unique<ChargeLimit>();
         view = std::make_unique<BatteryView>(*monitor, peripherals, *limit);
@@ -221,6 +223,26 @@ TEST(BatteryView, TilesHealthAndAdapter)
     page.battery->adapterName = "USB-C";
     page.monitor->refresh();
     EXPECT_EQ(page.view->findChild<QLabel*>("adapterLine")->text(), "电源适配器：96 W · USB-C");
+}
+
+TEST(BatteryView, EnergyCardListsTheBusiestPrograms)
+{
+    BatteryPage page(laptop());
+    ProcessStatus::resetBaselines();
+    writeUptime(page.fx, 1001);
+    for (const auto& [pid, name, ticks] : {std::tuple{10, "compiler", 50'000}, std::tuple{11, "idle", 0}}) {
+        FakeProcess p;
+        p.pid = pid;
+        p.comm = name;
+        p.userTicks = ticks;
+        p.arguments = {name};
+        writeProcess(page.fx, p);
+    }
+    page.view->show(); // lists the processes
+    ASSERT_TRUE(waitFor([&] { return shows(page.view.get(), "compiler"); }));
+    EXPECT_TRUE(shows(page.view.get(), "50.0"));
+    EXPECT_FALSE(shows(page.view.get(), "idle"));
+    EXPECT_TRUE(shows(page.view.get(), "数值是各程序最近 1 秒占用的处理器时间（100 为占满一个核心），越大越耗电。"));
 }
 
 TEST(BatteryView, HistoryChartFromTheSecondSample)

@@ -103,8 +103,9 @@ BatteryView::BatteryView(BatteryMonitor& monitor, PeripheralBatteries& periphera
     rows->setContentsMargins(0, 0, 0, 0);
     rows->setSpacing(6);
     energy->addContent(m_energyRows);
-    auto* caption = Style::label(L("数值是“能耗影响”，与活动监视器的“能耗”页一致，越大越耗电。"), Style::Text::caption,
-                                 energy, true);
+    // No per-process energy figure exists here: the processor time taken stands in.
+    auto* caption = Style::label(L("数值是各程序最近 1 秒占用的处理器时间（100 为占满一个核心），越大越耗电。"),
+                                 Style::Text::caption, energy, true);
     caption->setWordWrap(true);
     energy->addContent(caption);
     battery->addWidget(energy);
