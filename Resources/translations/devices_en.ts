@@ -75,6 +75,7 @@
     <message><source>充电中</source><translation>Charging</translation></message>
     <message><source>使用电池</source><translation>On Battery</translation></message>
     <message><source>约可用 {0} 小时 {1} 分</source><translation>About {0} h {1} min left</translation></message>
+    <message><source>充电中，约 {0} 小时 {1} 分充满</source><translation>Charging, full in about {0} h {1} min</translation></message>
     <message><source>已接电源，未充电</source><translation>Plugged In, Not Charging</translation></message>
     <message><source>满电 {0} / 设计 {1} mAh</source><translation>Full {0} / Design {1} mAh</translation></message>
     <message><source>Apple 设计寿命约 1000 次</source><translation>Designed by Apple for about 1000 cycles</translation></message>

@@ -191,15 +191,17 @@ TEST(BatteryView, ChargeStates)
     const struct {
         bool charging, plugged;
         std::optional<int> minutes;
+        std::optional<int> toFull;
         const char* text;
     } cases[] = {
-        {true, true, 40, "充电中"},
-        {false, true, std::nullopt, "已接电源，未充电"},
-        {false, false, 135, "约可用 2 小时 15 分"},
-        {false, false, std::nullopt, "使用电池"},
+        {true, true, 40, std::nullopt, "充电中"},
+        {true, true, std::nullopt, 75, "充电中，约 1 小时 15 分充满"},
+        {false, true, std::nullopt, std::nullopt, "已接电源，未充电"},
+        {false, false, 135, std::nullopt, "约可用 2 小时 15 分"},
+        {false, false, std::nullopt, std::nullopt, "使用电池"},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(BatteryView::chargeState(c.charging, c.plugged, c.minutes), c.text);
+        EXPECT_EQ(BatteryView::chargeState(c.charging, c.plugged, c.minutes, c.toFull), c.text);
 }
 
 TEST(BatteryView, TilesHealthAndAdapter)

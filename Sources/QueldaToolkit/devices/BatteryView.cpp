@@ -144,8 +144,11 @@ void BatteryView::showEvent(QShowEvent* event)
         m_m.loadEnergyApps();
 }
 
-QString BatteryView::chargeState(bool charging, bool pluggedIn, std::optional<int> minutesLeft)
+QString BatteryView::chargeState(bool charging, bool pluggedIn, std::optional<int> minutesLeft,
+                                 std::optional<int> minutesToFull)
 {
+    if (charging && minutesToFull)
+        return L("充电中，约 {0} 小时 {1} 分充满", *minutesToFull / 60, *minutesToFull % 60);
     if (charging)
         return L("充电中");
     if (!pluggedIn && !minutesLeft)
@@ -164,7 +167,7 @@ void BatteryView::syncInfo()
         return;
     const QColor primary = palette().color(QPalette::WindowText);
     m_tiles[0]->setValue(QString::number(info->percent) + u'%');
-    m_tiles[0]->setDetail(chargeState(info->charging, info->pluggedIn, info->minutesLeft));
+    m_tiles[0]->setDetail(chargeState(info->charging, info->pluggedIn, info->minutesLeft, info->minutesToFull));
     m_tiles[0]->setColor(primary);
     m_tiles[1]->setValue(QString::asprintf("%.0f%%", std::clamp(info->healthRatio() * 100, 0.0, 100.0)));
     m_tiles[1]->setDetail(L("满电 {0} / 设计 {1} mAh", info->maxCapacity, info->designCapacity));
