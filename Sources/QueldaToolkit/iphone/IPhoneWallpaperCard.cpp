@@ -11,7 +11,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-IPhoneWallpaperCard::IPhoneWallpaperCard(DesktopWallpapers source, Send send, QWidget* parent)
+IPhoneWallpaperCard::IPhoneWallpaperCard(DesktopWallpapers source, Send send, const QString& unavailable,
+                                         QWidget* parent)
     : QWidget(parent)
     , m_source(std::move(source))
     , m_send(std::move(send))
@@ -55,6 +56,16 @@ IPhoneWallpaperCard::IPhoneWallpaperCard(DesktopWallpapers source, Send send, QW
     row->addWidget(daily);
     row->addStretch();
     column->addLayout(row);
+    if (!unavailable.isEmpty()) {
+        for (QPushButton* b : {choose, desktop, daily}) {
+            b->setEnabled(false);
+            b->setToolTip(unavailable);
+        }
+        QLabel* why = Style::label(unavailable, Style::Text::callout, this, true);
+        why->setObjectName(QStringLiteral("airdropUnavailable"));
+        why->setWordWrap(true);
+        column->addWidget(why);
+    }
 }
 
 void IPhoneWallpaperCard::pick()
