@@ -210,7 +210,7 @@ TEST(BatteryView, TilesHealthAndAdapter)
     EXPECT_EQ(page.tile(0), (QStringList{"64%", "已接电源，未充电"}));
     EXPECT_EQ(page.tile(1), (QStringList{"80%", "满电 4000 / 设计 5000 mAh"}));
     EXPECT_NE(page.tileColor(1), Style::tint(Style::Tint::orange));
-    EXPECT_EQ(page.tile(2), (QStringList{"212", "Apple 设计寿命约 1000 次"}));
+    EXPECT_EQ(page.tile(2), (QStringList{"212", "累计完整充放电次数"}));
     EXPECT_EQ(page.tile(3), (QStringList{"31.5°C", "12.00 V · 30.0 W"}));
     EXPECT_TRUE(page.view->findChild<QWidget*>("healthWarning")->isHidden());
     EXPECT_TRUE(page.view->findChild<QLabel*>("adapterLine")->isHidden());
@@ -221,6 +221,8 @@ TEST(BatteryView, TilesHealthAndAdapter)
     EXPECT_EQ(page.tile(1)[0], "80%") << "0.798 is shown rounded";
     EXPECT_EQ(page.tileColor(1), Style::tint(Style::Tint::orange)) << "but it is below 80 %";
     EXPECT_FALSE(page.view->findChild<QWidget*>("healthWarning")->isHidden());
+    for (const QLabel* label : page.view->findChildren<QLabel*>())
+        EXPECT_FALSE(label->text().contains("Apple")) << label->text().toStdString();
     EXPECT_EQ(page.view->findChild<QLabel*>("adapterLine")->text(), "电源适配器：96 W");
     page.battery->adapterName = "USB-C";
     page.monitor->refresh();

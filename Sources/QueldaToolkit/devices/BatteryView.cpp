@@ -82,7 +82,7 @@ BatteryView::BatteryView(BatteryMonitor& monitor, PeripheralBatteries& periphera
     m_adapter->setTextFormat(Qt::PlainText);
     battery->addWidget(m_adapter);
     m_warning = symbolLine(QStringLiteral("exclamationmark.triangle"),
-                           L("电池健康度低于 80%，续航会明显变短，可以考虑在 Apple 维修点更换电池。"),
+                           L("电池健康度低于 80%，续航会明显变短，可以考虑更换电池。"),
                            Style::tint(Style::Tint::orange), m_battery);
     m_warning->setObjectName(QStringLiteral("healthWarning"));
     battery->addWidget(m_warning);
@@ -173,7 +173,9 @@ void BatteryView::syncInfo()
     m_tiles[1]->setDetail(L("满电 {0} / 设计 {1} mAh", info->maxCapacity, info->designCapacity));
     m_tiles[1]->setColor(info->healthWarning() ? Style::tint(Style::Tint::orange) : primary);
     m_tiles[2]->setValue(QString::number(info->cycleCount));
-    m_tiles[2]->setDetail(L("Apple 设计寿命约 1000 次"));
+    // The kernel reports no design cycle count for a battery, so the tile says
+    // only what the figure is.
+    m_tiles[2]->setDetail(L("累计完整充放电次数"));
     m_tiles[2]->setColor(primary);
     m_tiles[3]->setValue(QString::asprintf("%.1f°C", info->temperature));
     m_tiles[3]->setDetail(QString::asprintf("%.2f V · %.1f W", info->voltage, info->watts()));
