@@ -75,17 +75,18 @@
     <message><source>充电中</source><translation>Charging</translation></message>
     <message><source>使用电池</source><translation>On Battery</translation></message>
     <message><source>约可用 {0} 小时 {1} 分</source><translation>About {0} h {1} min left</translation></message>
+    <message><source>充电中，约 {0} 小时 {1} 分充满</source><translation>Charging, full in about {0} h {1} min</translation></message>
     <message><source>已接电源，未充电</source><translation>Plugged In, Not Charging</translation></message>
     <message><source>满电 {0} / 设计 {1} mAh</source><translation>Full {0} / Design {1} mAh</translation></message>
-    <message><source>Apple 设计寿命约 1000 次</source><translation>Designed by Apple for about 1000 cycles</translation></message>
+    <message><source>累计完整充放电次数</source><translation>Full charge cycles so far</translation></message>
     <message><source>电源适配器：{0} W{1}</source><translation>Power Adapter: {0} W{1}</translation></message>
-    <message><source>电池健康度低于 80%，续航会明显变短，可以考虑在 Apple 维修点更换电池。</source><translation>Battery health is below 80%. Battery life will be noticeably shorter; consider a battery replacement at an Apple service provider.</translation></message>
+    <message><source>电池健康度低于 80%，续航会明显变短，可以考虑更换电池。</source><translation>Battery health is below 80%. Battery life will be noticeably shorter; consider replacing the battery.</translation></message>
     <message><source>电量历史（最近 7 天）</source><translation>Charge History (Last 7 Days)</translation></message>
     <message><source>每 5 分钟记录一次，过一阵子再来看。</source><translation>A sample is recorded every 5 minutes. Check back in a while.</translation></message>
     <message><source>时间</source><translation>Time</translation></message>
     <message><source>耗电最多的应用</source><translation>Apps Using Significant Energy</translation></message>
     <message><source>刷新</source><translation>Refresh</translation></message>
-    <message><source>数值是“能耗影响”，与活动监视器的“能耗”页一致，越大越耗电。</source><translation>Figures are “Energy Impact”: the larger, the more power it draws.</translation></message>
+    <message><source>数值是各程序最近 1 秒占用的处理器时间（100 为占满一个核心），越大越耗电。</source><translation>Figures are each program’s processor time over the last second (100 is one core kept busy): the larger, the more power it draws.</translation></message>
     <message><source>提醒</source><translation>Notifications</translation></message>
     <message><source>充满电时提醒拔掉电源</source><translation>Remind me to unplug when fully charged</translation></message>
     <message><source>电量低于 20% 时提醒</source><translation>Notify me below 20%</translation></message>

@@ -29,6 +29,7 @@
     <message><source>删掉后就不能用它恢复 iPhone 了。确认 iCloud 或更新的备份可用后再删。</source><translation>Once deleted it can no longer restore the iPhone. Make sure an iCloud or newer backup works first.</translation></message>
     <message><source>移到废纸篓</source><translation>Move to Trash</translation></message>
     <message><source>这台电脑不能使用隔空投送。</source><translation>This computer cannot use AirDrop.</translation></message>
+    <message><source>只列出这个文件夹里的备份：{0}</source><translation>Only backups in this folder are listed: {0}</translation></message>
     <message><source>打不开 iPhone：{0}</source><translation>Cannot open the iPhone: {0}</translation></message>
     <message><source>选中的都已经导入过了</source><translation>Everything selected was imported before</translation></message>
     <message><source>正在导入 {0}/{1}…</source><translation>Importing {0}/{1}…</translation></message>

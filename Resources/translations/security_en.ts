@@ -140,7 +140,13 @@
     <message><source>移到废纸篓</source><translation>Move to Trash</translation></message>
     <message><source>取消</source><translation>Cancel</translation></message>
     <message><source>系统扩展</source><translation>System Extensions</translation></message>
-    <message><source>网络扩展（VPN、代理）、驱动等系统级组件。它们只能在“系统设置 → 通用 → 登录项与扩展”里关闭或移除，直接删文件无效。</source><translation>System-level components such as network extensions (VPN, proxies) and drivers. They can only be turned off or removed in “System Settings → General → Login Items &amp; Extensions”; deleting their files has no effect.</translation></message>
+    <message><source>不随内核发行的第三方内核模块（树外或未签名，例如显卡、虚拟机的驱动）和 DKMS 管理的模块。它们在系统设置里管理不了，要用软件包管理器卸载提供它的软件包。</source><translation>Third-party kernel modules that do not ship with the kernel (out-of-tree or unsigned, such as graphics or virtual-machine drivers) and modules managed by DKMS. System Settings cannot manage them: remove the package that provides one with the package manager.</translation></message>
+    <message><source>内核模块没有设置页面，要用软件包管理器卸载提供它的软件包。</source><translation>Kernel modules have no settings page: remove the package that provides one with the package manager.</translation></message>
+    <message><source>已加载</source><translation>Loaded</translation></message>
+    <message><source>树外模块</source><translation>Out of tree</translation></message>
+    <message><source>未签名</source><translation>Unsigned</translation></message>
+    <message><source>DKMS：{0}</source><translation>DKMS: {0}</translation></message>
+    <message><source>版本 {0}</source><translation>Version {0}</translation></message>
     <message><source>没有已启用的系统扩展</source><translation>No enabled system extensions</translation></message>
     <message><source>所属应用已经卸载，但这个扩展还在运行。到“系统设置 → 通用 → 登录项与扩展”里关闭它；如果那里不能删除，重新安装该应用后用访达把应用拖进废纸篓，系统会连同扩展一起移除。</source><translation>The app it belongs to has been uninstalled, but this extension is still running. Turn it off in “System Settings → General → Login Items &amp; Extensions”; if it cannot be removed there, reinstall the app and drag it to the Trash in the file manager, and the system removes the extension with it.</translation></message>
     <message><source>没有指定要运行的程序</source><translation>No program is specified</translation></message>

@@ -1,6 +1,8 @@
 #include "DockCleaner.h"
 #include "CleaningFixtures.h"
 #include "DockBannerModel.h"
+#include "FakeDesktop.h"
+#include "GioSettings.h"
 #include "Plist.h"
 #include "Tools.h"
 
@@ -166,4 +168,92 @@ TEST(DockBanner, ListsRemovableAndExternalTilesAndRemovesOnlyTheFirst)
     banner.removeBroken();
     EXPECT_EQ(banner.done(), QString("已从程序坞移除 0 个失效图标"));
     EXPECT_EQ(Tools::recordedRequests().size(), 1);
+}
+
+namespace {
+
+QStringList dockFavourites()
+{
+    return GioSettings::get("org.gnome.shell", "favorite-apps").value_or(QVariant()).toStringList();
+}
+
+QString entryFile(const QString& folder, const QString& name, const QByteArray& keys)
+{
+    return Fixture::write(folder + "/" + name,
+                          "[Desktop Entry]\nType=Application\nName=" + name.chopped(8).toUtf8() + "\n" + keys);
+}
+
+} // namespace
+
+// The desktop's dock: GNOME Shell's favourites, whose tiles are desktop entries.
+TEST(DockFavourites, BrokenFavouritesAreFoundAndCleanedThere)
+{
+    Fixture fx;
+    FakeDesktop gnome(fx, "GNOME", FakeDesktop::gnome());
+    Tools::clearRecordedRequests();
+    const QString own = fx.inHome(".local/share/applications");
+    const QString system = fx.inRoot("/usr/share/applications");
+    Fixture::write(fx.inRoot("/usr/bin/editor"), "#!/bin/sh\n");
+    QFile::setPermissions(fx.inRoot("/usr/bin/editor"), QFile::ReadOwner | QFile::ExeOwner);
+    entryFile(system, "editor.desktop", "Exec=editor %F\n");
+    entryFile(system, "abs.desktop", "Exec=\"/usr/bin/editor\" --new\n");
+    entryFile(system, "noexec.desktop", "Exec=/usr/bin/gone-program\n");
+    entryFile(system, "tryexec.desktop", "TryExec=gone-tool\nExec=editor\n");
+    entryFile(system, "hidden.desktop", "Hidden=true\nExec=editor\n");
+    entryFile(own, "mine.desktop", "Exec=/opt/mine/run\n"); // the user's own, for a program elsewhere
+    // The launcher's stub whose bundle the user deleted.
+    const QString stub = fx.inHome("Applications/Launch.app");
+    const QString stubEntry =
+        entryFile(own, "stub.desktop", "Exec=\"" + stub.toUtf8() + "/Contents/MacOS/launchpad\"\n");
+    ASSERT_TRUE(GioSettings::set("org.gnome.shell", "favorite-apps",
+                                 QStringList{"editor.desktop", "gone.desktop", "abs.desktop", "noexec.desktop",
+                                             "tryexec.desktop", "hidden.desktop", "mine.desktop", "stub.desktop"}));
+
+    EXPECT_EQ(ids(DockCleaner::broken()),
+              (QStringList{
+                  "favorite-apps"
+                  "gone.desktop=gone",
+                  "favorite-apps"
+                  "noexec.desktop=noexec",
+                  "favorite-apps"
+                  "tryexec.desktop=tryexec",
+                  "favorite-apps"
+                  "hidden.desktop=hidden",
+                  "favorite-apps"
+                  "mine.desktop=mine",
+                  "favorite-apps"
+                  "stub.desktop=stub",
+              }));
+
+    DockBannerModel banner;
+    banner.refresh();
+    EXPECT_EQ(banner.headline(), "程序坞里有 6 个失效图标");
+    banner.removeBroken();
+    EXPECT_EQ(banner.done(), QString("已从程序坞移除 6 个失效图标"));
+    EXPECT_EQ(dockFavourites(), (QStringList{"editor.desktop", "abs.desktop"}));
+    // The stub's entry starts nothing any more and goes; every other entry stays.
+    EXPECT_FALSE(QFile::exists(stubEntry));
+    EXPECT_TRUE(QFile::exists(own + "/mine.desktop"));
+    EXPECT_TRUE(QFile::exists(system + "/noexec.desktop"));
+}
+
+TEST(DockFavourites, RemovingABundleTakesItsFavouriteAndItsOwnEntry)
+{
+    Fixture fx;
+    FakeDesktop gnome(fx, "GNOME", FakeDesktop::gnome());
+    const QString own = fx.inHome(".local/share/applications");
+    const QString stub = fx.inHome("Applications/Launch.app");
+    Fixture::write(stub + "/Contents/MacOS/launchpad", "#!/bin/sh\n");
+    QFile::setPermissions(stub + "/Contents/MacOS/launchpad", QFile::ReadOwner | QFile::ExeOwner);
+    const QString stubEntry =
+        entryFile(own, "stub.desktop", "Exec=\"" + stub.toUtf8() + "/Contents/MacOS/launchpad\" --launchpad\n");
+    const QString other = entryFile(own, "other.desktop", "Exec=/usr/bin/other\n");
+    ASSERT_TRUE(GioSettings::set("org.gnome.shell", "favorite-apps", QStringList{"stub.desktop", "other.desktop"}));
+    EXPECT_EQ(ids(DockCleaner::broken()), QStringList{"favorite-appsother.desktop=other"});
+
+    EXPECT_EQ(DockCleaner::remove({fx.inHome("Applications/Other.app")}), 0);
+    EXPECT_EQ(DockCleaner::remove({stub}), 1);
+    EXPECT_EQ(dockFavourites(), QStringList{"other.desktop"});
+    EXPECT_FALSE(QFile::exists(stubEntry));
+    EXPECT_TRUE(QFile::exists(other));
 }

@@ -13,7 +13,7 @@ TEST(ScreenshotScanner, FindsByIndexAndPrefixesFiltersByAgeAndGroupsByMonth)
     const QString d = fx.inHome("Desktop/");
     QStringList names;
     const QStringList prefixes = ScreenshotScanner::namePrefixes();
-    EXPECT_EQ(prefixes.size(), 8);
+    EXPECT_EQ(prefixes.size(), 9);
     const QStringList folders = {"Desktop", "Downloads", "Documents", "Pictures", "Pictures/Screenshots"};
     for (int i = 0; i < prefixes.size(); ++i) {
         const QString name = prefixes[i] + QString(" 2024-03-0%1.png").arg(i + 1);

@@ -120,3 +120,43 @@ TEST(BatteryInfo, ReadsThePowerSupplyClass)
     EXPECT_EQ(c->adapterName, "AC");
     EXPECT_FALSE(c->minutesLeft);
 }
+
+// The time left from each set of attributes a driver may give.
+TEST(BatteryInfo, TimeLeftFromWhatTheDriverReports)
+{
+    const struct {
+        const char* status;
+        QList<std::pair<const char*, const char*>> attributes;
+        std::optional<int> toEmpty;
+        std::optional<int> toFull;
+    } cases[] = {
+        {"Discharging", {{"time_to_empty_now", "5400"}, {"charge_now", "1"}, {"current_now", "1"}}, 90, {}},
+        {"Discharging", {{"energy_now", "30000000"}, {"power_now", "15000000"}}, 120, {}},
+        {"Discharging", {{"charge_now", "3000000"}, {"current_now", "1500000"}}, 120, {}},
+        {"Discharging", {{"charge_now", "3000000"}, {"current_now", "-1500000"}}, 120, {}}, // a signed rate
+        {"Discharging", {{"charge_now", "3000000"}, {"current_now", "0"}}, {}, {}},
+        {"Discharging", {{"charge_now", "3000000"}}, {}, {}},
+        {"Charging", {{"time_to_full_now", "1800"}}, {}, 30},
+        {"Charging", {{"charge_full", "4000000"}, {"charge_now", "3000000"}, {"current_now", "2000000"}}, {}, 30},
+        {"Charging", {{"energy_full", "40000000"}, {"energy_now", "10000000"}, {"power_now", "20000000"}}, {}, 90},
+        {"Charging", {{"charge_now", "3000000"}, {"current_now", "2000000"}}, {}, {}}, // no full charge known
+        {"Charging", {{"charge_full", "3000000"}, {"charge_now", "3000000"}, {"current_now", "2000000"}}, {}, {}},
+        {"Full", {{"charge_full", "4000000"}, {"charge_now", "3000000"}, {"current_now", "2000000"}}, {}, {}},
+    };
+    for (const auto& c : cases) {
+        Fixture fx;
+        const QString bat = fx.inRoot("/sys/class/power_supply/BAT0/");
+        Fixture::write(bat + "type", "Battery\n");
+        Fixture::write(bat + "capacity", "50\n");
+        Fixture::write(bat + "status", QByteArray(c.status) + "\n");
+        QString shown = c.status;
+        for (const auto& [name, value] : c.attributes) {
+            Fixture::write(bat + name, QByteArray(value) + "\n");
+            shown += QString(" %1=%2").arg(name, value);
+        }
+        const auto b = BatteryInfo::read();
+        ASSERT_TRUE(b) << shown.toStdString();
+        EXPECT_EQ(b->minutesLeft, c.toEmpty) << shown.toStdString();
+        EXPECT_EQ(b->minutesToFull, c.toFull) << shown.toStdString();
+    }
+}

@@ -1,6 +1,8 @@
 #include "BatteryMonitor.h"
+#include "FakeProc.h"
 #include "Fixture.h"
 #include "PreferenceDomain.h"
+#include "ProcessStatus.h"
 
 #include <QFile>
 #include <QSignalSpy>
@@ -20,7 +22,7 @@ struct Harness {
     {
         monitor = std::make_unique<BatteryMonitor>(BatteryMonitor::Environment{
             [this] { return battery; }, [this] { return now; },
-            [this](const QString& title, const QString& body) { posted.append(title + "|" + body); }});
+            [this](const QString& title, const QString& body) { posted.append(title + "|" + body); }, [] {}});
     }
     void at(int percent, bool plugged, bool full = false)
     {
@@ -123,17 +125,51 @@ TEST(BatteryMonitor, FullAndLowNoticesOncePerEpisode)
 
 TEST(BatteryMonitor, EnergyListing)
 {
-    const QString out = "Processes: 400\nPOWER COMMAND\n 1.0 first\nPOWER  COMMAND \n"
-                        " 12.5  Google Chrome Helper \n0.0 idle\n7\n  3 kernel_task\nabc name\n";
-    const auto apps = BatteryMonitor::parseEnergy(out);
-    const QList<BatteryMonitor::EnergyApp> expected{{"Google Chrome Helper", 12.5}, {"kernel_task", 3}};
-    EXPECT_EQ(apps, expected);
-    EXPECT_EQ(BatteryMonitor::parseEnergy("header\n 2.5 app\n"), (QList<BatteryMonitor::EnergyApp>{{"app", 2.5}}));
+    using Apps = QList<BatteryMonitor::EnergyApp>;
+    const QString out = "  3.0 first\n 12.5  Google Chrome Helper \n  0.0 idle\n7\nabc name\n  3.0 second\n";
+    EXPECT_EQ(BatteryMonitor::parseEnergy(out),
+              (Apps{{"Google Chrome Helper", 12.5}, {"first", 3}, {"second", 3}})); // busiest first, ties in order
     EXPECT_TRUE(BatteryMonitor::parseEnergy("").isEmpty());
+    QString many;
+    for (int i = 1; i <= 20; ++i)
+        many += QString(" %1.0 p%1\n").arg(i);
+    const Apps twelve = BatteryMonitor::parseEnergy(many);
+    ASSERT_EQ(twelve.size(), BatteryMonitor::energyRows);
+    EXPECT_EQ(twelve.first(), (BatteryMonitor::EnergyApp{"p20", 20}));
+    EXPECT_EQ(twelve.last(), (BatteryMonitor::EnergyApp{"p9", 9}));
+}
 
-    Harness h; // the listing tool is missing here
-    QSignalSpy spy(h.monitor.get(), &BatteryMonitor::energyAppsChanged);
-    h.monitor->loadEnergyApps();
+// The listing is the processor time each process took between two readings of /proc.
+TEST(BatteryMonitor, EnergyListingSamplesTheProcesses)
+{
+    Fixture fx;
+    ProcessStatus::resetBaselines();
+    const auto proc = [&](qint32 pid, const char* name, quint64 ticks, bool kernel = false) {
+        FakeProcess p;
+        p.pid = pid;
+        p.comm = name;
+        p.userTicks = ticks;
+        p.startTicks = 100;
+        p.kernelThread = kernel;
+        p.arguments = {QByteArray("/usr/bin/") + name};
+        writeProcess(fx, p);
+    };
+    writeUptime(fx, 1000);
+    proc(10, "compiler", 50'000);
+    proc(11, "editor", 90'000); // busy in the past, idle during the sample
+    proc(12, "player", 1'000);
+    proc(13, "kworker", 0, true);
+    BatteryMonitor monitor({[] { return BatteryInfo{}; },
+                            {},
+                            [](const QString&, const QString&) {},
+                            [&] {
+                                writeUptime(fx, 1002);
+                                proc(10, "compiler", 50'000 + 300); // 1.5 cores over two seconds
+                                proc(12, "player", 1'000 + 20);
+                                proc(13, "kworker", 500, true);
+                            }});
+    QSignalSpy spy(&monitor, &BatteryMonitor::energyAppsChanged);
+    monitor.loadEnergyApps();
     ASSERT_TRUE(spy.wait(patienceMs));
-    EXPECT_TRUE(h.monitor->energyApps().isEmpty());
+    EXPECT_EQ(monitor.energyApps(), (QList<BatteryMonitor::EnergyApp>{{"compiler", 150}, {"player", 10}}));
 }

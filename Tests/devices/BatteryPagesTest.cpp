@@ -3,11 +3,13 @@
 #include "BatteryView.h"
 #include "ChargeLimit.h"
 #include "ChargeLimitCard.h"
+#include "FakeProc.h"
 #include "Fixture.h"
 #include "PeripheralBatteries.h"
 #include "PeripheralBatteryCard.h"
 #include "PowerSupply.h"
 #include "PreferenceDomain.h"
+#include "ProcessStatus.h"
 #include "StatTile.h"
 #include "Style.h"
 
@@ -56,7 +58,7 @@ struct BatteryPage {
         : battery(info)
     {
         monitor = std::make_unique<BatteryMonitor>(BatteryMonitor::Environment{
-            [this] { return battery; }, [this] { return now; }, [](const QString&, const QString&) {}});
+            [this] { return battery; }, [this] { return now; }, [](const QString&, const QString&) {}, [] {}});
         monitor->refresh();
         limit = std::make_unique<ChargeLimit>();
         view = std::make_unique<BatteryView>(*monitor, peripherals, *limit);
@@ -189,15 +191,17 @@ TEST(BatteryView, ChargeStates)
     const struct {
         bool charging, plugged;
         std::optional<int> minutes;
+        std::optional<int> toFull;
         const char* text;
     } cases[] = {
-        {true, true, 40, "充电中"},
-        {false, true, std::nullopt, "已接电源，未充电"},
-        {false, false, 135, "约可用 2 小时 15 分"},
-        {false, false, std::nullopt, "使用电池"},
+        {true, true, 40, std::nullopt, "充电中"},
+        {true, true, std::nullopt, 75, "充电中，约 1 小时 15 分充满"},
+        {false, true, std::nullopt, std::nullopt, "已接电源，未充电"},
+        {false, false, 135, std::nullopt, "约可用 2 小时 15 分"},
+        {false, false, std::nullopt, std::nullopt, "使用电池"},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(BatteryView::chargeState(c.charging, c.plugged, c.minutes), c.text);
+        EXPECT_EQ(BatteryView::chargeState(c.charging, c.plugged, c.minutes, c.toFull), c.text);
 }
 
 TEST(BatteryView, TilesHealthAndAdapter)
@@ -206,7 +210,7 @@ TEST(BatteryView, TilesHealthAndAdapter)
     EXPECT_EQ(page.tile(0), (QStringList{"64%", "已接电源，未充电"}));
     EXPECT_EQ(page.tile(1), (QStringList{"80%", "满电 4000 / 设计 5000 mAh"}));
     EXPECT_NE(page.tileColor(1), Style::tint(Style::Tint::orange));
-    EXPECT_EQ(page.tile(2), (QStringList{"212", "Apple 设计寿命约 1000 次"}));
+    EXPECT_EQ(page.tile(2), (QStringList{"212", "累计完整充放电次数"}));
     EXPECT_EQ(page.tile(3), (QStringList{"31.5°C", "12.00 V · 30.0 W"}));
     EXPECT_TRUE(page.view->findChild<QWidget*>("healthWarning")->isHidden());
     EXPECT_TRUE(page.view->findChild<QLabel*>("adapterLine")->isHidden());
@@ -217,10 +221,32 @@ TEST(BatteryView, TilesHealthAndAdapter)
     EXPECT_EQ(page.tile(1)[0], "80%") << "0.798 is shown rounded";
     EXPECT_EQ(page.tileColor(1), Style::tint(Style::Tint::orange)) << "but it is below 80 %";
     EXPECT_FALSE(page.view->findChild<QWidget*>("healthWarning")->isHidden());
+    for (const QLabel* label : page.view->findChildren<QLabel*>())
+        EXPECT_FALSE(label->text().contains("Apple")) << label->text().toStdString();
     EXPECT_EQ(page.view->findChild<QLabel*>("adapterLine")->text(), "电源适配器：96 W");
     page.battery->adapterName = "USB-C";
     page.monitor->refresh();
     EXPECT_EQ(page.view->findChild<QLabel*>("adapterLine")->text(), "电源适配器：96 W · USB-C");
+}
+
+TEST(BatteryView, EnergyCardListsTheBusiestPrograms)
+{
+    BatteryPage page(laptop());
+    ProcessStatus::resetBaselines();
+    writeUptime(page.fx, 1001);
+    for (const auto& [pid, name, ticks] : {std::tuple{10, "compiler", 50'000}, std::tuple{11, "idle", 0}}) {
+        FakeProcess p;
+        p.pid = pid;
+        p.comm = name;
+        p.userTicks = ticks;
+        p.arguments = {name};
+        writeProcess(page.fx, p);
+    }
+    page.view->show(); // lists the processes
+    ASSERT_TRUE(waitFor([&] { return shows(page.view.get(), "compiler"); }));
+    EXPECT_TRUE(shows(page.view.get(), "50.0"));
+    EXPECT_FALSE(shows(page.view.get(), "idle"));
+    EXPECT_TRUE(shows(page.view.get(), "数值是各程序最近 1 秒占用的处理器时间（100 为占满一个核心），越大越耗电。"));
 }
 
 TEST(BatteryView, HistoryChartFromTheSecondSample)

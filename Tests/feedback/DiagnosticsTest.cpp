@@ -1,5 +1,6 @@
 #include "Diagnostics.h"
 #include "BundleInfo.h"
+#include "ChineseUserDirs.h"
 #include "Fixture.h"
 #include "HostInfo.h"
 #include "PreferenceDomain.h"
@@ -193,5 +194,18 @@ TEST(Diagnostics, ExportReportsAnArchiveThatWasNotWritten)
     EXPECT_FALSE(QFile::exists(result.archivePath));
     EXPECT_TRUE(QDir(tmp).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden).isEmpty());
     EXPECT_EQ(QDir(fx.inHome("Desktop")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden).size(), 1);
+    qunsetenv("TMPDIR");
+}
+
+TEST(Diagnostics, ArchiveGoesToTheDesktopTheSessionNames)
+{
+    Fixture fx;
+    writeChineseUserDirs(fx);
+    const QString tmp = Fixture::mkdir(fx.base() + "/tmp");
+    qputenv("TMPDIR", tmp.toUtf8());
+    const auto result = Diagnostics::writeArchive({"only"}, QDateTime(QDate(2024, 5, 1), QTime(8, 30, 5), Qt::UTC));
+    EXPECT_TRUE(result.written);
+    EXPECT_EQ(result.archivePath, fx.inHome("桌面/QueldaToolkit-diagnostics-2024-05-01T08-30-05.zip"));
+    EXPECT_FALSE(QFile::exists(fx.inHome("Desktop")));
     qunsetenv("TMPDIR");
 }

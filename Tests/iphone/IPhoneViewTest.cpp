@@ -324,6 +324,10 @@ TEST(IPhoneView, BackupsCardStatesAndConfirmation)
     IPhonePageFixture p(w);
     EXPECT_TRUE(shown(child<QLabel>(&p.view, "noBackups"), &p.view));
     EXPECT_FALSE(shown(child<QWidget>(&p.view, "backupsLocked"), &p.view));
+    // "None" speaks of the one folder read, which the card names.
+    EXPECT_TRUE(shown(child<QLabel>(&p.view, "backupsFolder"), &p.view));
+    EXPECT_EQ(child<QLabel>(&p.view, "backupsFolder")->text(),
+              "只列出这个文件夹里的备份：~/Library/Application Support/MobileSync/Backup");
 
     const QString dir = IPhoneManager::backupDir();
     Fixture::writePlist(dir + "/one/Info.plist",
@@ -369,29 +373,30 @@ TEST(IPhoneView, EveryWayToAirDropSaysWhyItCannotHere)
     DesktopWallpapers source;
     source.current = [picture] { return std::optional<QString>(picture); };
     source.todayBing = [picture](DesktopWallpapers::Done done) { done(picture); };
-    IPhonePageFixture p(w, source);
     const QString message = "这台电脑不能使用隔空投送。";
-
-    for (const char* name : {"desktopPicture", "dailyPicture"}) {
-        SCOPED_TRACE(name);
-        w.manager->setMessage(std::nullopt);
-        p.button(name)->click();
+    {
+        // No way to send is offered up front: each says why, and the card says it once.
+        IPhonePageFixture p(w, source);
+        for (const char* name : {"chooseImages", "desktopPicture", "dailyPicture"}) {
+            SCOPED_TRACE(name);
+            EXPECT_FALSE(p.button(name)->isEnabled());
+            EXPECT_EQ(p.button(name)->toolTip(), message);
+        }
+        EXPECT_TRUE(shown(child<QLabel>(&p.view, "airdropUnavailable"), &p.view));
+        EXPECT_EQ(child<QLabel>(&p.view, "airdropUnavailable")->text(), message);
+        // A send that comes another way still says so.
+        IPhoneView::airdrop(*w.manager, {picture});
         EXPECT_EQ(p.status(), message);
     }
-    w.manager->setMessage(std::nullopt);
-    p.button("chooseImages")->click();
-    QFileDialog* dialog = p.view.findChild<IPhoneWallpaperCard*>()->picker();
-    ASSERT_NE(dialog, nullptr);
-    emit dialog->filesSelected({picture});
-    EXPECT_EQ(p.status(), message);
-    dialog->reject();
 
     // Where a service is registered, all chosen files go to it in one request.
     auto airdrop = std::make_shared<RecordingAirDrop>();
     SharingServices::install(SharingServices::airDrop, airdrop);
+    IPhonePageFixture p(w, source);
+    EXPECT_EQ(p.view.findChild<QLabel*>("airdropUnavailable"), nullptr);
     w.manager->setMessage(std::nullopt);
     p.button("chooseImages")->click();
-    dialog = p.view.findChild<IPhoneWallpaperCard*>()->picker();
+    QFileDialog* dialog = p.view.findChild<IPhoneWallpaperCard*>()->picker();
     ASSERT_NE(dialog, nullptr);
     emit dialog->filesSelected({"/p/1.jpg", "/p/2.jpg", "/p/3.jpg"});
     dialog->reject();
@@ -414,12 +419,14 @@ TEST(IPhoneView, EveryWayToAirDropSaysWhyItCannotHere)
     EXPECT_EQ(p.status(), QString());
 
     // Without a picture, the press still says how it went.
+    SharingServices::install(SharingServices::airDrop, airdrop);
     w.manager->setMessage(std::nullopt);
     IPhonePageFixture bare(w, DesktopWallpapers::none());
     bare.button("desktopPicture")->click();
     EXPECT_EQ(bare.status(), "没有找到这台电脑的桌面壁纸。");
     bare.button("dailyPicture")->click();
     EXPECT_EQ(bare.status(), "没有取到今日必应壁纸，请检查网络后再试。");
+    SharingServices::install(SharingServices::airDrop, nullptr);
 }
 
 // Without a device there is no device card, and so none of its status line: what
@@ -431,10 +438,8 @@ TEST(IPhoneView, ResultsShowWithoutADevice)
     ASSERT_TRUE(w.manager->cameras().isEmpty());
     QWidget* status = child<QWidget>(&p.view, "pageStatus");
     EXPECT_FALSE(shown(status, &p.view));
-    p.button("dailyPicture")->click();
-    EXPECT_TRUE(shown(status, &p.view));
-    EXPECT_EQ(p.status(), "没有取到今日必应壁纸，请检查网络后再试。");
     IPhoneView::airdrop(*w.manager, {"/p/1.jpg"});
+    EXPECT_TRUE(shown(status, &p.view));
     EXPECT_EQ(p.status(), "这台电脑不能使用隔空投送。");
 
     // With a device the device card's line says it, once.

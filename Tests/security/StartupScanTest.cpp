@@ -309,10 +309,59 @@ TEST(StartupExtensions, RowsFollowTheColumnRulesAndFindTheirHost)
     EXPECT_EQ(asked, (QStringList{"com.vpn.client", "io.proxy.app.helper", "io.proxy.app", "net.gone", "net"}));
 }
 
-TEST(StartupExtensions, MissingToolGivesAnEmptyList)
+TEST(StartupExtensions, ThirdPartyKernelModulesStandInForExtensions)
 {
     Fixture fx;
     EXPECT_TRUE(StartupManager::scanExtensions([](const QString&) { return std::nullopt; }).isEmpty());
+
+    Fixture::write(fx.inRoot("/proc/modules"),
+                   "ext4 1044480 1 - Live 0x0000000000000000\n"
+                   "vboxdrv 696320 2 vboxnetadp,vboxnetflt, Live 0x0000000000000000 (OE)\n"
+                   "zfs 5799936 6 zunicode,zzstd, Live 0x0000000000000000 (PO)\n"
+                   "nvidia 56623104 10 - Live 0x0000000000000000 (POE)\n"
+                   "proprietary 16384 0 - Live 0x0000000000000000 (P)\n"
+                   "bad/name 16384 0 - Live 0x0000000000000000 (OE)\n"
+                   "short (OE)\n");
+    fx.fakeTool(
+        "/usr/sbin/modinfo",
+        "[ \"$1\" = -- ] || exit 1\n"
+        "case \"$2\" in\n"
+        "vboxdrv) printf 'filename:       /lib/modules/6.1.0/misc/vboxdrv.ko\\nversion:        7.0.10 r158379\\n"
+        "description:    VirtualBox\\n' ;;\n"
+        "zfs) printf 'filename:       /lib/modules/6.1.0/updates/dkms/zfs.ko\\nversion:        2.1.11-1\\n"
+        "signer:         DKMS module signing key\\nsigner:         second\\n' ;;\n"
+        "nvidia) printf 'filename: /lib/modules/6.1.0/updates/dkms/nvidia.ko\\nsigner: would be ignored\\n' ;;\n"
+        "*) exit 1 ;;\n"
+        "esac\n");
+    fx.fakeTool(
+        "/usr/sbin/dkms",
+        "[ \"$1\" = status ] || exit 1\n"
+        "printf 'zfs/2.1.11, 6.1.0-10-amd64, x86_64: installed\\n'\n"
+        "printf 'v4l2loopback/0.12.7, 6.1.0-10-amd64, x86_64: installed\\n'\n"
+        "printf 'v4l2loopback/0.12.7, 6.1.0-9-amd64, x86_64: built\\n'\n"
+        "printf 'acpi_call, 1.2.2, 5.10.0-8-amd64, x86_64: installed (WARNING! Diff between built and installed module!)\\n'\n"
+        "printf 'evdi/1.14.1: added\\n'\n"
+        "printf 'no state here\\n'\n");
+    const auto module = [](const QString& name, const QString& state, const QString& file, const QString& version,
+                           const QString& signer) {
+        SystemExtensionInfo m{name, name, state, std::nullopt};
+        m.kernelModule = true;
+        m.file = file;
+        m.version = version;
+        m.signer = signer;
+        return m;
+    };
+    EXPECT_EQ(
+        StartupManager::scanExtensions([](const QString&) { return std::nullopt; }),
+        (QList<SystemExtensionInfo>{
+            module("vboxdrv", "已加载 · 树外模块 · 未签名", "/lib/modules/6.1.0/misc/vboxdrv.ko", "7.0.10 r158379", ""),
+            module("zfs", "已加载 · 树外模块", "/lib/modules/6.1.0/updates/dkms/zfs.ko", "2.1.11-1",
+                   "DKMS module signing key"),
+            module("nvidia", "已加载 · 树外模块 · 未签名", "/lib/modules/6.1.0/updates/dkms/nvidia.ko", "", ""),
+            module("v4l2loopback", "DKMS：installed", "", "0.12.7", ""),
+            module("acpi_call", "DKMS：installed (WARNING! Diff between built and installed module!)", "", "1.2.2", ""),
+            module("evdi", "DKMS：added", "", "1.14.1", ""),
+        }));
 }
 
 namespace {

@@ -33,6 +33,8 @@ struct World {
         fx.fakeTool("/usr/bin/systemextensionsctl",
                     "printf 'enabled\\tactive\\tteamID\\tbundleID (version)\\tname\\t[state]\\n'\n"
                     "printf '*\\t*\\tAB12\\tnet.gone.vpn.ext (1)\\tGone VPN\\t[activated enabled]\\n'\n");
+        Fixture::write(fx.inRoot("/proc/modules"), "vboxdrv 696320 2 - Live 0x0000000000000000 (OE)\n");
+        fx.fakeTool("/usr/sbin/modinfo", "printf 'filename: /lib/modules/misc/vboxdrv.ko\\nversion: 7.0\\n'\n");
         Fixture::write(fx.inRoot("/usr/bin/tool"), "x");
         Fixture::write(fx.inRoot("/Applications/Foo.app/Contents/MacOS/foo"), "x");
         for (const char* p : {"/usr/bin/tool", "/Applications/Foo.app/Contents/MacOS/foo"})
@@ -114,10 +116,18 @@ TEST(StartupView, ShowsItemsWithBadgesOwnersWarningsAndCounts)
     EXPECT_EQ(count(view, "userSection"), "3 项");
     EXPECT_EQ(count(view, "globalSection"), "0 项");
     EXPECT_EQ(count(view, "systemSection"), "0 项");
-    const QWidget* extension = view.findChild<QWidget*>("extensionRow");
-    ASSERT_NE(extension, nullptr);
-    EXPECT_TRUE(texts(extension).contains("Gone VPN"));
-    EXPECT_TRUE(texts(extension).join("").contains("所属应用已经卸载"));
+    const QList<QWidget*> extensions = view.findChildren<QWidget*>("extensionRow");
+    ASSERT_EQ(extensions.size(), 2);
+    EXPECT_TRUE(texts(extensions[0]).contains("Gone VPN"));
+    EXPECT_TRUE(texts(extensions[0]).join("").contains("所属应用已经卸载"));
+    EXPECT_EQ(
+        texts(extensions[1]),
+        (QStringList{"vboxdrv", "vboxdrv", "版本 7.0", "/lib/modules/misc/vboxdrv.ko", "已加载 · 树外模块 · 未签名"}));
+    // Modules have no settings page: the card's button says so instead of opening one.
+    const QPushButton* modules = view.findChild<QPushButton*>("extensionsButton");
+    ASSERT_NE(modules, nullptr);
+    EXPECT_FALSE(modules->isEnabled());
+    EXPECT_EQ(modules->toolTip(), "内核模块没有设置页面，要用软件包管理器卸载提供它的软件包。");
 
     // Coming back shows the last result without a rescan.
     StartupView again(m);
@@ -137,9 +147,9 @@ TEST(StartupView, ShowsItemsWithBadgesOwnersWarningsAndCounts)
     SettingsPanes::clear();
     for (QPushButton* b : onXfce.findChildren<QPushButton*>("settingsButton"))
         b->click();
-    EXPECT_EQ(SettingsPanes::opened(), (QStringList(2, StartupView::settingsURL)));
-    EXPECT_TRUE(waitFor([&] { return xfce.calls().size() == 2; }));
-    EXPECT_EQ(xfce.calls(), QStringList(2, "xfce4-session-settings "));
+    EXPECT_EQ(SettingsPanes::opened(), (QStringList{StartupView::settingsURL}));
+    EXPECT_TRUE(waitFor([&] { return xfce.calls().size() == 1; }));
+    EXPECT_EQ(xfce.calls(), QStringList{"xfce4-session-settings "});
 }
 
 TEST(StartupView, ALabelWithLineBreaksAndEscapesStaysOnOneVisibleLine)

@@ -405,12 +405,30 @@ bool showsIn(const Group& group, const QStringList& desktops)
     return !group.contains("OnlyShowIn");
 }
 
+namespace {
+
+// Where a program an entry names lies, empty when it is not there as an executable
+// file: a program in the home folder (a bundle in ~/Applications) is never under
+// the system root.
+QString programLocation(const QString& program)
+{
+    if (!program.startsWith(u'/'))
+        return inPath(program);
+    const bool inHome = program.startsWith(Roots::home() + u'/');
+    const QString path = inHome ? program : Roots::system(program);
+    return executable(path) ? path : QString();
+}
+
+} // namespace
+
+bool programFound(const QString& program)
+{
+    return !programLocation(program).isEmpty();
+}
+
 bool tryExecFound(const Group& group)
 {
-    if (!group.contains("TryExec"))
-        return true;
-    const QString program = group.value("TryExec");
-    return program.startsWith(u'/') ? executable(Roots::system(program)) : !inPath(program).isEmpty();
+    return !group.contains("TryExec") || programFound(group.value("TryExec"));
 }
 
 bool forThisDesktop(const Group& group)
@@ -577,12 +595,17 @@ QStringList ids()
 
 QString programPath(const QString& exec)
 {
-    const QString program = execProgram(exec);
-    if (!program.startsWith(u'/'))
-        return inPath(program);
-    const QString home = Roots::home() + u'/';
-    const QString path = program.startsWith(home) ? program : Roots::system(program);
-    return executable(path) ? path : QString();
+    return programLocation(execProgram(exec));
+}
+
+QString fileOf(const QString& id)
+{
+    const std::shared_ptr<const Index> index = current();
+    for (const Record& r : index->records) {
+        if (r.id == id)
+            return r.file;
+    }
+    return {};
 }
 
 QStringList dataFolders()

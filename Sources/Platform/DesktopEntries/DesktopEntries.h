@@ -75,6 +75,10 @@ QList<Application> applications();
 // and without repeats.
 QStringList ids();
 
+// The file that stands for an id (as in Entry), the first of that id in search
+// order, whether or not it is shown; empty when no file has that id.
+QString fileOf(const QString& id);
+
 // The folders searched, in order; a user's folder first.
 QStringList folders();
 // The data folders those lie in ("…/share"), in the same order: where icon themes
@@ -103,9 +107,13 @@ QStringList currentDesktops();
 // entry shows unless it has an OnlyShowIn list.
 bool showsIn(const Group& group, const QStringList& desktops);
 
-// Whether the program TryExec names is installed: an absolute path (under the
-// system root) to an executable regular file, else a program of that name in one
-// of the $PATH folders. An entry without TryExec counts as installed.
+// Whether a program an entry names is installed: an absolute path (under the
+// system root, unless it lies in the home folder) to an executable regular file,
+// else a program of that name in one of the $PATH folders.
+bool programFound(const QString& program);
+
+// Whether the program TryExec names is installed, as programFound. An entry
+// without TryExec counts as installed.
 bool tryExecFound(const Group& group);
 
 // Both of the above for the session this process runs in.

@@ -207,7 +207,7 @@ std::optional<std::optional<Error>> pendingFailure()
 
 QString libraryPath()
 {
-    return Roots::inHome(QStringLiteral("Pictures/Photos Library.photoslibrary"));
+    return Roots::inUserFolder(Roots::UserFolder::pictures, QStringLiteral("Photos Library.photoslibrary"));
 }
 
 QString indexPath()

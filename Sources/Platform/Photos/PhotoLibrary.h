@@ -11,7 +11,7 @@
 #include <optional>
 
 // The user's photo library. There is no photo service here, so the library is a
-// package folder, "~/Pictures/Photos Library.photoslibrary" (a package, so folder
+// package folder, "Photos Library.photoslibrary" in the user's Pictures folder (a package, so folder
 // walks never enter it), holding the original files under "originals/" and an
 // index, "library.json": the assets, the albums and whether this application may
 // read the library. The index is outside data: it is read within a size bound,

@@ -26,4 +26,21 @@ QString logical(const QString& path);
 // A path inside the home folder: home() + "/" + relative.
 QString inHome(const QString& relative);
 
+// The user's own folders, which the desktop names in the user's language
+// (~/下载 on a Chinese account).
+enum class UserFolder { desktop, documents, downloads, pictures, movies, music };
+
+// Where the user's folder of that kind is: its line in
+// $XDG_CONFIG_HOME/user-dirs.dirs (~/.config when unset), read as xdg-user-dirs
+// and GLib read it ("$HOME/…" or an absolute path, the last line of a kind
+// winning), else the English name in the home folder ("Desktop", "Documents",
+// "Downloads", "Pictures", "Movies", "Music"). A line that points at the home
+// folder itself (xdg-user-dirs' way of switching a folder off), names no
+// absolute path, or holds bytes that are no file name here counts as absent.
+// Read at every call, so a change of the file or of $HOME is seen at once.
+QString userFolder(UserFolder folder);
+
+// A path inside that folder: userFolder(folder) + "/" + relative.
+QString inUserFolder(UserFolder folder, const QString& relative);
+
 } // namespace Roots

@@ -4,6 +4,7 @@
 #include "Card.h"
 #include "FS.h"
 #include "Localization.h"
+#include "Roots.h"
 #include "SegmentedPicker.h"
 #include "Style.h"
 #include "SymbolLabel.h"
@@ -371,7 +372,7 @@ void AndroidLookView::refresh()
 
 void AndroidLookView::pickImage()
 {
-    const QString pictures = FS::home() + QStringLiteral("/Pictures");
+    const QString pictures = Roots::userFolder(Roots::UserFolder::pictures);
     auto* dialog = new QFileDialog(this, L("选择图片…"), QDir(pictures).exists() ? pictures : FS::home());
     dialog->setObjectName(QStringLiteral("imageDialog"));
     dialog->setAttribute(Qt::WA_DeleteOnClose);

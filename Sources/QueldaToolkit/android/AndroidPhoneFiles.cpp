@@ -7,6 +7,7 @@
 #include "FS.h"
 #include "Localization.h"
 #include "OutsideText.h"
+#include "Roots.h"
 #include "Trash.h"
 
 #include <QCollator>
@@ -130,7 +131,7 @@ QStringList moveInto(const QString& from, const QString& to)
 
 QString downloadsFolder()
 {
-    return FS::home() + QStringLiteral("/Downloads");
+    return Roots::userFolder(Roots::UserFolder::downloads);
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include "FS.h"
 #include "Localization.h"
 #include "OutsideText.h"
+#include "Roots.h"
 #include "Trash.h"
 
 #include <QDir>
@@ -91,7 +92,7 @@ void AndroidManager::screenshot()
     if (!m_adb)
         return;
     setBusy(L("正在截图…"));
-    const QString desktop = FS::home() + QStringLiteral("/Desktop");
+    const QString desktop = Roots::userFolder(Roots::UserFolder::desktop);
     adbJob(true, [this, desktop, now = m_services.now](const AdbCall& adb) -> MainStep {
         // A picture, not lines: bounded by its size alone, and given time while it arrives.
         Limits limits;
@@ -126,7 +127,7 @@ void AndroidManager::importPhotos()
     if (!m_adb || !m_serial)
         return;
     const std::optional<AndroidDevice> selected = device();
-    const QString folder = FS::home() + QStringLiteral("/Pictures/") + L("安卓照片") + u'/'
+    const QString folder = Roots::inUserFolder(Roots::UserFolder::pictures, L("安卓照片")) + u'/'
         + phoneFolderName(m_info ? m_info->name : QString(), selected ? selected->model : QString(), *m_serial);
     setBusy(L("正在查找照片…"));
     adbJob(true, [this, folder, phone = m_phone](const AdbCall& adb) -> MainStep {

@@ -13,6 +13,7 @@
 #include "Localization.h"
 #include "OutsideText.h"
 #include "PageHeader.h"
+#include "Roots.h"
 #include "ScrollPage.h"
 #include "Style.h"
 #include "WirelessCard.h"
@@ -283,7 +284,7 @@ void AndroidView::confirmUninstall(const QString& package)
 
 void AndroidView::pickAPK()
 {
-    const QString downloads = FS::home() + QStringLiteral("/Downloads");
+    const QString downloads = Roots::userFolder(Roots::UserFolder::downloads);
     auto* dialog = new QFileDialog(this, L("安装 APK…"), QDir(downloads).exists() ? downloads : FS::home());
     dialog->setObjectName(QStringLiteral("apkDialog"));
     dialog->setAttribute(Qt::WA_DeleteOnClose);

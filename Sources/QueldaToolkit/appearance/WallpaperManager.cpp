@@ -101,7 +101,7 @@ WallpaperManager& WallpaperManager::shared()
 
 QString WallpaperManager::dir()
 {
-    return Roots::inHome(QStringLiteral("Pictures/") + L("Quelda 壁纸"));
+    return Roots::inUserFolder(Roots::UserFolder::pictures, L("Quelda 壁纸"));
 }
 
 const QStringList& WallpaperManager::imageExts()

@@ -60,7 +60,7 @@ public:
     ~WallpaperManager() override;
     static WallpaperManager& shared();
 
-    // The wallpaper folder: ~/Pictures/<"Quelda 壁纸" localised>.
+    // The wallpaper folder: <"Quelda 壁纸" localised> in the user's Pictures folder.
     static QString dir();
     static const QStringList& imageExts();
     static bool isImageFile(const QString& path);

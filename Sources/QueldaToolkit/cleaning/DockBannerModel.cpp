@@ -3,7 +3,6 @@
 #include "Localization.h"
 
 #include <QPointer>
-#include <QSet>
 #include <QTimer>
 
 namespace {
@@ -85,10 +84,7 @@ void DockBannerModel::refresh()
 
 void DockBannerModel::removeBroken()
 {
-    QSet<QString> paths;
-    for (const DockCleaner::Tile& t : removable())
-        paths.insert(t.url);
-    const int count = DockCleaner::remove(paths);
+    const int count = DockCleaner::removeTiles(removable());
     const QString text = L("已从程序坞移除 {0} 个失效图标", Count(count));
     if (m_done != text) {
         m_done = text;

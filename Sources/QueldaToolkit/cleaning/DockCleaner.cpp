@@ -1,11 +1,16 @@
 #include "DockCleaner.h"
 
+#include "DesktopEntries.h"
+#include "DockFavourites.h"
 #include "PreferenceDomain.h"
 #include "Roots.h"
 #include "Tools.h"
 
 #include <QDir>
+#include <QFile>
 #include <QMutex>
+
+#include <functional>
 
 #include <sys/stat.h>
 
@@ -64,6 +69,91 @@ bool existsFollowingLinks(const QString& path)
     return stat(path.toLocal8Bit().constData(), &st) == 0;
 }
 
+// A favourite's desktop entry id: its name without ".desktop".
+QString entryId(const QString& favourite)
+{
+    return favourite.endsWith(QLatin1String(".desktop")) ? favourite.chopped(8) : favourite;
+}
+
+// The programs an entry starts: its TryExec and the program of its Exec line.
+QStringList programsOf(const DesktopEntries::Group& group)
+{
+    QStringList programs;
+    if (group.contains("TryExec"))
+        programs.append(group.value("TryExec"));
+    if (const QString program = DesktopEntries::execProgram(group.value("Exec")); !program.isEmpty())
+        programs.append(program);
+    return programs;
+}
+
+bool startable(const DesktopEntries::Group& group)
+{
+    if (group.value("Type") != u"Application" || group.value("Hidden") == u"true")
+        return false;
+    for (const QString& program : programsOf(group)) {
+        if (!DesktopEntries::programFound(program))
+            return false;
+    }
+    return true;
+}
+
+bool inside(const QString& path, const QSet<QString>& targets)
+{
+    for (const QString& t : targets) {
+        if (path == t || path.startsWith(t + u'/'))
+            return true;
+    }
+    return false;
+}
+
+// The user's own entry for a program that lay inside one of the removed folders (the
+// stub of a bundle, which the launcher and the application database write) starts
+// nothing any more: it goes with the favourite. Entries of the system, and entries
+// of the user's for programs elsewhere, stay.
+void removeOwnEntry(const QString& file, const DesktopEntries::Group& group, const QSet<QString>& removed)
+{
+    const QString own = DesktopEntries::folders().value(0);
+    if (own.isEmpty() || !file.startsWith(own + u'/'))
+        return;
+    for (const QString& program : programsOf(group)) {
+        if (program.startsWith(u'/') && inside(QDir::cleanPath(program), removed)) {
+            QFile::remove(file);
+            return;
+        }
+    }
+}
+
+// The bundles the programs of a broken entry lay in, when they are gone.
+QSet<QString> goneBundles(const DesktopEntries::Group& group)
+{
+    QSet<QString> bundles;
+    for (const QString& program : programsOf(group)) {
+        const QString clean = QDir::cleanPath(program);
+        const qsizetype end = clean.indexOf(QLatin1String(".app/"));
+        if (clean.startsWith(u'/') && end > 0) {
+            const QString bundle = clean.left(end + 4);
+            if (!existsFollowingLinks(onDisk(bundle)))
+                bundles.insert(bundle);
+        }
+    }
+    return bundles;
+}
+
+// Takes the favourites `drop` picks out of the desktop's dock; returns how many went.
+int dropFavourites(const std::function<bool(const QString& favourite)>& drop)
+{
+    const QStringList favourites = DockFavourites::get();
+    QStringList kept;
+    for (const QString& f : favourites) {
+        if (!drop(f))
+            kept.append(f);
+    }
+    const int dropped = int(favourites.size() - kept.size());
+    if (dropped == 0 || !DockFavourites::set(kept))
+        return 0;
+    return dropped;
+}
+
 } // namespace
 
 QString domain()
@@ -76,6 +166,11 @@ const QStringList& sections()
     static const QStringList list{QStringLiteral("persistent-apps"), QStringLiteral("persistent-others"),
                                   QStringLiteral("recent-apps")};
     return list;
+}
+
+QString favouritesSection()
+{
+    return QStringLiteral("favorite-apps");
 }
 
 std::optional<QUrl> url(const QVariantMap& tile)
@@ -126,8 +221,17 @@ QList<Tile> broken()
                 if (dot > 0)
                     name.truncate(dot);
             }
-            found.append(Tile{section, name, path});
+            found.append(Tile{section, name, path, {}});
         }
+    }
+    for (const QString& favourite : DockFavourites::get()) {
+        const QString file = DesktopEntries::fileOf(entryId(favourite));
+        const std::optional<DesktopEntries::Group> group =
+            file.isEmpty() ? std::nullopt : DesktopEntries::readGroup(file);
+        if (group && startable(*group))
+            continue;
+        const QString name = group ? DesktopEntries::localizedName(*group) : QString();
+        found.append(Tile{favouritesSection(), name.isEmpty() ? entryId(favourite) : name, file, favourite});
     }
     return found;
 }
@@ -165,12 +269,55 @@ int remove(const QSet<QString>& paths)
             dockDomain().set(section, kept);
         }
     }
+    count += dropFavourites([&targets](const QString& favourite) {
+        const QString file = DesktopEntries::fileOf(entryId(favourite));
+        const std::optional<DesktopEntries::Group> group =
+            file.isEmpty() ? std::nullopt : DesktopEntries::readGroup(file);
+        if (!group)
+            return false;
+        for (const QString& program : programsOf(*group)) {
+            if (program.startsWith(u'/') && inside(QDir::cleanPath(program), targets)) {
+                removeOwnEntry(file, *group, targets);
+                return true;
+            }
+        }
+        return false;
+    });
     if (count == 0)
         return 0;
     // The Dock reads its lists again when it restarts. Through the tools table this
     // only records the request; it never signals a process of this system.
     Tools::run(QStringLiteral("/usr/bin/killall"), {QStringLiteral("Dock")});
     return count;
+}
+
+int removeFavourites(const QSet<QString>& entries)
+{
+    if (entries.isEmpty())
+        return 0;
+    QMutexLocker lock(&editMutex());
+    return dropFavourites([&entries](const QString& favourite) {
+        if (!entries.contains(favourite))
+            return false;
+        // A launcher stub whose bundle is gone leaves its entry behind as well.
+        const QString file = DesktopEntries::fileOf(entryId(favourite));
+        if (const auto group = file.isEmpty() ? std::nullopt : DesktopEntries::readGroup(file))
+            removeOwnEntry(file, *group, goneBundles(*group));
+        return true;
+    });
+}
+
+int removeTiles(const QList<Tile>& tiles)
+{
+    QSet<QString> paths;
+    QSet<QString> favourites;
+    for (const Tile& t : tiles) {
+        if (t.favourite.isEmpty())
+            paths.insert(t.url);
+        else
+            favourites.insert(t.favourite);
+    }
+    return remove(paths) + removeFavourites(favourites);
 }
 
 } // namespace DockCleaner

@@ -4,6 +4,7 @@
 #include "FS.h"
 #include "FolderList.h"
 #include "InvalidScanner.h"
+#include "Roots.h"
 
 #include <QDir>
 
@@ -15,17 +16,17 @@ const QList<Entry>& known()
         {{QStringLiteral("com.lemon.lvpro")},
          {QStringLiteral("剪映专业版"), QStringLiteral("剪映"), QStringLiteral("JianyingPro"),
           QStringLiteral("VideoFusion-macOS")},
-         {QStringLiteral("Movies/JianyingPro")}},
-        {{QStringLiteral("com.lemon.lvoverseas")}, {QStringLiteral("CapCut")}, {QStringLiteral("Movies/CapCut")}},
+         {QStringLiteral("JianyingPro")}},
+        {{QStringLiteral("com.lemon.lvoverseas")}, {QStringLiteral("CapCut")}, {QStringLiteral("CapCut")}},
     };
     return table;
 }
 
-const QStringList& userFolders()
+QStringList userFolders()
 {
-    static const QStringList folders = {QStringLiteral("Movies"), QStringLiteral("Documents"), QStringLiteral("Music"),
-                                        QStringLiteral("Pictures")};
-    return folders;
+    using Roots::UserFolder;
+    return {Roots::userFolder(UserFolder::movies), Roots::userFolder(UserFolder::documents),
+            Roots::userFolder(UserFolder::music), Roots::userFolder(UserFolder::pictures)};
 }
 
 const QSet<QString>& skipNames()
@@ -37,11 +38,11 @@ const QSet<QString>& skipNames()
 
 QStringList knownDirs()
 {
-    const QString home = FS::home();
+    const QString movies = Roots::userFolder(Roots::UserFolder::movies);
     QStringList dirs;
     for (const Entry& e : known())
         for (const QString& p : e.paths)
-            dirs.append(home + u'/' + p);
+            dirs.append(movies + u'/' + p);
     return dirs;
 }
 
@@ -66,10 +67,8 @@ bool shouldSkip(const QString& folder, const QStringList& dirs)
 bool isInUserFolder(const QString& path)
 {
     const QString clean = QDir::cleanPath(path);
-    const QString home = FS::home();
     for (const QString& folder : userFolders()) {
-        const QString prefix = home + u'/' + folder + u'/';
-        if (clean.startsWith(prefix))
+        if (clean.startsWith(folder + u'/'))
             return true;
     }
     return false;
@@ -80,7 +79,7 @@ QList<QPair<Entry, QString>> orphans(const QSet<QString>& installedIDs)
     QSet<QString> installedNames;
     for (const QString& app : AppScanner::installedApps())
         installedNames.insert(FolderList::baseName(app));
-    const QString home = FS::home();
+    const QString movies = Roots::userFolder(Roots::UserFolder::movies);
     QList<QPair<Entry, QString>> result;
     for (const Entry& e : known()) {
         bool installed = false;
@@ -91,7 +90,7 @@ QList<QPair<Entry, QString>> orphans(const QSet<QString>& installedIDs)
         if (installed)
             continue;
         for (const QString& p : e.paths) {
-            const QString dir = home + u'/' + p;
+            const QString dir = movies + u'/' + p;
             if (FS::exists(dir))
                 result.append({e, dir});
         }
@@ -102,19 +101,26 @@ QList<QPair<Entry, QString>> orphans(const QSet<QString>& installedIDs)
 QStringList forApp(const QString& bundleID, const QStringList& names)
 {
     const QString id = bundleID.toLower();
-    const QString home = FS::home();
+    const QString movies = Roots::userFolder(Roots::UserFolder::movies);
     QStringList candidates;
     for (const Entry& e : known()) {
         if (!e.ids.contains(id))
             continue;
         for (const QString& p : e.paths)
-            candidates.append(home + u'/' + p);
+            candidates.append(movies + u'/' + p);
     }
-    for (const QString& folder : userFolders()) {
+    // An application named like one of the folders ("Music") would claim a folder
+    // that holds the user's own files.
+    const QStringList folders = userFolders();
+    QSet<QString> folderNames = {QStringLiteral("Movies"), QStringLiteral("Documents"), QStringLiteral("Music"),
+                                 QStringLiteral("Pictures")};
+    for (const QString& folder : folders)
+        folderNames.insert(FolderList::fileName(folder));
+    for (const QString& folder : folders) {
         for (const QString& name : names) {
-            if (name.size() <= 2 || userFolders().contains(name))
+            if (name.size() <= 2 || folderNames.contains(name))
                 continue;
-            if (const auto path = FolderList::child(home + u'/' + folder, name))
+            if (const auto path = FolderList::child(folder, name))
                 candidates.append(*path);
         }
     }

@@ -13,16 +13,16 @@ namespace ExternalAppData {
 struct Entry {
     QStringList ids;      // bundle identifiers, lower case
     QStringList appNames; // bundle file names without ".app"
-    QStringList paths;    // data folders, relative to the home folder
+    QStringList paths;    // data folders, relative to the user's Movies folder
 };
 
 const QList<Entry>& known();
-// "Movies", "Documents", "Music", "Pictures".
-const QStringList& userFolders();
+// The user's Movies, Documents, Music and Pictures folders, as the desktop names them.
+QStringList userFolders();
 // Cache and build-output folder names no walk enters (case-sensitive).
 const QSet<QString>& skipNames();
 
-// Every data folder of the known table inside the home folder; existence not examined.
+// Every data folder of the known table; existence not examined.
 QStringList knownDirs();
 
 // True when a folder walk must not enter the folder: its name is a skipped name, or

@@ -6,6 +6,7 @@
 #include "LaunchLog.h"
 #include "Localization.h"
 #include "Plist.h"
+#include "Roots.h"
 #include "Workers.h"
 
 #include <QDateTime>
@@ -228,10 +229,10 @@ void addMailDownloads(QList<CleanItem>& result, const QString& home)
     result.append(makeItem(path, L("邮件附件下载缓存"), size, L("邮件"), note, true));
 }
 
-void addInstallers(QList<CleanItem>& result, const QString& home)
+void addInstallers(QList<CleanItem>& result)
 {
     const QString group = L("下载的安装包");
-    const QString folder = home + QStringLiteral("/Downloads");
+    const QString folder = Roots::userFolder(Roots::UserFolder::downloads);
     QStringList paths;
     QStringList names;
     for (const QString& name : childNames(folder, true)) {
@@ -290,7 +291,7 @@ QList<CleanItem> scan(const std::function<void(const QString&)>& progress)
     addChildren(result, home + QStringLiteral("/.cache"), L("命令行工具缓存（~/.cache）"), gradeDotCache, report);
     addBackups(result, home, report);
     addMailDownloads(result, home);
-    addInstallers(result, home);
+    addInstallers(result);
     return result;
 }
 

@@ -6,6 +6,7 @@
 #include "FolderList.h"
 #include "Localization.h"
 #include "PreferenceDomain.h"
+#include "Roots.h"
 
 #include <QDir>
 #include <QSet>
@@ -56,10 +57,11 @@ std::optional<QDateTime> defaultFileDate(const QString& path)
 
 const QStringList& namePrefixes()
 {
+    // "截图" is the name a Chinese Linux desktop gives its screenshots.
     static const QStringList prefixes = {
         QStringLiteral("Screenshot"), QStringLiteral("Screen Shot"), QStringLiteral("Screen Recording"),
         QStringLiteral("截屏"),       QStringLiteral("屏幕快照"),    QStringLiteral("屏幕录制"),
-        QStringLiteral("录屏"),       QStringLiteral("CleanShot"),
+        QStringLiteral("录屏"),       QStringLiteral("CleanShot"),   QStringLiteral("截图"),
     };
     return prefixes;
 }
@@ -100,9 +102,13 @@ QList<CleanItem> scan(int olderThanDays, const Reporter& report, const Environme
         fromIndex.insert(path);
     }
 
-    QStringList folders;
-    for (const char* sub : {"Desktop", "Downloads", "Documents", "Pictures", "Pictures/Screenshots"})
-        folders.append(home + u'/' + QString::fromLatin1(sub));
+    using Roots::UserFolder;
+    const QString pictures = Roots::userFolder(UserFolder::pictures);
+    // The desktop's screenshot tool saves into a folder of Pictures named in the
+    // language of the session it ran in.
+    QStringList folders = {Roots::userFolder(UserFolder::desktop),    Roots::userFolder(UserFolder::downloads),
+                           Roots::userFolder(UserFolder::documents),  pictures,
+                           pictures + QStringLiteral("/Screenshots"), pictures + QStringLiteral("/截图")};
     if (auto location =
             PreferenceDomain::named(QStringLiteral("com.apple.screencapture")).string(QStringLiteral("location"))) {
         QString folder = *location;

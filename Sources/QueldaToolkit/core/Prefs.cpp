@@ -2,18 +2,17 @@
 
 #include "FS.h"
 #include "Published.h"
+#include "Roots.h"
 
 namespace {
 
-QString inHome(const char* name)
-{
-    return FS::home() + u'/' + QString::fromUtf8(name);
-}
+using Roots::UserFolder;
 
 // Desktop, Documents, Downloads: shared by the invalid-data and duplicate roots.
 QStringList defaultRoots()
 {
-    return {inHome("Desktop"), inHome("Documents"), inHome("Downloads")};
+    return {Roots::userFolder(UserFolder::desktop), Roots::userFolder(UserFolder::documents),
+            Roots::userFolder(UserFolder::downloads)};
 }
 
 } // namespace
@@ -21,13 +20,14 @@ QStringList defaultRoots()
 Prefs::Prefs(QObject* parent)
     : QObject(parent)
     , m_invalidRoots(defaultRoots())
-    , m_dupRoots(QStringList{inHome("Pictures")} + defaultRoots())
-    , m_photoRoots{inHome("Pictures"), inHome("Desktop"), inHome("Downloads"), inHome("Documents")}
+    , m_dupRoots(QStringList{Roots::userFolder(UserFolder::pictures)} + defaultRoots())
+    , m_photoRoots{Roots::userFolder(UserFolder::pictures), Roots::userFolder(UserFolder::desktop),
+                   Roots::userFolder(UserFolder::downloads), Roots::userFolder(UserFolder::documents)}
 {
     // Only the developer folders that exist now: one created later during this run
-    // is not added.
-    for (const char* name : {"Projects", "Desktop", "Documents"}) {
-        const QString path = inHome(name);
+    // is not added. ~/Projects is no folder the desktop names, so it keeps its name.
+    for (const QString& path : {FS::home() + QStringLiteral("/Projects"), Roots::userFolder(UserFolder::desktop),
+                                Roots::userFolder(UserFolder::documents)}) {
         if (FS::exists(path))
             m_devRoots.append(path);
     }

@@ -7,6 +7,7 @@
 #include <QFile>
 
 #include <cmath>
+#include <utility>
 
 namespace {
 
@@ -93,14 +94,18 @@ std::optional<BatteryInfo> BatteryInfo::fromRegistry(const QVariantMap& m)
             b.adapterName = details.value(QStringLiteral("Name")).toString();
     }
 
+    // 65535 is the controller's "not known".
+    const auto minutesOf = [](const QVariant& value) -> std::optional<int> {
+        if (!Plist::isNumber(value))
+            return std::nullopt;
+        const qint64 minutes = integer(value);
+        return minutes >= 1 && minutes <= 65534 ? std::optional<int>(int(minutes)) : std::nullopt;
+    };
     QVariant left = m.value(QStringLiteral("AvgTimeToEmpty"));
     if (!Plist::isNumber(left))
         left = m.value(QStringLiteral("TimeRemaining"));
-    if (Plist::isNumber(left)) {
-        const qint64 minutes = integer(left);
-        if (minutes >= 1 && minutes <= 65534)
-            b.minutesLeft = int(minutes);
-    }
+    b.minutesLeft = minutesOf(left);
+    b.minutesToFull = minutesOf(m.value(QStringLiteral("AvgTimeToFull")));
     return b;
 }
 
@@ -184,15 +189,32 @@ QVariantMap BatteryInfo::registry()
     if (currentMilli)
         m.insert(QStringLiteral("InstantAmperage"), discharging ? -*currentMilli : *currentMilli);
 
-    if (discharging) {
-        if (const auto s = numberAttribute(battery, "time_to_empty_now")) {
-            m.insert(QStringLiteral("AvgTimeToEmpty"), *s / 60);
-        } else {
-            const auto now = numberAttribute(battery, "energy_now");
-            const auto power = numberAttribute(battery, "power_now");
-            if (now && power && *power > 0)
-                m.insert(QStringLiteral("AvgTimeToEmpty"), qint64(double(*now) / double(*power) * 60));
+    // The kernel's own estimate where the driver gives one, else what is left to go
+    // over the present rate: in energy (µWh over µW) or in charge (µAh over µA), as
+    // the battery reports. Some drivers give the rate with a sign.
+    const auto minutes = [&](const char* estimate, bool toFull) -> std::optional<qint64> {
+        if (const auto s = numberAttribute(battery, estimate))
+            return *s / 60;
+        const std::pair<const char*, const char*> kinds[] = {{"energy_now", "power_now"},
+                                                             {"charge_now", "current_now"}};
+        for (const auto& [amountName, rateName] : kinds) {
+            const auto amount = numberAttribute(battery, amountName);
+            const auto rate = numberAttribute(battery, rateName);
+            if (!amount || !rate || *rate == 0)
+                continue;
+            const auto full = numberAttribute(battery, amountName[0] == 'e' ? "energy_full" : "charge_full");
+            const qint64 left = toFull ? (full ? *full - *amount : -1) : *amount;
+            if (left > 0)
+                return qint64(double(left) / double(std::llabs(*rate)) * 60);
         }
+        return std::nullopt;
+    };
+    if (discharging) {
+        if (const auto left = minutes("time_to_empty_now", false))
+            m.insert(QStringLiteral("AvgTimeToEmpty"), *left);
+    } else if (status == QLatin1String("Charging")) {
+        if (const auto left = minutes("time_to_full_now", true))
+            m.insert(QStringLiteral("AvgTimeToFull"), *left);
     }
     return m;
 }

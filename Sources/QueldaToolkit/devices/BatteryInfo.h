@@ -21,7 +21,8 @@ struct BatteryInfo {
     double amperage = 0;    // A, negative while discharging
     std::optional<int> adapterWatts;
     std::optional<QString> adapterName;
-    std::optional<int> minutesLeft;
+    std::optional<int> minutesLeft;   // on battery, until it is empty
+    std::optional<int> minutesToFull; // while charging, until it is full
 
     // The internal battery now, or nothing when the machine has none.
     static std::optional<BatteryInfo> read();

@@ -16,9 +16,11 @@
 #include <QJsonObject>
 #include <QPointer>
 #include <QSaveFile>
+#include <QThread>
 #include <QThreadPool>
 #include <QTimer>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -54,6 +56,8 @@ BatteryMonitor::BatteryMonitor(Environment env, QObject* parent)
         m_env.read = [] { return BatteryInfo::read(); };
     if (!m_env.now)
         m_env.now = [] { return QDateTime::currentDateTimeUtc(); };
+    if (!m_env.energySample)
+        m_env.energySample = [] { QThread::sleep(1); };
     if (!m_env.post)
         m_env.post = [](const QString& title, const QString& body) {
             Notifier::post(Notifier::Notice{Notifier::uniqueIdentifier(), title, body, false});
@@ -159,13 +163,13 @@ void BatteryMonitor::notify(const BatteryInfo& info)
 void BatteryMonitor::loadEnergyApps()
 {
     QPointer<BatteryMonitor> self(this);
-    Pools::tasks().start([self] {
-        const QString out =
-            FS::run(QStringLiteral("/usr/bin/top"),
-                    {QStringLiteral("-l"), QStringLiteral("2"), QStringLiteral("-s"), QStringLiteral("1"),
-                     QStringLiteral("-n"), QStringLiteral("12"), QStringLiteral("-o"), QStringLiteral("power"),
-                     QStringLiteral("-stats"), QStringLiteral("power,command")});
-        QList<EnergyApp> apps = parseEnergy(out);
+    Pools::tasks().start([self, sample = m_env.energySample] {
+        // The status tool gives each caller, known by its arguments, the share since
+        // that caller's previous listing: the first listing starts the sample.
+        const QStringList args = {QStringLiteral("-Aco"), QStringLiteral("%cpu=,comm=")};
+        FS::run(QStringLiteral("/bin/ps"), args);
+        sample();
+        QList<EnergyApp> apps = parseEnergy(FS::run(QStringLiteral("/bin/ps"), args));
         MainThread::post(self, [apps](BatteryMonitor* m) {
             m->m_energyApps = apps;
             emit m->energyAppsChanged();
@@ -175,12 +179,8 @@ void BatteryMonitor::loadEnergyApps()
 
 QList<BatteryMonitor::EnergyApp> BatteryMonitor::parseEnergy(const QString& output)
 {
-    const QString last = output.split(QStringLiteral("POWER")).last();
-    QStringList lines = last.split(u'\n', Qt::SkipEmptyParts);
-    if (!lines.isEmpty())
-        lines.removeFirst();
     QList<EnergyApp> apps;
-    for (const QString& line : lines) {
+    for (const QString& line : output.split(u'\n', Qt::SkipEmptyParts)) {
         qsizetype i = 0;
         while (i < line.size() && line[i] == u' ')
             ++i;
@@ -198,6 +198,10 @@ QList<BatteryMonitor::EnergyApp> BatteryMonitor::parseEnergy(const QString& outp
             continue;
         apps.append(EnergyApp{name, impact});
     }
+    std::stable_sort(apps.begin(), apps.end(),
+                     [](const EnergyApp& a, const EnergyApp& b) { return a.impact > b.impact; });
+    if (apps.size() > energyRows)
+        apps.resize(energyRows);
     return apps;
 }
 

@@ -43,6 +43,9 @@ public:
         std::function<std::optional<BatteryInfo>()> read;                    // default BatteryInfo::read
         std::function<QDateTime()> now;                                      // default current UTC time
         std::function<void(const QString& title, const QString& body)> post; // default desktop notification
+        // The energy listing's sample: called on a worker between its two readings
+        // of the processes' times; default one second of sleep.
+        std::function<void()> energySample;
     };
 
     static BatteryMonitor& shared();
@@ -67,7 +70,12 @@ public:
     void start();
     void refresh();
     // Starts the energy listing in the background; energyAppsChanged when it ends.
+    // This machine has no energy figure per process, so the listing is the share of
+    // a processor core each process took over a one-second sample (100 is one core
+    // kept busy), the busiest twelve first, by command name as the process status
+    // tool prints it; a process that took none is not listed.
     void loadEnergyApps();
+    static constexpr int energyRows = 12;
 
     static constexpr qint64 sampleSpacingSeconds = 300;
     static constexpr qint64 historyAgeSeconds = 604800;
@@ -75,7 +83,8 @@ public:
     // History file codec: dates are seconds since 2001-01-01 00:00:00 UTC.
     static QByteArray encodeHistory(const QList<Sample>& history);
     static std::optional<QList<Sample>> decodeHistory(const QByteArray& data);
-    // Rows of the energy listing tool's output.
+    // Rows of the process status listing "<share> <command name>", without a
+    // header, busiest first and at most energyRows of them.
     static QList<EnergyApp> parseEnergy(const QString& output);
 
 signals:

@@ -82,7 +82,7 @@ BatteryView::BatteryView(BatteryMonitor& monitor, PeripheralBatteries& periphera
     m_adapter->setTextFormat(Qt::PlainText);
     battery->addWidget(m_adapter);
     m_warning = symbolLine(QStringLiteral("exclamationmark.triangle"),
-                           L("电池健康度低于 80%，续航会明显变短，可以考虑在 Apple 维修点更换电池。"),
+                           L("电池健康度低于 80%，续航会明显变短，可以考虑更换电池。"),
                            Style::tint(Style::Tint::orange), m_battery);
     m_warning->setObjectName(QStringLiteral("healthWarning"));
     battery->addWidget(m_warning);
@@ -103,8 +103,9 @@ BatteryView::BatteryView(BatteryMonitor& monitor, PeripheralBatteries& periphera
     rows->setContentsMargins(0, 0, 0, 0);
     rows->setSpacing(6);
     energy->addContent(m_energyRows);
-    auto* caption = Style::label(L("数值是“能耗影响”，与活动监视器的“能耗”页一致，越大越耗电。"), Style::Text::caption,
-                                 energy, true);
+    // No per-process energy figure exists here: the processor time taken stands in.
+    auto* caption = Style::label(L("数值是各程序最近 1 秒占用的处理器时间（100 为占满一个核心），越大越耗电。"),
+                                 Style::Text::caption, energy, true);
     caption->setWordWrap(true);
     energy->addContent(caption);
     battery->addWidget(energy);
@@ -143,8 +144,11 @@ void BatteryView::showEvent(QShowEvent* event)
         m_m.loadEnergyApps();
 }
 
-QString BatteryView::chargeState(bool charging, bool pluggedIn, std::optional<int> minutesLeft)
+QString BatteryView::chargeState(bool charging, bool pluggedIn, std::optional<int> minutesLeft,
+                                 std::optional<int> minutesToFull)
 {
+    if (charging && minutesToFull)
+        return L("充电中，约 {0} 小时 {1} 分充满", *minutesToFull / 60, *minutesToFull % 60);
     if (charging)
         return L("充电中");
     if (!pluggedIn && !minutesLeft)
@@ -163,13 +167,15 @@ void BatteryView::syncInfo()
         return;
     const QColor primary = palette().color(QPalette::WindowText);
     m_tiles[0]->setValue(QString::number(info->percent) + u'%');
-    m_tiles[0]->setDetail(chargeState(info->charging, info->pluggedIn, info->minutesLeft));
+    m_tiles[0]->setDetail(chargeState(info->charging, info->pluggedIn, info->minutesLeft, info->minutesToFull));
     m_tiles[0]->setColor(primary);
     m_tiles[1]->setValue(QString::asprintf("%.0f%%", std::clamp(info->healthRatio() * 100, 0.0, 100.0)));
     m_tiles[1]->setDetail(L("满电 {0} / 设计 {1} mAh", info->maxCapacity, info->designCapacity));
     m_tiles[1]->setColor(info->healthWarning() ? Style::tint(Style::Tint::orange) : primary);
     m_tiles[2]->setValue(QString::number(info->cycleCount));
-    m_tiles[2]->setDetail(L("Apple 设计寿命约 1000 次"));
+    // The kernel reports no design cycle count for a battery, so the tile says
+    // only what the figure is.
+    m_tiles[2]->setDetail(L("累计完整充放电次数"));
     m_tiles[2]->setColor(primary);
     m_tiles[3]->setValue(QString::asprintf("%.1f°C", info->temperature));
     m_tiles[3]->setDetail(QString::asprintf("%.2f V · %.1f W", info->voltage, info->watts()));

@@ -21,7 +21,8 @@ public:
                 QWidget* parent = nullptr);
 
     // The charge state under the first tile.
-    static QString chargeState(bool charging, bool pluggedIn, std::optional<int> minutesLeft);
+    static QString chargeState(bool charging, bool pluggedIn, std::optional<int> minutesLeft,
+                               std::optional<int> minutesToFull = std::nullopt);
 
 protected:
     void showEvent(QShowEvent* event) override;

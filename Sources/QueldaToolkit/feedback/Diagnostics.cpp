@@ -7,6 +7,7 @@
 #include "HostInfo.h"
 #include "Permissions.h"
 #include "PreferenceDomain.h"
+#include "Roots.h"
 #include "Tools.h"
 
 #include <QDir>
@@ -156,7 +157,8 @@ ExportResult writeArchive(const QStringList& summaryLines, const QDateTime& now)
     const QString name = folderName(now);
     const QString home = FS::home();
     ExportResult result;
-    result.archivePath = home + QStringLiteral("/Desktop/") + name + QStringLiteral(".zip");
+    const QString desktop = Roots::userFolder(Roots::UserFolder::desktop);
+    result.archivePath = desktop + u'/' + name + QStringLiteral(".zip");
 
     // The staging folder is created private to this user, under a name nobody can
     // guess, so no other account can plant or read files in it.
@@ -185,7 +187,7 @@ ExportResult writeArchive(const QStringList& summaryLines, const QDateTime& now)
             copyRegularFile(reports.filePath(entry), folder + u'/' + entry);
     }
 
-    QDir().mkpath(home + QStringLiteral("/Desktop"));
+    QDir().mkpath(desktop);
     const Process::Result zipped = Tools::run(
         QStringLiteral("/usr/bin/ditto"),
         {QStringLiteral("-c"), QStringLiteral("-k"), QStringLiteral("--keepParent"), folder, result.archivePath});

@@ -39,7 +39,7 @@ QString timestamp(const QDateTime& now);
 QString folderName(const QDateTime& now);
 
 struct ExportResult {
-    QString archivePath;  // ~/Desktop/<folder name>.zip
+    QString archivePath;  // <the user's Desktop>/<folder name>.zip
     bool written = false; // the archive tool finished and the archive is there
 };
 

@@ -1,6 +1,7 @@
 #include "IPhoneBackupsCard.h"
 
 #include "ByteCount.h"
+#include "FS.h"
 #include "FileActions.h"
 #include "IPhoneManager.h"
 #include "IPhoneView.h"
@@ -72,6 +73,14 @@ IPhoneBackupsCard::IPhoneBackupsCard(IPhoneView& page, QWidget* parent)
     m_none = Style::label(L("这台 Mac 上没有 iPhone 备份。"), Style::Text::callout, this, true);
     m_none->setObjectName(QStringLiteral("noBackups"));
     column->addWidget(m_none);
+    // Backup tools may write elsewhere: the card names the one folder it reads, so
+    // "no backups" is never taken for more than it says.
+    QLabel* folder = Style::label(L("只列出这个文件夹里的备份：{0}", FS::tilde(IPhoneManager::backupDir())),
+                                  Style::Text::caption, this, true);
+    folder->setObjectName(QStringLiteral("backupsFolder"));
+    folder->setTextFormat(Qt::PlainText);
+    folder->setWordWrap(true);
+    column->addWidget(folder);
     m_rows = new QWidget(this);
     m_rowsLayout = new QVBoxLayout(m_rows);
     m_rowsLayout->setContentsMargins(0, 0, 0, 0);

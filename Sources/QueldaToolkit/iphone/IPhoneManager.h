@@ -93,7 +93,7 @@ public:
     // ---- Photos ----
 
     void thumbnail(const IPhonePhoto& photo);
-    // ~/Pictures/iPhone 照片/<device name>
+    // <Pictures>/iPhone 照片/<device name>, Pictures being the user's own folder
     QString importDir() const;
     // The folder name a device name becomes.
     static QString folderName(const std::optional<QString>& deviceName);

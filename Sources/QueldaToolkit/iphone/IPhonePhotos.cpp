@@ -1,10 +1,10 @@
 // The current device's photos: listing, thumbnails, import and deletion.
 #include "CameraThumbnails.h"
-#include "FS.h"
 #include "IPhoneManager.h"
 #include "Localization.h"
 #include "MainThread.h"
 #include "Pools.h"
+#include "Roots.h"
 
 #include <QDir>
 #include <QThreadPool>
@@ -83,7 +83,7 @@ QString IPhoneManager::folderName(const std::optional<QString>& deviceName)
 
 QString IPhoneManager::importDir() const
 {
-    return FS::home() + QStringLiteral("/Pictures/") + L("iPhone 照片") + u'/'
+    return Roots::inUserFolder(Roots::UserFolder::pictures, L("iPhone 照片")) + u'/'
         + folderName(m_current ? m_current->name() : std::nullopt);
 }
 

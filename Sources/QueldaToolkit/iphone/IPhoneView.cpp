@@ -131,7 +131,7 @@ IPhoneView::IPhoneView(IPhoneManager& manager, DesktopWallpapers wallpapers, QWi
             if (model)
                 airdrop(*model, paths);
         },
-        wallpaperCard);
+        SharingServices::named(SharingServices::airDrop) ? QString() : L("这台电脑不能使用隔空投送。"), wallpaperCard);
     wallpaperCard->addContent(m_wallpaper);
     column->addWidget(wallpaperCard);
 

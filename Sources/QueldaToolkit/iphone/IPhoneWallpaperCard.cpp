@@ -1,6 +1,7 @@
 #include "IPhoneWallpaperCard.h"
 
 #include "Localization.h"
+#include "Roots.h"
 #include "Style.h"
 
 #include <QFileDialog>
@@ -8,10 +9,10 @@
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
-#include <QStandardPaths>
 #include <QVBoxLayout>
 
-IPhoneWallpaperCard::IPhoneWallpaperCard(DesktopWallpapers source, Send send, QWidget* parent)
+IPhoneWallpaperCard::IPhoneWallpaperCard(DesktopWallpapers source, Send send, const QString& unavailable,
+                                         QWidget* parent)
     : QWidget(parent)
     , m_source(std::move(source))
     , m_send(std::move(send))
@@ -55,14 +56,23 @@ IPhoneWallpaperCard::IPhoneWallpaperCard(DesktopWallpapers source, Send send, QW
     row->addWidget(daily);
     row->addStretch();
     column->addLayout(row);
+    if (!unavailable.isEmpty()) {
+        for (QPushButton* b : {choose, desktop, daily}) {
+            b->setEnabled(false);
+            b->setToolTip(unavailable);
+        }
+        QLabel* why = Style::label(unavailable, Style::Text::callout, this, true);
+        why->setObjectName(QStringLiteral("airdropUnavailable"));
+        why->setWordWrap(true);
+        column->addWidget(why);
+    }
 }
 
 void IPhoneWallpaperCard::pick()
 {
     if (m_picker)
         return;
-    m_picker =
-        new QFileDialog(this, L("选择图片…"), QStandardPaths::writableLocation(QStandardPaths::PicturesLocation));
+    m_picker = new QFileDialog(this, L("选择图片…"), Roots::userFolder(Roots::UserFolder::pictures));
     m_picker->setObjectName(QStringLiteral("imagePicker"));
     m_picker->setAttribute(Qt::WA_DeleteOnClose);
     m_picker->setFileMode(QFileDialog::ExistingFiles);

@@ -17,7 +17,10 @@ class IPhoneWallpaperCard : public QWidget {
 public:
     using Send = std::function<void(const QStringList& paths)>;
 
-    IPhoneWallpaperCard(DesktopWallpapers source, Send send, QWidget* parent = nullptr);
+    // `unavailable` says why nothing can be sent from this machine; when it is not
+    // empty the three ways are shown disabled, with it as the reason.
+    IPhoneWallpaperCard(DesktopWallpapers source, Send send, const QString& unavailable = {},
+                        QWidget* parent = nullptr);
 
     // The open panel of "选择图片…" while it is shown.
     QFileDialog* picker() const { return m_picker; }

@@ -2,7 +2,7 @@
 
 #include "Admin.h"
 #include "DesktopEntries.h"
-#include "GioSettings.h"
+#include "DockFavourites.h"
 #include "Launchpad.h"
 #include "Localization.h"
 #include "Plist.h"
@@ -31,21 +31,6 @@ std::optional<QString> identifierOf(const QString& bundle)
         return std::nullopt;
     const QVariant id = info->toMap().value(QStringLiteral("CFBundleIdentifier"));
     return id.typeId() == QMetaType::QString ? std::optional<QString>(id.toString()) : std::nullopt;
-}
-
-const QString shell = QStringLiteral("org.gnome.shell");
-const QString favourites = QStringLiteral("favorite-apps");
-
-// GNOME Shell's favourites, the dock's pinned applications by desktop entry id. The
-// desktops that only read GNOME's settings (Budgie, Unity) keep their panels' own.
-bool gnomeDock()
-{
-    return SessionDesktop::gnomeShell() && GioSettings::available() && GioSettings::has(shell, favourites);
-}
-
-QStringList dockApps()
-{
-    return GioSettings::get(shell, favourites).value_or(QStringList()).toStringList();
 }
 
 bool writeFile(const QString& path, const QByteArray& bytes)
@@ -200,12 +185,12 @@ Installed install()
 
 bool inDock()
 {
-    return existing() && QFileInfo::exists(entryPath()) && gnomeDock() && dockApps().contains(entryId());
+    return existing() && QFileInfo::exists(entryPath()) && DockFavourites::get().contains(entryId());
 }
 
 QString dockUnavailable()
 {
-    if (gnomeDock())
+    if (DockFavourites::available())
         return {};
     const QString name = SessionDesktop::name();
     if (SessionDesktop::gnomeShell())
@@ -225,10 +210,10 @@ QString addToDock()
     if (inDock())
         return {};
     // First in the Dock, the rest in their order.
-    QStringList apps = dockApps();
+    QStringList apps = DockFavourites::get();
     apps.removeAll(entryId());
     apps.prepend(entryId());
-    if (!GioSettings::set(shell, favourites, apps))
+    if (!DockFavourites::set(apps))
         return L("程序坞没有接受启动台");
     // GNOME shows a favourite at once; the request is recorded all the same.
     Tools::run(QStringLiteral("/usr/bin/killall"), {QStringLiteral("Dock")});

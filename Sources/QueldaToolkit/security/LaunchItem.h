@@ -29,12 +29,18 @@ struct LaunchItem {
     static QString rawValue(Scope scope);
 };
 
-// One enabled system extension; its identity is its bundle identifier.
+// One enabled system extension; its identity is its bundle identifier. On this
+// system the counterpart is a third-party kernel module: its name stands in for
+// the identifier, and it has no host application.
 struct SystemExtensionInfo {
     QString bundleID;
     QString name;
     QString state;
     std::optional<QString> hostApp; // the application that contains it
+    bool kernelModule = false;
+    QString file{};    // a module's file; empty when not known
+    QString version{}; // a module's version; empty when it declares none
+    QString signer{};  // who signed a module; empty when unsigned or not known
 
     bool operator==(const SystemExtensionInfo&) const = default;
 };

@@ -15,6 +15,10 @@
 #include "Workers.h"
 
 #include <QDir>
+#include <QFile>
+#include <QHash>
+#include <QRegularExpression>
+#include <QSet>
 
 #include <algorithm>
 #include <atomic>
@@ -292,6 +296,91 @@ QList<SystemExtensionInfo> StartupManager::scanExtensions(const AppLookup& looku
             info.hostApp = lookup(parts.join(u'.'));
         }
         list.append(info);
+    }
+    return list + scanKernelModules();
+}
+
+namespace {
+
+// A module name as the kernel writes it; anything else in the file is not one.
+bool moduleName(const QString& name)
+{
+    static const QRegularExpression valid(QStringLiteral("^[A-Za-z0-9_-]{1,64}$"));
+    return valid.match(name).hasMatch();
+}
+
+// The first value of each "key:" line of modinfo's answer.
+QHash<QString, QString> modinfoFields(const QString& output)
+{
+    QHash<QString, QString> fields;
+    for (const QString& line : nonEmptyLines(output)) {
+        const qsizetype colon = line.indexOf(u':');
+        if (colon <= 0)
+            continue;
+        const QString key = line.left(colon);
+        if (!fields.contains(key))
+            fields.insert(key, line.mid(colon + 1).trimmed());
+    }
+    return fields;
+}
+
+} // namespace
+
+QList<SystemExtensionInfo> StartupManager::scanKernelModules()
+{
+    QList<SystemExtensionInfo> list;
+    QSet<QString> seen;
+    QFile modules(Roots::system(QStringLiteral("/proc/modules")));
+    // A few hundred lines of under a hundred bytes each.
+    const QString table = modules.open(QIODevice::ReadOnly) ? QString::fromUtf8(modules.read(1 << 20)) : QString();
+    for (const QString& line : nonEmptyLines(table)) {
+        const QStringList fields = line.split(u' ', Qt::SkipEmptyParts);
+        const QString taints = fields.size() > 6 ? fields.last() : QString();
+        if (fields.isEmpty() || !moduleName(fields[0]) || !taints.startsWith(u'(') || !taints.endsWith(u')'))
+            continue;
+        const bool outOfTree = taints.contains(u'O');
+        const bool unsigned_ = taints.contains(u'E');
+        if ((!outOfTree && !unsigned_) || seen.contains(fields[0]))
+            continue;
+        seen.insert(fields[0]);
+        const QHash<QString, QString> info =
+            modinfoFields(FS::run(QStringLiteral("/usr/sbin/modinfo"), {QStringLiteral("--"), fields[0]}));
+        QStringList state{L("已加载")};
+        if (outOfTree)
+            state.append(L("树外模块"));
+        if (unsigned_)
+            state.append(L("未签名"));
+        SystemExtensionInfo module{fields[0], fields[0], state.join(QStringLiteral(" · ")), std::nullopt};
+        module.kernelModule = true;
+        module.file = info.value(QStringLiteral("filename"));
+        module.version = info.value(QStringLiteral("version"));
+        module.signer = unsigned_ ? QString() : info.value(QStringLiteral("signer"));
+        list.append(module);
+    }
+
+    // "name/version, kernel, arch: state" (older releases: "name, version, kernel,
+    // arch: state"), one line per kernel it was built for; a module added but not
+    // built names no kernel.
+    for (const QString& line : nonEmptyLines(FS::run(QStringLiteral("/usr/sbin/dkms"), {QStringLiteral("status")}))) {
+        const qsizetype colon = line.lastIndexOf(QLatin1String(": "));
+        if (colon <= 0)
+            continue;
+        const QStringList head = line.left(colon).split(QLatin1String(", "));
+        QString name = head[0];
+        QString version;
+        if (const qsizetype slash = name.indexOf(u'/'); slash > 0) {
+            version = name.mid(slash + 1);
+            name.truncate(slash);
+        } else if (head.size() > 1) {
+            version = head[1];
+        }
+        if (!moduleName(name) || seen.contains(name))
+            continue;
+        seen.insert(name);
+        SystemExtensionInfo module{name, name, L("DKMS：{0}", line.mid(colon + 2).trimmed()), std::nullopt};
+        module.kernelModule = true;
+        module.version = version;
+        list.append(module);
     }
     return list;
 }

@@ -53,7 +53,12 @@ public:
     static void inspect(LaunchItem& item);
     static QSet<QString> disabledLabels(const QString& output);
     static QHash<QString, QString> installedAppsByBundleID();
+    // The system extensions, then the kernel modules.
     static QList<SystemExtensionInfo> scanExtensions(const AppLookup& lookup);
+    // Third-party kernel modules: the loaded ones the kernel marks out-of-tree (O)
+    // or unsigned (E) in /proc/modules, with modinfo's file, version and signer,
+    // then the DKMS modules `dkms status` names that are not loaded, with its state.
+    static QList<SystemExtensionInfo> scanKernelModules();
     // The owner of a job: the bundle holding its program, else an installed
     // application whose identifier starts its label.
     static std::optional<QString> ownerApp(const LaunchItem& item, const QHash<QString, QString>& index);

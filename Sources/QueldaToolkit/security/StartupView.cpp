@@ -186,11 +186,17 @@ StartupView::StartupView(StartupManager& model, QWidget* parent)
         page.layout->addWidget(m_sections[i]);
     }
 
-    auto* extensions = new Card(L("系统扩展"), settingsButton());
+    // Kernel modules have no settings page on any desktop: the button stays, so the
+    // card looks as it does elsewhere, and says why it does nothing.
+    QPushButton* modulesButton = button(L("在系统设置中管理"));
+    modulesButton->setObjectName(QStringLiteral("extensionsButton"));
+    modulesButton->setEnabled(false);
+    modulesButton->setToolTip(L("内核模块没有设置页面，要用软件包管理器卸载提供它的软件包。"));
+    auto* extensions = new Card(L("系统扩展"), modulesButton);
     extensions->setObjectName(QStringLiteral("extensionsSection"));
-    extensions->addContent(wrapped(
-        L("网络扩展（VPN、代理）、驱动等系统级组件。它们只能在“系统设置 → 通用 → 登录项与扩展”里关闭或移除，直接删文件无效。"),
-        Style::Text::caption, true));
+    extensions->addContent(wrapped(L("不随内核发行的第三方内核模块（树外或未签名，例如显卡、虚拟机的驱动）和 DKMS "
+                                     "管理的模块。它们在系统设置里管理不了，要用软件包管理器卸载提供它的软件包。"),
+                                   Style::Text::caption, true));
     m_extensionRows = new QVBoxLayout;
     m_extensionRows->setSpacing(0);
     extensions->contentLayout()->addLayout(m_extensionRows);
@@ -390,13 +396,23 @@ QWidget* StartupView::extensionRow(const SystemExtensionInfo& extension)
     QLabel* id = plainLabel(extension.bundleID, Style::Text::caption, true);
     id->setFont(Style::monospaced(Style::Text::caption));
     column->addWidget(id);
-    if (extension.hostApp)
+    if (extension.kernelModule) {
+        QStringList facts;
+        if (!extension.version.isEmpty())
+            facts.append(L("版本 {0}", OutsideText::oneLine(extension.version)));
+        if (!extension.signer.isEmpty())
+            facts.append(L("签名：{0}", OutsideText::oneLine(extension.signer)));
+        if (!facts.isEmpty())
+            column->addWidget(plainLabel(facts.join(QStringLiteral(" · ")), Style::Text::caption, true));
+        if (!extension.file.isEmpty())
+            column->addWidget(plainLabel(OutsideText::oneLine(extension.file), Style::Text::caption, true));
+    } else if (extension.hostApp)
         column->addWidget(
             plainLabel(L("属于 {0}", QFileInfo(*extension.hostApp).completeBaseName()), Style::Text::caption));
     else
         column->addWidget(warningRow(L(
             "所属应用已经卸载，但这个扩展还在运行。到“系统设置 → 通用 → 登录项与扩展”里关闭它；如果那里不能删除，重新安装该应用后用访达把应用拖进废纸篓，系统会连同扩展一起移除。")));
     h->addLayout(column, 1);
-    h->addWidget(plainLabel(extension.state, Style::Text::caption, true), 0, Qt::AlignTop);
+    h->addWidget(plainLabel(OutsideText::oneLine(extension.state), Style::Text::caption, true), 0, Qt::AlignTop);
     return w;
 }

@@ -162,7 +162,7 @@ public:
     static QString baseName(const QString& archive);
     // The path itself when free, else the first free "name N.ext".
     static QString unique(const QString& path);
-    // Where results go: the folder itself when writable, else ~/Downloads.
+    // Where results go: the folder itself when writable, else the user's Downloads.
     static QString outputFolder(const QString& folder);
 
     // Decides whether results may be written into a folder. The default asks the

@@ -103,7 +103,7 @@ QString Extractor::outputFolder(const QString& folder)
 {
     if (writable(folder))
         return folder;
-    return Roots::inHome(QStringLiteral("Downloads"));
+    return Roots::userFolder(Roots::UserFolder::downloads);
 }
 
 Extractor::RunResult Extractor::run(const QStringList& args, const QString& cwd,
