@@ -65,6 +65,13 @@
     <message numerus="yes"><source>将把 {0} 项（{1}）移到废纸篓，需要时可以从废纸篓中恢复。</source><translation><numerusform>{0} item ({1}) will be moved to the Trash; you can restore it from the Trash if needed.</numerusform><numerusform>{0} items ({1}) will be moved to the Trash; you can restore them from the Trash if needed.</numerusform></translation></message>
     <message numerus="yes"><source>
 
+其中 {0} 个应用由安装它的软件包管理器卸载，不经过废纸篓，卸载后无法从废纸篓恢复，只有它留在主文件夹里的数据会移到废纸篓；系统范围安装的，系统会先询问管理员密码。</source><translation><numerusform>
+
+{0} of them is uninstalled by the package manager that installed it: it does not go to the Trash and cannot be restored from there; only its data in your home folder is moved to the Trash. For a system-wide installation the system asks for an administrator password first.</numerusform><numerusform>
+
+{0} of them are uninstalled by the package manager that installed them: they do not go to the Trash and cannot be restored from there; only their data in your home folder is moved to the Trash. For a system-wide installation the system asks for an administrator password first.</numerusform></translation></message>
+    <message numerus="yes"><source>
+
 其中 {0} 个应用需要管理员权限（属于管理员、含系统扩展或有系统级后台程序），会交给“访达”删除：访达会弹出密码框，请输入一个管理员账户的用户名和密码（你当前的账户不是管理员）。第一次使用时系统还会询问是否允许本应用控制“访达”，请点“好”。已删除的后台程序在下次重启后才会彻底停止。</source><translation><numerusform>
 
 {0} of them needs administrator rights (owned by the administrator, containing a system extension or a system-wide background program) and is moved to the Trash with administrator rights: the system will ask for the user name and password of an administrator account (your current account is not an administrator). Deleted background programs stop completely after the next restart.</numerusform><numerusform>

@@ -114,3 +114,17 @@ TEST(CleanGroups, GroupsInFirstSeenOrderAndSumsEveryMember)
     EXPECT_EQ(mixed[1].name, "");
     EXPECT_FALSE(CleanGroups::isFlat(mixed));
 }
+
+TEST(ReviewTexts, ConfirmationSaysWhatAPackageManagerRemovesNeverReachesTheTrash)
+{
+    QList<CleanItem> items = withImpacts(3, Risk::caution);
+    items[0].remover = Remover::flatpakSystem;
+    items[0].adminReason = QString("系统范围安装的 Flatpak 应用");
+    items[1].remover = Remover::package;
+    items[1].adminReason = QString("由软件包管理器卸载");
+    const QString text = ReviewTexts::confirmMessage(items, pathsOf(items), 30, 0);
+    EXPECT_TRUE(text.contains("\n\n其中 2 个应用由安装它的软件包管理器卸载，不经过废纸篓，卸载后无法从废纸篓恢复"))
+        << text.toStdString();
+    EXPECT_FALSE(text.contains("需要管理员权限"))
+        << "their managers ask for a password themselves, not the file manager";
+}

@@ -12,11 +12,14 @@ QString confirmMessage(const QList<CleanItem>& items, const QSet<QString>& selec
                      ByteCount::file(selectedSize));
 
     int admin = 0;
+    int managed = 0;
     QList<const CleanItem*> impacts;
     for (const CleanItem& item : items) {
         if (!selected.contains(item.url))
             continue;
-        if (item.adminReason)
+        if (item.remover != Remover::trash)
+            ++managed;
+        else if (item.adminReason)
             ++admin;
         if (item.risk != Risk::safe && item.impact)
             impacts.append(&item);
@@ -28,6 +31,11 @@ QString confirmMessage(const QList<CleanItem>& items, const QSet<QString>& selec
               "第一次使用时系统还会询问是否允许本应用控制“访达”，请点“好”。已删除的后台程序在下次重启后才会彻底停止。",
               Count(admin));
     }
+    // What a package manager removes is gone for good: only its leftovers reach the Trash.
+    if (managed > 0)
+        text += L("\n\n其中 {0} 个应用由安装它的软件包管理器卸载，不经过废纸篓，卸载后无法从废纸篓恢复，"
+                  "只有它留在主文件夹里的数据会移到废纸篓；系统范围安装的，系统会先询问管理员密码。",
+                  Count(managed));
     if (!impacts.isEmpty()) {
         text += L("\n\n以下 {0} 项删除后会有影响：", Count(impacts.size()));
         for (qsizetype i = 0; i < impacts.size() && i < maxImpacts; ++i)
