@@ -19,8 +19,27 @@ import time
 
 def all_cpus():
     """The taskset list of every processor of the machine, whatever this process
-    was pinned to."""
-    return f"0-{os.cpu_count() - 1}"
+    was pinned to, or the set BENCH_CPUS names (common.sh exports both sets)."""
+    return os.environ.get("BENCH_CPUS") or f"0-{os.cpu_count() - 1}"
+
+
+def two_cpus():
+    """The taskset list of the two-processor shape: BENCH_TWO_CPUS, or 0,1."""
+    return os.environ.get("BENCH_TWO_CPUS") or "0,1"
+
+
+def cpu_count(cpus):
+    """How many processors a taskset list names."""
+    count = 0
+    for part in cpus.split(","):
+        low, _, high = part.partition("-")
+        count += int(high or low) - int(low) + 1
+    return count
+
+
+def shapes():
+    """The two machine shapes every figure is given for: (taskset list, label)."""
+    return [(all_cpus(), f"all {cpu_count(all_cpus())} cores ({all_cpus()})"), (two_cpus(), f"2 cores ({two_cpus()})")]
 
 
 class Figures:

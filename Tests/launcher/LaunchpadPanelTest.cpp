@@ -495,3 +495,27 @@ TEST(LaunchGrid, ChipPressKeepsTypingInTheSearch)
     EXPECT_EQ(p.w.lp->category(), QStringLiteral("游戏"));
     EXPECT_EQ(view->window()->focusWidget(), view->searchField());
 }
+
+// A start for the launcher builds what else it shows only once the launcher's
+// window is on screen: the steps wait for its first paint, run once, and a step
+// asked for later runs on the next turn.
+TEST(LaunchpadPanel, StepsAfterTheFirstPaintWaitForIt)
+{
+    PanelWorld p;
+    QStringList ran;
+    p.panel->afterFirstPaint([&ran] { ran.append("main window"); });
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(ran.isEmpty());
+
+    p.show();
+    ASSERT_TRUE(waitFor([&] { return !ran.isEmpty(); }));
+    EXPECT_EQ(ran, QStringList{"main window"});
+    ASSERT_TRUE(p.panel->window()->isVisible());
+
+    p.panel->afterFirstPaint([&ran] { ran.append("later"); });
+    EXPECT_EQ(ran.size(), 1);
+    ASSERT_TRUE(waitFor([&] { return ran.size() == 2; }));
+    p.panel->window()->repaint();
+    settle();
+    EXPECT_EQ(ran, QStringList({"main window", "later"}));
+}

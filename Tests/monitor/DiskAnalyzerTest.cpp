@@ -71,7 +71,8 @@ DiskAnalyzer::Walker items(QList<std::pair<QString, qint64>> list, std::atomic<i
     };
 }
 
-QStringList names(const QList<Entry>& list)
+template <typename List>
+QStringList names(const List& list)
 {
     QStringList out;
     for (const Entry& e : list)
@@ -97,12 +98,58 @@ bool allocate(const QString& path, qint64 bytes)
 
 TEST(DiskAnalyzer, SortsBySizeThenName)
 {
-    QList<Entry> list{{"/r/b", false, 5},   {"/r/z", false, {}}, {"/r/a", false, 5},
-                      {"/r/zero", true, 0}, {"/r/B", false, {}}, {"/r/c", false, 9}};
-    DiskAnalyzer::sortEntries(list);
+    DiskAnalyzer::Listing list("/r");
+    for (const auto& [name, isDir, size] : std::vector<std::tuple<std::string, bool, std::optional<qint64>>>{
+             {"b", false, 5}, {"z", false, {}}, {"a", false, 5}, {"zero", true, 0}, {"B", false, {}}, {"c", false, 9}})
+        list.append(name, isDir, size);
+    list.sort();
     // Equal sizes by name; unmeasured after every measured one, also after zero,
     // by an ordinal comparison ("B" before "z").
     EXPECT_EQ(names(list), QStringList({"c=9", "a=5", "b=5", "zero=0", "B", "z"}));
+    EXPECT_TRUE(list[3].isDir);
+    EXPECT_EQ(list[3].url, "/r/zero");
+}
+
+// Names are kept as their first bytes beside the size and the rest elsewhere: the
+// order, the names and the paths are the same whichever part two names differ in.
+TEST(DiskAnalyzer, LongAndShortNamesSortAndReadWhole)
+{
+    const std::string head(16, 'x');
+    const std::vector<std::string> given{head + "b",         head, head + "a",  head + "ab",
+                                         head.substr(0, 15), "x",  head + "aa", "照片-2024-01-01-长名字.jpg"};
+    DiskAnalyzer::Listing list("/r/");
+    for (const std::string& name : given)
+        list.append(name, false, 7);
+    list.append(std::string(300, 'n'), false, 7); // longer than any file system allows
+    list.sort();
+    std::vector<std::string> sorted = given;
+    std::sort(sorted.begin(), sorted.end());
+    ASSERT_EQ(list.size(), qsizetype(sorted.size()));
+    for (qsizetype row = 0; row < list.size(); ++row) {
+        EXPECT_EQ(list.nameBytes(row).toStdString(), sorted[size_t(row)]);
+        EXPECT_EQ(list.path(row), "/r/" + QString::fromStdString(sorted[size_t(row)]));
+        EXPECT_TRUE(list.isOrIsInside(row, list.path(row)));
+        EXPECT_TRUE(list.isOrIsInside(row, "/r"));
+        EXPECT_FALSE(list.isOrIsInside(row, list.path(row) + "/inner"));
+        EXPECT_FALSE(list.isOrIsInside(row, "/r/" + QString::fromStdString(head + "zz")));
+    }
+    EXPECT_FALSE(list.isOrIsInside(0, "/rr"));
+}
+
+// A copy handed to another thread keeps what it was given when the original changes.
+TEST(DiskAnalyzer, ACopyOfAListingKeepsItsOwnRows)
+{
+    DiskAnalyzer::Listing list("/r");
+    for (const char* name : {"one", "two-with-a-long-name-beyond-its-head", "three"})
+        list.append(name, false, std::nullopt);
+    const DiskAnalyzer::Listing copy = list;
+    list.setSize(0, 10);
+    list.removeRows([](qsizetype row) { return row == 2; });
+    list.append("four-with-a-long-name-beyond-its-head", true, 4);
+    EXPECT_EQ(names(copy), QStringList({"one", "two-with-a-long-name-beyond-its-head", "three"}));
+    EXPECT_EQ(
+        names(list),
+        QStringList({"one=10", "two-with-a-long-name-beyond-its-head", "four-with-a-long-name-beyond-its-head=4"}));
 }
 
 TEST(DiskAnalyzer, ListsTheFolderAndMeasuresItsChildren)

@@ -8,8 +8,8 @@ here=$(cd "$(dirname "$0")" && pwd)
 top=$(cd "$here/../.." && pwd)
 build=${1:-$top/build/bench}
 entries=${2:-20000}
-cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DQUELDA_TESTS=OFF -DQUELDA_BENCH=ON >/dev/null
-cmake --build "$build" --target bench_listing >/dev/null
+source "$here/../common.sh"
+bench_build "$build" bench_listing
 tool="$build/bench/android/bench_listing"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT

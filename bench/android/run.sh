@@ -7,8 +7,8 @@ set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 top=$(cd "$here/../.." && pwd)
 build=${1:-$top/build/bench}
-cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DQUELDA_TESTS=OFF -DQUELDA_BENCH=ON >/dev/null
-cmake --build "$build" --target bench_phone_run >/dev/null
+source "$here/../common.sh"
+bench_build "$build" bench_phone_run
 tool="$build/bench/android/bench_phone_run"
 out=$((256 * 1024 * 1024))
 err=$((64 * 1024 * 1024))

@@ -19,8 +19,8 @@ runs=${RUNS:-5}
 here=$(cd "$(dirname "$0")" && pwd)
 top=$(cd "$here/../.." && pwd)
 build=${1:-$top/build/bench}
-cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DQUELDA_TESTS=OFF -DQUELDA_BENCH=ON >/dev/null
-cmake --build "$build" --target bench_archive >/dev/null
+source "$here/../common.sh"
+bench_build "$build" bench_archive
 bench=$build/bench/archive/bench_archive
 export LC_ALL=C.UTF-8 LANG=C.UTF-8
 
@@ -45,7 +45,7 @@ sync
 python3 - "$here/.." "$bench" "$work" "$runs" <<'PY'
 import hashlib, os, shutil, subprocess, sys
 sys.path.insert(0, sys.argv[1])
-from wholeprocess import all_cpus, load_average, paired, paired_line
+from wholeprocess import all_cpus, load_average, paired, paired_line, shapes
 bench, work, runs = sys.argv[2], sys.argv[3], int(sys.argv[4])
 ref = os.path.join(work, "ref")
 
@@ -94,7 +94,7 @@ def compare(name, archive, other_cmd, other_out, ours_out, label, runs=runs):
 
 print(load_average())
 tree = os.path.join(work, "tree")
-for cpus, cores in ((all_cpus(), f"{os.cpu_count()} cores"), ("0,1", "2 cores")):
+for cpus, cores in shapes():
     print(f"{cores}:")
     bsdtar = lambda a: ["bsdtar", "-xf", a, "-C", ref]
     compare(".zip", f"{work}/tree.zip", bsdtar(f"{work}/tree.zip"), f"{ref}/tree", tree, "bsdtar")

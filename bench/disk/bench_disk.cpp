@@ -65,8 +65,15 @@ int main(int argc, char** argv)
             app.quit();
             return;
         }
-        for (const DiskAnalyzer::Entry& e : load ? analyzer.entries() : analyzer.bigFiles())
+        const auto print = [](const DiskAnalyzer::Entry& e) {
             std::printf("%lld\t%s\n", static_cast<long long>(e.size.value_or(-1)), e.url.toLocal8Bit().constData());
+        };
+        if (load)
+            for (const DiskAnalyzer::Entry& e : analyzer.entries())
+                print(e);
+        else
+            for (const DiskAnalyzer::Entry& e : analyzer.bigFiles())
+                print(e);
         app.quit();
     };
     QObject::connect(&analyzer, &DiskAnalyzer::entriesChanged, &app, [&] {

@@ -12,7 +12,7 @@
 #   (3) flat folders of 100,000 and 1,000,000 files (FLAT, a list): load() of the
 #       folder until the last size, against `du -s` and `gdu` on it, with the
 #       main thread's longest gap, of the analyser alone and of the disk page
-#       shown off screen (bench_disk_page).
+#       shown off screen (bench_disk_page), each in turn with du.
 #   (4) /usr.
 # Usage: bench/disk/run.sh [FILES] [BUILD_DIR]   (FLAT="100000 1000000" RUNS=5)
 set -euo pipefail
@@ -21,8 +21,8 @@ here=$(cd "$(dirname "$0")" && pwd)
 top=$(cd "$here/../.." && pwd)
 build=${2:-$top/build/bench}
 source "$here/../common.sh"
-bench_build bench_disk "$build"
-bench_build bench_disk_page "$build"
+bench_build "$build" bench_disk
+bench_build "$build" bench_disk_page
 for tool in gdu du find taskset; do
   command -v "$tool" >/dev/null || { echo "missing: $tool (scripts/setup installs it)"; exit 1; }
 done
@@ -70,11 +70,11 @@ sync
 
 PYTHONPATH="$here/.." python3 - "$tree" "$build/bench/disk" "${RUNS:-5}" ${FLAT:-100000 1000000} <<'PY'
 import os, statistics, subprocess, sys
-from wholeprocess import all_cpus, load_average, paired, paired_line, Figures
+from wholeprocess import all_cpus, load_average, paired, paired_line, Figures, shapes
 base, bins, runs = sys.argv[1], sys.argv[2], int(sys.argv[3])
 root = os.path.join(base, "tree")
 bench, page = os.path.join(bins, "bench_disk"), os.path.join(bins, "bench_disk_page")
-shapes = [(all_cpus(), f"all {os.cpu_count()} cores"), ("0,1", "2 cores")]
+shapes = shapes()
 
 def sizes_of(out):
     lines = out.decode().splitlines()
@@ -109,12 +109,15 @@ def face_off(folder, label, runs, children_checked=True):
     return ours.out
 
 def page_gap(folder, label):
-    gaps = []
-    for _ in range(3):
-        out = subprocess.run(["taskset", "-c", all_cpus(), page, folder], capture_output=True, check=True).stdout
-        gaps.append(tuple(float(x) for x in out.split()))
-    print(f"  the page shown, all cores: last size after {Figures.span([g[0] / 1000 for g in gaps])} s,"
-          f" longest main-thread gap {Figures.span([g[1] for g in gaps])} ms ({load_average()})")
+    # The page shown off screen until its last size, in turn with du on the folder.
+    for cpus, shape in shapes:
+        print(f"== {label}, the page shown, {shape}, warm cache, {load_average()}")
+        ours, du = paired([page, folder], ["du", "-s", "-B1", folder], cpus, 3,
+                          lambda side, out: tuple(float(x) for x in out.split()) if side == "a" else None)
+        gaps = ours.results
+        print(f"  {paired_line(ours, du, 'du')}")
+        print(f"  last size after {Figures.span([g[0] / 1000 for g in gaps])} s,"
+              f" longest main-thread gap {Figures.span([g[1] for g in gaps])} ms ({load_average()})")
 
 # (1) the tree
 out = face_off(root, "tree of 400,000 files", runs)
@@ -136,7 +139,7 @@ for count in sys.argv[4:]:
                    children_checked=False)
     count, total = (int(x) for x in out.decode().splitlines()[1].split("\t"))
     print(f"  {count} sizes; their sum checked against find: {total == expected(folder)}")
-    page_gap(folder, count)
+    page_gap(folder, f"flat folder of {count:,} files")
 
 # (4) /usr
 face_off("/usr", "/usr", runs)

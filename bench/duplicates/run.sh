@@ -3,7 +3,7 @@
 # do), fdupes and rmlint: whole process against whole process on a warm cache,
 # runs taken in turn (ours, theirs, ours, …) and quoted as the median of the
 # paired ratios with their range, each side's peak memory with its children, on
-# all cores and pinned to two (taskset -c 0,1). Groups are checked twice: over the
+# all cores and pinned to two (taskset -c 0,1 unless BENCH_TWO_CPUS names two others). Groups are checked twice: over the
 # files our skip rules leave (hidden items, packages, caches, projects; they must
 # be equal), and over all files, where the difference is counted: the files the
 # other tool groups that our rules leave out.
@@ -18,7 +18,7 @@ top=$(cd "$here/../.." && pwd)
 BUILD=${1:-$top/build/bench}
 FOLDER=${2:-}
 source "$here/../common.sh"
-bench_build bench_duplicates "$BUILD"
+bench_build "$BUILD" bench_duplicates
 BIN="$BUILD/bench/duplicates/bench_duplicates"
 WORK=$(mktemp -d /tmp/quelda-duplicates-bench.XXXXXX)
 trap 'rm -rf "$WORK"' EXIT
@@ -32,7 +32,7 @@ echo "tree: $TREE, $(find "$TREE" -type f | wc -l) files, $(du -sh "$TREE" | cut
 find "$TREE" -type f -print0 | xargs -0 cat >/dev/null 2>&1 || true
 "$BIN" considered "$TREE" 1 >"$WORK/considered"
 PYTHONPATH="$here/.." python3 - "$BIN" "$TREE" "$WORK" "${RUNS:-5}" "${PEERS:-jdupes jdupes-Q fdupes rmlint}" \
-  "${CPUS:-all 0,1}" <<'PY'
+  "${CPUS:-all $BENCH_TWO_CPUS}" <<'PY'
 import os, subprocess, sys
 from wholeprocess import all_cpus, load_average, paired, paired_line
 bench, tree, work, runs, peers, shapes = sys.argv[1:7]

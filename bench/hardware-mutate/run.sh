@@ -9,13 +9,13 @@ set -euo pipefail
 rounds=${1:-3000}
 here=$(cd "$(dirname "$0")" && pwd)
 top=$(cd "$here/../.." && pwd)
+source "$here/../common.sh"
 export CMAKE_CXX_COMPILER_LAUNCHER=${CMAKE_CXX_COMPILER_LAUNCHER:-ccache}
 status=0
 
 run() {
   local build=$1; shift
-  cmake -S "$top" -B "$build" -G Ninja -DQUELDA_TESTS=OFF -DQUELDA_BENCH=ON "$@" >/dev/null
-  cmake --build "$build" --target bench_hardware_mutation -j "${JOBS:-4}" >/dev/null
+  bench_build "$build" bench_hardware_mutation -- "$@"
   QT_QPA_PLATFORM=offscreen "$build/bench/hardware-mutate/bench_hardware_mutation" "$rounds" || status=$?
 }
 

@@ -12,7 +12,7 @@ top=$(cd "$here/../.." && pwd)
 build=${1:-$top/build/bench}
 size=${2:-6}
 source "$here/../common.sh"
-bench_build bench_hosts_editor "$build"
+bench_build "$build" bench_hosts_editor
 runtime=$(mktemp -d /tmp/quelda-hosts-bench.XXXXXX)
 trap 'rm -rf "$runtime"' EXIT
 export XDG_RUNTIME_DIR="$runtime"
@@ -22,7 +22,7 @@ run() {
       awk '{ printf "  opening: shown after %.0f ms, longest gap %.1f ms (busy %.1f ms), editable after %.0f ms; while typing: longest gap %.1f ms (busy %.1f ms), slowest key %.1f ms\n", $1, $2, $3, $4, $5, $6, $7 }'
   done
 }
-bench_heading "all CPUs ($(nproc))"
-run
-bench_heading "two CPUs (taskset -c 0,1)"
-run taskset -c 0,1
+bench_heading "all CPUs (taskset -c $BENCH_CPUS)"
+run taskset -c "$BENCH_CPUS"
+bench_heading "two CPUs (taskset -c $BENCH_TWO_CPUS)"
+run taskset -c "$BENCH_TWO_CPUS"

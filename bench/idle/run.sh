@@ -3,7 +3,7 @@
 # Xvfb with a fresh home (onboarding done) and private temporary folders, warmed
 # up, then its processor time over SECONDS, its own and that of the tools it ran,
 # as a share of one CPU; on every CPU it may use, then pinned to two
-# (taskset -c 0,1). Goal: at most 0.3 % of one CPU.
+# (taskset -c 0,1 unless BENCH_TWO_CPUS names two others). Goal: at most 0.3 % of one CPU.
 # With SOUND_SERVER=1 a private PulseAudio server (a null output and a null input,
 # in the run's own runtime folder) runs beside it, so the microphone watch has a
 # server to ask; its processor time over the same window is printed too.
@@ -13,7 +13,7 @@ seconds=${1:-60}
 here=$(cd "$(dirname "$0")" && pwd)
 build=${2:-$here/../../build/bench}
 source "$here/../common.sh"
-bench_build QueldaToolkit "$build"
+bench_build "$build" QueldaToolkit
 app="$build/Sources/QueldaToolkit/QueldaToolkit"
 warmup=15
 ticks=$(getconf CLK_TCK)
@@ -91,8 +91,8 @@ PY
 }
 
 runs=0
-bench_heading "all CPUs ($(nproc))"
-measure
-bench_heading "two CPUs (taskset -c 0,1)"
-measure taskset -c 0,1
+bench_heading "all CPUs (taskset -c $BENCH_CPUS)"
+measure taskset -c "$BENCH_CPUS"
+bench_heading "two CPUs (taskset -c $BENCH_TWO_CPUS)"
+measure taskset -c "$BENCH_TWO_CPUS"
 echo "goal: at most 0.3 % of one CPU"

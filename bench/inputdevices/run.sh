@@ -6,6 +6,6 @@ set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 top=$(cd "$here/../.." && pwd)
 build=${1:-$top/build/bench}
-cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DQUELDA_TESTS=OFF -DQUELDA_BENCH=ON >/dev/null
-cmake --build "$build" --target bench_inputdevices >/dev/null
+source "$here/../common.sh"
+bench_build "$build" bench_inputdevices
 QT_QPA_PLATFORM=offscreen "$build/bench/inputdevices/bench_inputdevices" --benchmark_min_time=0.5

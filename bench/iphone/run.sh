@@ -17,8 +17,8 @@ files=${3:-50000}
 for tool in vipsthumbnail taskset xargs; do
   command -v "$tool" >/dev/null || { echo "missing: $tool (scripts/setup installs it)"; exit 1; }
 done
-cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DQUELDA_TESTS=OFF -DQUELDA_BENCH=ON >/dev/null
-cmake --build "$build" --target bench_iphone_thumbs bench_iphone_import >/dev/null
+source "$here/../common.sh"
+bench_build "$build" bench_iphone_thumbs bench_iphone_import
 tools="$build/bench/iphone"
 work=$(mktemp -d /tmp/quelda-iphone-bench.XXXXXX)
 trap 'rm -rf "$work"' EXIT
@@ -27,7 +27,7 @@ trap 'rm -rf "$work"' EXIT
 python3 - "$here/.." "$tools/bench_iphone_thumbs" "$work" <<'PY'
 import os, shutil, subprocess, sys
 sys.path.insert(0, sys.argv[1])
-from wholeprocess import all_cpus, load_average, paired, paired_line
+from wholeprocess import all_cpus, load_average, paired, paired_line, shapes, cpu_count
 tool, work = sys.argv[2], sys.argv[3]
 photos, ours_out, vips_out = f"{work}/photos", f"{work}/ours", f"{work}/vips"
 
@@ -46,7 +46,7 @@ print(load_average())
 os.makedirs(ours_out)
 os.makedirs(vips_out)
 count = len(os.listdir(photos))
-for cpus, threads, label in ((all_cpus(), os.cpu_count(), f"{os.cpu_count()} cores"), ("0,1", 2, "2 cores")):
+for (cpus, label), threads in zip(shapes(), (cpu_count(all_cpus()), 2)):
     ours = [tool, "thumbs", photos, ours_out, str(threads)]
     vips = ["sh", "-c", f'cd "$0" && ls *.JPG | xargs -P {threads} -n 75 vipsthumbnail -s 240 -o "$1/%s.JPG.jpg"',
             photos, vips_out]

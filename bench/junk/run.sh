@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The junk scan beside `du -s -B1` over the same cache folders, one after another,
 # whole process against whole process, on every core of the machine and pinned to
-# two (`taskset -c 0,1`): a generated ~/Library/Caches of FOLDERS folders holding
+# two (`taskset -c 0,1` unless BENCH_TWO_CPUS names two others): a generated ~/Library/Caches of FOLDERS folders holding
 # FILES files in all. The scan's total is checked against du's less the blocks of
 # the folders and links, which the scan leaves out.
 # Usage: bench/junk/run.sh [FOLDERS] [FILES] [BUILD_DIR]
@@ -14,8 +14,8 @@ build=${3:-$top/build/bench}
 for tool in du find taskset; do
   command -v "$tool" >/dev/null || { echo "missing: $tool (scripts/setup installs it)"; exit 1; }
 done
-cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DQUELDA_TESTS=OFF -DQUELDA_BENCH=ON >/dev/null
-cmake --build "$build" --target bench_junk >/dev/null
+source "$here/../common.sh"
+bench_build "$build" bench_junk
 
 home=$(mktemp -d /tmp/quelda-junk-bench.XXXXXX)
 trap 'rm -rf "$home"' EXIT
@@ -47,7 +47,7 @@ sync
 python3 - "$here/.." "$build/bench/junk/bench_junk" "$home" "$caches" <<'PY'
 import os, subprocess, sys
 sys.path.insert(0, sys.argv[1])
-from wholeprocess import all_cpus, load_average, measure, ratio_line
+from wholeprocess import all_cpus, load_average, measure, ratio_line, shapes
 bench, home, caches = sys.argv[2:]
 du_cmd = ["sh", "-c", 'exec du -s -B1 "$0"/*', caches]
 du_total = sum(int(line.split()[0]) for line in subprocess.run(du_cmd, capture_output=True, text=True).stdout.splitlines())
@@ -56,7 +56,7 @@ own = subprocess.run(["find", caches, "-mindepth", "1", "(", "-type", "d", "-o",
 want = du_total - 512 * sum(int(b) for b in own)
 
 print(load_average())
-for cpus, label in ((all_cpus(), f"{os.cpu_count()} cores"), ("0,1", "2 cores")):
+for cpus, label in shapes():
     ours = measure([bench, home], cpus)
     du = measure(du_cmd, cpus)
     items, got = (int(v) for v in ours.out.split())

@@ -5,7 +5,7 @@
 # categories): `QueldaToolkit --launchpad` from its exec until the launcher's
 # full-screen window is mapped, against `rofi -show drun -show-icons` from its exec
 # until its window is mapped. Runs are taken in turn (A B A B), RUNS pairs (default
-# 8) on every CPU and pinned to two (taskset -c 0,1): the median of the paired
+# 8) on every CPU and pinned to two (taskset -c 0,1 unless BENCH_TWO_CPUS names two others): the median of the paired
 # ratios with their range, each side's time, CPU time and peak memory. A start with
 # "--launchpad" opens the launcher 0.6 s after the start-up step, as the start-up
 # rules say; the goal leaves those 0.6 s out, so our time is also given without them.
@@ -24,8 +24,8 @@ for tool in rofi Xvfb taskset /usr/bin/time; do
   command -v "$tool" >/dev/null || { echo "missing: $tool (scripts/setup installs it)"; exit 1; }
 done
 source "$here/../common.sh"
-bench_build bench_launcher "$build"
-bench_build QueldaToolkit "$build"
+bench_build "$build" bench_launcher
+bench_build "$build" QueldaToolkit
 app=$build/Sources/QueldaToolkit/QueldaToolkit
 bench=$build/bench/launcher/bench_launcher
 
@@ -60,7 +60,7 @@ export XDG_CONFIG_HOME="$work/home/.config" XDG_CACHE_HOME="$work/home/.cache" Q
 python3 - "$here/.." "$app" "$bench" "$runs" <<'PY'
 import statistics, subprocess, sys
 sys.path.insert(0, sys.argv[1])
-from wholeprocess import Figures, all_cpus, load_average, paired, paired_line
+from wholeprocess import Figures, all_cpus, load_average, paired, paired_line, shapes
 app, bench, runs = sys.argv[2], sys.argv[3], int(sys.argv[4])
 delay = 0.6  # the start-up rule's wait after a start with "--launchpad"
 
@@ -85,7 +85,7 @@ def ms(values):
     low, high = min(values) * 1000, max(values) * 1000
     return f"{low:.0f}–{high:.0f}"
 
-for label, cpus in ((f"all CPUs ({all_cpus()})", all_cpus()), ("two CPUs (taskset -c 0,1)", "0,1")):
+for cpus, label in shapes():
     print(f"== {label}, {load_average()}")
     ours, rofi = paired([app, "--launchpad"], ["rofi", "-show", "drun", "-show-icons"], cpus, runs, until=until)
     print(f"cold opening: ours {ms(ours.wall)} ms, rofi {ms(rofi.wall)} ms")
@@ -100,6 +100,6 @@ echo "== the deferred load, $count applications"
 for cpus in all two; do
   echo "-- $cpus CPUs, load average $(cut -d' ' -f1-3 /proc/loadavg)"
   for _ in $(seq "$rounds"); do
-    if [ "$cpus" = all ]; then "$bench" deferred; else taskset -c 0,1 "$bench" deferred; fi
+    if [ "$cpus" = all ]; then taskset -c "$BENCH_CPUS" "$bench" deferred; else taskset -c "$BENCH_TWO_CPUS" "$bench" deferred; fi
   done
 done

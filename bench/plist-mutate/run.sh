@@ -9,6 +9,7 @@ count=${1:-3000}
 seed=${2:-1}
 here=$(cd "$(dirname "$0")" && pwd)
 top=$(cd "$here/../.." && pwd)
+source "$here/../common.sh"
 export CMAKE_CXX_COMPILER_LAUNCHER=${CMAKE_CXX_COMPILER_LAUNCHER:-ccache}
 
 corpus=$(mktemp -d /tmp/quelda-plist-mutate.XXXXXX)
@@ -19,8 +20,7 @@ python3 "$here/mutate.py" "$corpus" "$count" "$seed"
 
 run() {
   local build=$1; shift
-  cmake -S "$top" -B "$build" -G Ninja -DQUELDA_TESTS=OFF -DQUELDA_BENCH=ON "$@" >/dev/null
-  cmake --build "$build" --target plist_mutate -j "${JOBS:-4}" >/dev/null
+  bench_build "$build" plist_mutate -- "$@"
   "$build/bench/plist-mutate/plist_mutate" "$corpus" || status=$?
 }
 

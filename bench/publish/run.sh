@@ -15,17 +15,17 @@ top=$(cd "$here/../.." && pwd)
 build=${1:-$top/build/bench}
 # shellcheck source=../common.sh
 . "$here/../common.sh"
-bench_build bench_publish "$build"
+bench_build "$build" bench_publish
 runtime=$(mktemp -d /tmp/quelda-publish-bench.XXXXXX)
 trap 'rm -rf "$runtime"' EXIT
 export QT_QPA_PLATFORM=offscreen XDG_RUNTIME_DIR="$runtime"
 for cpus in all two; do
-  pin=()
   if [ "$cpus" = all ]; then
-    bench_heading "all CPUs ($(nproc))"
+    bench_heading "all CPUs (taskset -c $BENCH_CPUS)"
+    pin=(taskset -c "$BENCH_CPUS")
   else
-    bench_heading "two CPUs (taskset -c 0,1)"
-    pin=(taskset -c 0,1)
+    bench_heading "two CPUs (taskset -c $BENCH_TWO_CPUS)"
+    pin=(taskset -c "$BENCH_TWO_CPUS")
   fi
   for count in 100000 1000000; do
     for shape in copies flat; do

@@ -17,6 +17,9 @@
 //   bench_similar scan DIR THRESHOLD
 //       runs our folder scan; prints its wall time in milliseconds on standard error
 //       and its groups on standard output, one line of paths per group.
+//   bench_similar unread DIR
+//       prints how many pictures under DIR the scan's reader gives no picture for
+//       (refused as too costly to decode, or damaged), each named on standard error.
 //   bench_similar score TRUTH GROUPS
 //       reads groups (one line of space-separated paths each, as findimagedupes
 //       prints them) and prints the recall (pairs of the truth found in one group)
@@ -33,6 +36,7 @@
 
 #include <QBuffer>
 #include <QDir>
+#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
@@ -281,6 +285,24 @@ int scan(const QString& dir, double threshold)
     return 0;
 }
 
+int unread(const QString& dir)
+{
+    QStringList files;
+    QDirIterator it(dir, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        files.append(it.next());
+    int refused = 0;
+    for (const QString& file : std::as_const(files)) {
+        if (ImageSource::thumbnail(file, QSize(SimilarScanner::thumbnailSide, SimilarScanner::thumbnailSide))
+                .isNull()) {
+            ++refused;
+            fprintf(stderr, "not read: %s\n", qPrintable(file));
+        }
+    }
+    printf("%d of %lld pictures not read\n", refused, qlonglong(files.size()));
+    return 0;
+}
+
 int score(const QString& truthFile, const QString& groupsFile)
 {
     QHash<QString, int> truth;
@@ -417,6 +439,8 @@ int main(int argc, char** argv)
         return large(args[2]);
     if (args.size() >= 4 && args[1] == "scan")
         return scan(args[2], args[3].toDouble());
+    if (args.size() >= 3 && args[1] == "unread")
+        return unread(args[2]);
     if (args.size() >= 4 && args[1] == "score")
         return score(args[2], args[3]);
     if (args.size() >= 2 && args[1] == "calibrate")
@@ -425,7 +449,7 @@ int main(int argc, char** argv)
         return pairs(args.mid(2));
     fprintf(stderr,
             "usage: bench_similar generate DIR FILES [SEED] [W H] [ORDER] | large DIR | scan DIR THRESHOLD | "
-            "score TRUTH GROUPS | "
+            "unread DIR | score TRUTH GROUPS | "
             "calibrate [BASES] [SEED]\n");
     return 2;
 }

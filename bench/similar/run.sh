@@ -21,7 +21,7 @@ here=$(cd "$(dirname "$0")" && pwd)
 top=$(cd "$here/../.." && pwd)
 build=${1:-$top/build/bench}
 source "$here/../common.sh"
-bench_build bench_similar "$build"
+bench_build "$build" bench_similar
 command -v findimagedupes >/dev/null || { echo "findimagedupes is missing (scripts/setup installs it)"; exit 1; }
 work=$(mktemp -d /tmp/quelda-similar-bench.XXXXXX)
 trap 'rm -rf "$work"' EXIT
@@ -33,7 +33,7 @@ export QT_QPA_PLATFORM=offscreen XDG_RUNTIME_DIR="$work"
 "$bin" large "$work/large" 2>/dev/null
 PYTHONPATH="$here/.." python3 - "$bin" "$work" "${RUNS:-3}" "${BIG:-100000}" <<'PY'
 import os, subprocess, sys
-from wholeprocess import all_cpus, load_average, measure, paired, paired_line
+from wholeprocess import all_cpus, load_average, measure, paired, paired_line, shapes
 bench, work, runs, big = sys.argv[1], sys.argv[2], int(sys.argv[3]), int(sys.argv[4])
 
 def score(folder, out):
@@ -41,6 +41,10 @@ def score(folder, out):
         f.write(out)
     return subprocess.run([bench, "score", os.path.join(folder, "truth.txt"), os.path.join(folder, "groups.txt")],
                           capture_output=True, text=True).stdout.strip()
+
+def unread(folder):
+    return subprocess.run([bench, "unread", os.path.join(folder, "photos")], capture_output=True,
+                          text=True).stdout.strip()
 
 def face_off(label, folder, runs, shapes):
     photos = os.path.join(folder, "photos")
@@ -52,10 +56,13 @@ def face_off(label, folder, runs, shapes):
                               ["findimagedupes", "-R", "-q", "-t", "90%", photos], cpus, runs)
         print(f"  ours {ours.text()} | findimagedupes {theirs.text()}")
         print(f"  {paired_line(ours, theirs, 'findimagedupes')}")
-        print(f"  ours: {score(folder, ours.out)}")
+        # A peak is only comparable beside what each side read: ours refuses a
+        # picture whose decode would need more than its budget rather than decode it
+        # scaled, which keeps the memory down at the price of the recall.
+        print(f"  ours: {score(folder, ours.out)}; {unread(folder)}")
         print(f"  findimagedupes: {score(folder, theirs.out)}")
 
-both = [(all_cpus(), f"all {os.cpu_count()} cores"), ("0,1", "2 cores")]
+both = shapes()
 face_off("pictures with their copies nearby in date", os.path.join(work, "near"), runs, both)
 face_off("the same pictures in shuffled date order", os.path.join(work, "shuffled"), runs, both[:1])
 face_off("the largest pictures", os.path.join(work, "large"), max(1, runs - 1), both[:1])

@@ -3,7 +3,7 @@
 # process on a warm cache, runs taken in turn (ours, theirs, ours, …) and quoted
 # as the median of the paired ratios with their range, each side's peak memory
 # with its children, on every core of the machine and pinned to two
-# (`taskset -c 0,1`): a
+# (`taskset -c 0,1` unless BENCH_TWO_CPUS names two others): a
 # generated tree of FILES files (default 1,000,000), one folder of FILES / 5 files,
 # and /usr. Each of our answers is checked against du's less the blocks of the
 # folders and links in the tree, which FS::size leaves out.
@@ -16,8 +16,8 @@ build=${2:-$top/build/bench}
 for tool in du gdu find taskset; do
   command -v "$tool" >/dev/null || { echo "missing: $tool (scripts/setup installs it)"; exit 1; }
 done
-cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DQUELDA_TESTS=OFF -DQUELDA_BENCH=ON >/dev/null
-cmake --build "$build" --target bench_size >/dev/null
+source "$here/../common.sh"
+bench_build "$build" bench_size
 
 tree=$(mktemp -d /tmp/quelda-size-bench.XXXXXX)
 flat=$(mktemp -d /tmp/quelda-size-flat.XXXXXX)
@@ -49,7 +49,7 @@ sync
 python3 - "$here/.." "$build/bench/size/bench_size" "$tree" "$flat" /usr <<'PY'
 import os, subprocess, sys
 sys.path.insert(0, sys.argv[1])
-from wholeprocess import all_cpus, load_average, paired, paired_line
+from wholeprocess import all_cpus, load_average, paired, paired_line, shapes
 bench, roots = sys.argv[2], sys.argv[3:]
 
 def expected(root):
@@ -62,7 +62,7 @@ def expected(root):
 print(load_average())
 for root in roots:
     want = expected(root)
-    for cpus, label in ((all_cpus(), f"{os.cpu_count()} cores"), ("0,1", "2 cores")):
+    for cpus, label in shapes():
         print(f"{root}, {label}, warm cache, {load_average()}:")
         ours, du = paired([bench, root], ["du", "-s", "-B1", "-l", root], cpus)
         ours2, gdu = paired([bench, root], ["gdu", "-npcs", "--no-prefix", root], cpus)

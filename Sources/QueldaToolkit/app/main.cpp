@@ -6,6 +6,7 @@
 #include "FileDialogs.h"
 #include "InstallationCheck.h"
 #include "Launchpad.h"
+#include "LaunchpadPanel.h"
 #include "Localization.h"
 #include "MainWindow.h"
 #include "MenuBarItem.h"
@@ -25,6 +26,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <memory>
 
 int main(int argc, char** argv)
 {
@@ -49,7 +51,6 @@ int main(int argc, char** argv)
     QApplication::setApplicationVersion(
         BundleInfo::string(QStringLiteral("CFBundleShortVersionString")).value_or(QString()));
     QApplication::setDesktopFileName(QStringLiteral("com.quelda.toolkit"));
-    QApplication::setWindowIcon(AppIcon::icon());
     Localization::installQtTranslations();
     FileDialogs::followInterfaceLanguage();
 
@@ -92,14 +93,40 @@ int main(int argc, char** argv)
         // The application stays alive without windows while the menu-bar item or the
         // floating panel keeps it reachable; the main window's close applies the rule.
         QApplication::setQuitOnLastWindowClosed(false);
-        MainWindow window(AppState::shared());
-        QObject::connect(&window, &MainWindow::closed, &app, [] {
-            if (AppDelegate::shouldTerminateAfterLastWindowClosed(Defaults::standard(),
-                                                                  QSystemTrayIcon::isSystemTrayAvailable()))
-                QApplication::quit();
-        });
-        window.resize(1200, 760);
-        window.show();
+        // A start for the launcher shows the launcher first: the main window and the
+        // application's icon (its decoding, which every new window's frame would
+        // wait for) come once the launcher's window is on screen, and the main
+        // window then opens behind it without taking the keyboard it holds.
+        const bool launcherFirst = arguments.contains(QStringLiteral("--launchpad"));
+        std::unique_ptr<MainWindow> window;
+        const auto openMainWindow = [&app, &window](bool activate) {
+            if (window)
+                return;
+            QApplication::setWindowIcon(AppIcon::icon());
+            window = std::make_unique<MainWindow>(AppState::shared());
+            QObject::connect(window.get(), &MainWindow::closed, &app, [] {
+                if (AppDelegate::shouldTerminateAfterLastWindowClosed(Defaults::standard(),
+                                                                      QSystemTrayIcon::isSystemTrayAvailable()))
+                    QApplication::quit();
+            });
+            window->resize(1200, 760);
+            window->setAttribute(Qt::WA_ShowWithoutActivating, !activate);
+            window->show();
+            window->setAttribute(Qt::WA_ShowWithoutActivating, false);
+        };
+        if (launcherFirst) {
+            // Asked for before the launcher is up (another start handing over), the
+            // main window is built then.
+            AppState::shared().openMainWindow = [&openMainWindow] {
+                AppState::shared().openMainWindow = nullptr;
+                openMainWindow(true);
+                if (const std::function<void()> open = AppState::shared().openMainWindow)
+                    open();
+            };
+            LaunchpadPanel::shared().afterFirstPaint([&openMainWindow] { openMainWindow(false); });
+        } else {
+            openMainWindow(true);
+        }
 
         MenuBarItem menuBarItem;
         delegate.applicationDidFinishLaunching();

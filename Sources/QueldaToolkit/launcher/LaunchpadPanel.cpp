@@ -164,6 +164,19 @@ void LaunchpadPanel::reveal()
     m_resignObserver = true;
 }
 
+void LaunchpadPanel::afterFirstPaint(std::function<void()> then)
+{
+    m_afterFirstPaint.append(std::move(then));
+    if (m_painted)
+        QTimer::singleShot(0, this, &LaunchpadPanel::runAfterFirstPaint);
+}
+
+void LaunchpadPanel::runAfterFirstPaint()
+{
+    for (const auto& fn : std::exchange(m_afterFirstPaint, {}))
+        fn();
+}
+
 void LaunchpadPanel::close()
 {
     m_awaiting = false;
@@ -195,6 +208,14 @@ bool LaunchpadPanel::eventFilter(QObject* watched, QEvent* event)
     if (!m_window || !watched->isWidgetType() || static_cast<QWidget*>(watched)->window() != m_window)
         return false;
     switch (event->type()) {
+    case QEvent::Paint:
+        // Painting happens once the window is mapped and exposed; the waiting steps
+        // run after this paint has reached the screen.
+        if (!m_painted) {
+            m_painted = true;
+            QTimer::singleShot(0, this, &LaunchpadPanel::runAfterFirstPaint);
+        }
+        return false;
     case QEvent::KeyPress:
         if (!m_monitor)
             return false;

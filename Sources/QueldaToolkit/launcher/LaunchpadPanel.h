@@ -29,6 +29,10 @@ public:
     void close();
     void toggle();
     bool isShown() const;
+    // Runs `then` once, on the main thread's turn after the launcher's window was
+    // first painted on screen (on the next turn when it already was): what a start
+    // with the launcher shows besides it waits until the launcher is up.
+    void afterFirstPaint(std::function<void()> then);
 
     // What "卸载…" opens: the main window's applications page.
     void setShowApps(std::function<void()> showApps) { m_showApps = std::move(showApps); }
@@ -47,6 +51,7 @@ protected:
 private:
     void create();
     void reveal();
+    void runAfterFirstPaint();
     bool key(int code);
     void scroll(const QWheelEvent& event);
 
@@ -58,6 +63,8 @@ private:
     bool m_monitor = false;
     bool m_resignObserver = false;
     bool m_awaiting = false; // a show waits for the model's first list
+    bool m_painted = false;  // the window was painted on screen once
+    QList<std::function<void()>> m_afterFirstPaint;
     qint64 m_closedAt;
     double m_scrollSum = 0;
     qint64 m_lastWheel;

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstring>
 #include <deque>
 #include <mutex>
 #include <sys/statfs.h>
@@ -186,6 +187,165 @@ QString DiskAnalyzer::Entry::name() const
     return url.mid(url.lastIndexOf(u'/') + 1);
 }
 
+DiskAnalyzer::Listing::Listing(const QString& folder)
+    : m_data(std::make_shared<Data>())
+{
+    m_data->prefix = folder.endsWith(u'/') ? folder : folder + u'/';
+    m_data->tails = std::make_shared<Tails>();
+}
+
+const QString& DiskAnalyzer::Listing::prefix() const
+{
+    static const QString none;
+    return m_data ? m_data->prefix : none;
+}
+
+DiskAnalyzer::Listing::Data& DiskAnalyzer::Listing::detach()
+{
+    if (!m_data)
+        m_data = std::make_shared<Data>(Data{QString(), {}, std::make_shared<Tails>()});
+    else if (m_data.use_count() > 1)
+        m_data = std::make_shared<Data>(*m_data);
+    return *m_data;
+}
+
+void DiskAnalyzer::Listing::append(std::string_view name, bool isDir, std::optional<qint64> size)
+{
+    if (name.empty() || name.size() > NAME_MAX)
+        return;
+    Data& d = detach();
+    Record r{size.value_or(-1), {}, 0, quint8(name.size()), isDir};
+    const size_t head = std::min(name.size(), headBytes);
+    std::memcpy(r.head.data(), name.data(), head);
+    if (name.size() > head) {
+        const size_t rest = name.size() - head;
+        if (d.tails.use_count() > 1) {
+            // Never written while another copy reads it: this copy takes its own.
+            auto own = std::make_shared<Tails>();
+            for (const auto& block : d.tails->blocks) {
+                own->blocks.push_back(std::make_unique<char[]>(blockBytes));
+                std::memcpy(own->blocks.back().get(), block.get(), blockBytes);
+            }
+            own->used = d.tails->used;
+            d.tails = std::move(own);
+        }
+        Tails& t = *d.tails;
+        if (t.used + rest > blockBytes) {
+            // 4 GiB of names is far beyond what one folder holds.
+            if (t.blocks.size() >= (size_t(UINT32_MAX) + 1) / blockBytes)
+                return;
+            t.blocks.push_back(std::make_unique<char[]>(blockBytes));
+            t.used = 0;
+        }
+        r.tailAt = quint32((t.blocks.size() - 1) * blockBytes + t.used);
+        std::memcpy(t.blocks.back().get() + t.used, name.data() + head, rest);
+        t.used += rest;
+    }
+    d.records.push_back(r);
+}
+
+const char* DiskAnalyzer::Listing::tail(const Record& r) const
+{
+    return m_data->tails->blocks[r.tailAt / blockBytes].get() + r.tailAt % blockBytes;
+}
+
+QByteArray DiskAnalyzer::Listing::nameBytes(qsizetype row) const
+{
+    const Record& r = m_data->records[size_t(row)];
+    QByteArray bytes(r.head.data(), qsizetype(std::min<size_t>(r.length, headBytes)));
+    if (r.length > headBytes)
+        bytes.append(tail(r), qsizetype(r.length - headBytes));
+    return bytes;
+}
+
+QString DiskAnalyzer::Listing::name(qsizetype row) const
+{
+    const Record& r = m_data->records[size_t(row)];
+    if (r.length <= headBytes)
+        return QString::fromLocal8Bit(r.head.data(), r.length);
+    return QString::fromLocal8Bit(nameBytes(row));
+}
+
+QString DiskAnalyzer::Listing::path(qsizetype row) const
+{
+    return m_data->prefix + name(row);
+}
+
+std::optional<qint64> DiskAnalyzer::Listing::sizeOf(qsizetype row) const
+{
+    const qint64 size = m_data->records[size_t(row)].size;
+    return size >= 0 ? std::optional<qint64>(size) : std::nullopt;
+}
+
+bool DiskAnalyzer::Listing::isOrIsInside(qsizetype row, const QString& path) const
+{
+    // Every row lies inside a folder the listing's folder lies in; otherwise only
+    // the row of that very name can match, which is compared without making its path.
+    const QString& prefix = m_data->prefix;
+    if (prefix.startsWith(path) && (path.endsWith(u'/') || prefix.at(path.size()) == u'/'))
+        return true;
+    if (path.size() <= prefix.size() || !path.startsWith(prefix))
+        return false;
+    const QStringView rest = QStringView(path).mid(prefix.size());
+    const Record& r = m_data->records[size_t(row)];
+    // Names are decoded as UTF-8, the local encoding of every system Qt 6 runs on.
+    if (r.length <= headBytes)
+        return QAnyStringView::equal(QUtf8StringView(r.head.data(), r.length), rest);
+    return QAnyStringView::equal(QUtf8StringView(nameBytes(row)), rest);
+}
+
+void DiskAnalyzer::Listing::setSize(qsizetype row, qint64 size)
+{
+    detach().records[size_t(row)].size = size;
+}
+
+qsizetype DiskAnalyzer::Listing::removeRows(const std::function<bool(qsizetype row)>& gone)
+{
+    if (isEmpty())
+        return 0;
+    std::vector<bool> out(static_cast<size_t>(size()));
+    qsizetype count = 0;
+    for (qsizetype row = 0; row < size(); ++row)
+        if ((out[size_t(row)] = gone(row)))
+            ++count;
+    if (count == 0)
+        return 0;
+    std::deque<Record>& records = detach().records;
+    size_t row = 0;
+    std::erase_if(records, [&](const Record&) { return out[row++]; });
+    return count;
+}
+
+bool DiskAnalyzer::Listing::before(const Record& a, const Record& b, const Tails& tails)
+{
+    if (a.size != b.size)
+        return a.size > b.size;
+    if (const int head = std::memcmp(a.head.data(), b.head.data(), headBytes))
+        return head < 0;
+    // The same first bytes: names have no zero byte, so a name that fits its head
+    // is the shorter one, and two longer ones differ in their tails.
+    if (a.length <= headBytes || b.length <= headBytes)
+        return a.length < b.length;
+    const auto at = [&tails](const Record& r) {
+        return tails.blocks[r.tailAt / blockBytes].get() + r.tailAt % blockBytes;
+    };
+    const size_t common = std::min(a.length, b.length) - headBytes;
+    if (const int rest = std::memcmp(at(a), at(b), common))
+        return rest < 0;
+    return a.length < b.length;
+}
+
+void DiskAnalyzer::Listing::sort()
+{
+    if (size() < 2)
+        return;
+    Data& d = detach();
+    const Tails& tails = *d.tails;
+    // Names are unique within a folder, so the order is total and needs no stable sort.
+    std::sort(d.records.begin(), d.records.end(),
+              [&tails](const Record& a, const Record& b) { return before(a, b, tails); });
+}
+
 DiskAnalyzer::DiskAnalyzer(Sizer sizer, Walker walker, QObject* parent)
     : QObject(parent)
     , m_walker(walker ? std::move(walker) : Walker(&walkTree))
@@ -231,33 +391,6 @@ int DiskAnalyzer::measuring() const
     return int(m_shared->running.size());
 }
 
-void DiskAnalyzer::sortEntries(QList<Entry>& entries)
-{
-    // Sorted by keys made once per entry (the name found once, not at every
-    // comparison), then the entries moved into their places.
-    struct Key {
-        qint64 size;
-        QStringView name;
-        qsizetype index;
-    };
-    std::vector<Key> keys;
-    keys.reserve(size_t(entries.size()));
-    for (qsizetype i = 0; i < entries.size(); ++i) {
-        const QString& url = entries[i].url;
-        keys.push_back({entries[i].size.value_or(-1), QStringView(url).mid(url.lastIndexOf(u'/') + 1), i});
-    }
-    std::stable_sort(keys.begin(), keys.end(), [](const Key& a, const Key& b) {
-        if (a.size != b.size)
-            return a.size > b.size;
-        return a.name < b.name;
-    });
-    QList<Entry> sorted;
-    sorted.reserve(entries.size());
-    for (const Key& k : keys)
-        sorted.append(std::move(entries[k.index]));
-    entries = std::move(sorted);
-}
-
 void DiskAnalyzer::load()
 {
     const qint64 generation = ++m_generation;
@@ -267,8 +400,7 @@ void DiskAnalyzer::load()
     }
     m_listing = true;
     m_trashedWhileListing.clear();
-    discard(std::move(m_entries));
-    m_entries.clear();
+    m_entries = Listing();
     m_removedRows.clear();
     m_pending.clear();
     m_missing = 0;
@@ -281,26 +413,23 @@ void DiskAnalyzer::load()
     // folder entered from a listing is never a link.
     std::shared_ptr<Shared> shared = m_shared;
     m_pool.start([shared, folder = current(), generation] {
-        QList<Entry> list;
-        // Each path is the folder's (decoded once) and the entry's own name.
-        const QString prefix = folder.endsWith(u'/') ? folder : folder + u'/';
+        Listing list(folder);
         const bool measureFiles = shared->listingMeasuresFiles;
         DirWalker::walk(
             folder,
-            [&list, &prefix, measureFiles](const DirWalker::Entry& e) {
+            [&list, measureFiles](const DirWalker::Entry& e) {
                 if (e.name() != ".DS_Store") {
-                    Entry entry;
-                    entry.url = prefix + e.qname();
-                    entry.isDir = e.isDir() && !FileInfo::hasPackageExtension(entry.url);
+                    const bool isDir = e.isDir() && !FileInfo::hasPackageExtension(e.qname());
                     // A file (a link counts 0, as FS::size has it) is measured by the
                     // one stat its listing costs, as du does; only folders and
                     // packages wait for a measurement. A flat folder of a million
                     // files is then one pass.
+                    std::optional<qint64> size;
                     if (measureFiles && !e.isDir()) {
                         const struct stat* st = e.stat();
-                        entry.size = st && !S_ISLNK(st->st_mode) ? qint64(st->st_blocks) * 512 : 0;
+                        size = st && !S_ISLNK(st->st_mode) ? qint64(st->st_blocks) * 512 : 0;
                     }
-                    list.append(std::move(entry));
+                    list.append(e.name(), isDir, size);
                 }
                 return DirWalker::Action::SkipChildren;
             },
@@ -309,18 +438,20 @@ void DiskAnalyzer::load()
             std::lock_guard lock(shared->mutex);
             if (generation != shared->generation)
                 return;
-            for (Entry& e : list) {
-                if (e.size)
-                    continue;
-                if (const auto cached = shared->cache.constFind(e.url); cached != shared->cache.constEnd())
-                    e.size = *cached;
-            }
+            if (!shared->cache.isEmpty())
+                for (qsizetype row = 0; row < list.size(); ++row) {
+                    if (list.sizeOf(row))
+                        continue;
+                    const auto cached = shared->cache.constFind(list.path(row));
+                    if (cached != shared->cache.constEnd())
+                        list.setSize(row, *cached);
+                }
         }
-        sortEntries(list);
+        list.sort();
         std::vector<std::pair<QString, int>> missing;
-        for (int row = 0; row < list.size(); ++row)
-            if (!list[row].size)
-                missing.emplace_back(list[row].url, row);
+        for (qsizetype row = 0; row < list.size(); ++row)
+            if (!list.sizeOf(row))
+                missing.emplace_back(list.path(row), int(row));
         std::lock_guard lock(shared->mutex);
         // The new folder's missing sizes go first, in list order; what older folders
         // still wait for follows.
@@ -330,12 +461,12 @@ void DiskAnalyzer::load()
         // paths: the main thread takes posts in the order they were made, so the
         // list is shown before any of its sizes arrives.
         MainThread::post(shared->owner, [generation, list](DiskAnalyzer* d) { d->adopt(generation, list); });
-        list = {};
+        list = Listing();
         shared->startMeasurers(shared);
     });
 }
 
-void DiskAnalyzer::adopt(qint64 generation, QList<Entry> list)
+void DiskAnalyzer::adopt(qint64 generation, Listing list)
 {
     if (generation != m_generation)
         return;
@@ -343,19 +474,19 @@ void DiskAnalyzer::adopt(qint64 generation, QList<Entry> list)
     ++m_listPasses;
     if (!m_trashedWhileListing.isEmpty()) {
         // Rows taken out here are rows the sizes will not find.
-        for (int row = int(list.size()) - 1; row >= 0; --row)
+        list.removeRows([&](qsizetype row) {
             for (const QString& url : std::as_const(m_trashedWhileListing))
-                if (list[row].url == url || list[row].url.startsWith(url + u'/')) {
-                    list.removeAt(row);
-                    m_removedRows.push_back(row);
-                    break;
+                if (list.isOrIsInside(row, url)) {
+                    m_removedRows.push_back(int(row));
+                    return true;
                 }
-        std::reverse(m_removedRows.begin(), m_removedRows.end());
+            return false;
+        });
         m_trashedWhileListing.clear();
     }
-    for (const Entry& e : std::as_const(list)) {
-        if (e.size)
-            m_total += *e.size;
+    for (qsizetype row = 0; row < list.size(); ++row) {
+        if (const std::optional<qint64> size = list.sizeOf(row))
+            m_total += *size;
         else
             ++m_missing;
     }
@@ -387,10 +518,9 @@ void DiskAnalyzer::applyResults()
         const int row = r.row - int(removed - m_removedRows.begin());
         if (row >= m_entries.size())
             continue;
-        Entry& e = m_entries[row];
-        if (e.size || e.url != r.path)
+        if (m_entries.sizeOf(row) || m_entries.path(row) != r.path)
             continue;
-        e.size = r.size;
+        m_entries.setSize(row, r.size);
         m_total += r.size;
         --m_missing;
         first = std::min(first, row);
@@ -412,19 +542,19 @@ void DiskAnalyzer::finishLoad()
     // only swaps the sorted list in.
     if (m_entries.size() <= sortHere) {
         ++m_listPasses;
-        sortEntries(m_entries);
+        m_entries.sort();
         changedWhole();
         return;
     }
     m_sorting = true;
     QPointer<DiskAnalyzer> self(this);
     m_pool.start([self, version = m_version, list = m_entries]() mutable {
-        sortEntries(list);
+        list.sort();
         MainThread::post(self, [version, list](DiskAnalyzer* d) { d->adoptSorted(version, list); });
     });
 }
 
-void DiskAnalyzer::adoptSorted(qint64 version, QList<Entry> sorted)
+void DiskAnalyzer::adoptSorted(qint64 version, Listing sorted)
 {
     if (!m_sorting)
         return;
@@ -435,7 +565,6 @@ void DiskAnalyzer::adoptSorted(qint64 version, QList<Entry> sorted)
         return;
     }
     ++m_listPasses;
-    discard(std::move(m_entries));
     m_entries = std::move(sorted);
     changedWhole();
 }
@@ -445,14 +574,6 @@ void DiskAnalyzer::changedWhole()
     ++m_version;
     m_removedRows.clear();
     emit entriesChanged();
-}
-
-void DiskAnalyzer::discard(QList<Entry>&& list)
-{
-    // Freeing a million paths takes longer than a frame: a worker does it.
-    if (list.size() > 10'000)
-        m_pool.start([old = std::move(list)] {});
-    list = {};
 }
 
 void DiskAnalyzer::go(int index)
@@ -498,17 +619,16 @@ std::optional<FS::Error> DiskAnalyzer::trash(const QString& url)
             ++skipped;
             ++original;
         }
-        const Entry& e = m_entries[row];
-        if (!gone(e))
+        if (!m_entries.isOrIsInside(row, url))
             continue;
-        if (e.size)
-            m_total -= *e.size;
+        if (const std::optional<qint64> size = m_entries.sizeOf(row))
+            m_total -= *size;
         else
             --m_missing;
         removedNow.push_back(original);
     }
     if (!removedNow.empty()) {
-        m_entries.removeIf(gone);
+        m_entries.removeRows([&](qsizetype row) { return m_entries.isOrIsInside(row, url); });
         std::vector<int> merged;
         std::merge(m_removedRows.begin(), m_removedRows.end(), removedNow.begin(), removedNow.end(),
                    std::back_inserter(merged));

@@ -9,6 +9,7 @@
 #include <QStringList>
 #include <QThreadPool>
 
+#include <array>
 #include <deque>
 #include <functional>
 #include <memory>
@@ -42,6 +43,96 @@ public:
         friend bool operator==(const Entry&, const Entry&) = default;
     };
 
+    // The children of one folder, one compact record each: the name's bytes, the
+    // size and whether it can be entered. The full path of a row is made only when
+    // it is shown or acted on, so a folder of a million files costs some tens of
+    // bytes an entry rather than a string on the heap each. Copies share their
+    // records until one of them changes (a copy is a cheap hand-over between
+    // threads); a listing is read from several threads only while none changes it.
+    class Listing {
+    public:
+        // The children of `folder`, none yet.
+        explicit Listing(const QString& folder = {});
+        // Adds a child by the name's bytes as the file system gives them; a size
+        // below zero is unmeasured. A name longer than NAME_MAX is not added.
+        void append(std::string_view name, bool isDir, std::optional<qint64> size);
+
+        qsizetype size() const { return m_data ? qsizetype(m_data->records.size()) : 0; }
+        bool isEmpty() const { return size() == 0; }
+        // The folder with a closing "/", which every path of the listing starts with.
+        const QString& prefix() const;
+        QByteArray nameBytes(qsizetype row) const;
+        QString name(qsizetype row) const;
+        QString path(qsizetype row) const;
+        std::optional<qint64> sizeOf(qsizetype row) const;
+        bool isDir(qsizetype row) const { return m_data->records[size_t(row)].isDir; }
+        // The row is the item at `path`, or lies inside it.
+        bool isOrIsInside(qsizetype row, const QString& path) const;
+        void setSize(qsizetype row, qint64 size);
+        // Takes out the rows for which `gone(row)` holds; returns how many.
+        qsizetype removeRows(const std::function<bool(qsizetype row)>& gone);
+        // Size descending (unmeasured after every measured), then name by its bytes.
+        void sort();
+
+        Entry at(qsizetype row) const { return {path(row), isDir(row), sizeOf(row)}; }
+        Entry operator[](qsizetype row) const { return at(row); }
+        Entry first() const { return at(0); }
+        Entry last() const { return at(size() - 1); }
+
+        // Iterates rows as entries, each path made as it is reached.
+        class const_iterator {
+        public:
+            Entry operator*() const { return m_listing->at(m_row); }
+            const_iterator& operator++()
+            {
+                ++m_row;
+                return *this;
+            }
+            bool operator!=(const const_iterator& other) const { return m_row != other.m_row; }
+
+        private:
+            friend class Listing;
+            const_iterator(const Listing* listing, qsizetype row)
+                : m_listing(listing)
+                , m_row(row)
+            {
+            }
+            const Listing* m_listing;
+            qsizetype m_row;
+        };
+        const_iterator begin() const { return {this, 0}; }
+        const_iterator end() const { return {this, size()}; }
+
+    private:
+        // The first bytes of a name are kept in its record, zero-padded, which is
+        // the whole of most names and what the sort compares them by; the rest of
+        // a longer name lies in blocks of bytes shared by every copy.
+        static constexpr size_t headBytes = 16;
+        static constexpr size_t blockBytes = size_t(1) << 20;
+        struct Record {
+            qint64 size; // below zero while unmeasured
+            std::array<char, headBytes> head;
+            quint32 tailAt;
+            quint8 length;
+            bool isDir;
+        };
+        struct Tails {
+            std::vector<std::unique_ptr<char[]>> blocks;
+            size_t used = blockBytes; // in the last block
+        };
+        struct Data {
+            QString prefix;
+            // A deque grows without moving what it holds, so a listing never
+            // holds its records twice while it is read.
+            std::deque<Record> records;
+            std::shared_ptr<Tails> tails;
+        };
+        static bool before(const Record& a, const Record& b, const Tails& tails);
+        const char* tail(const Record& r) const;
+        Data& detach();
+        std::shared_ptr<Data> m_data;
+    };
+
     // An item the large-file search meets, valid for the call only.
     struct Found {
         std::string_view path;
@@ -68,7 +159,7 @@ public:
     const QStringList& path() const { return m_path; }
     // Replaces the stack (an empty list is ignored); callers then call load().
     void setPath(const QStringList& path);
-    const QList<Entry>& entries() const { return m_entries; }
+    const Listing& entries() const { return m_entries; }
     const QList<Entry>& bigFiles() const { return m_bigFiles; }
     bool scanningBig() const { return m_scanningBig; }
     const QString& bigProgress() const { return m_bigProgress; }
@@ -99,10 +190,6 @@ public:
     // search runs.
     void scanBigFiles();
 
-    // The order of a listing: size descending (unmeasured after every measured),
-    // then name.
-    static void sortEntries(QList<Entry>& entries);
-
 signals:
     void pathChanged();
     // The list changed as a whole (a new listing, a removal, the final sort).
@@ -123,12 +210,11 @@ private:
         QString path;
     };
 
-    void adopt(qint64 generation, QList<Entry> list);
+    void adopt(qint64 generation, Listing list);
     void applyResults();
     void finishLoad();
-    void adoptSorted(qint64 version, QList<Entry> sorted);
+    void adoptSorted(qint64 version, Listing sorted);
     void changedWhole();
-    void discard(QList<Entry>&& list);
     void finishSearch(const QString& root, const QList<Entry>& found);
     void setBigProgress(const QString& text);
 
@@ -136,7 +222,7 @@ private:
     QThreadPool m_pool;
     std::shared_ptr<Shared> m_shared;
     QStringList m_path;
-    QList<Entry> m_entries;
+    Listing m_entries;
     QList<Entry> m_bigFiles;
     bool m_scanningBig = false;
     QString m_bigProgress;

@@ -4,6 +4,8 @@
 
 #include <QAbstractListModel>
 
+#include <optional>
+
 // One of the analyser's two lists for a list view: the current folder's entries
 // or the largest files. A size that arrives repaints its row alone.
 class DiskListModel : public QAbstractListModel {
@@ -14,7 +16,8 @@ public:
 
     DiskListModel(DiskAnalyzer& analyzer, Source source, QObject* parent = nullptr);
 
-    const DiskAnalyzer::Entry* entry(int row) const;
+    // The row's item, its path made now (for a row acted on); absent past the end.
+    std::optional<DiskAnalyzer::Entry> entry(int row) const;
     // The largest size known in the list, 0 before any; the scale of the size bars.
     qint64 largest() const { return m_largest; }
 
@@ -23,7 +26,7 @@ public:
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
 
 private:
-    const QList<DiskAnalyzer::Entry>& list() const;
+    std::optional<qint64> sizeOf(int row) const;
     void measureLargest();
 
     DiskAnalyzer& m_analyzer;

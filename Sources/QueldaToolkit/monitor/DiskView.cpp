@@ -372,7 +372,7 @@ void DiskView::pickRoot()
 
 void DiskView::enterRow(const QModelIndex& index)
 {
-    const DiskAnalyzer::Entry* entry = m_entries->entry(index.row());
+    const std::optional<DiskAnalyzer::Entry> entry = m_entries->entry(index.row());
     if (!entry || !entry->isDir)
         return;
     m_analyzer.setPath(m_analyzer.path() + QStringList{entry->url});
