@@ -1,12 +1,16 @@
 #include "ChargeLimit.h"
 #include "AdminPrompt.h"
 #include "AdminRecorder.h"
+#include "FS.h"
 #include "Fixture.h"
+#include "InputAccessPanel.h"
+#include "InputAccessRule.h"
 #include "Plist.h"
 #include "PowerSupply.h"
 #include "Process.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QSignalSpy>
 
@@ -111,6 +115,71 @@ TEST(ChargeLimit, InstallHoldsTheBatteryAndUninstallLetsItCharge)
     auto reopened = h.controller();
     EXPECT_TRUE(reopened->installed());
     EXPECT_EQ(reopened->limit(), 60);
+}
+
+namespace {
+
+// Every path below the folder, relative to it, with a mark for folders.
+QStringList treeOf(const QString& folder)
+{
+    QStringList paths;
+    QDirIterator it(folder, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        paths.append(path.mid(folder.size()) + (it.fileInfo().isDir() && !it.fileInfo().isSymLink() ? "/" : ""));
+    }
+    paths.sort();
+    return paths;
+}
+
+// The package's postrm, run by dpkg with the system under `root` (DPKG_ROOT).
+Process::Result postrm(const QString& root, const QString& action)
+{
+    Process::Options options;
+    options.captureErr = true;
+    options.environment = QStringList{"DPKG_ROOT=" + root, "PATH=/usr/bin:/bin:/usr/sbin:/sbin"};
+    return Process::run("/bin/sh", {QStringLiteral(QUELDA_PACKAGE_POSTRM), action}, options);
+}
+
+} // namespace
+
+// The package's removal takes away what the charge helper's installation and the
+// input-access rule put in place outside the package, and its purge the state kept
+// beside them too, whichever step found its part gone already: the system is as it
+// was before. (prerm's part, launchctl stopping the daemon, is the bootout below.)
+TEST(PackageRemoval, TakesAwayWhatTheAdministratorStepsPutInPlace)
+{
+    ChargeHarness h;
+    h.fx.fakeTool("/usr/bin/udevadm", "");
+    // The folders every system has, which the removal must leave.
+    Fixture::mkdir(h.fx.inRoot("/var/lib"));
+    Fixture::mkdir(h.fx.inRoot("/etc"));
+    const QStringList before = treeOf(h.fx.root());
+
+    auto c = h.controller();
+    c->install();
+    ASSERT_TRUE(c->installed()) << c->errorText().toStdString();
+    ASSERT_EQ(FS::runAsAdmin(InputAccessPanel::installScript()), std::nullopt);
+    ASSERT_TRUE(InputAccessRule::installed());
+    ASSERT_NE(treeOf(h.fx.root()), before);
+    Process::run(Admin::commandsFolder() + "/launchctl", {"bootout", "system/" + ChargeLimit::label()});
+
+    const Process::Result removed = postrm(h.fx.root(), "remove");
+    EXPECT_EQ(removed.exitStatus, 0) << removed.err.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(ChargeLimit::installedHelper()));
+    EXPECT_FALSE(QFileInfo::exists(ChargeLimit::installedPlist()));
+    EXPECT_FALSE(InputAccessRule::installed());
+    EXPECT_FALSE(QFileInfo::exists(h.fx.inRoot("/Library")));
+    EXPECT_FALSE(QFileInfo::exists(h.fx.inRoot("/etc/udev")));
+    EXPECT_EQ(h.limitFile(), "80\n") << "a removal keeps the limit for a later installation";
+    EXPECT_EQ(postrm(h.fx.root(), "remove").exitStatus, 0) << "a second removal finds nothing to do";
+
+    const Process::Result purged = postrm(h.fx.root(), "purge");
+    EXPECT_EQ(purged.exitStatus, 0) << purged.err.toStdString();
+    EXPECT_EQ(treeOf(h.fx.root()), before);
+    EXPECT_EQ(postrm(h.fx.root(), "purge").exitStatus, 0) << "a second purge finds nothing to do";
+    EXPECT_EQ(treeOf(h.fx.root()), before);
 }
 
 TEST(ChargeLimit, CancelledPromptsAndFailures)

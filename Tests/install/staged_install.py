@@ -1,11 +1,15 @@
 #!/usr/bin/env python3
-"""Installs a build into a staging folder (DESTDIR) and checks the installed copy:
-every file the program looks for at run time is in place, the installed program
-finds its charge helper and administrator commands beside itself rather than in
-the build, and no installed file names the checkout or the build folder.
+"""Installs a build into a staging folder (DESTDIR) under a umask that closes
+everything to others, and checks the installed copy: every file the program looks
+for at run time is in place, every folder the installation made is open to all
+for reading, the manual page names the folder of the programs where this
+installation put it, the installed program finds its charge helper and
+administrator commands beside itself rather than in the build, and no installed
+file names the checkout or the build folder.
 
 Usage: staged_install.py BUILD_DIR SOURCE_DIR
 """
+import gzip
 import os
 import re
 import shutil
@@ -70,7 +74,9 @@ with tempfile.TemporaryDirectory() as scratch:
     stage = os.path.join(scratch, "stage")
     home = os.path.join(scratch, "home")
     os.mkdir(home)
-    result = run(["cmake", "--install", build, "--prefix", "/usr"], env=dict(os.environ, DESTDIR=stage))
+    # A prefix other than the configured one (the test build's is /usr/local).
+    result = run(["cmake", "--install", build, "--prefix", "/usr"], env=dict(os.environ, DESTDIR=stage),
+                 preexec_fn=lambda: os.umask(0o077))
     if not check(result.returncode == 0, "cmake --install failed:\n" + result.stdout + result.stderr):
         print("\n".join(failures))
         sys.exit(1)
@@ -90,6 +96,14 @@ with tempfile.TemporaryDirectory() as scratch:
                  "share/doc/quelda-toolkit/copyright", "share/doc/quelda-toolkit/changelog.gz",
                  "share/man/man1/QueldaToolkit.1.gz"):
         check(os.path.isfile(usr + "/" + data), f"not installed: {data}")
+
+    # Other users can run the program whatever the installing umask was.
+    for folder, _, _ in os.walk(stage):
+        mode = os.lstat(folder).st_mode & 0o7777
+        check(mode == 0o755, f"the installation made {folder[len(stage):] or '/'} with mode {mode:o}, not 755")
+    with gzip.open(usr + "/share/man/man1/QueldaToolkit.1.gz", "rt", encoding="utf-8") as page:
+        check("\n.I /usr/libexec/QueldaToolkit/\n" in page.read(),
+              "the manual page does not name /usr/libexec/QueldaToolkit/ as the programs' folder")
 
     # What menus and software centres read passes their validators.
     for validator in (["desktop-file-validate", usr + "/share/applications/com.quelda.toolkit.desktop"],

@@ -1,6 +1,7 @@
 #include "Card.h"
 #include "ClampedLabel.h"
 #include "Divider.h"
+#include "FileIcon.h"
 #include "Fixture.h"
 #include "Page.h"
 #include "PageGroup.h"
@@ -26,6 +27,7 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSemaphore>
 #include <QTest>
 #include <QThreadPool>
@@ -72,6 +74,59 @@ TEST(Symbols, EveryPageAndGroupSymbolHasAnIcon)
     }
     EXPECT_FALSE(Symbols::isKnown(QStringLiteral("no.such.symbol")));
     EXPECT_FALSE(Symbols::icon(QStringLiteral("no.such.symbol")).isNull());
+}
+
+namespace {
+
+// How many pixels of the picture are not wholly transparent.
+int inkedPixels(const QPixmap& pixmap)
+{
+    const QImage image = pixmap.toImage().convertToFormat(QImage::Format_ARGB32);
+    int inked = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            inked += qAlpha(image.pixel(x, y)) > 0;
+    return inked;
+}
+
+} // namespace
+
+// A minimal installation has the hicolor theme and nothing else, and a desktop's
+// theme may lack any name: no symbol the pages draw, no application without an icon
+// and no file's type may then come out blank.
+TEST(Symbols, NoneIsBlankUnderAThemeWithoutTheirNames)
+{
+    Fixture fx;
+    const QString icons = fx.base() + QStringLiteral("/icons");
+    Fixture::write(icons + QStringLiteral("/hicolor/index.theme"),
+                   "[Icon Theme]\nName=Hicolor\nDirectories=48x48/apps\n\n[48x48/apps]\nSize=48\n");
+    Fixture::write(fx.inHome(QStringLiteral("file.txt")), "text");
+    // The program's one-time set-up of the theme runs first, so the test's theme
+    // is the one in force.
+    Symbols::appIcon(QString());
+    const QStringList paths = QIcon::themeSearchPaths();
+    const QString theme = QIcon::themeName(), fallback = QIcon::fallbackThemeName();
+    const auto restore = qScopeGuard([&] {
+        QIcon::setThemeSearchPaths(paths);
+        QIcon::setThemeName(theme);
+        QIcon::setFallbackThemeName(fallback);
+    });
+    QIcon::setThemeSearchPaths({icons});
+    QIcon::setThemeName(QStringLiteral("hicolor"));
+    QIcon::setFallbackThemeName(QStringLiteral("hicolor"));
+    ASSERT_TRUE(QIcon::fromTheme(QStringLiteral("user-home-symbolic")).isNull());
+
+    QStringList symbols = Symbols::names();
+    symbols.append(QStringLiteral("no.such.symbol"));
+    ASSERT_GT(symbols.size(), 100);
+    for (const QString& s : symbols) {
+        EXPECT_GT(inkedPixels(Symbols::pixmap(s, 16, Qt::black)), 12) << s.toStdString();
+        EXPECT_GT(inkedPixels(Symbols::icon(s).pixmap(24, 24)), 20) << s.toStdString();
+    }
+    EXPECT_GT(inkedPixels(Symbols::appIcon(QStringLiteral("no-such-application")).pixmap(32, 32)), 20);
+    EXPECT_GT(inkedPixels(Symbols::appIcon(QString()).pixmap(32, 32)), 20);
+    EXPECT_GT(inkedPixels(FileIcon::of(fx.home()).pixmap(32, 32)), 20);
+    EXPECT_GT(inkedPixels(FileIcon::of(fx.inHome(QStringLiteral("file.txt"))).pixmap(32, 32)), 20);
 }
 
 TEST(TileGrid, TilesOfAFixedHeightGetTheirRowsInsideACard)

@@ -1,6 +1,7 @@
 #include "FileIcon.h"
 
 #include "FileInfo.h"
+#include "Symbols.h"
 
 #include <QFileInfo>
 #include <QHash>
@@ -39,6 +40,9 @@ QIcon of(const QString& path)
         icon = QIcon::fromTheme(generic);
     if (icon.isNull())
         icon = QIcon::fromTheme(info.isDir() ? QStringLiteral("folder") : QStringLiteral("text-x-generic"));
+    // A theme with none of these (hicolor alone) still shows a folder or a file.
+    if (icon.isNull())
+        icon = Symbols::icon(info.isDir() ? QStringLiteral("folder") : QStringLiteral("doc"));
     byType.insert(name, icon);
     return icon;
 }

@@ -7,158 +7,244 @@
 #include <QPainter>
 #include <QPalette>
 #include <QPixmapCache>
+#include <QSvgRenderer>
+
+#include <memory>
 
 namespace {
 
-const char* const kFallback = "applications-system-symbolic";
+// The drawing of a name the table does not know: a plain application shape, never
+// a blank.
+const char* const kFallback = "app";
 
+// Symbol names as the pages use them, to the drawing that shows each (one drawing
+// may serve several names).
 const QHash<QString, QString>& table()
 {
     static const QHash<QString, QString> map = [] {
         const std::pair<const char*, const char*> rows[] = {
             // Pages and groups.
-            {"house", "user-home-symbolic"},
+            {"house", "house"},
             // Review lists, banners and the feedback page.
-            {"checkmark.shield", "security-high-symbolic"},
-            {"checkmark.shield.fill", "security-high-symbolic"},
-            {"exclamationmark.shield.fill", "security-low-symbolic"},
-            {"display.2", "video-display-symbolic"},
-            {"terminal", "utilities-terminal-symbolic"},
-            {"checkmark.seal", "emblem-ok-symbolic"},
-            {"checkmark.circle", "emblem-ok-symbolic"},
-            {"doc.text.magnifyingglass", "edit-find-symbolic"},
-            {"questionmark.app.dashed", "dialog-question-symbolic"},
-            {"photo.badge.plus", "insert-image-symbolic"},
-            {"square.grid.2x2", "view-app-grid-symbolic"},
-            {"trash.circle", "user-trash-full-symbolic"},
-            {"folder.badge.questionmark", "folder-visiting-symbolic"},
-            {"camera.viewfinder", "applets-screenshooter-symbolic"},
-            {"doc.on.doc", "edit-copy-symbolic"},
-            {"hammer", "applications-engineering-symbolic"},
-            {"photo.on.rectangle.angled", "folder-pictures-symbolic"},
-            {"gauge.with.dots.needle.33percent", "utilities-system-monitor-symbolic"},
-            {"gauge.with.dots.needle.50percent", "utilities-system-monitor-symbolic"},
-            {"list.bullet.rectangle", "view-list-bullet-symbolic"},
-            {"computermouse", "input-mouse-symbolic"},
-            {"battery.75percent", "battery-level-70-symbolic"},
-            {"battery.100.bolt", "battery-level-100-charged-symbolic"},
-            {"power", "system-shutdown-symbolic"},
-            {"lock.shield", "security-high-symbolic"},
-            {"network", "network-workgroup-symbolic"},
-            {"wand.and.stars", "preferences-other-symbolic"},
-            {"doc.on.clipboard", "edit-paste-symbolic"},
-            {"square.grid.3x3.fill", "view-grid-symbolic"},
-            {"archivebox", "package-x-generic-symbolic"},
-            {"smartphone", "phone-symbolic"},
-            {"iphone", "phone-apple-iphone-symbolic"},
-            {"iphone.gen3", "phone-apple-iphone-symbolic"},
-            {"paintpalette", "color-select-symbolic"},
-            {"bubble.left.and.exclamationmark.bubble.right", "chat-message-new-symbolic"},
-            {"cpu", "computer-symbolic"},
-            {"chart.pie", "drive-multidisk-symbolic"},
-            {"gearshape", "emblem-system-symbolic"},
-            {"gearshape.2", "preferences-system-symbolic"},
-            {"sparkles", "starred-symbolic"},
-            {"bolt", "thunderbolt-symbolic"},
+            {"checkmark.shield", "checkmark.shield"},
+            {"checkmark.shield.fill", "checkmark.shield.fill"},
+            {"exclamationmark.shield.fill", "exclamationmark.shield.fill"},
+            {"display.2", "display.2"},
+            {"terminal", "terminal"},
+            {"checkmark.seal", "checkmark.seal"},
+            {"checkmark.circle", "checkmark.circle"},
+            {"doc.text.magnifyingglass", "doc.text.magnifyingglass"},
+            {"questionmark.app.dashed", "questionmark.app.dashed"},
+            {"photo.badge.plus", "photo.badge.plus"},
+            {"square.grid.2x2", "square.grid.2x2"},
+            {"trash.circle", "trash.circle"},
+            {"folder.badge.questionmark", "folder.badge.questionmark"},
+            {"camera.viewfinder", "camera.viewfinder"},
+            {"doc.on.doc", "doc.on.doc"},
+            {"hammer", "hammer"},
+            {"photo.on.rectangle.angled", "photo.on.rectangle"},
+            {"gauge.with.dots.needle.33percent", "gauge.33"},
+            {"gauge.with.dots.needle.50percent", "gauge.50"},
+            {"list.bullet.rectangle", "list.bullet.rectangle"},
+            {"computermouse", "computermouse"},
+            {"battery.75percent", "battery.75percent"},
+            {"battery.100.bolt", "battery.100.bolt"},
+            {"power", "power"},
+            {"lock.shield", "lock.shield"},
+            {"network", "network"},
+            {"wand.and.stars", "wand.and.stars"},
+            {"doc.on.clipboard", "doc.on.clipboard"},
+            {"square.grid.3x3.fill", "square.grid.3x3.fill"},
+            {"archivebox", "archivebox"},
+            {"smartphone", "smartphone"},
+            {"iphone", "iphone"},
+            {"iphone.gen3", "iphone"},
+            {"paintpalette", "paintpalette"},
+            {"bubble.left.and.exclamationmark.bubble.right", "bubbles.exclamationmark"},
+            {"cpu", "cpu"},
+            {"chart.pie", "chart.pie"},
+            {"gearshape", "gearshape"},
+            {"gearshape.2", "gearshape.2"},
+            {"sparkles", "sparkles"},
+            {"bolt", "bolt"},
             // Sidebar, dashboard and permissions.
-            {"magnifyingglass", "system-search-symbolic"},
-            {"xmark.circle.fill", "edit-clear-symbolic"},
-            {"chevron.right", "go-next-symbolic"},
-            {"chevron.down", "go-down-symbolic"},
-            {"trash", "user-trash-symbolic"},
-            {"internaldrive", "drive-harddisk-symbolic"},
-            {"memorychip", "media-flash-symbolic"},
-            {"bell.badge", "preferences-system-notifications-symbolic"},
-            {"accessibility", "preferences-desktop-accessibility-symbolic"},
-            {"lock", "system-lock-screen-symbolic"},
-            {"checkmark.circle.fill", "emblem-ok-symbolic"},
-            {"arrow.uturn.backward.circle", "edit-undo-symbolic"},
-            {"hand.raised", "preferences-system-privacy-symbolic"},
-            {"info.circle", "dialog-information-symbolic"},
+            {"magnifyingglass", "magnifyingglass"},
+            {"xmark.circle.fill", "xmark.circle.fill"},
+            {"chevron.right", "chevron.right"},
+            {"chevron.down", "chevron.down"},
+            {"trash", "trash"},
+            {"internaldrive", "internaldrive"},
+            {"memorychip", "memorychip"},
+            {"bell.badge", "bell.badge"},
+            {"accessibility", "accessibility"},
+            {"lock", "lock"},
+            {"checkmark.circle.fill", "checkmark.circle.fill"},
+            {"arrow.uturn.backward.circle", "arrow.uturn.backward.circle"},
+            {"hand.raised", "hand.raised"},
+            {"info.circle", "info.circle"},
             // Common symbols of the other pages.
-            {"folder", "folder-symbolic"},
-            {"doc", "text-x-generic-symbolic"},
-            {"text.alignleft", "format-justify-left-symbolic"},
-            {"pin.fill", "view-pin-symbolic"},
-            {"doc.zipper", "x-office-document-symbolic"},
-            {"photo", "image-x-generic-symbolic"},
-            {"film", "video-x-generic-symbolic"},
-            {"video.fill", "camera-video-symbolic"},
-            {"lock.iphone", "system-lock-screen-symbolic"},
-            {"plus", "list-add-symbolic"},
-            {"minus", "list-remove-symbolic"},
-            {"xmark", "window-close-symbolic"},
-            {"checkmark", "object-select-symbolic"},
-            {"arrow.clockwise", "view-refresh-symbolic"},
-            {"exclamationmark.triangle", "dialog-warning-symbolic"},
-            {"ellipsis.circle", "view-more-horizontal-symbolic"},
-            {"puzzlepiece.extension", "application-x-addon-symbolic"},
-            {"exclamationmark.triangle.fill", "dialog-warning-symbolic"},
-            {"play.fill", "media-playback-start-symbolic"},
-            {"pause.fill", "media-playback-pause-symbolic"},
-            {"stop.fill", "media-playback-stop-symbolic"},
-            {"keyboard", "input-keyboard-symbolic"},
+            {"folder", "folder"},
+            {"doc", "doc"},
+            {"text.alignleft", "text.alignleft"},
+            {"pin.fill", "pin.fill"},
+            {"doc.zipper", "doc.zipper"},
+            {"photo", "photo"},
+            {"film", "film"},
+            {"video.fill", "video.fill"},
+            {"lock.iphone", "lock.iphone"},
+            {"plus", "plus"},
+            {"minus", "minus"},
+            {"xmark", "xmark"},
+            {"checkmark", "checkmark"},
+            {"arrow.clockwise", "arrow.clockwise"},
+            {"exclamationmark.triangle", "exclamationmark.triangle"},
+            {"ellipsis.circle", "ellipsis.circle"},
+            {"puzzlepiece.extension", "puzzlepiece.extension"},
+            {"exclamationmark.triangle.fill", "exclamationmark.triangle.fill"},
+            {"play.fill", "play.fill"},
+            {"pause.fill", "pause.fill"},
+            {"stop.fill", "stop.fill"},
+            {"keyboard", "keyboard"},
             // Peripheral batteries.
-            {"headphones", "audio-headphones-symbolic"},
-            {"magicmouse", "input-mouse-symbolic"},
-            {"rectangle.and.hand.point.up.left", "input-touchpad-symbolic"},
-            {"wifi", "network-wireless-symbolic"},
-            {"camera", "camera-photo-symbolic"},
-            {"mic", "audio-input-microphone-symbolic"},
-            {"speaker.wave.2", "audio-speakers-symbolic"},
-            {"sun.max", "display-brightness-symbolic"},
-            {"moon", "weather-clear-night-symbolic"},
-            {"display", "video-display-symbolic"},
-            {"square.and.arrow.up", "send-to-symbolic"},
-            {"square.and.arrow.down", "document-save-symbolic"},
-            {"paperplane", "mail-send-symbolic"},
-            {"link", "insert-link-symbolic"},
-            {"eye", "view-reveal-symbolic"},
-            {"clock", "document-open-recent-symbolic"},
-            {"questionmark.circle", "help-about-symbolic"},
-            {"arrow.down.circle", "software-update-available-symbolic"},
-            {"thermometer", "weather-clear-symbolic"},
-            {"fanblades", "weather-windy-symbolic"},
-            {"externaldrive", "drive-removable-media-symbolic"},
+            {"headphones", "headphones"},
+            {"magicmouse", "computermouse"},
+            {"rectangle.and.hand.point.up.left", "trackpad"},
+            {"wifi", "wifi"},
+            {"camera", "camera"},
+            {"mic", "mic"},
+            {"speaker.wave.2", "speaker.wave.2"},
+            {"sun.max", "sun.max"},
+            {"moon", "moon"},
+            {"display", "display"},
+            {"square.and.arrow.up", "square.and.arrow.up"},
+            {"square.and.arrow.down", "square.and.arrow.down"},
+            {"paperplane", "paperplane"},
+            {"link", "link"},
+            {"eye", "eye"},
+            {"clock", "clock"},
+            {"questionmark.circle", "questionmark.circle"},
+            {"arrow.down.circle", "arrow.down.circle"},
+            {"thermometer", "thermometer"},
+            {"fanblades", "fanblades"},
+            {"externaldrive", "externaldrive"},
             // The monitor's panel, floating window and pages.
-            {"macwindow", "focus-windows-symbolic"},
-            {"bolt.fill", "thunderbolt-symbolic"},
-            {"web.camera", "camera-web-symbolic"},
-            {"cup.and.saucer", "preferences-desktop-screensaver-symbolic"},
-            {"cup.and.saucer.fill", "preferences-desktop-screensaver-symbolic"},
-            {"speedometer", "power-profile-performance-symbolic"},
-            {"apple.logo", "computer-symbolic"},
+            {"macwindow", "macwindow"},
+            {"bolt.fill", "bolt.fill"},
+            {"web.camera", "web.camera"},
+            {"cup.and.saucer", "cup.and.saucer"},
+            {"cup.and.saucer.fill", "cup.and.saucer.fill"},
+            {"speedometer", "speedometer"},
+            // The hardware page's system section shows a computer.
+            {"apple.logo", "computer"},
             // The Android page.
-            {"hand.tap", "input-touchpad-symbolic"},
-            {"photo.on.rectangle", "folder-pictures-symbolic"},
-            {"shippingbox", "package-x-generic-symbolic"},
-            {"rectangle.on.rectangle", "view-dual-symbolic"},
-            {"chevron.left", "go-previous-symbolic"},
-            {"folder.fill", "folder-symbolic"},
-            {"film", "video-x-generic-symbolic"},
-            {"music.note", "audio-x-generic-symbolic"},
-            {"doc.text", "x-office-document-symbolic"},
-            {"doc.zipper", "package-x-generic-symbolic"},
+            {"hand.tap", "hand.tap"},
+            {"photo.on.rectangle", "photo.on.rectangle"},
+            {"shippingbox", "shippingbox"},
+            {"rectangle.on.rectangle", "rectangle.on.rectangle"},
+            {"chevron.left", "chevron.left"},
+            {"folder.fill", "folder.fill"},
+            {"music.note", "music.note"},
+            {"doc.text", "doc.text"},
             // The utilities page.
-            {"cup.and.saucer.fill", "preferences-desktop-screensaver-symbolic"},
-            {"eye.slash", "view-conceal-symbolic"},
-            {"doc.badge.ellipsis", "document-properties-symbolic"},
-            {"textformat", "font-x-generic-symbolic"},
-            {"dock.rectangle", "preferences-desktop-multitasking-symbolic"},
-            {"sun.min", "weather-clear-symbolic"},
-            {"speaker", "audio-volume-low-symbolic"},
-            {"speaker.wave.3", "audio-volume-high-symbolic"},
+            {"eye.slash", "eye.slash"},
+            {"doc.badge.ellipsis", "doc.badge.ellipsis"},
+            {"textformat", "textformat"},
+            {"dock.rectangle", "dock.rectangle"},
+            {"sun.min", "sun.min"},
+            {"speaker", "speaker"},
+            {"speaker.wave.3", "speaker.wave.3"},
         };
         QHash<QString, QString> m;
-        for (const auto& [symbol, name] : rows)
-            m.insert(QString::fromLatin1(symbol), QString::fromLatin1(name));
+        for (const auto& [symbol, drawing] : rows)
+            m.insert(QString::fromLatin1(symbol), QString::fromLatin1(drawing));
         return m;
     }();
     return map;
 }
 
-// Desktops without a theme of their own (or the offscreen platform) still find the
-// Adwaita icons through the fallback theme.
+QString drawingOf(const QString& symbol)
+{
+    return table().value(symbol, QString::fromLatin1(kFallback));
+}
+
+// Each drawing parsed once, when it is first painted.
+QSvgRenderer& renderer(const QString& drawing)
+{
+    static QHash<QString, std::shared_ptr<QSvgRenderer>> renderers;
+    std::shared_ptr<QSvgRenderer>& r = renderers[drawing];
+    if (!r)
+        r = std::make_shared<QSvgRenderer>(QStringLiteral(":/symbols/%1.svg").arg(drawing));
+    return *r;
+}
+
+// The drawing centred in a transparent pixmap of `device` pixels, every pixel it
+// covers in `colour`. Kept in Qt's pixmap cache: buttons paint their symbols often.
+QPixmap tintedPixmap(const QString& drawing, const QSize& device, qreal ratio, const QColor& colour)
+{
+    const QString key = QStringLiteral("quelda-symbol-%1-%2x%3-%4-%5")
+                            .arg(drawing)
+                            .arg(device.width())
+                            .arg(device.height())
+                            .arg(ratio)
+                            .arg(colour.rgba());
+    QPixmap out;
+    if (QPixmapCache::find(key, &out))
+        return out;
+    out = QPixmap(device);
+    out.fill(Qt::transparent);
+    QSvgRenderer& source = renderer(drawing);
+    if (source.isValid()) {
+        QPainter p(&out);
+        p.setRenderHint(QPainter::Antialiasing);
+        const QSize size = source.defaultSize().scaled(device, Qt::KeepAspectRatio);
+        source.render(&p,
+                      QRectF(QPointF((device.width() - size.width()) / 2.0, (device.height() - size.height()) / 2.0),
+                             QSizeF(size)));
+        p.setCompositionMode(QPainter::CompositionMode_SourceIn);
+        p.fillRect(out.rect(), colour);
+    }
+    out.setDevicePixelRatio(ratio);
+    QPixmapCache::insert(key, out);
+    return out;
+}
+
+// A symbol drawn in the text colour of the application's palette at the moment it
+// is painted, so a button's symbol stays visible on the dark palette and follows a
+// switch of appearance.
+class PaletteSymbolEngine : public QIconEngine {
+public:
+    explicit PaletteSymbolEngine(QString drawing)
+        : m_drawing(std::move(drawing))
+    {
+    }
+
+    QIconEngine* clone() const override { return new PaletteSymbolEngine(m_drawing); }
+    bool isNull() override { return false; }
+    QSize actualSize(const QSize& size, QIcon::Mode, QIcon::State) override { return size; }
+    void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State state) override
+    {
+        const qreal ratio = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
+        painter->drawPixmap(rect, scaledPixmap(rect.size(), mode, state, ratio));
+    }
+    QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override
+    {
+        return scaledPixmap(size, mode, state, 1.0);
+    }
+    QPixmap scaledPixmap(const QSize& size, QIcon::Mode mode, QIcon::State, qreal scale) override
+    {
+        const QPalette palette = QGuiApplication::palette();
+        const QColor colour = mode == QIcon::Disabled ? palette.color(QPalette::Disabled, QPalette::ButtonText)
+            : mode == QIcon::Selected                 ? palette.color(QPalette::Active, QPalette::HighlightedText)
+                                                      : palette.color(QPalette::Active, QPalette::ButtonText);
+        return tintedPixmap(m_drawing, size * scale, scale, colour);
+    }
+
+private:
+    QString m_drawing;
+};
+
+// Desktops without a theme of their own (or the offscreen platform) still find
+// other applications' icons in the system's icon folders.
 void ensureFallbackTheme()
 {
     static const bool done = [] {
@@ -182,112 +268,23 @@ void ensureFallbackTheme()
     Q_UNUSED(done);
 }
 
-// The theme's symbol in the one fixed colour it comes in; null when the theme has
-// neither it nor the fallback.
-QIcon themeSymbol(const QString& name)
-{
-    ensureFallbackTheme();
-    QIcon result = QIcon::fromTheme(name);
-    if (result.isNull())
-        result = QIcon::fromTheme(QString::fromLatin1(kFallback));
-    return result;
-}
-
-// The theme symbol `name` (drawn from `source`) centred in a transparent pixmap of
-// `device` pixels, every pixel it covers in `colour`. Kept in Qt's pixmap cache:
-// buttons paint their symbols often.
-QPixmap tintedPixmap(const QString& name, const QIcon& source, const QSize& device, qreal ratio, QIcon::State state,
-                     const QColor& colour)
-{
-    const QString key = QStringLiteral("quelda-symbol-%1/%2-%3x%4-%5-%6-%7")
-                            .arg(QIcon::themeName(), name)
-                            .arg(device.width())
-                            .arg(device.height())
-                            .arg(ratio)
-                            .arg(int(state))
-                            .arg(colour.rgba());
-    QPixmap out;
-    if (QPixmapCache::find(key, &out))
-        return out;
-    out = QPixmap(device);
-    out.fill(Qt::transparent);
-    const QPixmap drawn = source.pixmap(device, QIcon::Normal, state);
-    if (!drawn.isNull()) {
-        QPainter p(&out);
-        const QSize size = drawn.size().scaled(device, Qt::KeepAspectRatio);
-        p.drawPixmap(QRect(QPoint((device.width() - size.width()) / 2, (device.height() - size.height()) / 2), size),
-                     drawn);
-        p.setCompositionMode(QPainter::CompositionMode_SourceIn);
-        p.fillRect(out.rect(), colour);
-    }
-    out.setDevicePixelRatio(ratio);
-    QPixmapCache::insert(key, out);
-    return out;
-}
-
-// A symbol drawn in the text colour of the application's palette at the moment it
-// is painted, so a button's symbol stays visible on the dark palette and follows a
-// switch of appearance. Theme symbols come in one fixed dark colour.
-class PaletteSymbolEngine : public QIconEngine {
-public:
-    PaletteSymbolEngine(QString name, QIcon source)
-        : m_name(std::move(name))
-        , m_source(std::move(source))
-    {
-    }
-
-    QIconEngine* clone() const override { return new PaletteSymbolEngine(m_name, m_source); }
-    bool isNull() override { return m_source.isNull(); }
-    QSize actualSize(const QSize& size, QIcon::Mode mode, QIcon::State state) override
-    {
-        return m_source.actualSize(size, mode, state);
-    }
-    QList<QSize> availableSizes(QIcon::Mode mode, QIcon::State state) override
-    {
-        return m_source.availableSizes(mode, state);
-    }
-    void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State state) override
-    {
-        const qreal ratio = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
-        painter->drawPixmap(rect, scaledPixmap(rect.size(), mode, state, ratio));
-    }
-    QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override
-    {
-        return scaledPixmap(size, mode, state, 1.0);
-    }
-    QPixmap scaledPixmap(const QSize& size, QIcon::Mode mode, QIcon::State state, qreal scale) override
-    {
-        const QPalette palette = QGuiApplication::palette();
-        const QColor colour = mode == QIcon::Disabled ? palette.color(QPalette::Disabled, QPalette::ButtonText)
-            : mode == QIcon::Selected                 ? palette.color(QPalette::Active, QPalette::HighlightedText)
-                                                      : palette.color(QPalette::Active, QPalette::ButtonText);
-        return tintedPixmap(m_name, m_source, size * scale, scale, state, colour);
-    }
-
-private:
-    QString m_name;
-    QIcon m_source;
-};
-
 } // namespace
 
 namespace Symbols {
-
-QString iconName(const QString& symbol)
-{
-    return table().value(symbol, QString::fromLatin1(kFallback));
-}
 
 bool isKnown(const QString& symbol)
 {
     return table().contains(symbol);
 }
 
+QStringList names()
+{
+    return table().keys();
+}
+
 QIcon icon(const QString& symbol)
 {
-    const QString name = iconName(symbol);
-    QIcon result = themeSymbol(name);
-    return result.isNull() ? result : QIcon(new PaletteSymbolEngine(name, result));
+    return QIcon(new PaletteSymbolEngine(drawingOf(symbol)));
 }
 
 QIcon appIcon(const QString& nameOrPath)
@@ -302,14 +299,15 @@ QIcon appIcon(const QString& nameOrPath)
     }
     if (result.isNull())
         result = QIcon::fromTheme(QStringLiteral("application-x-executable"));
-    return result;
+    // A theme without a generic application icon (hicolor alone has none) still
+    // shows the application as something.
+    return result.isNull() ? QIcon(new PaletteSymbolEngine(QString::fromLatin1(kFallback))) : result;
 }
 
 QPixmap pixmap(const QString& symbol, int size, const QColor& color, qreal devicePixelRatio)
 {
     const int device = qMax(1, qRound(size * devicePixelRatio));
-    const QString name = iconName(symbol);
-    return tintedPixmap(name, themeSymbol(name), QSize(device, device), devicePixelRatio, QIcon::Off, color);
+    return tintedPixmap(drawingOf(symbol), QSize(device, device), devicePixelRatio, color);
 }
 
 QIcon tinted(const QString& symbol, const QColor& color)

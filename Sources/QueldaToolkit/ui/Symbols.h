@@ -4,20 +4,22 @@
 #include <QIcon>
 #include <QPixmap>
 #include <QString>
+#include <QStringList>
 
-// Symbol names as the pages use them ("house", "trash.circle", …) mapped to icons of
-// the freedesktop Adwaita theme. No symbol artwork is drawn here: a name without a
-// row gets a generic icon.
+// The symbols the pages draw, by the names they use ("house", "trash.circle", …):
+// drawings of our own (Resources/symbols/, scalable, compiled into the program), so
+// every symbol shows on any installation and under any icon theme, or none, in one
+// style. A name without a drawing gets a generic one. Main thread only.
 namespace Symbols {
 
-// The theme icon name for a symbol, or the generic fallback name.
-QString iconName(const QString& symbol);
-// True when the symbol has a row of its own (not the fallback).
+// True when the symbol has a drawing of its own (not the generic one).
 bool isKnown(const QString& symbol);
+// Every name that has a drawing of its own.
+QStringList names();
 QIcon icon(const QString& symbol);
 // An application's own icon, from its desktop entry's Icon value (a theme icon name
 // or an absolute file path); the theme's generic application icon when that gives
-// nothing.
+// nothing, and our generic symbol when the theme has none either.
 QIcon appIcon(const QString& nameOrPath);
 // The icon drawn in one colour (symbolic icons are single-colour shapes), for
 // labels whose text colour changes, such as a selected sidebar row.
