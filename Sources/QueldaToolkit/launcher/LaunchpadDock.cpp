@@ -1,6 +1,7 @@
 #include "LaunchpadDock.h"
 
 #include "Admin.h"
+#include "AtomicFile.h"
 #include "DesktopEntries.h"
 #include "GioSettings.h"
 #include "Launchpad.h"
@@ -15,7 +16,6 @@
 #include <QFileInfo>
 #include <QLinearGradient>
 #include <QPainter>
-#include <QSaveFile>
 #include <QStandardPaths>
 
 namespace LaunchpadDock {
@@ -50,8 +50,7 @@ QStringList dockApps()
 
 bool writeFile(const QString& path, const QByteArray& bytes)
 {
-    QSaveFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit();
+    return AtomicFile::write(path, bytes) == 0;
 }
 
 bool writeScript(const QString& path)
