@@ -8,6 +8,7 @@
 #include "FolderList.h"
 #include "Impact.h"
 #include "Localization.h"
+#include "PathBytes.h"
 #include "Plist.h"
 #include "Roots.h"
 
@@ -31,7 +32,7 @@ void say(const Reporter& report, const QString& text)
 
 bool writable(const QString& path)
 {
-    return access(path.toLocal8Bit().constData(), W_OK) == 0;
+    return access(PathBytes::encode(path).constData(), W_OK) == 0;
 }
 
 bool isWordChar(QChar c)
@@ -152,10 +153,10 @@ const QStringList& projectMarkers()
 
 bool isProject(const QString& folder)
 {
-    const QByteArray base = folder.toLocal8Bit() + '/';
+    const QByteArray base = PathBytes::encode(folder) + '/';
     struct stat st {};
     for (const QString& marker : projectMarkers())
-        if (stat((base + marker.toLocal8Bit()).constData(), &st) == 0)
+        if (stat((base + PathBytes::encode(marker)).constData(), &st) == 0)
             return true;
     return false;
 }
