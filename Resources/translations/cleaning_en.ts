@@ -144,5 +144,7 @@
     <!-- Installed applications, leftovers and the folder scanners end. -->
     <message><source>没有找到照片图库：{0} 不存在或读不出来。</source><translation>No photo library found: {0} is missing or cannot be read.</translation></message>
     <message><source>照片没有删除：照片图库不存在或读不出来。</source><translation>No photos were deleted: the photo library is missing or cannot be read.</translation></message>
+    <message numerus="yes"><source>照片没有删除：选中的 {0} 张照片已不在照片图库里。</source><translation><numerusform>No photos were deleted: the {0} selected photo is no longer in the photo library.</numerusform><numerusform>No photos were deleted: the {0} selected photos are no longer in the photo library.</numerusform></translation></message>
+    <message numerus="yes"><source>；另有 {0} 张照片已不在照片图库里，没有删除</source><translation><numerusform>; {0} more photo is no longer in the photo library and was not deleted</numerusform><numerusform>; {0} more photos are no longer in the photo library and were not deleted</numerusform></translation></message>
 </context>
 </TS>
