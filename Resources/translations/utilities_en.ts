@@ -120,5 +120,6 @@
     <message><source>没有权限写入 {0}（把用户加入 i2c 组后重新登录）。</source><translation>No permission to write {0} (add the user to the i2c group and log in again).</translation></message>
     <message><source>剪贴板历史没能保存：{0}</source><translation>The clipboard history could not be saved: {0}</translation></message>
     <message><source>没能更改打开方式：{0}</source><translation>The default app could not be changed: {0}</translation></message>
+    <message><source>解压完成，但有警告：{0}</source><translation>Extracted, with a warning: {0}</translation></message>
 </context>
 </TS>

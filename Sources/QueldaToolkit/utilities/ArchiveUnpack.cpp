@@ -393,7 +393,9 @@ Result unpackHere(const QString& archive, const std::optional<QByteArray>& passp
             const int read = archive_read_data_block(r.a, &data, &size, &offset);
             if (read == ARCHIVE_EOF)
                 break;
-            if (read < ARCHIVE_WARN) {
+            // A warning while reading data is a checksum that did not hold (a ZIP's
+            // or RAR's CRC): the entry came out damaged, which is its failure.
+            if (read != ARCHIVE_OK) {
                 error = r.error();
                 fatal = read == ARCHIVE_FATAL;
                 break;
