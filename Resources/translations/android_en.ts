@@ -174,5 +174,7 @@
     <message><source>这台电脑上的 ADB 工具太旧，不支持无线调试（需要 Platform Tools 30 或更新的版本；Debian 自带的是 29）。下载新版 ADB 工具后就能无线连接。</source><translation>The ADB tool on this computer is too old for wireless debugging (it needs Platform Tools 30 or newer; Debian's is 29). Download the newer ADB tool to connect wirelessly.</translation></message>
     <message><source>下载新版 ADB 工具</source><translation>Download Newer ADB Tool</translation></message>
     <message numerus="yes"><source>另外还搜到 {0} 台，没有列出。</source><translation><numerusform>{0} more phone was found and is not listed.</numerusform><numerusform>{0} more phones were found and are not listed.</numerusform></translation></message>
+    <message><source>手机已经换了，没有做任何操作</source><translation>The phone has changed; nothing was done</translation></message>
+    <message><source>没有删除任何文件：选中的项目已不在这个文件夹里</source><translation>Nothing was deleted: the selected items are no longer in this folder</translation></message>
 </context>
 </TS>

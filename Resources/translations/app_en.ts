@@ -42,5 +42,6 @@
     <message><source>管理员命令：缺少“{0}”</source><translation>Administrator commands: “{0}” is missing</translation></message>
     <message><source>管理员命令：“{0}”不是只有 root 能改动的位置，管理员操作不会执行</source><translation>Administrator commands: “{0}” can be changed by someone other than root, so administrator steps will not run</translation></message>
     <message><source>管理员命令：{0}（只有 root 能改动）</source><translation>Administrator commands: {0} (only root can change them)</translation></message>
+    <message><source>设置没能保存</source><translation>The setting could not be saved</translation></message>
 </context>
 </TS>

@@ -162,5 +162,7 @@
     <message><source>找不到安装它的软件包</source><translation>The package that installed it was not found</translation></message>
     <message><source>卸载它还会卸载其他软件包（{0}），没有卸载</source><translation>Removing it would also remove other packages ({0}); it was not removed</translation></message>
     <message><source>软件包管理器没有卸载它</source><translation>The package manager did not remove it</translation></message>
+    <message numerus="yes"><source>照片没有删除：选中的 {0} 张照片已不在照片图库里。</source><translation><numerusform>No photos were deleted: the {0} selected photo is no longer in the photo library.</numerusform><numerusform>No photos were deleted: the {0} selected photos are no longer in the photo library.</numerusform></translation></message>
+    <message numerus="yes"><source>；另有 {0} 张照片已不在照片图库里，没有删除</source><translation><numerusform>; {0} more photo is no longer in the photo library and was not deleted</numerusform><numerusform>; {0} more photos are no longer in the photo library and were not deleted</numerusform></translation></message>
 </context>
 </TS>

@@ -107,5 +107,6 @@
     <message><source>这个桌面上没有办法改键：本应用通过 GNOME 的输入源设置或 X11 的 setxkbmap 改键。</source><translation>Keys cannot be remapped on this desktop: this app remaps them through GNOME's input sources or X11's setxkbmap.</translation></message>
     <message><source>这个桌面打不开调度中心：需要 GNOME 的概览键或 KDE Plasma 的 KWin。</source><translation>This desktop cannot open Mission Control: it needs GNOME's overview key or KDE Plasma's KWin.</translation></message>
     <message><source>这个桌面没有“应用程序窗口”视图：只有 KDE Plasma 的 KWin 有。</source><translation>This desktop has no application windows view: only KDE Plasma's KWin has one.</translation></message>
+    <message><source>没能保存充电上限：{0}</source><translation>The charge limit could not be saved: {0}</translation></message>
 </context>
 </TS>

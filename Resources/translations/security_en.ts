@@ -159,5 +159,6 @@
     <message><source>“{0}”是符号链接，没有移动</source><translation>“{0}” is a symbolic link and was not moved</translation></message>
     <message><source>“{0}”不是普通文件，没有移动</source><translation>“{0}” is not a regular file and was not moved</translation></message>
     <message><source>“{0}”的单元文件属于软件包或由系统生成，不能删除；可以停用它。</source><translation>The unit file of “{0}” belongs to a package or was made by the system, so it can’t be deleted; you can disable it.</translation></message>
+    <message><source>“{0}”在列表读出后变了，没有移除；请看刷新后的列表</source><translation>“{0}” changed after the list was read and was not removed; see the refreshed list</translation></message>
 </context>
 </TS>

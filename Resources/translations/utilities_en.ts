@@ -118,5 +118,8 @@
     <message><source>这块屏幕没有可调节的背光。</source><translation>This screen has no adjustable backlight.</translation></message>
     <message><source>这台显示器没有可用的 DDC/CI 通道（需要 i2c-dev 内核模块，显示器和接线也要支持）。</source><translation>This monitor has no usable DDC/CI channel (it needs the i2c-dev kernel module, and the monitor and cable must support it).</translation></message>
     <message><source>没有权限写入 {0}（把用户加入 i2c 组后重新登录）。</source><translation>No permission to write {0} (add the user to the i2c group and log in again).</translation></message>
+    <message><source>剪贴板历史没能保存：{0}</source><translation>The clipboard history could not be saved: {0}</translation></message>
+    <message><source>没能更改打开方式：{0}</source><translation>The default app could not be changed: {0}</translation></message>
+    <message><source>解压完成，但有警告：{0}</source><translation>Extracted, with a warning: {0}</translation></message>
 </context>
 </TS>

@@ -137,14 +137,14 @@ TEST(AndroidApps, Uninstall)
     w.adb.answer(AndroidWorld::onPhone({"uninstall", "com.example.b"}), {"Failure [DELETE_FAILED_INTERNAL_ERROR]\n"});
     w.adb.sequence(packageListing, {{"package:com.example.b\n"}, {"package:com.example.b\n"}});
 
-    w.manager->uninstall("com.example.a");
+    w.manager->uninstall(w.manager->serial(), "com.example.a");
     EXPECT_EQ(w.manager->busy(), "正在卸载 com.example.a…");
     AndroidWorld::settle();
     AndroidWorld::settle();
     EXPECT_EQ(w.manager->message(), Message({true, "已卸载 com.example.a"}));
     EXPECT_EQ(w.manager->packages(), QStringList({"com.example.b"}));
 
-    w.manager->uninstall("com.example.b");
+    w.manager->uninstall(w.manager->serial(), "com.example.b");
     AndroidWorld::settle();
     AndroidWorld::settle();
     EXPECT_EQ(w.manager->message(), Message({false, "卸载失败：Failure [DELETE_FAILED_INTERNAL_ERROR]"}));

@@ -1,10 +1,14 @@
 #include "Admin.h"
 #include "AndroidTestSupport.h"
+#include "FS.h"
+#include "PathBytes.h"
 
 #include <QDir>
 #include <QFile>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 void PrintTo(const AndroidFile& f, std::ostream* os)
 {
@@ -333,7 +337,8 @@ TEST(AndroidFiles, Delete)
         Fixture::write(folder + "/" + n, "x");
     w.manager->setPath("/sdcard/Odd");
 
-    w.manager->remove({{odd[0], false, 1, ""}, {odd[1], false, 1, ""}, {odd[2], false, 1, ""}});
+    w.manager->remove(w.manager->serial(), "/sdcard/Odd",
+                      {{odd[0], false, 1, ""}, {odd[1], false, 1, ""}, {odd[2], false, 1, ""}});
     AndroidWorld::settle();
     AndroidWorld::settle();
     EXPECT_EQ(w.adb.calls().first(),
@@ -346,18 +351,57 @@ TEST(AndroidFiles, Delete)
 
     // Names that would make the path the folder, or its parent, are never sent.
     const qsizetype sent = w.adb.calls().size();
-    w.manager->remove({{"", false, 0, ""}, {".", true, 0, ""}, {"..", true, 0, ""}, {"a/b", false, 0, ""}});
+    w.manager->remove(w.manager->serial(), "/sdcard/Odd",
+                      {{"", false, 0, ""}, {".", true, 0, ""}, {"..", true, 0, ""}, {"a/b", false, 0, ""}});
     AndroidWorld::settle();
     AndroidWorld::settle();
-    EXPECT_EQ(w.manager->message(), Message({true, "已从手机删除 0 项"}));
+    EXPECT_EQ(w.manager->message(), Message({false, "没有删除任何文件：选中的项目已不在这个文件夹里"}));
     EXPECT_EQ(w.adb.calls().mid(sent), QList<QStringList>({namesIn("/sdcard/Odd")}));
     EXPECT_TRUE(QFile::exists(folder + "/keep me"));
 
     w.adb.answer(AndroidWorld::onPhone({"shell", "rm -rf '/sdcard/Odd/keep me'"}),
                  {{}, "rm: Read-only file system\n", 1});
-    w.manager->remove({{"keep me", false, 1, ""}});
+    w.manager->remove(w.manager->serial(), "/sdcard/Odd", {{"keep me", false, 1, ""}});
     AndroidWorld::settle();
     AndroidWorld::settle();
     EXPECT_EQ(w.manager->message(), Message({false, "删除失败：rm: Read-only file system"}));
     EXPECT_EQ(w.adb.calls().last(), namesIn("/sdcard/Odd"));
+}
+
+// Names the phone lists in another encoding (Latin-1, GBK) keep their bytes from
+// the listing to the command: deleting one deletes that file and not the valid name
+// a lossy decoding would give, and a download arrives under the same bytes.
+TEST(AndroidFiles, NamesThatAreNotUtf8AreActedOnThemselves)
+{
+    AndroidWorld w;
+    w.readyPhone();
+    const QString folder = w.adb.phone() + "/sdcard/Old";
+    const QString latin1 = PathBytes::decode("caf\xe9.bin");
+    const QString twin = PathBytes::decode("caf\xef\xbf\xbd.bin");
+    const QString gbk = PathBytes::decode("\xd6\xd0\xce\xc4.txt");
+    for (const QString& name : {latin1, twin, gbk})
+        Fixture::write(folder + u'/' + name, name.toUtf8());
+    w.manager->list("/sdcard/Old");
+    AndroidWorld::settle();
+    QStringList listed = names(w.manager->files());
+    listed.sort();
+    QStringList expected{latin1, twin, gbk};
+    expected.sort();
+    ASSERT_EQ(listed, expected);
+
+    const AndroidFile file = *std::find_if(w.manager->files().cbegin(), w.manager->files().cend(),
+                                           [&](const AndroidFile& f) { return f.name == latin1; });
+    w.manager->remove(w.manager->serial(), "/sdcard/Old", {file});
+    AndroidWorld::settle();
+    AndroidWorld::settle();
+    EXPECT_FALSE(FS::exists(folder + u'/' + latin1));
+    EXPECT_TRUE(FS::exists(folder + u'/' + twin));
+    EXPECT_EQ(names(w.manager->files()).size(), 2);
+
+    const AndroidFile chinese = *std::find_if(w.manager->files().cbegin(), w.manager->files().cend(),
+                                              [&](const AndroidFile& f) { return f.name == gbk; });
+    w.manager->pull({chinese});
+    AndroidWorld::settle();
+    AndroidWorld::settle();
+    EXPECT_EQ(Fixture::read(w.fixture.inHome("Downloads/") + gbk), gbk.toUtf8());
 }

@@ -132,9 +132,12 @@ TEST(AndroidPhotos, ImportCopiesWhatIsNew)
     AndroidWorld::settle();
     EXPECT_EQ(busy, QStringList({"正在查找照片…", "正在导入照片 1/1…", "-"}));
     EXPECT_EQ(w.manager->message(), Message({true, "导入 1 张，跳过已导入的 1 张"}));
-    EXPECT_EQ(
-        w.adb.calls(),
-        QList<QStringList>({cameraListing, {"-s", "R58M", "pull", "-a", "/sdcard/DCIM/Camera/IMG_0002.jpg", folder}}));
+    // Each picture comes under a hidden name of its own and takes its name once whole.
+    const QList<QStringList> calls = w.adb.calls();
+    ASSERT_EQ(calls.size(), 2);
+    EXPECT_EQ(calls[0], cameraListing);
+    EXPECT_EQ(calls[1].mid(0, 5), QStringList({"-s", "R58M", "pull", "-a", "/sdcard/DCIM/Camera/IMG_0002.jpg"}));
+    EXPECT_TRUE(calls[1].value(5).startsWith(folder + "/.quelda-import-")) << calls[1].value(5).toStdString();
     EXPECT_EQ(Fixture::read(folder + "/IMG_0001.jpg"), "imported before");
     EXPECT_EQ(Fixture::read(folder + "/IMG_0002.jpg"), "two");
     EXPECT_EQ(w.opened, QStringList({folder}));
@@ -193,4 +196,29 @@ TEST(AndroidPhotos, ImportNeedsToolAndPhone)
     AndroidWorld::settle();
     EXPECT_TRUE(w.adb.calls().isEmpty());
     EXPECT_FALSE(QDir(w.fixture.inHome("Pictures")).exists());
+}
+
+// A pull cut short leaves nothing under the picture's name: the next import takes
+// the picture again, whole, instead of counting a half picture as imported.
+TEST(AndroidPhotos, APictureCutShortIsImportedAgainWhole)
+{
+    AndroidWorld w;
+    w.readyPhone();
+    const QString camera = w.adb.phone() + "/sdcard/DCIM/Camera";
+    const QByteArray picture = QByteArray("jpeg").repeated(1000);
+    Fixture::write(camera + "/IMG_0001.jpg", picture);
+    const QString folder = w.fixture.inHome("Pictures/安卓照片/Pixel 7");
+
+    w.adb.cutPulls({"IMG_0001.jpg"});
+    w.manager->importPhotos();
+    AndroidWorld::settle();
+    EXPECT_EQ(w.manager->message(), Message({false, "导入 0 张，跳过已导入的 0 张，1 张失败"}));
+    EXPECT_EQ(entries(folder), QStringList()) << "nothing half-done is left";
+
+    w.adb.cutPulls({});
+    w.manager->importPhotos();
+    AndroidWorld::settle();
+    EXPECT_EQ(w.manager->message(), Message({true, "导入 1 张，跳过已导入的 0 张"}));
+    EXPECT_EQ(Fixture::read(folder + "/IMG_0001.jpg"), picture);
+    EXPECT_EQ(entries(folder), QStringList{"IMG_0001.jpg"});
 }

@@ -1,6 +1,7 @@
 // Changing the selected phone: nothing of the previous phone stays on screen, and
 // nothing it still answers reaches the page.
 #include "AndroidFileBrowser.h"
+#include "AndroidFileModel.h"
 #include "AndroidOverviewCard.h"
 #include "AndroidTestSupport.h"
 #include "AndroidView.h"
@@ -8,6 +9,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTreeView>
@@ -99,4 +101,105 @@ TEST(AndroidSwitch, LateAnswersOfThePreviousPhoneAreDropped)
     EXPECT_EQ(t.w.manager->busy(), std::nullopt);
     EXPECT_EQ(t.w.manager->message(), std::nullopt);
     EXPECT_FALSE(t.w.manager->listing());
+}
+
+namespace {
+
+// The box of that name the page has open, if any.
+QMessageBox* openBox(AndroidView& page, const char* name)
+{
+    for (QMessageBox* box : page.findChildren<QMessageBox*>(name)) {
+        if (box->isVisible())
+            return box;
+    }
+    return nullptr;
+}
+
+// Both phones hold /sdcard/shared.txt, A's folder is listed, and the page shows.
+struct SharedNames : TwoPhones {
+    AndroidView page;
+
+    SharedNames()
+        : page(*prepared(*this).w.manager)
+    {
+        page.show();
+    }
+
+    static TwoPhones& prepared(TwoPhones& t)
+    {
+        Fixture::write(t.a + "/sdcard/shared.txt", "a");
+        Fixture::write(t.b + "/sdcard/shared.txt", "b");
+        t.w.manager->list("/sdcard");
+        AndroidWorld::settle();
+        return t;
+    }
+};
+
+} // namespace
+
+// A question asked about one phone is not answered for another: changing the
+// phone closes the delete and uninstall confirmations unanswered, and nothing
+// reaches the new phone, which has a file and an application of the same names.
+TEST(AndroidSwitch, AConfirmationClosesWhenThePhoneChanges)
+{
+    SharedNames t;
+    AndroidView& page = t.page;
+
+    page.setSelection({"shared.txt"});
+    page.confirmDelete();
+    ASSERT_NE(openBox(page, "deleteDialog"), nullptr);
+    t.w.manager->select("B2");
+    EXPECT_EQ(openBox(page, "deleteDialog"), nullptr);
+    EXPECT_FALSE(page.confirmingDelete());
+
+    t.w.manager->select("A1");
+    AndroidWorld::settle();
+    page.confirmUninstall("com.shared.app");
+    ASSERT_NE(openBox(page, "uninstallDialog"), nullptr);
+    t.w.manager->select("B2");
+    EXPECT_EQ(openBox(page, "uninstallDialog"), nullptr);
+    EXPECT_EQ(page.uninstalling(), std::nullopt);
+    AndroidWorld::settle();
+    for (const QStringList& call : t.w.adb.calls()) {
+        EXPECT_FALSE(call.contains("uninstall")) << call.join(' ').toStdString();
+        EXPECT_FALSE(call.join(' ').contains("rm -rf")) << call.join(' ').toStdString();
+    }
+    EXPECT_TRUE(QFile::exists(t.b + "/sdcard/shared.txt"));
+    EXPECT_TRUE(QFile::exists(t.a + "/sdcard/shared.txt"));
+}
+
+// A row's menu opened on one phone and chosen from after the change does nothing
+// on the new phone, and a delete answered for a phone no longer shown refuses:
+// neither is reported as done.
+TEST(AndroidSwitch, AChoiceMadeForThePreviousPhoneRefuses)
+{
+    SharedNames t;
+    AndroidView& page = t.page;
+    page.setTab(0);
+    auto* files = page.findChild<AndroidFileBrowser*>("fileBrowser");
+    ASSERT_NE(files, nullptr);
+    int row = -1;
+    for (int r = 0; r < files->model()->rowCount(); ++r) {
+        if (files->model()->file(r).name == "shared.txt")
+            row = r;
+    }
+    ASSERT_GE(row, 0);
+    std::unique_ptr<QMenu> menu(files->contextMenu(row, nullptr));
+
+    t.w.manager->select("B2");
+    AndroidWorld::settle();
+    ASSERT_EQ(t.w.manager->files().size(), 2);
+    for (QAction* action : menu->actions()) {
+        if (action->text() == "删除")
+            action->trigger();
+    }
+    EXPECT_EQ(openBox(page, "deleteDialog"), nullptr);
+    EXPECT_TRUE(page.selection().isEmpty());
+    EXPECT_EQ(t.w.manager->message(), Message({false, "手机已经换了，没有做任何操作"}));
+
+    t.w.manager->remove(std::optional<QString>("A1"), "/sdcard", {{"shared.txt", false, 1, ""}});
+    AndroidWorld::settle();
+    EXPECT_EQ(t.w.manager->message(), Message({false, "手机已经换了，没有做任何操作"}));
+    EXPECT_TRUE(QFile::exists(t.b + "/sdcard/shared.txt"));
+    EXPECT_TRUE(QFile::exists(t.a + "/sdcard/shared.txt"));
 }

@@ -3,6 +3,8 @@
 #include "DirWalker.h"
 #include "FS.h"
 #include "Fixture.h"
+#include "PathBytes.h"
+#include "TrashRun.h"
 
 #include <QFile>
 #include <QMap>
@@ -235,6 +237,40 @@ TEST(DuplicateScanner, AChosenRootThatIsALinkIsScanned)
     QStringList members = groups.first().split(',');
     members.sort();
     EXPECT_EQ(members, QStringList({"a.bin", "b.bin"}));
+}
+
+// Duplicates whose folder or name is not UTF-8 (GBK, Latin-1) are found, named by
+// their own bytes and moved to the Trash themselves; the valid name a lossy
+// decoding would give stands beside one of them with the same contents.
+TEST(DuplicateScanner, NamesThatAreNotUtf8AreFoundAndRemovedThemselves)
+{
+    Fixture fx;
+    const QString gbk = fx.inHome(PathBytes::decode("\xd6\xd0\xce\xc4"));
+    const QString latin1 = fx.inHome(PathBytes::decode("caf\xe9.bin"));
+    const QString twin = fx.inHome(PathBytes::decode("caf\xef\xbf\xbd.bin"));
+    for (const QString& path : {gbk + "/a.bin", gbk + "/b.bin", latin1, twin})
+        Fixture::writeSized(path, 5000, 'x');
+    const QList<CleanItem> items = DuplicateScanner::scan({fx.home()}, 1, {});
+    QStringList urls;
+    for (const CleanItem& i : items)
+        urls.append(i.url);
+    urls.sort();
+    QStringList expected{gbk + "/a.bin", gbk + "/b.bin", latin1, twin};
+    expected.sort();
+    EXPECT_EQ(urls, expected);
+
+    QList<CleanItem> chosen;
+    for (const CleanItem& i : items) {
+        if (i.url == gbk + "/b.bin" || i.url == latin1)
+            chosen.append(i);
+    }
+    const TrashRun::Outcome out = TrashRun::perform(
+        chosen, [](const QStringList&) { return std::nullopt; }, false);
+    EXPECT_TRUE(out.failures.isEmpty()) << out.failures.join('\n').toStdString();
+    EXPECT_FALSE(FS::exists(gbk + "/b.bin"));
+    EXPECT_FALSE(FS::exists(latin1));
+    EXPECT_TRUE(FS::exists(gbk + "/a.bin"));
+    EXPECT_TRUE(FS::exists(twin));
 }
 
 TEST(DuplicateScanner, NothingSharesASize)

@@ -232,7 +232,7 @@ void removeAll(ScanModel& model, const QList<CleanItem>& items)
     model.setItems(items);
     model.selectAll();
     model.trashSelected();
-    ASSERT_TRUE(waitFor([&] { return !model.working(); }, 20000));
+    ASSERT_TRUE(waitFor([&] { return !model.working(); }));
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 
 #include <QFile>
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QSignalSpy>
 
 #include <gtest/gtest.h>
@@ -195,6 +196,37 @@ TEST(PhotoLibrarySimilar, DeletingFromALibraryWithoutIndexFails)
         EXPECT_EQ(lib.groups().size(), 1);
         EXPECT_FALSE(lib.selected().isEmpty());
     }
+}
+
+// Photos that left the library since the scan are never reported as moved to
+// "最近删除": with none of them left, nothing was done, and the page says which
+// it could not find.
+TEST(PhotoLibrarySimilar, PhotosNoLongerInTheLibraryAreNotReportedAsMoved)
+{
+    Fixture fx;
+    FakePhotoLibrary fake;
+    fake.add(libraryPicture(4), libraryDay(1));
+    fake.add(libraryPicture(4), libraryDay(2));
+    fake.write();
+    PhotoLibrarySimilar lib;
+    searched(lib);
+    ASSERT_EQ(lib.groups().size(), 1);
+    ASSERT_EQ(lib.selected().size(), 1);
+
+    // The chosen photo goes from the index behind the page's back.
+    QJsonObject index = FakePhotoLibrary::index();
+    QJsonArray kept;
+    for (const QJsonValue& v : index.value("assets").toArray()) {
+        if (!lib.selected().contains(v.toObject().value("id").toString()))
+            kept.append(v);
+    }
+    index.insert("assets", kept);
+    Fixture::write(PhotoLibrary::indexPath(), QJsonDocument(index).toJson());
+
+    lib.deleteSelected();
+    settle();
+    EXPECT_EQ(lib.message(), L("照片没有删除：选中的 {0} 张照片已不在照片图库里。", Count(1)));
+    EXPECT_TRUE(deletedInIndex().isEmpty());
 }
 
 // Scanning without a library says there is none, which differs from a library

@@ -1,4 +1,5 @@
 #include "OutsideText.h"
+#include "PathBytes.h"
 
 #include <gtest/gtest.h>
 
@@ -16,6 +17,9 @@ TEST(OutsideText, ControlAndLayoutCharactersShowAsEscapesOnOneLine)
         {QStringLiteral("\u202Egpj.exe"), "\\u202Egpj.exe"},
         {QStringLiteral("a\u2066b\u2069\u200F"), "a\\u2066b\\u2069\\u200F"},
         {QStringLiteral("one\u2028two"), "one\\u2028two"},
+        // File names that are not UTF-8 show their bytes, Latin-1 and GBK alike.
+        {PathBytes::decode("caf\xe9.bin"), "caf\\xE9.bin"},
+        {PathBytes::decode("\xd6\xd0\xce\xc4.txt"), "\\xD6\\xD0\\xCE\\xC4.txt"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(OutsideText::oneLine(c.text), QString::fromUtf8(c.shown)) << c.text.toStdString();

@@ -1,6 +1,8 @@
 #include "DiskAnalyzer.h"
 #include "Fixture.h"
+#include "PathBytes.h"
 
+#include <QDir>
 #include <QFile>
 #include <QSignalSpy>
 #include <QTest>
@@ -85,7 +87,7 @@ QStringList names(const List& list)
 bool allocate(const QString& path, qint64 bytes)
 {
     Fixture::write(path);
-    const int fd = ::open(path.toLocal8Bit().constData(), O_WRONLY);
+    const int fd = ::open(PathBytes::encode(path).constData(), O_WRONLY);
     const bool ok = fd >= 0 && ::fallocate(fd, 0, 0, bytes) == 0;
     struct stat st {};
     const bool exact = ok && ::fstat(fd, &st) == 0 && qint64(st.st_blocks) * 512 == bytes;
@@ -495,4 +497,44 @@ TEST(DiskAnalyzer, LargestFilesOnDisk)
     ASSERT_TRUE(waitFor([&] { return !analyzer.scanningBig(); }));
     EXPECT_EQ(names(analyzer.bigFiles()), QStringList({"inside.pak=110002176", "exact.mov=104857600"}));
     EXPECT_EQ(analyzer.bigFiles()[1].url, home + "/Movies/exact.mov");
+}
+
+// Names in GBK and Latin-1, as Windows disks and older archives leave them, are
+// measured, listed among the largest files and trashed as the items they are; the
+// valid name a lossy decoding would give stands beside them and is left alone.
+TEST(DiskAnalyzer, NamesThatAreNotUtf8AreMeasuredAndTrashedThemselves)
+{
+    Fixture fx;
+    const QString home = fx.home();
+    const QString gbk = home + u'/' + PathBytes::decode("\xd6\xd0\xce\xc4");
+    const QString latin1 = home + u'/' + PathBytes::decode("caf\xe9.bin");
+    const QString twin = home + u'/' + PathBytes::decode("caf\xef\xbf\xbd.bin");
+    if (!allocate(gbk + "/video.bin", 104'857'600))
+        GTEST_SKIP() << "this file system cannot allocate files of an exact size";
+    Fixture::writeSized(latin1, 20000);
+    Fixture::write(twin, "twin");
+
+    DiskAnalyzer analyzer;
+    analyzer.load();
+    ASSERT_TRUE(waitFor([&] { return !analyzer.loading(); }));
+    QHash<QString, Entry> byPath;
+    for (const Entry& e : analyzer.entries())
+        byPath.insert(e.url, e);
+    ASSERT_EQ(byPath.size(), 3);
+    EXPECT_EQ(byPath[gbk].size, 104'857'600);
+    EXPECT_GE(byPath[latin1].size.value_or(0), 20000);
+    EXPECT_LT(byPath[twin].size.value_or(0), 20000);
+
+    analyzer.scanBigFiles();
+    ASSERT_TRUE(waitFor([&] { return !analyzer.scanningBig(); }));
+    ASSERT_EQ(analyzer.bigFiles().size(), 1);
+    EXPECT_EQ(analyzer.bigFiles()[0].url, gbk + "/video.bin");
+    EXPECT_EQ(FS::size(analyzer.bigFiles()[0].url), 104'857'600);
+
+    EXPECT_EQ(analyzer.trash(latin1), std::nullopt);
+    EXPECT_EQ(Fixture::read(twin), "twin");
+    EXPECT_FALSE(FS::exists(latin1));
+    EXPECT_EQ(analyzer.trash(gbk), std::nullopt);
+    EXPECT_FALSE(FS::exists(gbk));
+    EXPECT_EQ(QDir(home).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).size(), 1);
 }

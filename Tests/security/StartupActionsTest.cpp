@@ -3,13 +3,16 @@
 #include "EnvScope.h"
 #include "FakeLaunchServices.h"
 #include "Fixture.h"
+#include "MiddleElidedLabel.h"
 #include "Process.h"
 #include "StartupManager.h"
+#include "StartupView.h"
 #include "Trash.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QPushButton>
 
 #include <csignal>
 #include <gtest/gtest.h>
@@ -369,26 +372,69 @@ TEST(StartupLoginItems, ReadsAutostartEntriesAndDeletesByExactName)
     m.loadLoginItems();
     EXPECT_EQ(m.error(), std::nullopt);
     EXPECT_EQ(m.loginItems(),
-              (QList<LoginItemEntry>{{"Quote \"x\" \\ back", "/opt/my app/run"},
-                                     {"Mine C", "/usr/bin/c2"},
-                                     {"Present", "present"},
-                                     {"System Thing", "/usr/bin/sys"}}));
+              (QList<LoginItemEntry>{{"Quote \"x\" \\ back", "/opt/my app/run", mine + "a.desktop"},
+                                     {"Mine C", "/usr/bin/c2", mine + "c.desktop"},
+                                     {"Present", "present", system + "present.desktop"},
+                                     {"System Thing", "/usr/bin/sys", system + "s.desktop"}}));
 
-    m.removeLoginItem("Quote \"x\" \\ back");
+    m.removeLoginItem(m.loginItems()[0]);
     EXPECT_FALSE(QFile::exists(mine + "a.desktop")) << "an entry of the user alone is removed";
-    m.removeLoginItem("System");
-    m.removeLoginItem("System Thing");
+    EXPECT_TRUE(QFile::exists(fx.inHome(".local/share/Trash/files/a.desktop"))) << "to the Trash";
+    m.removeLoginItem(m.loginItems()[2]);
+    EXPECT_EQ(m.error(), std::nullopt);
     EXPECT_TRUE(QFile::exists(system + "s.desktop"));
     EXPECT_TRUE(Fixture::read(mine + "s.desktop").contains("Hidden=true")) << "a system entry is hidden for this user";
-    EXPECT_EQ(m.loginItems(), (QList<LoginItemEntry>{{"Mine C", "/usr/bin/c2"}, {"Present", "present"}}));
+    EXPECT_EQ(m.loginItems(),
+              (QList<LoginItemEntry>{{"Mine C", "/usr/bin/c2", mine + "c.desktop"},
+                                     {"Present", "present", system + "present.desktop"}}));
+
+    // The user's entry that replaced a system one goes to the Trash before the
+    // system's is hidden; an item whose entry is no longer listed is not guessed at.
+    m.removeLoginItem(m.loginItems()[0]);
+    EXPECT_TRUE(Fixture::read(mine + "c.desktop").contains("Hidden=true"));
+    EXPECT_TRUE(Fixture::read(fx.inHome(".local/share/Trash/files/c.desktop")).contains("Mine C"));
+    m.removeLoginItem({"Gone", "/usr/bin/gone", mine + "gone.desktop"});
+    EXPECT_TRUE(m.error().has_value());
+    EXPECT_EQ(m.loginItems(), (QList<LoginItemEntry>{{"Present", "present", system + "present.desktop"}}));
+}
+
+// Two entries of one name: "移除" on a row removes that row's own entry, to the
+// Trash, and leaves the other.
+TEST(StartupLoginItems, RemovingARowRemovesItsOwnEntryWhateverItsName)
+{
+    Fixture fx;
+    const EnvScope config("XDG_CONFIG_HOME", fx.inHome(".config").toUtf8());
+    const EnvScope desktop("XDG_CURRENT_DESKTOP", "GNOME");
+    const QString mine = fx.inHome(".config/autostart/");
+    Fixture::write(mine + "dropbox.desktop",
+                   "[Desktop Entry]\nType=Application\nName=Dropbox\nExec=/usr/bin/dropbox\n");
+    Fixture::write(mine + "zz-unwanted.desktop",
+                   "[Desktop Entry]\nType=Application\nName=Dropbox\nExec=/opt/unwanted/run\n");
+    StartupManager m;
+    StartupView view(m);
+    m.loadLoginItems();
+    const QList<QWidget*> rows = view.findChildren<QWidget*>("loginItemRow");
+    ASSERT_EQ(rows.size(), 2);
+    QPushButton* remove = nullptr;
+    for (QWidget* row : rows) {
+        if (!row->findChildren<MiddleElidedLabel*>().isEmpty()
+            && row->findChildren<MiddleElidedLabel*>().first()->fullText() == "/opt/unwanted/run")
+            remove = row->findChild<QPushButton*>();
+    }
+    ASSERT_NE(remove, nullptr);
+    remove->click();
+    EXPECT_EQ(m.error(), std::nullopt);
+    EXPECT_EQ(Fixture::read(mine + "dropbox.desktop"),
+              "[Desktop Entry]\nType=Application\nName=Dropbox\nExec=/usr/bin/dropbox\n");
+    EXPECT_FALSE(QFile::exists(mine + "zz-unwanted.desktop"));
+    EXPECT_TRUE(Fixture::read(fx.inHome(".local/share/Trash/files/zz-unwanted.desktop")).contains("/opt/unwanted/run"));
+    EXPECT_EQ(m.loginItems(), (QList<LoginItemEntry>{{"Dropbox", "/usr/bin/dropbox", mine + "dropbox.desktop"}}));
 }
 
 TEST(StartupLoginItems, ScriptTextsAndTheShapeOfTheAnswer)
 {
     EXPECT_EQ(StartupManager::loginItemsSource(),
               "tell application \"System Events\" to get {name, path} of every login item");
-    EXPECT_EQ(StartupManager::deleteLoginItemSource("a\"b\\c"),
-              "tell application \"System Events\" to delete login item \"a\\\"b\\\\c\"");
 
     const QVariantList names{"One", 7, "Three"};
     EXPECT_EQ(StartupManager::parseLoginItems(QVariantList{names, QVariantList{"/one"}}),

@@ -2,6 +2,7 @@
 #include "ArchiveJobRow.h"
 #include "Card.h"
 #include "DropZone.h"
+#include "FileSystemFaults.h"
 #include "Fixture.h"
 #include "PasswordSheet.h"
 #include "Pools.h"
@@ -326,4 +327,22 @@ TEST(ArchiveView, DefaultOpenerCardFollowsTheSwitch)
     restore->click();
     ASSERT_TRUE(waitFor([&] { return !p.view->isDefault(); }));
     EXPECT_TRUE(shown(make, *p.view));
+}
+
+// A full disk leaves the user's openers as they were, and the card says why the
+// switch did not take.
+TEST(ArchiveView, AFullDiskKeepsTheOpenersAndTheCardSaysSo)
+{
+    ArchivePageFixture p;
+    FullDisk disk(p.config.path());
+    if (!disk.unavailable().isEmpty())
+        GTEST_SKIP() << disk.unavailable().toStdString();
+    const QByteArray list = "[Default Applications]\napplication/zip=org.kde.ark.desktop;\n";
+    const QString path = Fixture::write(p.config.path() + "/mimeapps.list", list);
+    disk.fill();
+    withText<QPushButton>(*p.view, "双击压缩包时用 Quelda 解压")->click();
+    ASSERT_TRUE(waitFor([&] { return !p.view->defaultError()->isHidden(); }));
+    EXPECT_EQ(p.view->defaultError()->text(), "没能更改打开方式：磁盘空间不足");
+    EXPECT_EQ(Fixture::read(path), list);
+    EXPECT_FALSE(p.view->isDefault());
 }

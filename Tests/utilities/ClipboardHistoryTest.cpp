@@ -1,11 +1,14 @@
 #include "ClipboardHistory.h"
 #include "CleanPreferences.h"
 #include "ClipFixtures.h"
+#include "ClipboardView.h"
+#include "FileSystemFaults.h"
 #include "Fixture.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLabel>
 #include <QSignalSpy>
 
 #include <gtest/gtest.h>
@@ -468,4 +471,51 @@ TEST_F(Recording, ABurstOfSavesEndsWithTheLastListOnDisk)
     QFile f(dir + "/history.json");
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(ClipItem::decode(f.readAll()), items);
+}
+
+// On a full disk the history on disk stays as it was (pins included), a picture
+// that cannot be kept is not recorded, and the page says the save failed until a
+// save goes through again.
+TEST_F(Recording, AFullDiskKeepsTheSavedHistoryAndThePageSaysSo)
+{
+    FullDisk disk(dir);
+    if (!disk.unavailable().isEmpty())
+        GTEST_SKIP() << disk.unavailable().toStdString();
+    const QList<ClipItem> saved{clip(ClipItem::Kind::text, QStringLiteral("pinned"), true),
+                                clip(ClipItem::Kind::text, QStringLiteral("older"))};
+    writeHistory(saved);
+    start();
+    ASSERT_EQ(history->items(), saved);
+    disk.fill();
+
+    copy(ClipData::text(QStringLiteral("new")));
+    history->togglePin(history->items()[0]);
+    copy(ClipData::image());
+    EXPECT_EQ(history->items().size(), 3) << "the picture that could not be kept is not listed";
+    EXPECT_EQ(onDisk(), saved);
+    ASSERT_TRUE(waitFor([&] { return !history->saveError().isEmpty(); }));
+    EXPECT_EQ(history->saveError(), "剪贴板历史没能保存：磁盘空间不足");
+    EXPECT_TRUE(pngs().isEmpty());
+    ClipboardView page(*history);
+    EXPECT_EQ(page.saveErrorLine()->text(), history->saveError());
+    EXPECT_FALSE(page.saveErrorLine()->isHidden());
+
+    disk.release();
+    copy(ClipData::text(QStringLiteral("room again")));
+    EXPECT_EQ(onDisk(), history->items());
+    ASSERT_TRUE(waitFor([&] { return history->saveError().isEmpty(); }));
+    EXPECT_TRUE(page.saveErrorLine()->isHidden());
+}
+
+// Where the file system has no RENAME_NOREPLACE (an NTFS drive), a history that
+// could not be read is still kept aside, and never over one kept before.
+TEST_F(Recording, ARejectedHistoryIsKeptWithoutRenameFlags)
+{
+    const QString path = Fixture::write(dir + "/history.json", "first");
+    Fixture::write(dir + "/history.json.rejected", "kept before");
+    if (!withoutRenameFlags([&] { ClipboardSaver::keepAside(path); }))
+        GTEST_SKIP() << "no system-call filter here";
+    EXPECT_EQ(Fixture::read(dir + "/history.json.rejected"), "kept before");
+    EXPECT_EQ(Fixture::read(dir + "/history.json.rejected-2"), "first");
+    EXPECT_FALSE(QFile::exists(path));
 }

@@ -1,6 +1,7 @@
 #include "ArchiveFixtures.h"
 #include "ArchiveUnpack.h"
 #include "Extractor.h"
+#include "FileSystemFaults.h"
 #include "Fixture.h"
 
 #include <QDir>
@@ -162,6 +163,69 @@ TEST(ExtractorRuns, LoneCompressedFilesAreDecompressedBesideThem)
     EXPECT_FALSE(QFileInfo::exists(d.in + "/broken"));
 }
 
+// A gzip warning (bytes after the compressed data) keeps what was decompressed and
+// says so; an entry whose checksum does not hold is a failure of that entry, named
+// in the message, and only the entries that came out whole stay.
+TEST(ExtractorRuns, WarningsKeepTheOutputAndChecksumsFailTheirEntry)
+{
+    ArchiveDir d;
+    const QByteArray text = QByteArray("line\n").repeated(1000);
+    const QString gz = lonelyGz(d.in, text);
+    QFile appended(gz);
+    ASSERT_TRUE(appended.open(QIODevice::Append));
+    appended.write("trailing garbage from a download");
+    appended.close();
+    const Extractor::Placed placed = placedOf(extract(gz));
+    EXPECT_EQ(placed.path, d.in + "/notes.txt");
+    EXPECT_EQ(contents(d.in + "/notes.txt"), text);
+    ASSERT_TRUE(placed.note.has_value());
+    EXPECT_TRUE(placed.note->startsWith("解压完成，但有警告：")) << placed.note->toStdString();
+    EXPECT_TRUE(placed.note->contains("trailing garbage")) << placed.note->toStdString();
+
+    // Two stored entries; the second's bytes are changed after its checksum was taken.
+    const QString src = Fixture::mkdir(d.fx.base() + "/crc");
+    Fixture::write(src + "/good.txt", "good contents");
+    Fixture::write(src + "/bad.txt", "original contents of the damaged entry");
+    tool({"/usr/bin/zip", "-0", "-q", d.in + "/crc.zip", "good.txt", "bad.txt"}, src);
+    QFile zip(d.in + "/crc.zip");
+    ASSERT_TRUE(zip.open(QIODevice::ReadWrite));
+    QByteArray bytes = zip.readAll();
+    const qsizetype at = bytes.indexOf("original contents");
+    ASSERT_GE(at, 0);
+    bytes[at] = 'O';
+    zip.seek(0);
+    zip.write(bytes);
+    zip.close();
+    const Extractor::Failure f = failureOf(extract(d.in + "/crc.zip"));
+    EXPECT_TRUE(f.message.contains("bad.txt")) << f.message.toStdString();
+    EXPECT_TRUE(f.message.contains("CRC")) << f.message.toStdString();
+    // The one entry that came out whole takes its place as a lone entry does.
+    EXPECT_EQ(f.output, d.in + "/good.txt");
+    EXPECT_EQ(contents(d.in + "/good.txt"), "good contents");
+    EXPECT_FALSE(QFileInfo::exists(d.in + "/bad.txt"));
+    expectNoWorkingFolder(d.in);
+}
+
+// On a file system without RENAME_NOREPLACE (an NTFS drive through ntfs-3g) the
+// result still takes its place, and still never over what is there.
+TEST(ExtractorRuns, ExtractsOntoAFileSystemWithoutRenameFlags)
+{
+    ArchiveDir d;
+    const QString zip = twoFileZip(d.in);
+    const QString gz = lonelyGz(d.in, "text");
+    std::vector<Extractor::Outcome> outcomes;
+    if (!withoutRenameFlags([&] {
+            for (const QString& archive : {zip, zip, gz})
+                outcomes.push_back(extract(archive));
+        }))
+        GTEST_SKIP() << "no system-call filter here";
+    EXPECT_EQ(outputOf(outcomes[0]), d.in + "/a");
+    EXPECT_EQ(outputOf(outcomes[1]), d.in + "/a 2");
+    EXPECT_EQ(outputOf(outcomes[2]), d.in + "/notes.txt");
+    EXPECT_EQ(tree(d.in + "/a 2"), (QStringList{"one.txt", "two.txt"}));
+    expectNoWorkingFolder(d.in);
+}
+
 TEST(ExtractorRuns, DamagedArchivesFailWithTheirReasonAndLeaveNothing)
 {
     ArchiveDir d;
@@ -188,12 +252,22 @@ TEST(ExtractorRuns, ACompressedFileIsATarOnlyWhenItBeginsWithATarHeader)
     ArchiveDir d;
     // A disc image begins with zeros, which a tar reader takes for the end of an
     // empty archive.
+    // The same holds for every compressor of the archive types.
     const QByteArray image = QByteArray(32768, '\0') + "volume data" + QByteArray(1000, '\0');
-    for (const char* tool : {"/usr/bin/gzip", "/usr/bin/bzip2"}) {
-        SCOPED_TRACE(tool);
+    const struct {
+        QStringList command;
+        const char* extension;
+    } compressors[] = {
+        {{"/usr/bin/gzip"}, "gz"},
+        {{"/usr/bin/bzip2"}, "bz2"},
+        {{"/usr/bin/xz"}, "xz"},
+        {{"/usr/bin/xz", "--format=lzma"}, "lzma"},
+    };
+    for (const auto& c : compressors) {
+        SCOPED_TRACE(c.extension);
         const QString path = Fixture::write(d.in + "/disc.img", image);
-        ArchiveFixtures::tool({tool, path}, d.in);
-        const QString packed = d.in + (QString(tool).endsWith("gzip") ? "/disc.img.gz" : "/disc.img.bz2");
+        ArchiveFixtures::tool(c.command + QStringList{path}, d.in);
+        const QString packed = d.in + "/disc.img." + c.extension;
         EXPECT_EQ(outputOf(extract(packed)), d.in + "/disc.img");
         EXPECT_EQ(contents(d.in + "/disc.img"), image);
         QFile::remove(packed);

@@ -301,7 +301,7 @@ TEST(ExtractorDefaultOpener, OnMakesAnEntryOfItsOwnTheDefaultAndOffGivesTheChoic
     auto change = [](bool on) {
         bool finished = false;
         QObject context;
-        Extractor::setDefaultHandler(on, &context, [&finished] { finished = true; });
+        Extractor::setDefaultHandler(on, &context, [&finished](const std::optional<QString>&) { finished = true; });
         return waitFor([&] { return finished; });
     };
     ASSERT_TRUE(change(true));

@@ -1,5 +1,6 @@
 #include "CodeSigning.h"
 
+#include "AtomicFile.h"
 #include "BoundedRead.h"
 #include "Roots.h"
 
@@ -12,7 +13,6 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QMutex>
-#include <QSaveFile>
 
 #include <cerrno>
 #include <fcntl.h>
@@ -208,13 +208,7 @@ bool record(const QString& logicalPath, Kind kind, const QString& subject)
         table.insert(logicalPath, QJsonObject{{QStringLiteral("certificates"), QJsonArray{subject}}});
         break;
     }
-    if (!QDir().mkpath(QFileInfo(path).absolutePath()))
-        return false;
-    QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly))
-        return false;
-    f.write(QJsonDocument(table).toJson());
-    return f.commit();
+    return AtomicFile::write(path, QJsonDocument(table).toJson(), AtomicFile::Folders::make) == 0;
 }
 
 } // namespace CodeSigning

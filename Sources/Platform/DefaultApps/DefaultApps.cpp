@@ -1,12 +1,12 @@
 #include "DefaultApps.h"
 
+#include "AtomicFile.h"
 #include "Roots.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QMutex>
-#include <QSaveFile>
 
 #include <functional>
 #include <optional>
@@ -87,6 +87,14 @@ bool installed(const QString& desktopId)
     return false;
 }
 
+// True when `err` is 0; else false with the errno in *error (when given).
+bool succeeded(int err, int* error)
+{
+    if (error)
+        *error = err;
+    return err == 0;
+}
+
 // The file's lines, or nothing when it is missing, unreadable or too large.
 std::optional<QStringList> readLines(const QString& path)
 {
@@ -129,7 +137,7 @@ QString defaultsLine(const QString& type, const QStringList& ids)
 
 // Rewrites the defaults of each type in the user's list through `edit` (which gets
 // the ids listed now and returns the new ones; none drops the line).
-bool editUserDefaults(const QStringList& types, const std::function<QStringList(const QStringList&)>& edit)
+int editUserDefaults(const QStringList& types, const std::function<QStringList(const QStringList&)>& edit)
 {
     QMutexLocker lock(&writeMutex);
     const QString path = userList();
@@ -137,7 +145,7 @@ bool editUserDefaults(const QStringList& types, const std::function<QStringList(
     if (QFileInfo::exists(path)) {
         const auto read = readLines(path);
         if (!read)
-            return false;
+            return EIO;
         lines = *read;
         if (!lines.isEmpty() && lines.last().isEmpty())
             lines.removeLast();
@@ -194,14 +202,8 @@ bool editUserDefaults(const QStringList& types, const std::function<QStringList(
         changed = true;
     }
     if (!changed)
-        return true;
-
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QSaveFile out(path);
-    if (!out.open(QIODevice::WriteOnly))
-        return false;
-    out.write((lines.join(u'\n') + u'\n').toUtf8());
-    return out.commit();
+        return 0;
+    return AtomicFile::write(path, (lines.join(u'\n') + u'\n').toUtf8(), AtomicFile::Folders::make);
 }
 
 } // namespace
@@ -239,24 +241,28 @@ QString defaultFor(const QString& mediaType)
     return {};
 }
 
-bool setDefault(const QStringList& mediaTypes, const QString& desktopId)
+bool setDefault(const QStringList& mediaTypes, const QString& desktopId, int* error)
 {
-    return editUserDefaults(mediaTypes, [&desktopId](const QStringList& ids) {
-        QStringList now{desktopId};
-        for (const QString& id : ids) {
-            if (id != desktopId)
-                now.append(id);
-        }
-        return now;
-    });
+    return succeeded(editUserDefaults(mediaTypes,
+                                      [&desktopId](const QStringList& ids) {
+                                          QStringList now{desktopId};
+                                          for (const QString& id : ids) {
+                                              if (id != desktopId)
+                                                  now.append(id);
+                                          }
+                                          return now;
+                                      }),
+                     error);
 }
 
-bool removeDefault(const QStringList& mediaTypes, const QString& desktopId)
+bool removeDefault(const QStringList& mediaTypes, const QString& desktopId, int* error)
 {
-    return editUserDefaults(mediaTypes, [&desktopId](QStringList ids) {
-        ids.removeAll(desktopId);
-        return ids;
-    });
+    return succeeded(editUserDefaults(mediaTypes,
+                                      [&desktopId](QStringList ids) {
+                                          ids.removeAll(desktopId);
+                                          return ids;
+                                      }),
+                     error);
 }
 
 QString execLine(const QString& program)
@@ -283,17 +289,14 @@ QString execLine(const QString& program)
     return arg + QStringLiteral(" %F");
 }
 
-bool installEntry(const QString& desktopId, const QString& name, const QString& program, const QStringList& mediaTypes)
+bool installEntry(const QString& desktopId, const QString& name, const QString& program, const QStringList& mediaTypes,
+                  int* error)
 {
     // A line break would end the value and start lines of its own.
     if (desktopId.contains(u'/') || program.contains(u'\n') || program.contains(u'\r') || name.contains(u'\n'))
-        return false;
+        return succeeded(EINVAL, error);
     QMutexLocker lock(&writeMutex);
     const QString dir = userApplications();
-    QDir().mkpath(dir);
-    QSaveFile out(dir + u'/' + desktopId);
-    if (!out.open(QIODevice::WriteOnly))
-        return false;
     const QString entry = QStringLiteral("[Desktop Entry]\n"
                                          "Type=Application\n"
                                          "Name=%1\n"
@@ -304,8 +307,7 @@ bool installEntry(const QString& desktopId, const QString& name, const QString& 
                                          "NoDisplay=true\n"
                                          "Categories=Utility;Archiving;Compression;\n")
                               .arg(name, execLine(program), mediaTypes.join(u';'));
-    out.write(entry.toUtf8());
-    return out.commit();
+    return succeeded(AtomicFile::write(dir + u'/' + desktopId, entry.toUtf8(), AtomicFile::Folders::make), error);
 }
 
 bool removeEntry(const QString& desktopId)

@@ -21,17 +21,22 @@ QString userApplications();
 // when no list does.
 QString defaultFor(const QString& mediaType);
 
+// The files are replaced whole or not at all (AtomicFile). A writer that fails
+// returns false and leaves the file as it was; *error (when given) then receives
+// the errno (EIO for a list that cannot be read, EINVAL for a refused value).
+
 // Puts desktopId first in the user's defaults of each type, keeping the ids that
 // were there after it. False when the user's list cannot be read or written.
-bool setDefault(const QStringList& mediaTypes, const QString& desktopId);
+bool setDefault(const QStringList& mediaTypes, const QString& desktopId, int* error = nullptr);
 // Takes desktopId out of the user's defaults of each type (a type left with none
 // is dropped), so the choice below it applies again.
-bool removeDefault(const QStringList& mediaTypes, const QString& desktopId);
+bool removeDefault(const QStringList& mediaTypes, const QString& desktopId, int* error = nullptr);
 
 // Writes the user's desktop entry for a program that opens files of these types
 // ("Exec=<program> %F"): a handler, kept out of the desktop's menus. False when
 // it cannot be written.
-bool installEntry(const QString& desktopId, const QString& name, const QString& program, const QStringList& mediaTypes);
+bool installEntry(const QString& desktopId, const QString& name, const QString& program, const QStringList& mediaTypes,
+                  int* error = nullptr);
 // Deletes a desktop entry that installEntry wrote in the user's folder.
 bool removeEntry(const QString& desktopId);
 

@@ -1,5 +1,6 @@
 #include "DesktopSettings.h"
 
+#include "AtomicFile.h"
 #include "DesktopTool.h"
 #include "GioSettings.h"
 #include "KdeConfig.h"
@@ -12,7 +13,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStandardPaths>
 #include <QStringList>
 
@@ -218,10 +218,7 @@ void keepReplacedTheme(const QString& place, const QString& theme)
     const QString file = replacedThemeFile(place);
     if (theme.isEmpty())
         return (void)QFile::remove(file);
-    QDir().mkpath(QFileInfo(file).absolutePath());
-    QSaveFile out(file);
-    if (out.open(QIODevice::WriteOnly) && out.write(theme.toUtf8()) >= 0)
-        out.commit();
+    AtomicFile::write(file, theme.toUtf8(), AtomicFile::Folders::make);
 }
 
 // The theme that gives the wanted look from the current one: its dark variant

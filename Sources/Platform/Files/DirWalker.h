@@ -1,5 +1,7 @@
 #pragma once
 
+#include "PathBytes.h"
+
 #include <QString>
 
 #include <dirent.h>
@@ -77,12 +79,10 @@ public:
     public:
         std::string_view path() const { return {m_path->data(), m_path->size()}; }
         std::string_view name() const { return {m_path->data() + m_nameOffset, m_path->size() - m_nameOffset}; }
-        QString qpath() const { return QString::fromLocal8Bit(m_path->data(), qsizetype(m_path->size())); }
-        QString qname() const
-        {
-            auto n = name();
-            return QString::fromLocal8Bit(n.data(), qsizetype(n.size()));
-        }
+        // The path and name decoded without loss (PathBytes): encoded again, they
+        // are these bytes.
+        QString qpath() const { return PathBytes::decode(path()); }
+        QString qname() const { return PathBytes::decode(name()); }
         int depth() const { return m_depth; } // 1 for the root's own children
         int parentFd() const { return m_parentFd; }
         // The inode number the listing gave, without a stat.
@@ -183,7 +183,7 @@ public:
     template <typename F>
     static void walk(const QString& root, F&& fn, int maxDepth = 1 << 20, RootLink link = RootLink::refuse)
     {
-        walk(root.toLocal8Bit().toStdString(), std::forward<F>(fn), maxDepth, link);
+        walk(PathBytes::encode(root).toStdString(), std::forward<F>(fn), maxDepth, link);
     }
 
     // The same for a root given as the file system's bytes.

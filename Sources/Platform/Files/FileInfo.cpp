@@ -1,5 +1,7 @@
 #include "FileInfo.h"
 
+#include "PathBytes.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -26,7 +28,7 @@ FileInfo FileInfo::read(const QString& path, bool followLinks)
 {
     FileInfo info;
     struct statx sx {};
-    const QByteArray native = path.toLocal8Bit();
+    const QByteArray native = PathBytes::encode(path);
     const int flags = followLinks ? 0 : AT_SYMLINK_NOFOLLOW;
     if (statx(AT_FDCWD, native.constData(), flags,
               STATX_TYPE | STATX_MODE | STATX_UID | STATX_INO | STATX_SIZE | STATX_BLOCKS | STATX_MTIME | STATX_BTIME,

@@ -1,5 +1,7 @@
 #include "FolderList.h"
 
+#include "PathBytes.h"
+
 #include <dirent.h>
 
 namespace FolderList {
@@ -7,7 +9,7 @@ namespace FolderList {
 QStringList names(const QString& folder, bool includeHidden)
 {
     QStringList result;
-    DIR* dir = opendir(folder.toLocal8Bit().constData());
+    DIR* dir = opendir(PathBytes::encode(folder).constData());
     if (!dir)
         return result;
     while (const dirent* d = readdir(dir)) {
@@ -16,7 +18,7 @@ QStringList names(const QString& folder, bool includeHidden)
             continue;
         if (!includeHidden && n[0] == '.')
             continue;
-        result.append(QString::fromLocal8Bit(n));
+        result.append(PathBytes::decode(n));
     }
     closedir(dir);
     return result;
@@ -24,7 +26,7 @@ QStringList names(const QString& folder, bool includeHidden)
 
 bool listable(const QString& folder)
 {
-    DIR* dir = opendir(folder.toLocal8Bit().constData());
+    DIR* dir = opendir(PathBytes::encode(folder).constData());
     if (!dir)
         return false;
     closedir(dir);

@@ -1,6 +1,7 @@
 #include "ImageSource.h"
 
 #include "DecodeBudget.h"
+#include "PathBytes.h"
 
 #include <QFile>
 #include <QImageReader>
@@ -59,7 +60,7 @@ bool openHeif(const QString& path, HeifFile& file)
         return false;
     // The decoding threads are ours to count: callers already decode in parallel.
     heif_context_set_max_decoding_threads(file.context.get(), 0);
-    if (heif_context_read_from_file(file.context.get(), QFile::encodeName(path).constData(), nullptr).code
+    if (heif_context_read_from_file(file.context.get(), PathBytes::encode(path).constData(), nullptr).code
         != heif_error_Ok)
         return false;
     heif_image_handle* handle = nullptr;
@@ -226,7 +227,7 @@ QImage decodeJpeg(const QString& path, QSize box, Fit fit, bool* handled)
         }
     };
     const auto state = std::make_unique<State>();
-    state->in = std::fopen(QFile::encodeName(path).constData(), "rbe");
+    state->in = std::fopen(PathBytes::encode(path).constData(), "rbe");
     if (!state->in)
         return {};
     jpeg_decompress_struct& info = state->info;

@@ -1,5 +1,6 @@
 #include "LaunchServices.h"
 
+#include "AtomicFile.h"
 #include "BoundedRead.h"
 #include "FileInfo.h"
 #include "FolderList.h"
@@ -10,7 +11,6 @@
 #include <QFile>
 #include <QHash>
 #include <QMutex>
-#include <QSaveFile>
 
 #include <cerrno>
 #include <fcntl.h>
@@ -83,12 +83,10 @@ bool isBundlePath(const QString& path)
 
 bool writeRegistrations(const QString& file, const QStringList& paths)
 {
-    QSaveFile out(file);
-    if (!out.open(QIODevice::WriteOnly))
-        return false;
+    QByteArray text;
     for (const QString& p : paths)
-        out.write(p.toUtf8() + '\n');
-    return out.commit();
+        text += p.toUtf8() + '\n';
+    return AtomicFile::write(file, text) == 0;
 }
 
 // Reads the list, lets `change` edit it (it returns whether it changed anything) and

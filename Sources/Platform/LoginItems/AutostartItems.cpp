@@ -1,13 +1,18 @@
 #include "AutostartItems.h"
 
+#include "AtomicFile.h"
 #include "DesktopEntries.h"
 #include "LoginItem.h"
+#include "PathBytes.h"
 #include "Roots.h"
+#include "Trash.h"
 
 #include <QDir>
-#include <QFile>
 #include <QMap>
-#include <QSaveFile>
+
+#include <algorithm>
+#include <cerrno>
+#include <sys/stat.h>
 
 namespace AutostartItems {
 
@@ -21,6 +26,13 @@ QStringList entryNames(const QString& folder)
     if (names.size() > maxEntries)
         names.resize(maxEntries);
     return names;
+}
+
+// Something stands at the path, a link to nothing included.
+bool present(const QString& path)
+{
+    struct stat st {};
+    return lstat(PathBytes::encode(path).constData(), &st) == 0;
 }
 
 bool started(const QHash<QByteArray, QString>& group)
@@ -55,24 +67,32 @@ QList<Item> read()
     return items;
 }
 
+int removeFile(const QString& file)
+{
+    const QList<Item> items = read();
+    if (std::none_of(items.cbegin(), items.cend(), [&file](const Item& item) { return item.file == file; }))
+        return ENOENT;
+    const QString fileName = file.mid(file.lastIndexOf(u'/') + 1);
+    const QString mine = LoginItem::autostartFolder() + u'/' + fileName;
+    // The user's own entry goes where the user can take it back from.
+    if (present(mine)) {
+        if (const int err = Trash::moveToTrash(mine))
+            return err;
+    }
+    if (!present(systemFolder() + u'/' + fileName))
+        return 0;
+    // Hidden=true is how a user deletes an entry of the system.
+    return AtomicFile::write(mine,
+                             "[Desktop Entry]\nType=Application\nName="
+                                 + fileName.chopped(8).toUtf8().replace('\n', ' ') + "\nHidden=true\n",
+                             AtomicFile::Folders::make);
+}
+
 bool remove(const QString& name)
 {
     for (const Item& item : read()) {
-        if (item.name != name)
-            continue;
-        const QString fileName = item.file.mid(item.file.lastIndexOf(u'/') + 1);
-        const QString mine = LoginItem::autostartFolder() + u'/' + fileName;
-        if (!QFile::exists(systemFolder() + u'/' + fileName))
-            return QFile::remove(mine);
-        // Hidden=true is how a user deletes an entry of the system.
-        if (!QDir().mkpath(LoginItem::autostartFolder()))
-            return false;
-        QSaveFile f(mine);
-        if (!f.open(QIODevice::WriteOnly))
-            return false;
-        f.write("[Desktop Entry]\nType=Application\nName=" + fileName.chopped(8).toUtf8().replace('\n', ' ')
-                + "\nHidden=true\n");
-        return f.commit();
+        if (item.name == name)
+            return removeFile(item.file) == 0;
     }
     return false;
 }

@@ -25,10 +25,16 @@ QString systemFolder();
 // The entries in effect, in file-name order.
 QList<Item> read();
 
-// Deletes the first listed item whose name is exactly `name`: the user's entry is
-// removed, or, when the system has an entry of that file name (which removing the
-// user's would bring back), the user's entry is written with Hidden=true. False when
-// no item has the name or the change cannot be written.
+// Removes the item whose entry file in effect is `file` (an Item's file): the
+// user's entry goes to the Trash, and when the system has an entry of that file
+// name (which the user's entry replaced, and which would come back), a user's
+// entry with Hidden=true is written in its place. Returns 0, or the errno of the
+// step that failed (ENOENT when no item has that file).
+int removeFile(const QString& file);
+
+// Removes the first listed item whose name is exactly `name`, as removeFile does.
+// False when no item has the name or the change cannot be made. Two items may
+// share a name: whoever knows which one is meant removes it by its file.
 bool remove(const QString& name);
 
 } // namespace AutostartItems

@@ -1,5 +1,6 @@
 #include "LoginItem.h"
 
+#include "AtomicFile.h"
 #include "PreferenceDomain.h"
 #include "Roots.h"
 
@@ -7,7 +8,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <cerrno>
 #include <cstring>
@@ -94,11 +94,6 @@ std::optional<QString> registerItem()
     if (exe.isEmpty())
         return QString::fromLocal8Bit(std::strerror(ENOENT));
     const QString path = entryPath();
-    // A folder that cannot be made shows up as the write's own failure below.
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly))
-        return f.errorString();
     const QByteArray entry = "[Desktop Entry]\n"
                              "Type=Application\n"
                              "Name=QueldaToolkit\n"
@@ -106,9 +101,8 @@ std::optional<QString> registerItem()
         + execQuoted(exe).toUtf8()
         + "\n"
           "X-GNOME-Autostart-enabled=true\n";
-    f.write(entry);
-    if (!f.commit())
-        return f.errorString();
+    if (const int err = AtomicFile::write(path, entry, AtomicFile::Folders::make))
+        return AtomicFile::reason(err);
     return std::nullopt;
 }
 

@@ -1,5 +1,6 @@
 #include "PhotoLibrary.h"
 
+#include "AtomicFile.h"
 #include "ImageSource.h"
 #include "Pools.h"
 #include "Roots.h"
@@ -12,7 +13,6 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QMimeDatabase>
-#include <QSaveFile>
 #include <QSet>
 #include <QThreadPool>
 
@@ -151,12 +151,8 @@ std::optional<QJsonObject> readIndex()
 
 std::optional<Error> writeIndex(const QJsonObject& index)
 {
-    QSaveFile file(indexPath());
-    if (!file.open(QIODevice::WriteOnly))
-        return Error{file.errorString()};
-    file.write(QJsonDocument(index).toJson(QJsonDocument::Indented));
-    if (!file.commit())
-        return Error{file.errorString()};
+    if (const int err = AtomicFile::write(indexPath(), QJsonDocument(index).toJson(QJsonDocument::Indented)))
+        return Error{AtomicFile::reason(err)};
     return std::nullopt;
 }
 
@@ -359,11 +355,12 @@ void deleteAssets(const QStringList& localIdentifiers, Completion completion)
     Pools::tasks().start([ids = localIdentifiers, completion = std::move(completion)] {
         if (const auto failed = pendingFailure()) {
             if (completion)
-                completion(false, *failed);
+                completion(false, *failed, {});
             return;
         }
         std::optional<Error> error;
         bool found = false;
+        QSet<QString> present;
         {
             std::lock_guard lock(indexMutex());
             std::optional<QJsonObject> index = readIndex();
@@ -380,7 +377,10 @@ void deleteAssets(const QStringList& localIdentifiers, Completion completion)
                     if (!a || done.contains(a->localIdentifier))
                         continue;
                     done.insert(a->localIdentifier);
-                    if (!wanted.contains(a->localIdentifier) || a->deletedDate)
+                    if (!wanted.contains(a->localIdentifier))
+                        continue;
+                    present.insert(a->localIdentifier);
+                    if (a->deletedDate)
                         continue;
                     QJsonObject o = entries.at(i).toObject();
                     o.insert(QLatin1String("deleted"), now);
@@ -393,9 +393,17 @@ void deleteAssets(const QStringList& localIdentifiers, Completion completion)
                 }
             }
         }
-        // Without an index nothing was moved, and nobody may be told otherwise.
+        // Without an index nothing was moved, and nobody may be told otherwise; nor
+        // when not one of the assets is in it.
+        QStringList notFound;
+        if (found) {
+            for (const QString& id : ids) {
+                if (!present.contains(id) && !notFound.contains(id))
+                    notFound.append(id);
+            }
+        }
         if (completion)
-            completion(found && !error, error);
+            completion(found && !error && (!present.isEmpty() || ids.isEmpty()), error, notFound);
     });
 }
 

@@ -103,8 +103,10 @@ std::optional<ImageData> requestImageData(const Asset& asset);
 // Moves the assets to the recently-deleted album: each gets a deleted date and
 // leaves every fetch. The completion runs on a worker thread with success, or with
 // failure and the error when there is one; a library whose index is missing or
-// unreadable fails without one.
-using Completion = std::function<void(bool success, std::optional<Error> error)>;
+// unreadable fails without one. `notFound` names the identifiers the index no
+// longer has, which nothing was done to; when none of them is there, nothing was
+// moved and that is a failure too.
+using Completion = std::function<void(bool success, std::optional<Error> error, QStringList notFound)>;
 void deleteAssets(const QStringList& localIdentifiers, Completion completion);
 
 // Tests: while set, every change fails this way (an error, or none at all) and

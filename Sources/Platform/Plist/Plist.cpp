@@ -1,5 +1,6 @@
 #include "Plist.h"
 
+#include "AtomicFile.h"
 #include "BoundedRead.h"
 #include "PlistBinaryBounds.h"
 #include "PlistXml.h"
@@ -8,7 +9,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <plist/plist.h>
 
@@ -260,14 +260,12 @@ bool isNumber(const QVariant& v)
     return isInteger(v) || v.typeId() == QMetaType::Double || v.typeId() == QMetaType::Float;
 }
 
-bool writeFile(const QString& path, const QVariant& value, Format format)
+bool writeFile(const QString& path, const QVariant& value, Format format, int* error)
 {
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly))
-        return false;
-    f.write(serialize(value, format));
-    return f.commit();
+    const int err = AtomicFile::write(path, serialize(value, format), AtomicFile::Folders::make);
+    if (error)
+        *error = err;
+    return err == 0;
 }
 
 } // namespace Plist

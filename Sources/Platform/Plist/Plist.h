@@ -34,8 +34,9 @@ std::optional<QVariantMap> readDictionary(const QString& path);
 
 QByteArray serialize(const QVariant& value, Format format = Format::Binary);
 
-// Writes atomically (a temporary file renamed over the target), creating missing folders.
-bool writeFile(const QString& path, const QVariant& value, Format format = Format::Binary);
+// Writes the file whole or not at all (AtomicFile), creating missing folders. On
+// failure *error (when given) receives the errno, and the file is as it was.
+bool writeFile(const QString& path, const QVariant& value, Format format = Format::Binary, int* error = nullptr);
 
 // Whether a value is a number, whichever of Qt's types holds it: a tree read from a
 // file has qint64 and double, one built in code may have any. isInteger takes every

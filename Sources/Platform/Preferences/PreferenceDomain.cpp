@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QThread>
 
+#include <cerrno>
 #include <map>
 #include <memory>
 #include <sys/stat.h>
@@ -81,6 +82,26 @@ QVariant normalized(const QVariant& v)
 
 } // namespace
 
+PreferenceWriteFailures& PreferenceWriteFailures::shared()
+{
+    static PreferenceWriteFailures* hub = [] {
+        auto* h = new PreferenceWriteFailures;
+        if (auto* app = QCoreApplication::instance(); app && h->thread() != app->thread())
+            h->moveToThread(app->thread());
+        return h;
+    }();
+    return *hub;
+}
+
+void PreferenceDomain::reportFailure(const QString& path, int error)
+{
+    // Queued: the write ran with the domain's lock held, and a page that hears of
+    // the failure may well read the domain.
+    PreferenceWriteFailures& hub = PreferenceWriteFailures::shared();
+    QMetaObject::invokeMethod(
+        &hub, [&hub, path, error] { emit hub.failed(path, error); }, Qt::QueuedConnection);
+}
+
 PreferenceDomain& PreferenceDomain::named(const QString& domain)
 {
     QMutexLocker lock(&registryMutex);
@@ -150,14 +171,19 @@ bool PreferenceDomain::writeNowLocked()
     if (m_corrupt) {
         const QString aside = path + QStringLiteral(".corrupt");
         QFile::remove(aside);
-        if (!QFile::copy(path, aside))
+        if (!QFile::copy(path, aside)) {
+            reportFailure(path, EIO);
             return false;
+        }
         m_corrupt = false;
     }
-    const bool ok = Plist::writeFile(path, m_values);
+    int error = 0;
+    const bool ok = Plist::writeFile(path, m_values, Plist::Format::Binary, &error);
     m_loaded = false; // pick up the new file's stamp at the next read
     if (ok)
         refreshLocked();
+    else
+        reportFailure(path, error);
     return ok;
 }
 
@@ -179,12 +205,16 @@ void PreferenceDomain::queueWriteLocked()
 void PreferenceDomain::write(const QString& path, const QVariantMap& values, bool keepCorrupt, quint64 change)
 {
     bool ok = true;
+    int error = 0;
     if (keepCorrupt) {
         const QString aside = path + QStringLiteral(".corrupt");
         QFile::remove(aside);
         ok = QFile::copy(path, aside);
+        error = ok ? 0 : EIO;
     }
-    ok = ok && Plist::writeFile(path, values);
+    ok = ok && Plist::writeFile(path, values, Plist::Format::Binary, &error);
+    if (!ok)
+        reportFailure(path, error);
     QMutexLocker lock(&m_mutex);
     m_written = change;
     if (path != m_loadedPath)

@@ -25,7 +25,23 @@
 // and until the last is on disk the domain's own values stand over the file's.
 // flushAll() writes what waits on the calling thread; the program calls it before
 // it ends, so a change is as durable as it was when written at once.
+//
+// A file is replaced whole or not at all. A write that fails (a full disk) leaves
+// the file as it was; the domain then reads it again, so its values are what is on
+// disk, and PreferenceWriteFailures says so.
 class DeferredWriter;
+
+// Where every domain tells that a change did not reach its file. Lives on the main
+// thread and says so there, whichever thread wrote.
+class PreferenceWriteFailures : public QObject {
+    Q_OBJECT
+public:
+    static PreferenceWriteFailures& shared();
+
+signals:
+    // The domain's file `path` kept what it had; `error` is the errno of the failed step.
+    void failed(const QString& path, int error);
+};
 
 class PreferenceDomain : public QObject {
     Q_OBJECT
@@ -82,6 +98,7 @@ private:
     // Writes the values as they are now: at once, or by handing them to the writer.
     void queueWriteLocked();
     bool writeNowLocked();
+    static void reportFailure(const QString& path, int error);
     void write(const QString& path, const QVariantMap& values, bool keepCorrupt, quint64 change);
 
     QString m_name;

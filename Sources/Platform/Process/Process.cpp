@@ -1,5 +1,7 @@
 #include "Process.h"
 
+#include "PathBytes.h"
+
 #include <cerrno>
 #include <fcntl.h>
 #include <poll.h>
@@ -85,13 +87,15 @@ bool readInto(int fd, QByteArray& sink)
 Result run(const QString& program, const QStringList& args, const Options& options)
 {
     Result result;
-    const std::string path = program.toStdString();
+    const std::string path = PathBytes::encode(program).toStdString();
 
     std::vector<std::string> argStore;
     argStore.reserve(size_t(args.size()) + 1);
     argStore.push_back(path);
+    // A path in an argument goes as the file system's bytes (PathBytes), so a name
+    // that is not UTF-8 reaches the tool as it is.
     for (const QString& a : args)
-        argStore.push_back(a.toStdString());
+        argStore.push_back(PathBytes::encode(a).toStdString());
     std::vector<char*> argv;
     for (auto& a : argStore)
         argv.push_back(a.data());
@@ -153,7 +157,7 @@ Result run(const QString& program, const QStringList& args, const Options& optio
         posix_spawn_file_actions_adddup2(&actions, errWrite.fd, 2);
     else
         posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    const std::string cwd = options.workingDirectory.toStdString();
+    const std::string cwd = PathBytes::encode(options.workingDirectory).toStdString();
     if (!cwd.empty())
         posix_spawn_file_actions_addchdir_np(&actions, cwd.c_str());
 

@@ -62,10 +62,11 @@ QHash<QString, Entry>& table()
         QHash<QString, Entry> rows;
         // Shells and POSIX tools that behave alike on both systems.
         for (const char* p :
-             {"/bin/sh",        "/bin/bash",        "/bin/ls",         "/bin/cat",        "/bin/mkdir",
-              "/bin/rm",        "/bin/mv",          "/bin/cp",         "/bin/chmod",      "/usr/bin/env",
-              "/usr/bin/pgrep", "/usr/bin/zip",     "/usr/bin/bsdtar", "/usr/bin/gzip",   "/usr/bin/gunzip",
-              "/usr/bin/bzip2", "/usr/bin/bunzip2", "/usr/bin/uname",  "/usr/bin/whoami", "/usr/bin/id"})
+             {"/bin/sh",         "/bin/bash",      "/bin/ls",          "/bin/cat",        "/bin/mkdir",
+              "/bin/rm",         "/bin/mv",        "/bin/cp",          "/bin/chmod",      "/usr/bin/env",
+              "/usr/bin/pgrep",  "/usr/bin/zip",   "/usr/bin/bsdtar",  "/usr/bin/gzip",   "/usr/bin/gunzip",
+              "/usr/bin/bzip2",  "/usr/bin/bunzip2", "/usr/bin/xz",     "/usr/bin/uname",  "/usr/bin/whoami",
+              "/usr/bin/id"})
             rows.insert(QString::fromLatin1(p), same());
         rows.insert(QStringLiteral("/usr/bin/tar"), program(QStringLiteral("/usr/bin/bsdtar")));
         // Linux's own ps averages the processor share over a process's whole life

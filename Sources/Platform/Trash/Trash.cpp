@@ -1,11 +1,11 @@
 #include "Trash.h"
 
 #include "FileInfo.h"
+#include "PathBytes.h"
 #include "Roots.h"
 
 #include <QDateTime>
 #include <QFileInfo>
-#include <QUrl>
 
 #include <cerrno>
 #include <cstdio>
@@ -101,7 +101,7 @@ int openPrivate(const Dir& at, const QByteArray& name, Dir* out)
 int openVolumeTrash(const QString& topdir, Folder* folder)
 {
     Dir top;
-    if (openDir(AT_FDCWD, topdir.toLocal8Bit(), true, &top) != 0)
+    if (openDir(AT_FDCWD, PathBytes::encode(topdir), true, &top) != 0)
         return ENOTSUP;
     const QByteArray uid = QByteArray::number(geteuid());
     const QString prefix = topdir == QLatin1String("/") ? QString() : topdir;
@@ -130,7 +130,7 @@ int openVolumeTrash(const QString& topdir, Folder* folder)
 int openHomeTrash(Folder* folder)
 {
     const QString path = homeTrash();
-    const QByteArray native = path.toLocal8Bit();
+    const QByteArray native = PathBytes::encode(path);
     // The home Trash may be the first thing ever put under ~/.local/share.
     for (qsizetype i = 1; (i = native.indexOf('/', i)) > 0; ++i) {
         if (mkdir(native.left(i).constData(), 0700) != 0 && errno != EEXIST)
@@ -157,7 +157,7 @@ QString topDirectory(const QString& path, dev_t device)
             return QStringLiteral("/");
         const QString parent = top.left(slash);
         struct stat st {};
-        if (lstat(parent.toLocal8Bit().constData(), &st) != 0 || st.st_dev != device)
+        if (lstat(PathBytes::encode(parent).constData(), &st) != 0 || st.st_dev != device)
             return top == path ? parent : top;
         top = parent;
     }
@@ -170,7 +170,7 @@ int openTrashFor(const QString& path, dev_t device, Folder* folder)
     struct stat st {};
     QString probe = homeTrash();
     // The home Trash may not exist yet: look at its nearest existing ancestor.
-    while (stat(probe.toLocal8Bit().constData(), &st) != 0) {
+    while (stat(PathBytes::encode(probe).constData(), &st) != 0) {
         const qsizetype slash = probe.lastIndexOf(u'/');
         if (slash <= 0)
             break;
@@ -190,7 +190,7 @@ int takeName(const Folder& folder, const QString& path, bool isDirectory, QStrin
     const QByteArray info = infoText(path, QDateTime::currentDateTime());
     for (int n = 1; n < 100000; ++n) {
         const QString candidate = numberedName(name, isDirectory, n);
-        const QByteArray native = candidate.toLocal8Bit();
+        const QByteArray native = PathBytes::encode(candidate);
         const QByteArray infoName = native + ".trashinfo";
         const int fd =
             openat(folder.info.fd(), infoName.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
@@ -246,7 +246,7 @@ int makeHomeTrash()
 QByteArray infoText(const QString& originalPath, const QDateTime& when)
 {
     QByteArray out = "[Trash Info]\nPath=";
-    out += QUrl::toPercentEncoding(originalPath, "/");
+    out += PathBytes::encode(originalPath).toPercentEncoding("/");
     out += "\nDeletionDate=";
     out += when.toLocalTime().toString(QStringLiteral("yyyy-MM-ddThh:mm:ss")).toLatin1();
     out += "\n";
@@ -283,7 +283,7 @@ int renameNoReplace(int fromDir, const char* from, int toDir, const char* to)
 int moveToTrash(const QString& rawPath, QString* trashedPath)
 {
     const QString path = withoutTrailingSlashes(rawPath);
-    const QByteArray native = path.toLocal8Bit();
+    const QByteArray native = PathBytes::encode(path);
     struct stat st {};
     if (lstat(native.constData(), &st) != 0)
         return errno;
@@ -292,7 +292,7 @@ int moveToTrash(const QString& rawPath, QString* trashedPath)
     if (slash < 0)
         return EINVAL;
     const QString parent = slash == 0 ? QStringLiteral("/") : path.left(slash);
-    if (access(parent.toLocal8Bit().constData(), W_OK | X_OK) != 0)
+    if (access(PathBytes::encode(parent).constData(), W_OK | X_OK) != 0)
         return errno;
 
     Folder folder;
@@ -301,7 +301,7 @@ int moveToTrash(const QString& rawPath, QString* trashedPath)
     QString name;
     if (int err = takeName(folder, path, S_ISDIR(st.st_mode), &name))
         return err;
-    const QByteArray target = name.toLocal8Bit();
+    const QByteArray target = PathBytes::encode(name);
     if (int err = renameNoReplace(AT_FDCWD, native.constData(), folder.files.fd(), target.constData())) {
         unlinkat(folder.info.fd(), (target + ".trashinfo").constData(), 0);
         return err;
@@ -348,7 +348,7 @@ Slot& Slot::operator=(Slot&& other) noexcept
 bool Slot::arrived() const
 {
     struct stat st {};
-    return m_files >= 0 && fstatat(m_files, m_name.toLocal8Bit().constData(), &st, AT_SYMLINK_NOFOLLOW) == 0
+    return m_files >= 0 && fstatat(m_files, PathBytes::encode(m_name).constData(), &st, AT_SYMLINK_NOFOLLOW) == 0
         && st.st_dev == m_device && st.st_ino == m_inode;
 }
 
@@ -363,12 +363,12 @@ Slot::Identity Slot::files() const
 void Slot::release()
 {
     if (m_info >= 0)
-        unlinkat(m_info, (m_name.toLocal8Bit() + ".trashinfo").constData(), 0);
+        unlinkat(m_info, (PathBytes::encode(m_name) + ".trashinfo").constData(), 0);
 }
 
 int Slot::put(const QByteArray& bytes, mode_t mode)
 {
-    const QByteArray name = m_name.toLocal8Bit();
+    const QByteArray name = PathBytes::encode(m_name);
     // Made closed to all, then given the original's bits whatever the umask.
     const int fd = m_files >= 0
         ? openat(m_files, name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600)
@@ -408,7 +408,7 @@ int take(const QString& rawPath, bool home, Taken* taken)
 {
     const QString path = withoutTrailingSlashes(rawPath);
     struct stat st {};
-    if (lstat(path.toLocal8Bit().constData(), &st) != 0)
+    if (lstat(PathBytes::encode(path).constData(), &st) != 0)
         return errno;
     Folder folder;
     if (int err = home ? openHomeTrash(&folder) : openTrashFor(path, st.st_dev, &folder))

@@ -1,5 +1,7 @@
 #include "AdbText.h"
 
+#include "PathBytes.h"
+
 #include <cstring>
 
 namespace AdbText {
@@ -56,7 +58,7 @@ QString unescapeName(QStringView escaped)
 {
     if (!escaped.contains(u'\\'))
         return escaped.toString();
-    const QByteArray in = escaped.toUtf8();
+    const QByteArray in = PathBytes::encode(escaped);
     QByteArray out;
     out.reserve(in.size());
     for (qsizetype i = 0; i < in.size(); ++i) {
@@ -79,7 +81,9 @@ QString unescapeName(QStringView escaped)
             out += next;
         }
     }
-    return QString::fromUtf8(out);
+    // A name in another encoding keeps its bytes (PathBytes), so the phone is
+    // handed back exactly the name it listed.
+    return PathBytes::decode(out);
 }
 
 std::optional<qint64> integer(QStringView text)

@@ -96,9 +96,9 @@ void AndroidManager::install(const QStringList& localPaths)
     });
 }
 
-void AndroidManager::uninstall(const QString& package)
+void AndroidManager::uninstall(const std::optional<QString>& serial, const QString& package)
 {
-    if (!m_adb)
+    if (!m_adb || !stillSelected(serial))
         return;
     setBusy(L("正在卸载 {0}…", package));
     adbRun({QStringLiteral("uninstall"), package}, true, [this, package](const Output& out) {

@@ -292,12 +292,24 @@ QMenu* AndroidFileBrowser::contextMenu(int row, QWidget* parent)
 {
     auto* menu = new QMenu(parent);
     const AndroidFile file = m_model->file(row);
+    // The menu is about a row of this phone: another phone closes it, and a choice
+    // that comes after the change anyway does nothing (a file of the same name on
+    // the new phone is not the one the user pointed at).
+    const std::optional<QString> serial = m_manager.serial();
+    connect(&m_manager, &AndroidManager::serialChanged, menu, &QMenu::close);
     if (file.isDir)
-        menu->addAction(L("打开"), this, [this, file] { open(file); });
-    menu->addAction(L("下载到 Mac"), this, [this, file] {
+        menu->addAction(L("打开"), this, [this, file, serial] {
+            if (m_manager.stillSelected(serial))
+                open(file);
+        });
+    menu->addAction(L("下载到 Mac"), this, [this, file, serial] {
+        if (!m_manager.stillSelected(serial))
+            return;
         m_manager.pull(m_page.selection().contains(file.name) ? m_page.selectedFiles() : QList<AndroidFile>{file});
     });
-    menu->addAction(L("删除"), this, [this, file] {
+    menu->addAction(L("删除"), this, [this, file, serial] {
+        if (!m_manager.stillSelected(serial))
+            return;
         if (!m_page.selection().contains(file.name))
             m_page.setSelection({file.name});
         m_page.confirmDelete();

@@ -352,9 +352,15 @@ public:
     void mirror();
     void screenshot();
     void importPhotos();
-    // Deletes phone files of the current folder, with everything inside them.
-    void remove(const QList<AndroidFile>& files);
-    void uninstall(const QString& package);
+    // Deletes files of `folder` on the phone `serial`, with everything inside them,
+    // and uninstalls a package of that phone. The serial is the phone the user
+    // confirmed for: when it is no longer the one selected, nothing is done and the
+    // message says so.
+    void remove(const std::optional<QString>& serial, const QString& folder, const QList<AndroidFile>& files);
+    void uninstall(const std::optional<QString>& serial, const QString& package);
+    // Whether `serial` is still the phone selected; when not, the message says that
+    // nothing was done.
+    bool stillSelected(const std::optional<QString>& serial);
 
     // Looks for phones offering wireless debugging; `then` runs on the main thread
     // once the phones found are published. A call while a search runs starts none:

@@ -5,8 +5,10 @@
 #include "AdbText.h"
 #include "Admin.h"
 #include "FS.h"
+#include "FolderList.h"
 #include "Localization.h"
 #include "OutsideText.h"
+#include "PathBytes.h"
 #include "Roots.h"
 #include "Trash.h"
 
@@ -21,6 +23,7 @@
 #include <vector>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -104,17 +107,20 @@ std::optional<AndroidFile> parseRow(QStringView line)
 QStringList moveInto(const QString& from, const QString& to)
 {
     QStringList moved;
-    const int fromFd = ::open(QFile::encodeName(from).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    const int toFd = ::open(QFile::encodeName(to).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int fromFd = ::open(PathBytes::encode(from).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int toFd = ::open(PathBytes::encode(to).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fromFd >= 0 && toFd >= 0) {
-        const QStringList names =
-            QDir(from).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+        QStringList names = FolderList::names(from);
+        names.sort();
         for (const QString& name : names) {
-            const bool isDir = QFileInfo(from + u'/' + name).isDir();
+            const QByteArray native = PathBytes::encode(name);
+            struct stat st {};
+            const bool isDir =
+                fstatat(fromFd, native.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(st.st_mode);
             for (int attempt = 1; attempt <= 10000; ++attempt) {
                 const QString target = Trash::numberedName(name, isDir, attempt);
-                const int err = Trash::renameNoReplace(fromFd, QFile::encodeName(name).constData(), toFd,
-                                                       QFile::encodeName(target).constData());
+                const int err =
+                    Trash::renameNoReplace(fromFd, native.constData(), toFd, PathBytes::encode(target).constData());
                 if (err == 0)
                     moved.append(to + u'/' + target);
                 if (err != EEXIST)
@@ -257,7 +263,8 @@ void AndroidManager::list(const QString& folder)
         const bool failed = (out.status != 0 && out.data.isEmpty()) || !out.stopped.isEmpty();
         QList<AndroidFile> files;
         if (!failed) {
-            files = parseLS(out.text());
+            // Names keep the phone's bytes, whatever their encoding (PathBytes).
+            files = parseLS(PathBytes::decode(out.data));
             files.removeIf([](const AndroidFile& f) { return f.name.startsWith(u'.'); });
         }
         return [this, folder, listing, failed, out, files = std::move(files)] {
@@ -380,21 +387,31 @@ void AndroidManager::push(const QStringList& localPaths)
     });
 }
 
-void AndroidManager::remove(const QList<AndroidFile>& files)
+bool AndroidManager::stillSelected(const std::optional<QString>& serial)
 {
-    if (!m_adb)
+    if (serial == m_serial)
+        return true;
+    setMessage(Message{false, L("手机已经换了，没有做任何操作")});
+    return false;
+}
+
+void AndroidManager::remove(const std::optional<QString>& serial, const QString& folder,
+                            const QList<AndroidFile>& files)
+{
+    if (!m_adb || !stillSelected(serial))
         return;
     // A name that is empty, "." or ".." would make the path the folder itself, or
     // the one above it.
     QStringList paths;
     for (const AndroidFile& f : files) {
         if (AdbText::isEntryName(f.name))
-            paths.append(Admin::shellQuote(joinPath(m_path, f.name)));
+            paths.append(Admin::shellQuote(joinPath(folder, f.name)));
     }
     const qsizetype count = paths.size();
     if (paths.isEmpty()) {
-        // The phone's rm refuses to run without a name; there is nothing to do.
-        setMessage(Message{true, L("已从手机删除 {0} 项", Count(0))});
+        // The phone's rm refuses to run without a name; nothing was deleted, which
+        // is no success to report.
+        setMessage(Message{false, L("没有删除任何文件：选中的项目已不在这个文件夹里")});
         list(m_path);
         return;
     }

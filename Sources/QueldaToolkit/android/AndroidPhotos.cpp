@@ -7,12 +7,17 @@
 #include "FS.h"
 #include "Localization.h"
 #include "OutsideText.h"
+#include "PathBytes.h"
 #include "Roots.h"
 #include "Trash.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QPointer>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 
@@ -42,6 +47,15 @@ QString writeNew(const QString& folder, const QString& name, const QByteArray& b
     }
     *error = QString::fromLocal8Bit(strerror(EEXIST));
     return {};
+}
+
+// Where a picture arrives before it is whole: hidden, beside its final name, and
+// the same for every attempt, so an import cut short leaves nothing under the
+// picture's own name and the next one starts the picture over.
+QString partialName(const QString& name)
+{
+    return QStringLiteral(".quelda-import-")
+        + QString::fromLatin1(QCryptographicHash::hash(PathBytes::encode(name), QCryptographicHash::Sha1).toHex());
 }
 
 // A name as a folder name: outer white space goes, "/" and control characters
@@ -135,7 +149,8 @@ void AndroidManager::importPhotos()
         const Output listing =
             adb.run({QStringLiteral("shell"), QStringLiteral("ls -1b ") + Admin::shellQuote(cameraFolder())},
                     m_services.queryLimit);
-        const QStringList entries = cameraEntries(listing.stopped.isEmpty() ? listing.text() : QString());
+        const QStringList entries =
+            cameraEntries(listing.stopped.isEmpty() ? PathBytes::decode(listing.data) : QString());
         QDir().mkpath(folder);
         // Imported before: something of that name is already in the folder. A name
         // with control characters is none to save a file under.
@@ -152,12 +167,21 @@ void AndroidManager::importPhotos()
         for (qsizetype i = 0; i < toCopy.size(); ++i) {
             postForPhone(phone, [this, text = L("正在导入照片 {0}/{1}…", i + 1, toCopy.size())] { setBusy(text); });
             // One picture at a time, keeping its time stamp ("-a"), given time while
-            // the picture grows in the folder.
+            // the picture grows in the folder. It takes its own name only once the
+            // pull has finished: a half picture there would count as imported.
+            const QString partial = folder + u'/' + partialName(toCopy[i]);
             Limits limits;
-            limits.transfer = transfer(0, folder + u'/' + toCopy[i]);
+            limits.transfer = transfer(0, partial);
             const Output out = adb.run(
-                {QStringLiteral("pull"), QStringLiteral("-a"), joinPath(cameraFolder(), toCopy[i]), folder}, limits);
-            ++(out.status == 0 ? imported : failed);
+                {QStringLiteral("pull"), QStringLiteral("-a"), joinPath(cameraFolder(), toCopy[i]), partial}, limits);
+            const QByteArray partialBytes = PathBytes::encode(partial);
+            const bool placed = out.status == 0
+                && Trash::renameNoReplace(AT_FDCWD, partialBytes.constData(), AT_FDCWD,
+                                          PathBytes::encode(folder + u'/' + toCopy[i]).constData())
+                    == 0;
+            if (!placed)
+                ::unlink(partialBytes.constData());
+            ++(placed ? imported : failed);
             // A phone that stopped answering will not answer the next one either.
             if (out.timedOut) {
                 stopped = out.stopped;

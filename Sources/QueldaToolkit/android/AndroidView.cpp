@@ -110,9 +110,16 @@ AndroidView::AndroidView(AndroidManager& manager, DesktopWallpapers wallpapers, 
           &AndroidManager::infoChanged, &AndroidManager::busyChanged, &AndroidManager::messageChanged,
           &AndroidManager::downloadingChanged, &AndroidManager::usbPhonesChanged, &AndroidManager::packagesChanged})
         connect(&manager, signal, this, &AndroidView::render);
-    // The selection names files of one folder of one phone.
+    // The selection names files of one folder of one phone, and a confirmation was
+    // asked about one phone: another phone closes it unanswered.
     connect(&manager, &AndroidManager::pathChanged, this, [this] { setSelection({}); });
-    connect(&manager, &AndroidManager::serialChanged, this, [this] { setSelection({}); });
+    connect(&manager, &AndroidManager::serialChanged, this, [this] {
+        setSelection({});
+        for (QMessageBox* box : {m_deleteBox.data(), m_uninstallBox.data()}) {
+            if (box)
+                box->reject();
+        }
+    });
     render();
 }
 
@@ -240,8 +247,11 @@ void AndroidView::confirmDelete()
     if (m_confirmDelete)
         return;
     m_confirmDelete = true;
-    // The files that will really go: a selected name no longer in the folder is not counted.
-    const qsizetype count = selectedFiles().size();
+    // The files that will really go: a selected name no longer in the folder is not
+    // counted. They are the files of this folder of this phone, whatever changes
+    // while the question is up.
+    const QList<AndroidFile> files = selectedFiles();
+    const qsizetype count = files.size();
     auto* box = new QMessageBox(QMessageBox::Warning, L("从手机上删除 {0} 项？", Count(count)),
                                 L("从手机上删除 {0} 项？", Count(count)), QMessageBox::NoButton, this);
     box->setObjectName(QStringLiteral("deleteDialog"));
@@ -250,13 +260,15 @@ void AndroidView::confirmDelete()
     Style::widen(box);
     QPushButton* remove = box->addButton(L("删除"), QMessageBox::DestructiveRole);
     box->setDefaultButton(box->addButton(L("取消"), QMessageBox::RejectRole));
-    connect(box, &QMessageBox::finished, this, [this, box, remove] {
-        m_confirmDelete = false;
-        if (box->clickedButton() != remove)
-            return;
-        m_manager.remove(selectedFiles());
-        setSelection({});
-    });
+    connect(box, &QMessageBox::finished, this,
+            [this, box, remove, files, serial = m_manager.serial(), folder = m_manager.path()] {
+                m_confirmDelete = false;
+                if (box->clickedButton() != remove)
+                    return;
+                m_manager.remove(serial, folder, files);
+                setSelection({});
+            });
+    m_deleteBox = box;
     box->open();
 }
 
@@ -273,12 +285,13 @@ void AndroidView::confirmUninstall(const QString& package)
     Style::widen(box);
     QPushButton* uninstall = box->addButton(L("卸载"), QMessageBox::DestructiveRole);
     box->setDefaultButton(box->addButton(L("取消"), QMessageBox::RejectRole));
-    connect(box, &QMessageBox::finished, this, [this, box, uninstall] {
+    connect(box, &QMessageBox::finished, this, [this, box, uninstall, serial = m_manager.serial()] {
         const std::optional<QString> package = m_confirmUninstall;
         m_confirmUninstall.reset();
         if (box->clickedButton() == uninstall && package)
-            m_manager.uninstall(*package);
+            m_manager.uninstall(serial, *package);
     });
+    m_uninstallBox = box;
     box->open();
 }
 

@@ -4,6 +4,8 @@
 #include "DesktopWallpapers.h"
 
 #include <QHash>
+#include <QMessageBox>
+#include <QPointer>
 #include <QSet>
 #include <QString>
 #include <QWidget>
@@ -55,7 +57,8 @@ public:
 
     // The entries of the current folder that are selected, in the folder's order.
     QList<AndroidFile> selectedFiles() const;
-    // Opens the delete confirmation for the selected files.
+    // Opens the delete confirmation for the selected files. A confirmation holds the
+    // phone it was opened for; a change of phone closes it unanswered.
     void confirmDelete();
     bool confirmingDelete() const { return m_confirmDelete; }
     // Opens the uninstall confirmation for the package.
@@ -85,6 +88,8 @@ private:
     int m_tab = 0;
     bool m_confirmDelete = false;
     std::optional<QString> m_confirmUninstall;
+    QPointer<QMessageBox> m_deleteBox;
+    QPointer<QMessageBox> m_uninstallBox;
 
     AdbMissingCard* m_missing;
     AndroidGuideCard* m_guide;

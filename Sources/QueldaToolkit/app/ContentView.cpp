@@ -2,9 +2,12 @@
 
 #include "AppState.h"
 #include "DiskInfo.h"
+#include "FS.h"
 #include "FileActionNotice.h"
+#include "Localization.h"
 #include "OnboardingView.h"
 #include "PageRouter.h"
+#include "PreferenceDomain.h"
 #include "Sheet.h"
 #include "SidebarView.h"
 #include "Style.h"
@@ -80,6 +83,11 @@ ContentView::ContentView(AppState& state, QWidget* parent)
     row->addLayout(pageArea, 1);
     // The notice belongs to the page the request came from.
     connect(&state, &AppState::pageChanged, m_fileNotice, &QWidget::hide);
+    // A setting changed on the page did not reach its file: the page says so.
+    connect(&PreferenceWriteFailures::shared(), &PreferenceWriteFailures::failed, m_fileNotice,
+            [notice = m_fileNotice](const QString& path, int error) {
+                notice->report(L("设置没能保存"), path, FS::Error::fromErrno(error).description);
+            });
 }
 
 void ContentView::showEvent(QShowEvent* event)

@@ -2,6 +2,7 @@
 // today's picture for the phone pages and the timer's once-a-day step.
 #include "WallpaperManager.h"
 
+#include "AtomicFile.h"
 #include "FS.h"
 #include "Localization.h"
 #include "MainThread.h"
@@ -16,7 +17,6 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QPointer>
-#include <QSaveFile>
 #include <QThreadPool>
 #include <QUrlQuery>
 
@@ -173,9 +173,7 @@ void WallpaperManager::download(const BingImage& image, std::function<void(std::
             const bool picture = !QImage::fromData(body).isNull();
             bool kept = false;
             if (picture) {
-                QDir().mkpath(WallpaperManager::dir());
-                QSaveFile out(file);
-                kept = out.open(QIODevice::WriteOnly) && out.write(body) == body.size() && out.commit();
+                kept = AtomicFile::write(file, body, AtomicFile::Folders::make) == 0;
             }
             const bool there = kept || (picture && FS::exists(file));
             MainThread::post(

@@ -1,6 +1,8 @@
 #include "WallpaperManager.h"
 
+#include "AtomicFile.h"
 #include "DesktopPicture.h"
+#include "FS.h"
 #include "Localization.h"
 #include "MainThread.h"
 #include "Pools.h"
@@ -8,6 +10,7 @@
 #include "Published.h"
 #include "Roots.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -15,7 +18,6 @@
 #include <QMimeData>
 #include <QPointer>
 #include <QRandomGenerator>
-#include <QSaveFile>
 #include <QScreen>
 #include <QThreadPool>
 #include <QUuid>
@@ -313,19 +315,19 @@ bool WallpaperManager::setDropped(const QMimeData* data)
     const QString file =
         dir() + QStringLiteral("/Dropped-") + QUuid::createUuid().toString(QUuid::WithoutBraces).left(8) + u'.' + ext;
     Pools::tasks().start([self, action, bytes, image, file, target] {
-        QDir().mkpath(dir());
-        QSaveFile out(file);
-        bool written = false;
-        if (out.open(QIODevice::WriteOnly)) {
-            if (!bytes.isEmpty())
-                out.write(bytes);
-            else
-                image.save(&out, "PNG");
-            written = out.commit();
+        QByteArray encoded = bytes;
+        if (encoded.isEmpty()) {
+            QBuffer buffer(&encoded);
+            buffer.open(QIODevice::WriteOnly);
+            image.save(&buffer, "PNG");
         }
-        if (!written)
-            return;
-        MainThread::post(self, [action, file, target](WallpaperManager* m) { m->setFor(action, file, target); });
+        const int err = encoded.isEmpty() ? EINVAL : AtomicFile::write(file, encoded, AtomicFile::Folders::make);
+        MainThread::post(self, [action, err, file, target](WallpaperManager* m) {
+            if (err)
+                m->setMessage(action, false, FS::Error::fromErrno(err).description);
+            else
+                m->setFor(action, file, target);
+        });
     });
     return true;
 }
@@ -346,11 +348,8 @@ void WallpaperManager::deliveredFor(int action, const std::optional<QByteArray>&
     const QString file = dir() + u'/' + name;
     QPointer<WallpaperManager> self(this);
     Pools::tasks().start([self, action, data = *data, file, target] {
-        QDir().mkpath(dir());
-        QSaveFile out(file);
-        QString error;
-        if (!out.open(QIODevice::WriteOnly) || out.write(data) != data.size() || !out.commit())
-            error = out.errorString();
+        const int err = AtomicFile::write(file, data, AtomicFile::Folders::make);
+        const QString error = err ? FS::Error::fromErrno(err).description : QString();
         MainThread::post(self, [action, error, file, target](WallpaperManager* m) {
             if (!error.isEmpty())
                 m->setMessage(action, false, error);

@@ -1,5 +1,6 @@
 #include "WallpaperServices.h"
 
+#include "AtomicFile.h"
 #include "DesktopEntries.h"
 #include "Localization.h"
 #include "MainThread.h"
@@ -10,7 +11,6 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QMimeData>
-#include <QSaveFile>
 #include <QStandardPaths>
 
 namespace {
@@ -99,9 +99,9 @@ bool WallpaperServices::install(const QString& executable)
                            "NoDisplay=true\nTerminal=false\n")
                 .arg(L(QString::fromUtf8(a.title)), DesktopEntries::execQuote(executable),
                      QString::fromLatin1(prefix) + QString::fromLatin1(a.name));
-        QSaveFile out(folder
-                      + QStringLiteral("/com.quelda.toolkit.wallpaper-%1.desktop").arg(QString::fromLatin1(a.name)));
-        all = out.open(QIODevice::WriteOnly) && out.write(entry.toUtf8()) >= 0 && out.commit() && all;
+        const QString file =
+            folder + QStringLiteral("/com.quelda.toolkit.wallpaper-%1.desktop").arg(QString::fromLatin1(a.name));
+        all = AtomicFile::write(file, entry.toUtf8()) == 0 && all;
     }
     const QString refresh = QStandardPaths::findExecutable(QStringLiteral("update-desktop-database"));
     if (!refresh.isEmpty()) {

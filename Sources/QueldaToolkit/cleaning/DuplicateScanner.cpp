@@ -8,6 +8,7 @@
 #include "InvalidScanner.h"
 #include "Localization.h"
 #include "ParallelWalk.h"
+#include "PathBytes.h"
 #include "Workers.h"
 
 #include <QDir>
@@ -442,12 +443,8 @@ struct Found {
     FileRec& file(uint32_t f) { return parts[order[f] >> 32]->files[order[f] & 0xffffffffu]; }
     const char* name(uint32_t f) const { return parts[order[f] >> 32]->names.at(file(f).name); }
     std::string path(uint32_t f) const { return folders[file(f).folder] + name(f); }
-    QString qpath(uint32_t f) const
-    {
-        const std::string p = path(f);
-        return QString::fromLocal8Bit(p.data(), qsizetype(p.size()));
-    }
-    QString qname(uint32_t f) const { return QString::fromLocal8Bit(name(f)); }
+    QString qpath(uint32_t f) const { return PathBytes::decode(path(f)); }
+    QString qname(uint32_t f) const { return PathBytes::decode(name(f)); }
 };
 
 // Runs work(i) for i in [0, n) on the calling thread and on helpers from the
@@ -509,7 +506,7 @@ struct WalkState {
         , say(reporter)
     {
         for (const QString& marker : InvalidScanner::projectMarkers())
-            markers.push_back(marker.toLocal8Bit().toStdString());
+            markers.push_back(PathBytes::encode(marker).toStdString());
     }
 
     const qint64 minSize;
@@ -591,7 +588,7 @@ public:
             }
             if (type == DT_DIR) {
                 std::string path = tag.path + name;
-                const QString qpath = QString::fromLocal8Bit(path.data(), qsizetype(path.size()));
+                const QString qpath = PathBytes::decode(path);
                 if (FileInfo::hasPackageExtension(qpath) || ExternalAppData::shouldSkip(qpath, m_state.known))
                     continue;
                 path.push_back('/');
@@ -715,7 +712,7 @@ void walk(const QStringList& roots, qint64 minSize, const Reporter& say, Found& 
 {
     WalkState state(minSize, found, say);
     for (const QString& rawRoot : roots) {
-        std::string root = QDir::cleanPath(rawRoot).toLocal8Bit().toStdString();
+        std::string root = PathBytes::encode(QDir::cleanPath(rawRoot)).toStdString();
         while (root.size() > 1 && root.back() == '/')
             root.pop_back();
         // A chosen root that is a link to a folder is followed; links below it are not.
@@ -834,7 +831,7 @@ std::optional<QByteArray> sha256(const QString& path, std::optional<qint64> limi
 {
     Digest d;
     Hasher hasher(sha256Method());
-    if (!hasher.digest(path.toLocal8Bit().constData(), limit.value_or(-1), d))
+    if (!hasher.digest(PathBytes::encode(path).constData(), limit.value_or(-1), d))
         return std::nullopt;
     return QByteArray(reinterpret_cast<const char*>(d.data()), qsizetype(d.size()));
 }

@@ -11,6 +11,7 @@
 #include "InstalledApps.h"
 #include "Localization.h"
 #include "Packages.h"
+#include "PathBytes.h"
 #include "Plist.h"
 #include "Roots.h"
 
@@ -34,7 +35,7 @@ void say(const Reporter& report, const QString& text)
 
 bool writable(const QString& path)
 {
-    return access(path.toLocal8Bit().constData(), W_OK) == 0;
+    return access(PathBytes::encode(path).constData(), W_OK) == 0;
 }
 
 bool isWordChar(QChar c)
@@ -171,10 +172,10 @@ const QStringList& projectMarkers()
 
 bool isProject(const QString& folder)
 {
-    const QByteArray base = folder.toLocal8Bit() + '/';
+    const QByteArray base = PathBytes::encode(folder) + '/';
     struct stat st {};
     for (const QString& marker : projectMarkers())
-        if (stat((base + marker.toLocal8Bit()).constData(), &st) == 0)
+        if (stat((base + PathBytes::encode(marker)).constData(), &st) == 0)
             return true;
     return false;
 }

@@ -147,15 +147,21 @@ void PhotoLibrarySimilar::deleteSelected()
 {
     const QStringList ids(m_selected.begin(), m_selected.end());
     const QPointer<PhotoLibrarySimilar> self(this);
-    PhotoLibrary::deleteAssets(ids, [self, ids](bool success, std::optional<PhotoLibrary::Error> error) {
-        MainThread::post(
-            self, [ids, success, error](PhotoLibrarySimilar* model) { model->finishDeletion(ids, success, error); });
-    });
+    PhotoLibrary::deleteAssets(
+        ids, [self, ids](bool success, std::optional<PhotoLibrary::Error> error, const QStringList& notFound) {
+            MainThread::post(self, [ids, success, error, notFound](PhotoLibrarySimilar* model) {
+                model->finishDeletion(ids, success, error, notFound);
+            });
+        });
 }
 
 void PhotoLibrarySimilar::finishDeletion(const QStringList& ids, bool success,
-                                         const std::optional<PhotoLibrary::Error>& error)
+                                         const std::optional<PhotoLibrary::Error>& error, const QStringList& notFound)
 {
+    if (!success && !error && !notFound.isEmpty()) {
+        setMessage(L("照片没有删除：选中的 {0} 张照片已不在照片图库里。", Count(notFound.size())));
+        return;
+    }
     if (!success) {
         setMessage(error ? error->description : L("照片没有删除：照片图库不存在或读不出来。"));
         return;
@@ -172,5 +178,10 @@ void PhotoLibrarySimilar::finishDeletion(const QStringList& ids, bool success,
     }
     setGroups(std::move(kept));
     setSelected(m_selected - gone);
-    setMessage(L("已移到“最近删除”，30 天内可在照片 App 里恢复"));
+    // Photos the library no longer has leave the list too, but nobody is told they
+    // were moved.
+    QString message = L("已移到“最近删除”，30 天内可在照片 App 里恢复");
+    if (!notFound.isEmpty())
+        message += L("；另有 {0} 张照片已不在照片图库里，没有删除", Count(notFound.size()));
+    setMessage(message);
 }

@@ -60,7 +60,8 @@ signals:
 private:
     void run(double threshold);
     void publishResult(QList<Group> groups, std::optional<QString> message = std::nullopt);
-    void finishDeletion(const QStringList& ids, bool success, const std::optional<PhotoLibrary::Error>& error);
+    void finishDeletion(const QStringList& ids, bool success, const std::optional<PhotoLibrary::Error>& error,
+                        const QStringList& notFound);
     void setScanning(bool value);
     void setProgress(const QString& value);
     void setMessage(const std::optional<QString>& value);

@@ -7,6 +7,7 @@
 #include "FileInfo.h"
 #include "ImageSource.h"
 #include "Localization.h"
+#include "PathBytes.h"
 #include "Workers.h"
 
 #include <QDir>
@@ -32,7 +33,7 @@ QString extensionOf(std::string_view name)
     const size_t dot = name.rfind('.');
     if (dot == std::string_view::npos)
         return {};
-    return QString::fromLocal8Bit(name.data() + dot + 1, qsizetype(name.size() - dot - 1)).toLower();
+    return PathBytes::decode(name.substr(dot + 1)).toLower();
 }
 
 std::vector<Candidate> collect(const QStringList& roots, const DateSource& creationDate)

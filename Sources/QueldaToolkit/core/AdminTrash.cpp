@@ -4,6 +4,7 @@
 #include "AppleScript.h"
 #include "Localization.h"
 #include "OutsideText.h"
+#include "PathBytes.h"
 #include "Trash.h"
 
 #include <QFile>
@@ -90,10 +91,10 @@ QString script(const QList<Request>& requests)
     for (qsizetype i = 0; i < requests.size(); ++i) {
         const Request& r = requests[i];
         const QString n = QString::number(i);
-        s.carry(n + QStringLiteral(".folder"), QFile::encodeName(r.folder))
-            .carry(n + QStringLiteral(".name"), QFile::encodeName(r.name))
-            .carry(n + QStringLiteral(".files"), QFile::encodeName(r.files))
-            .carry(n + QStringLiteral(".target"), QFile::encodeName(r.target));
+        s.carry(n + QStringLiteral(".folder"), PathBytes::encode(r.folder))
+            .carry(n + QStringLiteral(".name"), PathBytes::encode(r.name))
+            .carry(n + QStringLiteral(".files"), PathBytes::encode(r.files))
+            .carry(n + QStringLiteral(".target"), PathBytes::encode(r.target));
     }
     for (qsizetype i = 0; i < requests.size(); ++i) {
         const Request& r = requests[i];
@@ -132,7 +133,7 @@ Admin::Result move(const QStringList& paths)
             slash < 0 ? QString() : QFileInfo(slash == 0 ? QStringLiteral("/") : path.left(slash)).canonicalFilePath();
         struct stat folderStat {};
         int err = folder.isEmpty() || name == QLatin1String(".") || name == QLatin1String("..") ? ENOENT : 0;
-        if (!err && stat(QFile::encodeName(folder).constData(), &folderStat) != 0)
+        if (!err && stat(PathBytes::encode(folder).constData(), &folderStat) != 0)
             err = errno;
         Trash::Slot slot;
         if (!err)

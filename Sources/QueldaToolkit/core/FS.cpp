@@ -3,7 +3,9 @@
 #include "DirWalker.h"
 #include "FileInfo.h"
 #include "Localization.h"
+#include "OutsideText.h"
 #include "ParallelWalk.h"
+#include "PathBytes.h"
 #include "Roots.h"
 #include "Workers.h"
 
@@ -103,7 +105,7 @@ private:
 
 qint64 size(const QString& path)
 {
-    const QByteArray local = path.toLocal8Bit();
+    const QByteArray local = PathBytes::encode(path);
     struct stat st {};
     if (lstat(local.constData(), &st) != 0 || S_ISLNK(st.st_mode))
         return 0;
@@ -126,7 +128,7 @@ qint64 size(const QString& path)
 bool exists(const QString& path)
 {
     struct stat st {};
-    return !path.isEmpty() && lstat(path.toLocal8Bit().constData(), &st) == 0;
+    return !path.isEmpty() && lstat(PathBytes::encode(path).constData(), &st) == 0;
 }
 
 bool isPlainDir(const QString& path)
@@ -172,7 +174,7 @@ bool listable(const QString& path)
         if (listableTest)
             return listableTest(path);
     }
-    return faccessat(AT_FDCWD, path.toLocal8Bit().constData(), R_OK | X_OK, AT_EACCESS) == 0
+    return faccessat(AT_FDCWD, PathBytes::encode(path).constData(), R_OK | X_OK, AT_EACCESS) == 0
         || (errno != EACCES && errno != EPERM);
 }
 
@@ -190,7 +192,7 @@ bool hasFullDiskAccess()
     const QStringList locations = protectedLocations();
     return std::all_of(locations.begin(), locations.end(), [](const QString& path) {
         struct stat st {};
-        if (lstat(path.toLocal8Bit().constData(), &st) != 0)
+        if (lstat(PathBytes::encode(path).constData(), &st) != 0)
             return errno != EACCES && errno != EPERM;
         return listable(path);
     });
@@ -253,8 +255,8 @@ QString describe(const Error& error, const QString& path)
     } else {
         const qsizetype slash = path.lastIndexOf(u'/');
         const QString parent = slash <= 0 ? QStringLiteral("/") : path.left(slash);
-        const bool writable =
-            access(parent.toLocal8Bit().constData(), W_OK) == 0 && access(path.toLocal8Bit().constData(), W_OK) == 0;
+        const bool writable = access(PathBytes::encode(parent).constData(), W_OK) == 0
+            && access(PathBytes::encode(path).constData(), W_OK) == 0;
         if (!writable)
             reason = L("属于管理员（root），需在访达中删除并输入管理员密码");
         else if (path.contains(QLatin1String("/Library/Containers/"))
@@ -263,7 +265,7 @@ QString describe(const Error& error, const QString& path)
         else
             reason = L("没有权限（需要开启“完全磁盘访问权限”并重新打开本应用）");
     }
-    return L("{0}：{1}", tilde(path), reason);
+    return L("{0}：{1}", OutsideText::oneLine(tilde(path)), reason);
 }
 
 } // namespace FS

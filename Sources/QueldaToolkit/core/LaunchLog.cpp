@@ -1,8 +1,7 @@
 #include "LaunchLog.h"
 
+#include "AtomicFile.h"
 #include "FS.h"
-
-#include <QSaveFile>
 
 namespace LaunchLog {
 
@@ -20,12 +19,8 @@ QString line(const QDateTime& when, bool fullDiskAccess)
 
 bool write(const QDateTime& when, bool fullDiskAccess)
 {
-    // QSaveFile never creates the folder, so a missing ~/Library/Logs simply fails.
-    QSaveFile file(path());
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    file.write(line(when, fullDiskAccess).toUtf8());
-    return file.commit();
+    // The folder is not created, so a missing ~/Library/Logs simply fails.
+    return AtomicFile::write(path(), line(when, fullDiskAccess).toUtf8()) == 0;
 }
 
 } // namespace LaunchLog

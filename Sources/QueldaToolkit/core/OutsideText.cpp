@@ -1,5 +1,7 @@
 #include "OutsideText.h"
 
+#include "PathBytes.h"
+
 #include <unicode/ubidi.h>
 
 #include <memory>
@@ -34,9 +36,13 @@ QString oneLine(QStringView text)
 {
     QString out;
     out.reserve(text.size());
-    for (const QChar qc : text) {
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar qc = text[i];
         const char16_t c = qc.unicode();
-        if (c == u'\n')
+        const int byte = PathBytes::escapedByte(c);
+        if (byte >= 0 && (i == 0 || !text[i - 1].isHighSurrogate()))
+            out += QLatin1String("\\x") + hex(char16_t(byte), 2);
+        else if (c == u'\n')
             out += QLatin1String("\\n");
         else if (c == u'\r')
             out += QLatin1String("\\r");

@@ -4,15 +4,15 @@
 #include <QStringView>
 
 // Text that comes from outside (names from phones and cameras, labels in files
-// other programs wrote) and is shown on one line. Such text may hold line breaks,
+// other programs wrote, file names) and is shown on one line. Such text may hold line breaks,
 // terminal escapes or bidirectional overrides that would make it look like
 // something else: a second row, or "com.apple.x" spelled backwards behind U+202E.
 namespace OutsideText {
 
 // The text with every control character (C0, DEL, C1), line and paragraph
 // separator and bidirectional formatting character written as a visible escape:
-// "\n", "\r", "\t", "\x1B", "\u202E". Everything else is kept, emoji sequences
-// included.
+// "\n", "\r", "\t", "\x1B", "\u202E", and every byte of a file name that is not
+// UTF-8 (PathBytes) as "\xE9". Everything else is kept, emoji sequences included.
 QString oneLine(QStringView text);
 
 // The characters in the order a reader sees them on a left-to-right line, once

@@ -1,5 +1,6 @@
 #include "BatteryMonitor.h"
 
+#include "AtomicFile.h"
 #include "FS.h"
 #include "Localization.h"
 #include "MainThread.h"
@@ -15,7 +16,6 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QPointer>
-#include <QSaveFile>
 #include <QThread>
 #include <QThreadPool>
 #include <QTimer>
@@ -123,12 +123,7 @@ void BatteryMonitor::save()
             return;
         m_keepAside = false;
     }
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return;
-    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    file.write(encodeHistory(m_history));
-    file.commit();
+    AtomicFile::write(path, encodeHistory(m_history), AtomicFile::Folders::existing, 0600);
 }
 
 void BatteryMonitor::notify(const BatteryInfo& info)

@@ -2,6 +2,7 @@
 
 #include "Admin.h"
 #include "AdminScript.h"
+#include "AtomicFile.h"
 #include "BundleInfo.h"
 #include "ChargeHelperDigest.h"
 #include "FS.h"
@@ -21,24 +22,6 @@
 #include <unistd.h>
 
 namespace {
-
-// Replaces the file whole: the helper reads either the old or the new text, never
-// half of one. The mode is set before the rename, since the helper ignores a file
-// that group or others could write.
-bool writeAtomically(const QString& path, const QByteArray& bytes)
-{
-    QByteArray tmp = (path + QStringLiteral(".XXXXXX")).toLocal8Bit();
-    const int fd = mkstemp(tmp.data());
-    if (fd < 0)
-        return false;
-    bool ok =
-        fchmod(fd, 0644) == 0 && write(fd, bytes.constData(), size_t(bytes.size())) == bytes.size() && fsync(fd) == 0;
-    ok = close(fd) == 0 && ok;
-    ok = ok && rename(tmp.constData(), path.toLocal8Bit().constData()) == 0;
-    if (!ok)
-        unlink(tmp.constData());
-    return ok;
-}
 
 QString q(const QString& value)
 {
@@ -143,7 +126,12 @@ void ChargeLimit::setLimit(int value)
 {
     publish(this, m_limit, value, &ChargeLimit::limitChanged);
     QDir().mkpath(settingDir());
-    writeAtomically(settingFile(), QByteArray::number(value) + '\n');
+    // Replaced whole: the helper reads either the old or the new text, never half of
+    // one. The mode is set before the rename, since the helper ignores a file that
+    // group or others could write.
+    if (const int err =
+            AtomicFile::write(settingFile(), QByteArray::number(value) + '\n', AtomicFile::Folders::existing, 0644))
+        setError(L("没能保存充电上限：{0}", FS::Error::fromErrno(err).description));
 }
 
 QByteArray ChargeLimit::daemonPlist()

@@ -1,5 +1,6 @@
 #include "Diagnostics.h"
 
+#include "AtomicFile.h"
 #include "BundleInfo.h"
 #include "ByteCount.h"
 #include "Ditto.h"
@@ -13,7 +14,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <cmath>
 #include <cstdlib>
@@ -169,10 +169,10 @@ ExportResult writeArchive(const QStringList& summaryLines, const QDateTime& now)
     const QString folder = parent + u'/' + name;
     QDir().mkpath(folder);
 
-    QSaveFile info(folder + QStringLiteral("/info.txt"));
-    if (info.open(QIODevice::WriteOnly)) {
-        info.write(summaryLines.join(u'\n').toUtf8());
-        info.commit();
+    // The summary is what the archive is for: without it there is nothing to send.
+    if (AtomicFile::write(folder + QStringLiteral("/info.txt"), summaryLines.join(u'\n').toUtf8()) != 0) {
+        QDir(parent).removeRecursively();
+        return result;
     }
 
     const QString log = home + QStringLiteral("/Library/Logs/QueldaToolkit.log");

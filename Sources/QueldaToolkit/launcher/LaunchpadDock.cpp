@@ -1,6 +1,7 @@
 #include "LaunchpadDock.h"
 
 #include "Admin.h"
+#include "AtomicFile.h"
 #include "DesktopEntries.h"
 #include "DockFavourites.h"
 #include "Launchpad.h"
@@ -15,7 +16,6 @@
 #include <QFileInfo>
 #include <QLinearGradient>
 #include <QPainter>
-#include <QSaveFile>
 #include <QStandardPaths>
 
 namespace LaunchpadDock {
@@ -35,8 +35,7 @@ std::optional<QString> identifierOf(const QString& bundle)
 
 bool writeFile(const QString& path, const QByteArray& bytes)
 {
-    QSaveFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit();
+    return AtomicFile::write(path, bytes) == 0;
 }
 
 bool writeScript(const QString& path)

@@ -4,6 +4,7 @@
 #include "FileInfo.h"
 #include "Localization.h"
 #include "MainThread.h"
+#include "PathBytes.h"
 #include "Trash.h"
 
 #include <algorithm>
@@ -38,7 +39,7 @@ void sortBySize(QList<DiskAnalyzer::Entry>& list)
 void walkTree(const QString& root, const std::function<void(const DiskAnalyzer::Found&)>& each)
 {
     struct statfs fs {};
-    if (statfs(root.toLocal8Bit().constData(), &fs) == 0
+    if (statfs(PathBytes::encode(root).constData(), &fs) == 0
         && DirWalker::isPseudoType(static_cast<unsigned long>(fs.f_type)))
         return;
     DirWalker::walk(
@@ -666,8 +667,7 @@ void DiskAnalyzer::scanBigFiles()
                     self, [count](DiskAnalyzer* d) { d->setBigProgress(L("已检查 {0} 个文件…", Count(count))); });
             if (!item.regular || !item.allocated || *item.allocated < bigFileMinimum)
                 return;
-            found.append(
-                Entry{QString::fromLocal8Bit(item.path.data(), qsizetype(item.path.size())), false, item.allocated});
+            found.append(Entry{PathBytes::decode(item.path), false, item.allocated});
             // Kept short: the first of equal sizes stays ahead, as it was met first.
             if (found.size() > 200) {
                 sortBySize(found);

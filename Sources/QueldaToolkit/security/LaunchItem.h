@@ -45,10 +45,12 @@ struct SystemExtensionInfo {
     bool operator==(const SystemExtensionInfo&) const = default;
 };
 
-// A login item as System Events lists it.
+// A login item as System Events lists it, and the autostart entry behind it
+// (empty when it is not known).
 struct LoginItemEntry {
     QString name;
     QString path;
+    QString file;
 
     bool operator==(const LoginItemEntry&) const = default;
 };

@@ -1,6 +1,7 @@
 #include "SecurityCenter.h"
 
 #include "Admin.h"
+#include "AtomicFile.h"
 #include "FS.h"
 #include "MainThread.h"
 #include "Plist.h"
@@ -13,7 +14,6 @@
 #include <QFile>
 #include <QHash>
 #include <QPointer>
-#include <QSaveFile>
 #include <QSet>
 #include <QThread>
 #include <QVariantMap>
@@ -38,11 +38,7 @@ void writePlaceholder(const QString& bundle, const QString& identifier)
                                  {QStringLiteral("CFBundleExecutable"), QStringLiteral("stub")},
                                  {QStringLiteral("CFBundlePackageType"), QStringLiteral("APPL")}},
                      Plist::Format::Xml);
-    QSaveFile stub(bundle + QStringLiteral("/Contents/MacOS/stub"));
-    if (stub.open(QIODevice::WriteOnly)) {
-        stub.write("#!/bin/sh\n");
-        stub.commit();
-    }
+    AtomicFile::write(bundle + QStringLiteral("/Contents/MacOS/stub"), "#!/bin/sh\n");
 }
 
 // The steps of the clean-up that block: placeholders, resets, the administrator

@@ -3,6 +3,7 @@
 #include "Admin.h"
 #include "AdminScript.h"
 #include "AppleScript.h"
+#include "AutostartItems.h"
 #include "FS.h"
 #include "LaunchServices.h"
 #include "Localization.h"
@@ -268,12 +269,6 @@ QString StartupManager::loginItemsSource()
     return QStringLiteral("tell application \"System Events\" to get {name, path} of every login item");
 }
 
-QString StartupManager::deleteLoginItemSource(const QString& name)
-{
-    return QStringLiteral("tell application \"System Events\" to delete login item \"") + AppleScript::escape(name)
-        + u'"';
-}
-
 void StartupManager::loadLoginItems()
 {
     setError(std::nullopt);
@@ -285,8 +280,21 @@ void StartupManager::loadLoginItems()
             setError(failure->message.isEmpty() ? std::nullopt : std::optional<QString>(failure->message));
         return;
     }
-    if (const auto items = parseLoginItems(result))
-        publish(this, m_loginItems, *items, &StartupManager::loginItemsChanged);
+    std::optional<QList<LoginItemEntry>> items = parseLoginItems(result);
+    if (!items)
+        return;
+    // System Events names an item by its name alone, and two entries may share one.
+    // Each row keeps the entry behind it (the same listing, in its order), so that
+    // removing the row acts on that entry and no other.
+    const QList<AutostartItems::Item> entries = AutostartItems::read();
+    if (entries.size() == items->size()) {
+        for (qsizetype i = 0; i < items->size(); ++i) {
+            LoginItemEntry& item = (*items)[i];
+            if (entries[i].name == item.name && entries[i].path == item.path)
+                item.file = entries[i].file;
+        }
+    }
+    publish(this, m_loginItems, *items, &StartupManager::loginItemsChanged);
 }
 
 std::optional<QList<LoginItemEntry>> StartupManager::parseLoginItems(const QVariant& result)
@@ -308,8 +316,16 @@ std::optional<QList<LoginItemEntry>> StartupManager::parseLoginItems(const QVari
     return items;
 }
 
-void StartupManager::removeLoginItem(const QString& name)
+void StartupManager::removeLoginItem(const LoginItemEntry& item)
 {
-    (void)AppleScript::execute(deleteLoginItemSource(name));
+    // An entry that changed since the list was read is read again rather than
+    // guessed at: another item of the same name is not this row.
+    std::optional<QString> failure;
+    if (item.file.isEmpty())
+        failure = L("“{0}”在列表读出后变了，没有移除；请看刷新后的列表", item.name);
+    else if (const int err = AutostartItems::removeFile(item.file))
+        failure = FS::describe(FS::Error::fromErrno(err), item.file);
     loadLoginItems();
+    if (failure)
+        setError(failure);
 }

@@ -41,7 +41,9 @@ public:
     void setDisabled(const LaunchItem& item, bool disabled);
     void remove(const LaunchItem& item);
     void loadLoginItems();
-    void removeLoginItem(const QString& name);
+    // Removes the login item of this row: its own autostart entry, even when
+    // another item has the same name.
+    void removeLoginItem(const LoginItemEntry& item);
 
     // The real user id, which names the user's launchd domain "gui/<uid>".
     static quint32 uid();
@@ -72,7 +74,6 @@ public:
     // The login items in System Events' answer: a list of the names and a list of
     // the paths; absent for any other shape.
     static std::optional<QList<LoginItemEntry>> parseLoginItems(const QVariant& result);
-    static QString deleteLoginItemSource(const QString& name);
 
 signals:
     void itemsChanged();

@@ -251,7 +251,7 @@ void StartupView::rebuildLoginItems()
         path->setFullText(item.path);
         h->addWidget(path, 1);
         QPushButton* remove = button(L("移除"));
-        connect(remove, &QPushButton::clicked, this, [this, name = item.name] { m.removeLoginItem(name); });
+        connect(remove, &QPushButton::clicked, this, [this, item] { m.removeLoginItem(item); });
         h->addWidget(remove);
         m_loginRows->addWidget(w);
     }

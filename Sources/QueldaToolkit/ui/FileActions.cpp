@@ -1,6 +1,7 @@
 #include "FileActions.h"
 
 #include "Localization.h"
+#include "PathBytes.h"
 
 #include <QCoreApplication>
 #include <QDBusConnection>
@@ -11,7 +12,6 @@
 #include <QMimeDatabase>
 #include <QProcess>
 #include <QTimer>
-#include <QUrl>
 
 #include <functional>
 
@@ -54,9 +54,10 @@ namespace {
 
 QStringList fileUris(const QStringList& paths)
 {
+    // From the path's own bytes: a name that is not UTF-8 reaches the file manager as it is.
     QStringList uris;
     for (const QString& path : paths)
-        uris.append(QUrl::fromLocalFile(path).toString(QUrl::FullyEncoded));
+        uris.append(QStringLiteral("file://") + QString::fromLatin1(PathBytes::encode(path).toPercentEncoding("/")));
     return uris;
 }
 
@@ -112,7 +113,11 @@ void openWithDesktop(const QString& target, const QString& what, const QString& 
         opener->kill();
         opener->waitForFinished(1000);
     });
-    opener->start(QStringLiteral("xdg-open"), {target});
+    // A path whose name is not UTF-8 goes as a URI of its bytes, which an argument
+    // made from the text could not carry.
+    opener->start(
+        QStringLiteral("xdg-open"),
+        {PathBytes::hasEscapedBytes(target) && target.startsWith(u'/') ? fileUris({target}).first() : target});
 }
 
 void openFolder(const QString& folder)
@@ -154,6 +159,10 @@ void showFolder(const QString& folder)
 
 bool wouldRun(const QString& path)
 {
+    // Qt's file classes cannot name such a file, so nothing tells what it is: it is
+    // shown rather than started.
+    if (PathBytes::hasEscapedBytes(path))
+        return true;
     const QFileInfo info(path);
     if (info.isDir())
         return false;

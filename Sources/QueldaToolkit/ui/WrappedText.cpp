@@ -1,5 +1,7 @@
 #include "WrappedText.h"
 
+#include "OutsideText.h"
+
 #include <QFontMetrics>
 #include <QList>
 #include <QPainter>
@@ -86,7 +88,9 @@ void draw(QPainter* painter, const QRect& rect, const QString& text, const QFont
 void drawLine(QPainter* painter, const QRect& rect, Qt::Alignment alignment, const QString& text,
               Qt::TextElideMode elide)
 {
-    const QString shown = QFontMetrics(painter->font()).elidedText(text, elide, rect.width());
+    // A name from the disk may hold line breaks, direction overrides or bytes that
+    // are not UTF-8: each shows as a visible escape (OutsideText).
+    const QString shown = QFontMetrics(painter->font()).elidedText(OutsideText::oneLine(text), elide, rect.width());
     // Qt clips a line whose ink box is taller than the rectangle, even by a pixel;
     // the text is already elided to the width, so nothing spills sideways.
     painter->drawText(rect, int(alignment) | Qt::TextSingleLine | Qt::TextDontClip, shown);

@@ -38,9 +38,10 @@ int height(const QString& text, const QFont& font, int width, int maxLines);
 void draw(QPainter* painter, const QRect& rect, const QString& text, const QFont& font, int maxLines);
 
 // One line of plain text (a name, a path) painted in the rectangle with the
-// painter's font, elided to its width. Every character shows as it is ("_" and "&"
-// included): glyphs that reach below the font's descent, as the underscore does in
-// some fonts, are not cut off at the rectangle's edge.
+// painter's font, elided to its width. Every character shows ("_" and "&" as they
+// are; control and invisible characters and bytes that are not UTF-8 as the escapes
+// of OutsideText::oneLine), and glyphs that reach below the font's descent, as the
+// underscore does in some fonts, are not cut off at the rectangle's edge.
 void drawLine(QPainter* painter, const QRect& rect, Qt::Alignment alignment, const QString& text,
               Qt::TextElideMode elide = Qt::ElideRight);
 

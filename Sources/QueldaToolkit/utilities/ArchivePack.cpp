@@ -1,5 +1,6 @@
 #include "ArchivePack.h"
 
+#include "PathBytes.h"
 #include "ThreadLocale.h"
 
 #include <QFile>
@@ -62,7 +63,7 @@ public:
         if (archive_write_set_format_zip(m_a) != ARCHIVE_OK
             || archive_write_set_options(m_a, "zip:encryption=zipcrypt") != ARCHIVE_OK
             || archive_write_set_passphrase(m_a, passphrase.constData()) != ARCHIVE_OK
-            || archive_write_open_filename(m_a, QFile::encodeName(m_zipPath).constData()) != ARCHIVE_OK)
+            || archive_write_open_filename(m_a, PathBytes::encode(m_zipPath).constData()) != ARCHIVE_OK)
             return libraryFailed({});
         return true;
     }
@@ -215,12 +216,12 @@ Result zip(const QString& folder, const QStringList& names, const QString& zipPa
     ThreadLocale bytes("C");
     Result result;
     {
-        Writer w(QFile::encodeName(folder), zipPath);
+        Writer w(PathBytes::encode(folder), zipPath);
         result.ok = w.open(passphrase);
         for (const QString& name : names) {
             if (!result.ok)
                 break;
-            result.ok = w.add(QFile::encodeName(name));
+            result.ok = w.add(PathBytes::encode(name));
         }
         result.ok = result.ok && w.close();
         result.error = w.error();

@@ -1,5 +1,6 @@
 #include "ArchiveUnpack.h"
 
+#include "PathBytes.h"
 #include "ThreadLocale.h"
 
 #include <QFile>
@@ -13,6 +14,7 @@
 #include <cerrno>
 #include <clocale>
 #include <cstring>
+#include <fcntl.h>
 #include <locale.h>
 #include <sched.h>
 #include <thread>
@@ -51,7 +53,7 @@ bool open(Reader& r, const QString& path, const std::optional<QByteArray>& passp
         archive_read_add_passphrase(r.a, passphrase->constData());
     if (options)
         archive_read_set_options(r.a, options);
-    return archive_read_open_filename(r.a, QFile::encodeName(path).constData(), readBlock) == ARCHIVE_OK;
+    return archive_read_open_filename(r.a, PathBytes::encode(path).constData(), readBlock) == ARCHIVE_OK;
 }
 
 int baseFormat(archive* a)
@@ -132,7 +134,7 @@ bool startsWithTarHeader(const QString& archive)
     Reader r;
     archive_read_support_filter_all(r.a);
     archive_read_support_format_raw(r.a);
-    if (archive_read_open_filename(r.a, QFile::encodeName(archive).constData(), readBlock) != ARCHIVE_OK)
+    if (archive_read_open_filename(r.a, PathBytes::encode(archive).constData(), readBlock) != ARCHIVE_OK)
         return false;
     archive_entry* entry = nullptr;
     if (archive_read_next_header(r.a, &entry) != ARCHIVE_OK)
@@ -165,9 +167,14 @@ constexpr qint64 maxDirectory = 64 << 20;
 
 std::optional<ZipDirectory> readZipDirectory(const QString& archive)
 {
-    QFile file(archive);
-    if (!file.open(QIODevice::ReadOnly))
+    // Opened by its bytes: Qt would name a file whose name is not UTF-8 another way.
+    const int fd = ::open(PathBytes::encode(archive).constData(), O_RDONLY | O_CLOEXEC);
+    QFile file;
+    if (fd < 0 || !file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        if (fd >= 0)
+            ::close(fd);
         return std::nullopt;
+    }
     const qint64 size = file.size();
     // The end record: 22 bytes and a comment of up to 65,535, whose length must
     // reach the file's end exactly.
@@ -386,7 +393,9 @@ Result unpackHere(const QString& archive, const std::optional<QByteArray>& passp
             const int read = archive_read_data_block(r.a, &data, &size, &offset);
             if (read == ARCHIVE_EOF)
                 break;
-            if (read < ARCHIVE_WARN) {
+            // A warning while reading data is a checksum that did not hold (a ZIP's
+            // or RAR's CRC): the entry came out damaged, which is its failure.
+            if (read != ARCHIVE_OK) {
                 error = r.error();
                 fatal = read == ARCHIVE_FATAL;
                 break;
@@ -432,7 +441,7 @@ Result unpack(const QString& archive, const std::optional<QByteArray>& passphras
     Result result;
     const QString absoluteArchive = QFileInfo(archive).absoluteFilePath();
     std::thread worker([&] {
-        if (::unshare(CLONE_FS) != 0 || ::chdir(QFile::encodeName(folder).constData()) != 0) {
+        if (::unshare(CLONE_FS) != 0 || ::chdir(PathBytes::encode(folder).constData()) != 0) {
             result.stopped = true;
             result.firstError = qt_error_string(errno);
             return;

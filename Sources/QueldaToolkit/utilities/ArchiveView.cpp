@@ -219,6 +219,11 @@ Card* ArchiveView::buildDefaultOpener()
     row->addWidget(m_makeDefault);
     row->addStretch(1);
     card->contentLayout()->addLayout(row);
+    m_defaultError = caption(QString(), card);
+    m_defaultError->setObjectName(QStringLiteral("defaultOpenerError"));
+    Style::setTextColor(m_defaultError, Style::tint(Style::Tint::red));
+    m_defaultError->hide();
+    card->addContent(m_defaultError);
     card->addContent(caption(
         L("系统自带的“归档实用工具”打不开 rar、7z，也常把 Windows 压缩的中文名解成乱码。也可以在压缩包上右键 › 打开方式 › Quelda 工具箱。"),
         card));
@@ -238,7 +243,11 @@ void ArchiveView::refreshDefault()
 
 void ArchiveView::changeDefault(bool on)
 {
-    Extractor::setDefaultHandler(on, this, [this] { refreshDefault(); });
+    Extractor::setDefaultHandler(on, this, [this](const std::optional<QString>& failure) {
+        m_defaultError->setText(failure.value_or(QString()));
+        m_defaultError->setVisible(failure.has_value());
+        refreshDefault();
+    });
 }
 
 QList<ArchiveJobRow*> ArchiveView::rows() const

@@ -44,6 +44,7 @@ public:
 
     QList<ArchiveJobRow*> rows() const;
     bool isDefault() const { return m_isDefault; }
+    QLabel* defaultError() const { return m_defaultError; }
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -69,6 +70,7 @@ private:
     QLabel* m_defaultLabel = nullptr;
     QPushButton* m_makeDefault = nullptr;
     QPushButton* m_restoreSystem = nullptr;
+    QLabel* m_defaultError = nullptr; // why the last change of the opener failed
 
     QString m_passwordInput;
     std::optional<QUuid> m_askPassword;

@@ -1,13 +1,18 @@
 #include "ClipboardHistory.h"
 
+#include "FS.h"
+#include "Localization.h"
+#include "MainThread.h"
 #include "Pasteboard.h"
 #include "PreferenceDomain.h"
+#include "Published.h"
 #include "Roots.h"
 
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QPointer>
 
 #include <algorithm>
 
@@ -74,7 +79,9 @@ ClipboardHistory::ClipboardHistory(Pasteboard& pasteboard, Workspace::System& wo
     , m_folder(std::move(folder))
     , m_clock(std::move(clock))
     , m_lastChange(pasteboard.changeCount())
-    , m_saver(m_folder + QStringLiteral("/history.json"))
+    , m_saver(m_folder + QStringLiteral("/history.json"), [self = QPointer<ClipboardHistory>(this)](int error) {
+        MainThread::post(self, [error](ClipboardHistory* h) { h->setSaveError(error); });
+    })
 {
     m_later = [this](int ms, std::function<void()> work) { QTimer::singleShot(ms, this, std::move(work)); };
     m_timer.setInterval(500);
@@ -95,6 +102,13 @@ QString ClipboardHistory::imagePath(const ClipItem& item) const
     if (!item.imageFile || !ClipItem::isImageName(*item.imageFile))
         return {};
     return m_folder + u'/' + *item.imageFile;
+}
+
+void ClipboardHistory::setSaveError(int error)
+{
+    publish(this, m_saveError,
+            error ? L("剪贴板历史没能保存：{0}", FS::Error::fromErrno(error).description) : QString(),
+            &ClipboardHistory::saveErrorChanged);
 }
 
 void ClipboardHistory::setItems(QList<ClipItem> items)
@@ -182,8 +196,12 @@ void ClipboardHistory::poll()
             return;
         const QString name = QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper() + QStringLiteral(".png");
         ClipboardSaver::ensureFolder(m_folder);
-        // A failed write still records the entry; it then shows and pastes as nothing.
-        ClipboardSaver::writePrivately(m_folder + u'/' + name, png);
+        // A picture that did not reach the disk is not recorded: its entry would
+        // show and paste as nothing.
+        if (const int error = ClipboardSaver::writePrivately(m_folder + u'/' + name, png)) {
+            setSaveError(error);
+            return;
+        }
         candidate.kind = ClipItem::Kind::image;
         candidate.imageFile = name;
     }

@@ -26,6 +26,7 @@ class Pasteboard;
 class ClipboardHistory : public QObject {
     Q_OBJECT
     Q_PROPERTY(QList<ClipItem> items READ items NOTIFY itemsChanged)
+    Q_PROPERTY(QString saveError READ saveError NOTIFY saveErrorChanged)
 public:
     using Clock = std::function<QDateTime()>;
     // Runs work on the main thread after a number of milliseconds.
@@ -58,6 +59,9 @@ public:
     void setLater(Later later) { m_later = std::move(later); }
 
     const QList<ClipItem>& items() const { return m_items; }
+    // Why the last save did not reach the disk (the file kept what it had before);
+    // empty once a save succeeds.
+    const QString& saveError() const { return m_saveError; }
     QString folder() const { return m_folder; }
     QString historyPath() const;
     // The entry's PNG file; empty when it has none or its name is not one of ours.
@@ -90,6 +94,7 @@ public:
 
 signals:
     void itemsChanged();
+    void saveErrorChanged();
     // Super+Shift+V was pressed.
     void hotKeyPressed();
 
@@ -99,6 +104,7 @@ private:
     void trim();
     void setItems(QList<ClipItem> items);
     qint64 sizeInFile(const ClipItem& item);
+    void setSaveError(int error);
 
     Pasteboard& m_pasteboard;
     Workspace::System& m_workspace;
@@ -121,5 +127,6 @@ private:
     bool m_rejectedOnDisk = false;
     // Each entry's size in the file at most, by id (an entry's text never changes).
     QHash<QUuid, qint64> m_sizes;
+    QString m_saveError;
     ClipboardSaver m_saver;
 };

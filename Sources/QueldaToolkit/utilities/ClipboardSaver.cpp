@@ -1,12 +1,14 @@
 #include "ClipboardSaver.h"
 
+#include "AtomicFile.h"
+#include "PathBytes.h"
 #include "Pools.h"
+#include "Trash.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QMutex>
-#include <QSaveFile>
 #include <QThreadPool>
 #include <QWaitCondition>
 
@@ -17,25 +19,12 @@
 
 struct ClipboardSaver::State {
     QString path;
+    Report report;
     QMutex mutex;
     QWaitCondition idle;
     std::optional<QList<ClipItem>> pending;
     bool moveAside = false;
     bool writing = false;
-
-    // Keeps the file that is there under the first free "<name>.rejected[-N]".
-    void keepAside()
-    {
-        const QByteArray from = QFile::encodeName(path);
-        for (int n = 1; n < 1000; ++n) {
-            const QString name =
-                path + QStringLiteral(".rejected") + (n > 1 ? QStringLiteral("-%1").arg(n) : QString());
-            if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, QFile::encodeName(name).constData(), RENAME_NOREPLACE)
-                    == 0
-                || errno != EEXIST)
-                return;
-        }
-    }
 
     // Writes what is pending until nothing is; runs on a worker.
     void drain()
@@ -56,16 +45,19 @@ struct ClipboardSaver::State {
             }
             ensureFolder(QFileInfo(path).absolutePath());
             if (aside)
-                keepAside();
-            writePrivately(path, ClipItem::encode(items));
+                keepAside(path);
+            const int error = writePrivately(path, ClipItem::encode(items));
+            if (report)
+                report(error);
         }
     }
 };
 
-ClipboardSaver::ClipboardSaver(QString historyPath)
+ClipboardSaver::ClipboardSaver(QString historyPath, Report report)
     : m_state(std::make_shared<State>())
 {
     m_state->path = std::move(historyPath);
+    m_state->report = std::move(report);
 }
 
 ClipboardSaver::~ClipboardSaver()
@@ -93,17 +85,25 @@ void ClipboardSaver::flush()
         m_state->idle.wait(&m_state->mutex);
 }
 
+void ClipboardSaver::keepAside(const QString& path)
+{
+    const QByteArray from = PathBytes::encode(path);
+    for (int n = 1; n < 1000; ++n) {
+        const QString name = path + QStringLiteral(".rejected") + (n > 1 ? QStringLiteral("-%1").arg(n) : QString());
+        // Never over an earlier one, also where the file system has no
+        // RENAME_NOREPLACE of its own.
+        if (Trash::renameNoReplace(AT_FDCWD, from.constData(), AT_FDCWD, PathBytes::encode(name).constData()) != EEXIST)
+            return;
+    }
+}
+
 void ClipboardSaver::ensureFolder(const QString& folder)
 {
     QDir().mkpath(folder);
     QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 }
 
-bool ClipboardSaver::writePrivately(const QString& path, const QByteArray& bytes)
+int ClipboardSaver::writePrivately(const QString& path, const QByteArray& bytes)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    return file.write(bytes) == bytes.size() && file.commit();
+    return AtomicFile::write(path, bytes, AtomicFile::Folders::existing, 0600);
 }

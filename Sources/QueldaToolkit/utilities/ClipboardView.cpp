@@ -55,6 +55,11 @@ ClipboardView::ClipboardView(ClipboardHistory& history, QWidget* parent)
                                 Style::Text::caption, header, true);
     note->setWordWrap(true);
     headerLayout->addWidget(note);
+    m_saveError = Style::label(QString(), Style::Text::callout, header);
+    m_saveError->setObjectName(QStringLiteral("saveError"));
+    m_saveError->setWordWrap(true);
+    Style::setTextColor(m_saveError, Style::tint(Style::Tint::red));
+    headerLayout->addWidget(m_saveError);
     layout->addWidget(header);
 
     auto* divider = new QFrame(this);
@@ -74,6 +79,7 @@ ClipboardView::ClipboardView(ClipboardHistory& history, QWidget* parent)
     connect(&Defaults::standard(), &PreferenceDomain::changed, this, &ClipboardView::syncSwitch, Qt::QueuedConnection);
     connect(m_clear, &QPushButton::clicked, this, &ClipboardView::confirmClear);
     connect(&m_history, &ClipboardHistory::itemsChanged, this, &ClipboardView::syncClearButton);
+    connect(&m_history, &ClipboardHistory::saveErrorChanged, this, &ClipboardView::syncSaveError);
     // On the page a pick only copies; the panel is left alone.
     connect(m_list, &ClipboardList::picked, this, [this](const ClipItem& item) { m_history.use(item, false); });
     connect(m_list, &ClipboardList::exitRequested, this, [] {
@@ -82,6 +88,13 @@ ClipboardView::ClipboardView(ClipboardHistory& history, QWidget* parent)
     });
     syncSwitch();
     syncClearButton();
+    syncSaveError();
+}
+
+void ClipboardView::syncSaveError()
+{
+    m_saveError->setText(m_history.saveError());
+    m_saveError->setVisible(!m_history.saveError().isEmpty());
 }
 
 void ClipboardView::syncSwitch()

@@ -6,12 +6,13 @@
 
 class ClipboardHistory;
 class ClipboardList;
+class QLabel;
 class QPushButton;
 class Switch;
 
 // The clipboard page: the switch that starts and stops recording, the button that
-// clears the unpinned entries after a confirmation, and the full list, where
-// picking an entry only copies it.
+// clears the unpinned entries after a confirmation, a line saying when the history
+// could not be saved, and the full list, where picking an entry only copies it.
 class ClipboardView : public QWidget {
     Q_OBJECT
 public:
@@ -21,6 +22,7 @@ public:
 
     Switch* enabledSwitch() const { return m_switch; }
     QPushButton* clearButton() const { return m_clear; }
+    QLabel* saveErrorLine() const { return m_saveError; }
     ClipboardList* list() const { return m_list; }
     // The open clear confirmation, if any.
     QMessageBox* confirmation() const { return m_confirm; }
@@ -29,10 +31,12 @@ private:
     void confirmClear();
     void syncSwitch();
     void syncClearButton();
+    void syncSaveError();
 
     ClipboardHistory& m_history;
     Switch* m_switch;
     QPushButton* m_clear;
+    QLabel* m_saveError;
     ClipboardList* m_list;
     QPointer<QMessageBox> m_confirm;
 };

@@ -1,6 +1,7 @@
 #include "Extractor.h"
 
 #include "DefaultApps.h"
+#include "FS.h"
 #include "Localization.h"
 #include "MainThread.h"
 #include "Pools.h"
@@ -134,7 +135,7 @@ bool Extractor::isDefaultHandler()
     return opener == handlerDesktopId() || opener == appDesktopId();
 }
 
-void Extractor::setDefaultHandler(bool on, QObject* context, std::function<void()> done)
+void Extractor::setDefaultHandler(bool on, QObject* context, std::function<void(std::optional<QString>)> done)
 {
     QStringList types;
     for (const QString& t : handledTypes()) {
@@ -145,20 +146,27 @@ void Extractor::setDefaultHandler(bool on, QObject* context, std::function<void(
     const QString exec = QCoreApplication::applicationFilePath();
     QPointer<QObject> guard(context);
     Pools::tasks().start([on, types, exec, guard, done = std::move(done)] {
-        // Each step may fail (an unwritable list); the caller reads back what holds.
+        // Each step may fail (a full disk, an unwritable list); the caller reads back
+        // what holds and says why.
+        int error = 0;
         if (on) {
-            if (DefaultApps::installEntry(handlerDesktopId(), L("Quelda 工具箱"), exec, types))
-                DefaultApps::setDefault(types, handlerDesktopId());
+            if (DefaultApps::installEntry(handlerDesktopId(), L("Quelda 工具箱"), exec, types, &error))
+                DefaultApps::setDefault(types, handlerDesktopId(), &error);
         } else {
             // The openers chosen before ours apply again. The application's own
             // entry goes too when the user had made it the opener elsewhere.
-            if (DefaultApps::removeDefault(types, handlerDesktopId()))
+            if (DefaultApps::removeDefault(types, handlerDesktopId(), &error))
                 DefaultApps::removeEntry(handlerDesktopId());
-            DefaultApps::removeDefault(types, appDesktopId());
+            int appError = 0;
+            if (!DefaultApps::removeDefault(types, appDesktopId(), &appError) && !error)
+                error = appError;
         }
-        MainThread::post(guard, [done](QObject*) {
+        std::optional<QString> failure;
+        if (error)
+            failure = L("没能更改打开方式：{0}", FS::Error::fromErrno(error).description);
+        MainThread::post(guard, [done, failure](QObject*) {
             if (done)
-                done();
+                done(failure);
         });
     });
 }

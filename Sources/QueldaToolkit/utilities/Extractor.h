@@ -118,8 +118,9 @@ public:
     static bool isDefaultHandler();
     // Makes this application the default opener of every handled type (on), or
     // hands them back to the system's own choice (off). The work runs on a worker;
-    // `done` follows on the main thread while `context` lives.
-    static void setDefaultHandler(bool on, QObject* context, std::function<void()> done);
+    // `done` follows on the main thread while `context` lives, with the reason when
+    // a file could not be written (it then holds what it held before).
+    static void setDefaultHandler(bool on, QObject* context, std::function<void(std::optional<QString> failure)> done);
 
     void setRunner(Runner runner);
     // Shows a finished job's output in the file manager.

@@ -1,5 +1,5 @@
 // The runs of the archive queue: extracting (in this process, through
-// libarchive), decompressing single files and zipping (through gunzip, bunzip2
+// libarchive), decompressing single files and zipping (through gunzip, bunzip2, xz
 // and zip).
 
 #include "Extractor.h"
@@ -7,12 +7,14 @@
 #include "ArchivePack.h"
 #include "ArchiveUnpack.h"
 #include "FS.h"
+#include "FolderList.h"
 #include "Localization.h"
+#include "PathBytes.h"
 #include "Roots.h"
 #include "Tools.h"
+#include "Trash.h"
 
 #include <QDir>
-#include <QDirIterator>
 #include <QFileInfo>
 #include <QMutex>
 
@@ -32,7 +34,7 @@ bool writable(const QString& folder)
         if (writableTest)
             return writableTest(folder);
     }
-    return ::access(QFile::encodeName(folder).constData(), W_OK) == 0;
+    return ::access(PathBytes::encode(folder).constData(), W_OK) == 0;
 }
 
 QString parentOf(const QString& path)
@@ -56,16 +58,16 @@ qsizetype extensionDot(const QString& name)
 // Moves `from` to a free name based on `target` without ever replacing what is
 // there: the name is picked again when something appeared at it meanwhile. A link
 // moves as the link itself. Returns the final path, or the empty text and *error.
+// A file system without RENAME_NOREPLACE (an NTFS drive) still takes the move.
 QString moveToFreeName(const QString& from, const QString& target, int* error)
 {
-    const QByteArray source = QFile::encodeName(from);
+    const QByteArray source = PathBytes::encode(from);
     *error = EEXIST;
     for (int attempt = 0; attempt < 100 && *error == EEXIST; ++attempt) {
         const QString free = Extractor::unique(target);
-        if (::renameat2(AT_FDCWD, source.constData(), AT_FDCWD, QFile::encodeName(free).constData(), RENAME_NOREPLACE)
-            == 0)
+        *error = Trash::renameNoReplace(AT_FDCWD, source.constData(), AT_FDCWD, PathBytes::encode(free).constData());
+        if (*error == 0)
             return free;
-        *error = errno;
     }
     return {};
 }
@@ -78,7 +80,7 @@ int createAtFreeName(const QString& target, QString* path, int* error)
     for (int attempt = 0; attempt < 100 && *error == EEXIST; ++attempt) {
         *path = Extractor::unique(target);
         const int fd =
-            ::open(QFile::encodeName(*path).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
+            ::open(PathBytes::encode(*path).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
         if (fd >= 0)
             return fd;
         *error = errno;
@@ -151,9 +153,38 @@ Extractor::RunResult Extractor::run(const QStringList& args, const QString& cwd,
 
 namespace {
 
+// The tool that writes a file compressed alone to its standard output, for an
+// extension of one compressor (empty for any other), and the exit status with which
+// it means a warning: the output is whole, and the tool says something about the
+// input (gzip and xz with 2, for bytes after the compressed data). bzip2 has none.
+struct Decompressor {
+    QStringList command;
+    int warning = -1;
+};
+
+Decompressor decompressor(const QString& ext)
+{
+    if (ext == u"gz")
+        return {{QStringLiteral("/usr/bin/gunzip"), QStringLiteral("-c")}, 2};
+    if (ext == u"bz2")
+        return {{QStringLiteral("/usr/bin/bunzip2"), QStringLiteral("-c")}};
+    if (ext == u"xz")
+        return {{QStringLiteral("/usr/bin/xz"), QStringLiteral("--format=xz"), QStringLiteral("-dc")}, 2};
+    if (ext == u"lzma")
+        return {{QStringLiteral("/usr/bin/xz"), QStringLiteral("--format=lzma"), QStringLiteral("-dc")}, 2};
+    return {};
+}
+
+// The last line a tool said, as plain text.
+QString lastLine(const QString& text)
+{
+    const QStringList lines = text.split(u'\n', Qt::SkipEmptyParts);
+    return lines.isEmpty() ? QString() : Extractor::shownName(lines.last().trimmed(), 300);
+}
+
 // A lone compressed file, not a tar: decompressed beside the archive, streamed
 // into the target so no size of file is held in memory.
-Extractor::Outcome decompressAlone(const QString& archive, const QString& outDir, const QString& ext)
+Extractor::Outcome decompressAlone(const QString& archive, const QString& outDir, const Decompressor& tool)
 {
     const QString name = nameOf(archive);
     const qsizetype dot = extensionDot(name);
@@ -163,12 +194,14 @@ Extractor::Outcome decompressAlone(const QString& archive, const QString& outDir
     const int fd = createAtFreeName(outDir + u'/' + (dot > 0 ? name.left(dot) : name), &target, &error);
     if (fd < 0)
         return Extractor::explain(systemError(error), false);
-    const QString tool = ext == u"gz" ? QStringLiteral("/usr/bin/gunzip") : QStringLiteral("/usr/bin/bunzip2");
-    const Extractor::RunResult r = Extractor::run({tool, QStringLiteral("-c"), archive}, {}, {}, fd);
+    const Extractor::RunResult r = Extractor::run(tool.command + QStringList{archive}, {}, {}, fd);
     const bool closed = ::close(fd) == 0;
-    if (r.status == 0 && closed)
+    if (closed && r.status == 0)
         return Extractor::Placed(target);
-    ::unlink(QFile::encodeName(target).constData());
+    // A warning leaves the output whole: it is kept, and the warning is shown.
+    if (closed && r.status == tool.warning)
+        return Extractor::Placed(target, L("解压完成，但有警告：{0}", lastLine(r.err)));
+    ::unlink(PathBytes::encode(target).constData());
     return Extractor::explain(r.err, false);
 }
 
@@ -227,10 +260,11 @@ Extractor::Outcome Extractor::runExtract(const QString& archive, const std::opti
     const QString ext = QFileInfo(archive).suffix().toLower();
     const QString outDir = outputFolder(parentOf(archive));
     // A compressed file is a tar when its content begins with a tar header;
-    // anything else behind .gz or .bz2 is one file (a disc image begins with zeros,
-    // which a tar reader would take for an empty archive).
-    if ((ext == u"gz" || ext == u"bz2") && !ArchiveUnpack::startsWithTarHeader(archive))
-        return decompressAlone(archive, outDir, ext);
+    // anything else behind one compressor's extension is one file (a disc image
+    // begins with zeros, which a tar reader would take for an empty archive).
+    if (const Decompressor tool = decompressor(ext);
+        !tool.command.isEmpty() && !ArchiveUnpack::startsWithTarHeader(archive))
+        return decompressAlone(archive, outDir, tool);
 
     // An empty password counts as none, not as a wrong one.
     const bool triedPassword = password && !password->isEmpty();
@@ -257,16 +291,14 @@ Extractor::Outcome Extractor::runExtract(const QString& archive, const std::opti
     }
 
     // Whether one entry or several came out: two names tell, however many there are.
-    QStringList top;
-    for (QDirIterator it(temp, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
-         it.hasNext() && top.size() < 2;)
-        top.append(it.nextFileInfo().fileName());
+    // The names as the file system has them: an entry's name need not be UTF-8.
+    const QStringList top = FolderList::names(temp).mid(0, 2);
     QString placed;
     int error = 0;
     if (top.size() == 1) {
         placed = moveToFreeName(temp + u'/' + top.first(), outDir + u'/' + top.first(), &error);
         if (!placed.isEmpty())
-            ::rmdir(QFile::encodeName(temp).constData());
+            ::rmdir(PathBytes::encode(temp).constData());
     } else {
         placed = moveToFreeName(temp, outDir + u'/' + baseName(archive), &error);
     }

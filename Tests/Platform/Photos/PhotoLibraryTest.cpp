@@ -38,12 +38,18 @@ AuthorizationStatus requested()
     return answer;
 }
 
-std::pair<bool, std::optional<Error>> deleted(const QStringList& list)
+struct Deleted {
+    bool first = false;
+    std::optional<Error> second;
+    QStringList notFound;
+};
+
+Deleted deleted(const QStringList& list)
 {
     QSemaphore done;
-    std::pair<bool, std::optional<Error>> result;
-    deleteAssets(list, [&](bool ok, std::optional<Error> e) {
-        result = {ok, e};
+    Deleted result;
+    deleteAssets(list, [&](bool ok, std::optional<Error> e, const QStringList& notFound) {
+        result = {ok, e, notFound};
         done.release();
     });
     done.acquire();
@@ -235,8 +241,21 @@ TEST(PhotoLibrary, DeletingMovesToRecentlyDeletedAndKeepsTheRest)
     EXPECT_EQ(fetchAssets(MediaType::image).size(), 3);
 
     lib.succeedChanges();
-    EXPECT_TRUE(deleted({a, c, "gone/L0/001"}).first);
+    // An identifier the index no longer has is named, never counted as moved; with
+    // nothing else asked for, nothing was moved.
+    const Deleted none = deleted({"gone/L0/001", "gone/L0/002"});
+    EXPECT_FALSE(none.first);
+    EXPECT_FALSE(none.second);
+    EXPECT_EQ(none.notFound, (QStringList{"gone/L0/001", "gone/L0/002"}));
+    EXPECT_EQ(fetchAssets(MediaType::image).size(), 3);
+    const Deleted some = deleted({a, c, "gone/L0/001"});
+    EXPECT_TRUE(some.first);
+    EXPECT_EQ(some.notFound, QStringList{"gone/L0/001"});
     EXPECT_EQ(ids(fetchAssets(MediaType::image)), QStringList{b});
+    // Moved before is moved: nothing to report.
+    const Deleted again = deleted({a});
+    EXPECT_TRUE(again.first);
+    EXPECT_TRUE(again.notFound.isEmpty());
     const QJsonObject after = FakePhotoLibrary::index();
     EXPECT_EQ(after.value("version").toInt(), 7);
     int marked = 0;

@@ -1,4 +1,5 @@
 #include "PreferenceDomain.h"
+#include "FileSystemFaults.h"
 #include "Fixture.h"
 #include "Plist.h"
 #include "Pools.h"
@@ -177,4 +178,41 @@ TEST(PreferenceDomain, WritesLeaveTheCallersThreadAndCoalesce)
     // A change by someone else after the last write is read again.
     Fixture::writePlist(d.filePath(), QVariantMap{{"count", 8}});
     EXPECT_EQ(d.integer("count"), 8);
+}
+
+// On a full disk a change never empties a domain's file: the file keeps its values,
+// the domain reads them again, and the failure is said with the file's path. Both
+// kinds of domain: another application's, written at once, and the application's
+// own, written on the pool.
+TEST(PreferenceDomain, AFullDiskKeepsTheFileAndSaysSo)
+{
+    Fixture fx;
+    const QString folder = fx.inHome("Library/Preferences");
+    FullDisk disk(folder);
+    if (!disk.unavailable().isEmpty())
+        GTEST_SKIP() << disk.unavailable().toStdString();
+    auto& dock = fresh("test.full.dock");
+    PreferenceDomain& own = Defaults::standard();
+    dock.set("tiles", QVariantList{QStringLiteral("a.app"), QStringLiteral("b.app")});
+    own.set("showMenuBar", false);
+    own.flush();
+    const QByteArray dockBefore = Fixture::read(dock.filePath());
+    const QByteArray ownBefore = Fixture::read(own.filePath());
+    ASSERT_FALSE(dockBefore.isEmpty());
+    ASSERT_FALSE(ownBefore.isEmpty());
+    disk.fill();
+
+    QSignalSpy failed(&PreferenceWriteFailures::shared(), &PreferenceWriteFailures::failed);
+    dock.set("tiles", QVariantList{});
+    own.set("showMenuBar", true);
+    own.flush();
+    ASSERT_TRUE(waitFor([&] { return failed.size() >= 2; }));
+    EXPECT_EQ(Fixture::read(dock.filePath()), dockBefore);
+    EXPECT_EQ(Fixture::read(own.filePath()), ownBefore);
+    const QSet<QString> paths{failed[0][0].toString(), failed[1][0].toString()};
+    EXPECT_EQ(paths, (QSet<QString>{dock.filePath(), own.filePath()}));
+    EXPECT_EQ(failed[0][1].toInt(), ENOSPC);
+    // What the domains hold is what the disk holds.
+    EXPECT_EQ(dock.array("tiles").value_or(QVariantList()).size(), 2);
+    EXPECT_FALSE(own.boolValue("showMenuBar"));
 }

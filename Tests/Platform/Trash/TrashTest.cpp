@@ -1,5 +1,6 @@
 #include "Trash.h"
 #include "Fixture.h"
+#include "PathBytes.h"
 
 #include <QDir>
 #include <QFile>
@@ -34,6 +35,31 @@ TEST(Trash, MovesWithInfoAndUniqueNames)
     EXPECT_TRUE(text.contains("\nDeletionDate="));
 
     EXPECT_EQ(Trash::moveToTrash(fx.inHome("missing")), ENOENT);
+}
+
+// A name that is not UTF-8 moves that file and no other: not the valid name a
+// lossy decoding would give, which stands beside it. Its info names its bytes.
+TEST(Trash, NamesThatAreNotUtf8MoveThemselves)
+{
+    Fixture fx;
+    const QString latin1 = fx.inHome(PathBytes::decode("caf\xe9.bin"));
+    const QString twin = Fixture::write(fx.inHome(PathBytes::decode("caf\xef\xbf\xbd.bin")), "twin");
+    Fixture::write(latin1, "latin-1");
+    const QString gbk = Fixture::mkdir(fx.inHome(PathBytes::decode("\xd6\xd0\xce\xc4")));
+    Fixture::write(gbk + "/inside", "gbk");
+
+    QString moved;
+    ASSERT_EQ(Trash::moveToTrash(latin1, &moved), 0);
+    EXPECT_EQ(Fixture::read(moved), "latin-1");
+    EXPECT_EQ(Fixture::read(twin), "twin");
+    EXPECT_TRUE(Fixture::read(latin1).isEmpty());
+    const QString trash = fx.inHome(".local/share/Trash");
+    EXPECT_TRUE(Fixture::read(trash + "/info/" + PathBytes::decode("caf\xe9.bin.trashinfo")).contains("/caf%E9.bin\n"));
+
+    ASSERT_EQ(Trash::moveToTrash(gbk, &moved), 0);
+    EXPECT_EQ(Fixture::read(moved + "/inside"), "gbk");
+    EXPECT_EQ(QDir(fx.home()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).size(), 1)
+        << "the twin is all that is left";
 }
 
 TEST(Trash, ConcurrentMovesNeverShareAName)
