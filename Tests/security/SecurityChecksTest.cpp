@@ -96,6 +96,18 @@ TEST(SecurityChecks, AutomaticSecurityUpdatesFollowAptsPeriodicJobs)
          false},
         {true, {{"apt.conf.d/20auto-upgrades", both}, {"apt.conf.d/99off.dpkg-old", "APT::Periodic \"0\";"}}, true},
         {true, {{"apt.conf.d/20auto-upgrades", "APT::Periodic::Unattended-Upgrade \"1\";\n"}}, false},
+        // The master switch of APT's daily job stops both, however it is written.
+        {true, {{"apt.conf.d/20auto-upgrades", both}, {"apt.conf.d/99off", "APT::Periodic::Enable \"0\";"}}, false},
+        {true,
+         {{"apt.conf.d/02off", "APT { Periodic { Enable \"0\"; }; };"}, {"apt.conf.d/20auto-upgrades", both}},
+         false},
+        {true, {{"apt.conf.d/20auto-upgrades", both}, {"apt.conf.d/99on", "APT::Periodic::Enable \"1\";"}}, true},
+        // "#clear" forgets what the files before it set; "#" outside a value is a comment.
+        {true, {{"apt.conf.d/20auto-upgrades", both}, {"apt.conf.d/99clear", "#clear APT::Periodic;\n"}}, false},
+        {true,
+         {{"apt.conf.d/10clear", "#clear APT::Periodic;\n"},
+          {"apt.conf.d/20auto-upgrades", both + "APT::Periodic::Enable \"1\"; # was \"0\"\n"}},
+         true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(&c - cases);
