@@ -154,5 +154,7 @@
     <message><source>“{0}”不是普通文件，没有移动</source><translation>“{0}” is not a regular file and was not moved</translation></message>
     <message><source>“{0}”的单元文件属于软件包或由系统生成，不能删除；可以停用它。</source><translation>The unit file of “{0}” belongs to a package or was made by the system, so it can’t be deleted; you can disable it.</translation></message>
     <message><source>只在本机地址（127.0.0.1）上监听：只有这台电脑上的程序能连接，局域网里的其他设备连不上。</source><translation>Listening on this computer's own address (127.0.0.1) only: programs on this computer can connect, other devices on the local network cannot.</translation></message>
+    <message><source>“{0}”没有被停用：systemctl 执行完后它的状态仍是“{1}”。</source><translation>“{0}” was not disabled: after systemctl it is still “{1}”.</translation></message>
+    <message><source>“{0}”没有被启用：systemctl 执行完后它的状态仍是“{1}”。</source><translation>“{0}” was not enabled: after systemctl it is still “{1}”.</translation></message>
 </context>
 </TS>

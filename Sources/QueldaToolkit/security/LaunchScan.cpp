@@ -94,7 +94,8 @@ void readFolder(const QString& folder, LaunchItem::Scope scope, QList<LaunchItem
     }
 }
 
-// The services systemd starts, with the state the service manager reported.
+// The services systemd starts, with the state the service manager reported. A user
+// unit the administrator enabled for every user is a machine-wide agent.
 void readUnits(bool user, LaunchItem::Scope scope, QList<LaunchItem>* items)
 {
     for (const SystemdUnits::Unit& u : SystemdUnits::list(user)) {
@@ -104,7 +105,7 @@ void readUnits(bool user, LaunchItem::Scope scope, QList<LaunchItem>* items)
         item.plist = u.file;
         item.label = u.id;
         item.program = u.program;
-        item.scope = scope;
+        item.scope = u.global ? LaunchItem::Scope::global : scope;
         item.running = u.running;
         item.disabled = u.disabled;
         item.unit = true;
