@@ -63,5 +63,12 @@
     <message><source>没有识别出正在运行的桌面，不知道把启动台放进哪个程序坞。</source><translation>No running desktop was recognised, so there is no Dock to put the Launcher in.</translation></message>
     <message><source>{0} 的面板不能由本应用添加图标；“启动台”已在应用列表里，可以从那里把它固定到面板上。</source><translation>This app cannot add icons to {0}'s panel; the Launcher is in the application list, so pin it to the panel from there.</translation></message>
     <message><source>程序坞没有接受启动台</source><translation>The Dock did not take the Launcher</translation></message>
+    <message><source>无法打开“{0}”：它没有可以运行的程序。</source><translation>Could not open “{0}”: it has no program to run.</translation></message>
+    <message><source>无法打开“{0}”：它的启动文件已不存在或无法读取。</source><translation>Could not open “{0}”: its desktop entry is gone or cannot be read.</translation></message>
+    <message><source>无法打开“{0}”：它的启动文件没有写明要运行的命令。</source><translation>Could not open “{0}”: its desktop entry names no command to run.</translation></message>
+    <message><source>无法打开“{0}”：它要在终端里运行，但没有找到终端程序。</source><translation>Could not open “{0}”: it runs in a terminal, and no terminal program was found.</translation></message>
+    <message><source>无法打开“{0}”：找不到它的程序“{1}”。</source><translation>Could not open “{0}”: its program “{1}” was not found.</translation></message>
+    <message><source>无法打开“{0}”：程序“{1}”无法启动。</source><translation>Could not open “{0}”: the program “{1}” could not be started.</translation></message>
+    <message><source>无法打开“{0}”。</source><translation>Could not open “{0}”.</translation></message>
 </context>
 </TS>
