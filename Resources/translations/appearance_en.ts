@@ -101,5 +101,10 @@
     <message><source>{0} 的锁屏显示的是模糊后的桌面壁纸，不能单独设置图片</source><translation>{0}'s lock screen shows the blurred desktop picture; it has no picture of its own to set</translation></message>
     <message><source>没有识别出正在运行的桌面，无法设置屏保图片</source><translation>No running desktop was recognised, so no screen saver picture can be set</translation></message>
     <message><source>这个桌面（{0}）没有单独的屏保图片设置</source><translation>This desktop ({0}) has no screen saver picture of its own</translation></message>
+    <message><source>保存的选择是“{0}”，但这个桌面用不了：{1}。现在只设为桌面。</source><translation>The saved choice is “{0}”, which this desktop cannot take: {1}. Pictures go to the desktop only.</translation></message>
+    <message><source>设为壁纸</source><translation>Set as Wallpaper</translation></message>
+    <message><source>文件管理器</source><translation>File manager</translation></message>
+    <message><source>在 Nautilus、Dolphin、Thunar 里选中图片后，可以从右键菜单把它设为壁纸。关掉后这些菜单项会被移除；双击图片仍然用看图程序打开。</source><translation>With a picture selected in Nautilus, Dolphin or Thunar, its context menu can set it as the wallpaper. Switched off, these menu items are removed; double-clicking a picture still opens it in the image viewer.</translation></message>
+    <message><source>在文件管理器的右键菜单里加入“设为壁纸”</source><translation>Add “Set as Wallpaper” to the file manager's context menu</translation></message>
 </context>
 </TS>

@@ -175,6 +175,32 @@ TEST_F(PageTest, PictureMessagesRevealAndRestore)
     EXPECT_FALSE(restore->isVisible());
 }
 
+// A target saved on KDE that this desktop cannot take: the picker shows where
+// pictures go now, the page says why, and no restore of a lock screen is offered.
+TEST_F(PageTest, ASavedTargetThisDesktopLacksFallsBackAndSaysSo)
+{
+    Defaults::standard().set(QString::fromLatin1(WallpaperKeys::target), 2);
+    Fixture::mkdir(WallpaperManager::backupDir());
+    Fixture::writePlist(WallpaperManager::backupFile(), QVariantMap{});
+    FakeDesktop gnome(fixture, QStringLiteral("GNOME"), FakeDesktop::gnome());
+    auto view = show();
+    EXPECT_EQ(find<SegmentedPicker>(view.get(), "target")->value(), 0);
+    auto* note = find<QLabel>(view.get(), "targetFallback");
+    EXPECT_TRUE(note->isVisible());
+    EXPECT_EQ(note->text(),
+              "保存的选择是“桌面和屏保”，但这个桌面用不了：" + WallpaperManager::screensaverUnavailable()
+                  + "。现在只设为桌面。");
+    EXPECT_FALSE(find<QPushButton>(view.get(), "restore")->isVisible());
+
+    const QString picture = Fixture::write(fixture.inHome(QStringLiteral("p.jpg")), tinyJpeg());
+    view->setChooser([&](QWidget*, bool wantsFolder) { return wantsFolder ? std::nullopt : std::optional(picture); });
+    find<QPushButton>(view.get(), "chooseImage")->click();
+    ASSERT_TRUE(waitFor([&] { return desktop.picture() == picture; }));
+    ASSERT_TRUE(waitFor([&] { return find<QWidget>(view.get(), "message")->isVisible(); }));
+    EXPECT_EQ(find<QLabel>(view.get(), "messageText")->text(), QStringLiteral("壁纸已更换"));
+    EXPECT_EQ(WallpaperTargets::stored(), WallpaperTarget::both) << "kept for the session that has one";
+}
+
 TEST_F(PageTest, AccentSwatchesCarryTheDot)
 {
     FakeDesktop gnome(fixture, QStringLiteral("GNOME"), {QStringLiteral("gnome47:org.gnome.desktop.interface")});

@@ -313,6 +313,13 @@ QWidget* AppearanceView::wallpaperCard()
     targetNote->setWordWrap(true);
     targetRow->addWidget(targetNote, 1);
     card->contentLayout()->addLayout(targetRow);
+    // A target chosen in another session that this desktop cannot take: pictures go
+    // to the desktop alone, and the page says so.
+    m_targetFallback = Style::label(QString(), Style::Text::caption, card);
+    m_targetFallback->setObjectName(QStringLiteral("targetFallback"));
+    m_targetFallback->setWordWrap(true);
+    Style::setTextColor(m_targetFallback, Style::tint(Style::Tint::orange));
+    card->addContent(m_targetFallback);
 
     auto* row = new QHBoxLayout;
     row->setSpacing(16);
@@ -672,7 +679,14 @@ void AppearanceView::refreshSettings()
     const qint64 minutes =
         d.object(key(WallpaperKeys::rotateMinutes)) ? d.integer(key(WallpaperKeys::rotateMinutes)) : 60;
 
-    m_target->setValue(d.integer(key(WallpaperKeys::target)));
+    const WallpaperTarget target = WallpaperTargets::current();
+    m_target->setValue(qint64(target));
+    const WallpaperTarget stored = WallpaperTargets::stored();
+    m_targetFallback->setVisible(stored != target);
+    if (stored != target)
+        m_targetFallback->setText(L("保存的选择是“{0}”，但这个桌面用不了：{1}。现在只设为桌面。",
+                                    stored == WallpaperTarget::both ? L("桌面和屏保") : L("屏幕保护"),
+                                    WallpaperManager::screensaverUnavailable()));
     m_rotate->setChecked(rotate);
     m_rotate->setEnabled(!folder.isEmpty());
     m_folder->setText(folder.isEmpty() ? L("选择文件夹…") : QFileInfo(folder).fileName());
@@ -691,7 +705,10 @@ void AppearanceView::refreshSettings()
 void AppearanceView::refreshModel()
 {
     m_reveal->setEnabled(m_w.current().has_value());
-    m_restore->setVisible(FS::exists(WallpaperManager::backupFile()));
+    // A backup made in another session cannot be put back where there is no
+    // screen-saver picture.
+    m_restore->setVisible(FS::exists(WallpaperManager::backupFile())
+                          && WallpaperManager::screensaverUnavailable().isEmpty());
     for (QAbstractButton* cell : std::as_const(m_bingCells))
         cell->setEnabled(!m_w.busy());
     const auto message = m_w.message();
