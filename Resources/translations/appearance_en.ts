@@ -76,12 +76,12 @@
     <message><source>底部</source><translation>Bottom</translation></message>
     <message><source>右边</source><translation>Right</translation></message>
     <message><source>最小化效果</source><translation>Minimise Effect</translation></message>
-    <message><source>神奇效果</source><translation>Genie</translation></message>
+    <message><source>神奇效果</source><translation>Magic lamp</translation></message>
     <message><source>缩放效果</source><translation>Scale</translation></message>
     <message><source>自动隐藏程序坞</source><translation>Automatically hide the Dock</translation></message>
     <message><source>鼠标移过去立即弹出（去掉隐藏后的延迟和动画）</source><translation>Show at once on hover (no delay or animation after hiding)</translation></message>
     <message><source>显示最近使用的应用</source><translation>Show recent applications</translation></message>
-    <message><source>每次修改程序坞会刷新一下。</source><translation>The Dock restarts after every change.</translation></message>
+    <message><source>每次修改程序坞会刷新一下。</source><translation>The desktop applies Dock changes as they are made.</translation></message>
     <message><source>图片</source><translation>Pictures</translation></message>
     <message><source>设为桌面图片</source><translation>Set as Desktop Picture</translation></message>
     <message><source>设为屏保图片</source><translation>Set as Screen Saver Picture</translation></message>
@@ -94,7 +94,7 @@
     <message><source>最近</source><translation>Recent</translation></message>
     <message><source>个人收藏</source><translation>Favourites</translation></message>
     <message><source>这里没有照片</source><translation>No photos here</translation></message>
-    <message><source>点照片就按上面的“设为”应用。也可以在“照片”应用里选中照片，点“共享 › 设为桌面图片”，或直接把照片拖到上面的壁纸预览上。</source><translation>Click a photo to apply it as chosen under “Set as” above. You can also select a photo in Photos and choose “Share › Set Desktop Picture”, or drag it onto the wallpaper preview above.</translation></message>
+    <message><source>点照片就按上面的“设为”应用。也可以在“照片”应用里选中照片，点“共享 › 设为桌面图片”，或直接把照片拖到上面的壁纸预览上。</source><translation>Click a photo to apply it as chosen under “Set as” above. You can also drag a photo onto the wallpaper preview above.</translation></message>
     <message><source>这个桌面（{0}）没有本应用能设置的壁纸</source><translation>This desktop ({0}) has no wallpaper setting this app can change</translation></message>
     <message><source>没有识别出正在运行的桌面，本应用不知道把图片设到哪里</source><translation>No running desktop was recognised, so there is nowhere to set the picture</translation></message>
     <message><source>桌面没有接受这张图片</source><translation>The desktop did not take this picture</translation></message>

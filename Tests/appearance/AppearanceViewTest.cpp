@@ -286,9 +286,17 @@ TEST_F(PageTest, DockControlsWriteOnReleaseAndReset)
     EXPECT_TRUE(instant->isChecked());
     EXPECT_TRUE(instant->isEnabled());
     EXPECT_EQ(find<SegmentedPicker>(view.get(), "position")->value(), 0);
+    // What GNOME has no setting for shows no value at all.
     EXPECT_FALSE(find<SegmentedPicker>(view.get(), "effect")->isEnabled());
-    EXPECT_FALSE(find<Switch>(view.get(), "magnify")->isEnabled());
-    EXPECT_FALSE(find<QSlider>(view.get(), "largeSize")->isEnabled());
+    EXPECT_EQ(find<SegmentedPicker>(view.get(), "effect")->value(), -1);
+    for (const char* name : {"magnify", "recents"}) {
+        auto* lacking = find<Switch>(view.get(), name);
+        EXPECT_FALSE(lacking->isEnabled()) << name;
+        EXPECT_TRUE(lacking->noValue()) << name;
+        EXPECT_FALSE(lacking->isChecked()) << name;
+    }
+    EXPECT_FALSE(find<QSlider>(view.get(), "largeSize")->isVisible());
+    EXPECT_FALSE(autohide->noValue());
 
     size->setValue(647);
     EXPECT_EQ(GioSettings::get(dash, "dash-max-icon-size"), QVariant(qint64(30)))
@@ -309,10 +317,27 @@ TEST_F(PageTest, DockControlsWriteOnReleaseAndReset)
     EXPECT_EQ(GioSettings::get(dash, "dock-position"), QVariant(QStringLiteral("BOTTOM")));
     // The controls show what the Dock now is: Dash to Dock's own defaults.
     EXPECT_EQ(size->value(), 480);
-    EXPECT_EQ(find<QSlider>(view.get(), "largeSize")->value(), 800);
-    EXPECT_FALSE(find<Switch>(view.get(), "magnify")->isChecked());
     EXPECT_EQ(find<SegmentedPicker>(view.get(), "position")->value(), 1);
     EXPECT_TRUE(autohide->isChecked());
     EXPECT_FALSE(instant->isChecked());
-    EXPECT_TRUE(find<Switch>(view.get(), "recents")->isChecked());
+    EXPECT_TRUE(find<Switch>(view.get(), "recents")->noValue()) << "no emulated “on” after a reset either";
+}
+
+// Without Dash to Dock, GNOME's dock has none of these settings: no control shows a
+// value, the size's slider included.
+TEST_F(PageTest, DockControlsTheDesktopLacksShowNoValue)
+{
+    FakeDesktop gnome(fixture, QStringLiteral("GNOME"), FakeDesktop::gnome());
+    dock.setPersistentDomain({{"show-recents", true}, {"orientation", QStringLiteral("left")}, {"tilesize", 64}});
+    auto view = show();
+    EXPECT_FALSE(find<QSlider>(view.get(), "dockSize")->isVisible());
+    auto* dash = find<QLabel>(view.get(), "dockSizeNoValue");
+    EXPECT_TRUE(dash->isVisible());
+    EXPECT_EQ(dash->text(), QStringLiteral("—"));
+    for (const char* name : {"position", "effect"})
+        EXPECT_EQ(find<SegmentedPicker>(view.get(), name)->value(), -1) << name;
+    for (const char* name : {"magnify", "autohide", "instant", "recents"}) {
+        EXPECT_TRUE(find<Switch>(view.get(), name)->noValue()) << name;
+        EXPECT_FALSE(find<Switch>(view.get(), name)->isChecked()) << name;
+    }
 }

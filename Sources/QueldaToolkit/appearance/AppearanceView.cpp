@@ -535,6 +535,31 @@ QSlider* dockSlider(double value, QWidget* parent)
     return slider;
 }
 
+// A Dock setting the desktop lacks has no value to show: its control shows none.
+bool dockLacks(const char* k)
+{
+    return !SystemLook::unavailable(key(k), SystemLook::Scope::dock).isEmpty();
+}
+
+// A slider has no position that means "no value": a dash stands in its place, with
+// the reason as its tool tip.
+QWidget* sliderOrDash(QSlider* slider, const QString& why, QWidget* parent)
+{
+    auto* box = new QWidget(parent);
+    auto* line = new QHBoxLayout(box);
+    line->setContentsMargins(0, 0, 0, 0);
+    line->addWidget(slider);
+    if (!why.isEmpty()) {
+        slider->hide();
+        auto* dash = new QLabel(QStringLiteral("—"), box);
+        dash->setObjectName(slider->objectName() + QStringLiteral("NoValue"));
+        line->addWidget(dash);
+        box->setEnabled(false);
+        box->setToolTip(why);
+    }
+    return box;
+}
+
 } // namespace
 
 QWidget* AppearanceView::dockCard()
@@ -549,8 +574,7 @@ QWidget* AppearanceView::dockCard()
     connect(m_dockSize, &QSlider::sliderReleased, this, [this] {
         SystemLook::setDock({{QStringLiteral("tilesize"), qint64(m_dockSize->value() / sliderScale)}});
     });
-    explainDock(m_dockSize, "tilesize");
-    card->addContent(labelled(L("大小"), m_dockSize, card));
+    card->addContent(labelled(L("大小"), sliderOrDash(m_dockSize, explainDock(m_dockSize, "tilesize"), card), card));
 
     auto* magnifyRow = new QWidget(card);
     auto* magnifyLine = new QHBoxLayout(magnifyRow);
@@ -567,8 +591,12 @@ QWidget* AppearanceView::dockCard()
     connect(m_largeSize, &QSlider::sliderReleased, this, [this] {
         SystemLook::setDock({{QStringLiteral("largesize"), qint64(m_largeSize->value() / sliderScale)}});
     });
-    if (!explainDock(m_magnify, "magnification").isEmpty())
+    // Without magnification the large size has nothing to show; the switch beside
+    // it says why.
+    if (!explainDock(m_magnify, "magnification").isEmpty()) {
         explainDock(m_largeSize, "magnification");
+        m_largeSize->hide();
+    }
     magnifyLine->addWidget(m_magnify);
     magnifyLine->addSpacing(8);
     magnifyLine->addWidget(m_largeSize);
@@ -653,6 +681,16 @@ void AppearanceView::showDock()
     m_instant->setChecked(delay && Plist::isNumber(*delay) && delay->toDouble() == 0);
     m_instant->setEnabled(m_autohide->isChecked() && m_instantWhy.isEmpty());
     m_recents->setChecked(dockBool("show-recents", true));
+    // A control of a setting this desktop lacks shows no value, not the one the
+    // page would assume.
+    m_magnify->setNoValue(dockLacks("magnification"));
+    m_autohide->setNoValue(dockLacks("autohide"));
+    m_instant->setNoValue(dockLacks("autohide-delay"));
+    m_recents->setNoValue(dockLacks("show-recents"));
+    if (dockLacks("orientation"))
+        m_position->setValue(-1);
+    if (dockLacks("mineffect"))
+        m_effect->setValue(-1);
 }
 
 void AppearanceView::pickImage()
