@@ -76,12 +76,12 @@
     <message><source>底部</source><translation>Bottom</translation></message>
     <message><source>右边</source><translation>Right</translation></message>
     <message><source>最小化效果</source><translation>Minimise Effect</translation></message>
-    <message><source>神奇效果</source><translation>Genie</translation></message>
+    <message><source>神奇效果</source><translation>Magic lamp</translation></message>
     <message><source>缩放效果</source><translation>Scale</translation></message>
     <message><source>自动隐藏程序坞</source><translation>Automatically hide the Dock</translation></message>
     <message><source>鼠标移过去立即弹出（去掉隐藏后的延迟和动画）</source><translation>Show at once on hover (no delay or animation after hiding)</translation></message>
     <message><source>显示最近使用的应用</source><translation>Show recent applications</translation></message>
-    <message><source>每次修改程序坞会刷新一下。</source><translation>The Dock restarts after every change.</translation></message>
+    <message><source>每次修改程序坞会刷新一下。</source><translation>The desktop applies Dock changes as they are made.</translation></message>
     <message><source>图片</source><translation>Pictures</translation></message>
     <message><source>设为桌面图片</source><translation>Set as Desktop Picture</translation></message>
     <message><source>设为屏保图片</source><translation>Set as Screen Saver Picture</translation></message>
@@ -94,12 +94,17 @@
     <message><source>最近</source><translation>Recent</translation></message>
     <message><source>个人收藏</source><translation>Favourites</translation></message>
     <message><source>这里没有照片</source><translation>No photos here</translation></message>
-    <message><source>点照片就按上面的“设为”应用。也可以在“照片”应用里选中照片，点“共享 › 设为桌面图片”，或直接把照片拖到上面的壁纸预览上。</source><translation>Click a photo to apply it as chosen under “Set as” above. You can also select a photo in Photos and choose “Share › Set Desktop Picture”, or drag it onto the wallpaper preview above.</translation></message>
+    <message><source>点照片就按上面的“设为”应用。也可以在“照片”应用里选中照片，点“共享 › 设为桌面图片”，或直接把照片拖到上面的壁纸预览上。</source><translation>Click a photo to apply it as chosen under “Set as” above. You can also drag a photo onto the wallpaper preview above.</translation></message>
     <message><source>这个桌面（{0}）没有本应用能设置的壁纸</source><translation>This desktop ({0}) has no wallpaper setting this app can change</translation></message>
     <message><source>没有识别出正在运行的桌面，本应用不知道把图片设到哪里</source><translation>No running desktop was recognised, so there is nowhere to set the picture</translation></message>
     <message><source>桌面没有接受这张图片</source><translation>The desktop did not take this picture</translation></message>
     <message><source>{0} 的锁屏显示的是模糊后的桌面壁纸，不能单独设置图片</source><translation>{0}'s lock screen shows the blurred desktop picture; it has no picture of its own to set</translation></message>
     <message><source>没有识别出正在运行的桌面，无法设置屏保图片</source><translation>No running desktop was recognised, so no screen saver picture can be set</translation></message>
     <message><source>这个桌面（{0}）没有单独的屏保图片设置</source><translation>This desktop ({0}) has no screen saver picture of its own</translation></message>
+    <message><source>保存的选择是“{0}”，但这个桌面用不了：{1}。现在只设为桌面。</source><translation>The saved choice is “{0}”, which this desktop cannot take: {1}. Pictures go to the desktop only.</translation></message>
+    <message><source>设为壁纸</source><translation>Set as Wallpaper</translation></message>
+    <message><source>文件管理器</source><translation>File manager</translation></message>
+    <message><source>在 Nautilus、Dolphin、Thunar 里选中图片后，可以从右键菜单把它设为壁纸。关掉后这些菜单项会被移除；双击图片仍然用看图程序打开。</source><translation>With a picture selected in Nautilus, Dolphin or Thunar, its context menu can set it as the wallpaper. Switched off, these menu items are removed; double-clicking a picture still opens it in the image viewer.</translation></message>
+    <message><source>在文件管理器的右键菜单里加入“设为壁纸”</source><translation>Add “Set as Wallpaper” to the file manager's context menu</translation></message>
 </context>
 </TS>

@@ -66,7 +66,7 @@
     <message><source>已卸载应用的残留数据和空文件夹</source><translation>Data left by removed apps, and empty folders</translation></message>
     <message><source>按月份整理并清理截图和录屏</source><translation>Sort screenshots and recordings by month and clean them up</translation></message>
     <message><source>找出内容完全相同的文件</source><translation>Find files with identical contents</translation></message>
-    <message><source>项目依赖、编译产物、Xcode 缓存</source><translation>Project dependencies, build products, Xcode caches</translation></message>
+    <message><source>项目依赖、编译产物、Xcode 缓存</source><translation>Project dependencies, build products, developer tool caches</translation></message>
     <message><source>找出连拍、重复保存的相似照片</source><translation>Find burst shots and similar photos saved twice</translation></message>
     <message><source>CPU、内存、网速、温度实时查看</source><translation>Live CPU, memory, network speed and temperature</translation></message>
     <message><source>运行中的程序、占用的端口</source><translation>Running programs and the ports they use</translation></message>

@@ -166,5 +166,6 @@
     <message><source>没有与“{0}”相符的端口</source><translation>No ports match “{0}”</translation></message>
     <message><source>没有与“{0}”相符的应用</source><translation>No apps match “{0}”</translation></message>
     <message><source>只统计你自己的程序的 TCP 连接在两次取样（相隔 1 秒）之间收发的数据。不计入：UDP（内核不为 UDP 记字节数，如视频通话、QUIC）；在两次取样之间打开又关闭的短连接；读不出归属的连接（其他用户和系统服务的）。</source><translation>Counts what the TCP connections of your own programs sent and received between two samples one second apart. Not counted: UDP (the kernel keeps no byte counts for it, e.g. video calls and QUIC); short connections that open and close between two samples; connections whose owner cannot be read (those of other users and system services).</translation></message>
+    <message><source>没有找到测速工具 speedtest-cli。可以用“sudo apt install speedtest-cli”安装，或用“pip install --user speedtest-cli”装到 ~/.local/bin，然后再试。</source><translation>The speed test tool speedtest-cli was not found. Install it with “sudo apt install speedtest-cli”, or into ~/.local/bin with “pip install --user speedtest-cli”, then try again.</translation></message>
 </context>
 </TS>

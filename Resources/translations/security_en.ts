@@ -109,7 +109,7 @@
     <message numerus="yes"><source>清理残留记录（{0} 个应用）</source><translation><numerusform>Clean Up Leftover Records ({0} app)</numerusform><numerusform>Clean Up Leftover Records ({0} apps)</numerusform></translation></message>
     <message numerus="yes"><source>{0} 个应用</source><translation><numerusform>{0} app</numerusform><numerusform>{0} apps</numerusform></translation></message>
     <message><source>管理</source><translation>Manage</translation></message>
-    <message><source>权限只能在系统设置里撤销；本应用只负责列出来，方便你检查。</source><translation>Permissions can only be revoked in System Settings; this app only lists them so you can check.</translation></message>
+    <message><source>权限只能在系统设置里撤销；本应用只负责列出来，方便你检查。</source><translation>Permissions are revoked in the desktop's settings (for example GNOME Settings › Apps); this app only lists them so you can check.</translation></message>
     <message><source>标着“程序已不存在”的是按文件路径记录的命令行程序，系统不支持自动清除，请点对应分类的“管理”，在列表里把它关掉。鼠标悬停可以看到完整路径。</source><translation>Items marked “program no longer exists” are command-line programs recorded by file path. The system can't clear them automatically: click “Manage” for their category and switch them off in the list. Hover over one to see its full path.</translation></message>
     <message><source>清理残留的权限记录？</source><translation>Clean Up Leftover Permission Records?</translation></message>
     <message numerus="yes"><source>这 {0} 个应用已经卸载，它们的权限记录没有用了。清理后如果再装回来，系统会重新询问权限。其中屏幕录制、辅助功能等系统级记录需要输入管理员密码。</source><translation><numerusform>{0} app has been uninstalled, so its permission records are of no use. If you install it again afterwards, the system will ask for its permissions again. System-level records such as Screen Recording and Accessibility need an administrator password.</numerusform><numerusform>These {0} apps have been uninstalled, so their permission records are of no use. If you install one again afterwards, the system will ask for its permissions again. System-level records such as Screen Recording and Accessibility need an administrator password.</numerusform></translation></message>
@@ -121,12 +121,12 @@
     <message><source>在系统设置中管理</source><translation>Manage in System Settings</translation></message>
     <message><source>点“读取”列出登录时打开的应用（系统会询问是否允许控制“系统事件”）。新式的后台项目只能在系统设置里管理。</source><translation>Click “Read” to list the apps opened at login.</translation></message>
     <message><source>移除</source><translation>Remove</translation></message>
-    <message><source>你的启动项</source><translation>Your Launch Agents</translation></message>
-    <message><source>~/Library/LaunchAgents 和 systemd 用户服务，只在你登录时运行</source><translation>~/Library/LaunchAgents and systemd user services, run only when you log in</translation></message>
-    <message><source>全局启动项</source><translation>Global Launch Agents</translation></message>
-    <message><source>/Library/LaunchAgents，所有用户登录时都会运行；删除需要管理员密码</source><translation>/Library/LaunchAgents, run when any user logs in; deleting needs an administrator password</translation></message>
-    <message><source>系统后台服务</source><translation>System Daemons</translation></message>
-    <message><source>/Library/LaunchDaemons 和 systemd 系统服务，开机即以管理员身份运行；停用、删除需要管理员密码</source><translation>/Library/LaunchDaemons and systemd system services, run as administrator from startup; disabling or deleting needs an administrator password</translation></message>
+    <message><source>你的启动项</source><translation>Your startup items</translation></message>
+    <message><source>~/Library/LaunchAgents 和 systemd 用户服务，只在你登录时运行</source><translation>systemd user services you enabled yourself, run only when you log in</translation></message>
+    <message><source>全局启动项</source><translation>Startup items for all users</translation></message>
+    <message><source>/Library/LaunchAgents，所有用户登录时都会运行；删除需要管理员密码</source><translation>systemd user services the administrator enabled for every user, run when any user logs in; switching one off affects only you, deleting needs an administrator password</translation></message>
+    <message><source>系统后台服务</source><translation>System services</translation></message>
+    <message><source>/Library/LaunchDaemons 和 systemd 系统服务，开机即以管理员身份运行；停用、删除需要管理员密码</source><translation>systemd system services, run as administrator from startup; disabling or deleting needs an administrator password</translation></message>
     <message numerus="yes"><source>{0} 项</source><translation><numerusform>{0} item</numerusform><numerusform>{0} items</numerusform></translation></message>
     <message><source>已停用</source><translation>Disabled</translation></message>
     <message><source>属于 {0}</source><translation>Belongs to {0}</translation></message>
@@ -148,7 +148,7 @@
     <message><source>DKMS：{0}</source><translation>DKMS: {0}</translation></message>
     <message><source>版本 {0}</source><translation>Version {0}</translation></message>
     <message><source>没有已启用的系统扩展</source><translation>No enabled system extensions</translation></message>
-    <message><source>所属应用已经卸载，但这个扩展还在运行。到“系统设置 → 通用 → 登录项与扩展”里关闭它；如果那里不能删除，重新安装该应用后用访达把应用拖进废纸篓，系统会连同扩展一起移除。</source><translation>The app it belongs to has been uninstalled, but this extension is still running. Turn it off in “System Settings → General → Login Items &amp; Extensions”; if it cannot be removed there, reinstall the app and drag it to the Trash in the file manager, and the system removes the extension with it.</translation></message>
+    <message><source>所属应用已经卸载，但这个扩展还在运行。到“系统设置 → 通用 → 登录项与扩展”里关闭它；如果那里不能删除，重新安装该应用后用访达把应用拖进废纸篓，系统会连同扩展一起移除。</source><translation>The app it belongs to has been uninstalled, but this extension is still running. Turn it off with the software that installed it; if that is no longer possible, reinstall the app and uninstall it again, and the extension goes with it.</translation></message>
     <message><source>没有指定要运行的程序</source><translation>No program is specified</translation></message>
     <message><source>程序文件不存在（多半是应用卸载后的残留）</source><translation>The program file does not exist (most likely left over from an uninstalled app)</translation></message>
     <message><source>程序放在临时或隐藏目录里</source><translation>The program is in a temporary or hidden folder</translation></message>
@@ -160,5 +160,8 @@
     <message><source>“{0}”不是普通文件，没有移动</source><translation>“{0}” is not a regular file and was not moved</translation></message>
     <message><source>“{0}”的单元文件属于软件包或由系统生成，不能删除；可以停用它。</source><translation>The unit file of “{0}” belongs to a package or was made by the system, so it can’t be deleted; you can disable it.</translation></message>
     <message><source>“{0}”在列表读出后变了，没有移除；请看刷新后的列表</source><translation>“{0}” changed after the list was read and was not removed; see the refreshed list</translation></message>
+    <message><source>只在本机地址（127.0.0.1）上监听：只有这台电脑上的程序能连接，局域网里的其他设备连不上。</source><translation>Listening on this computer's own address (127.0.0.1) only: programs on this computer can connect, other devices on the local network cannot.</translation></message>
+    <message><source>“{0}”没有被停用：systemctl 执行完后它的状态仍是“{1}”。</source><translation>“{0}” was not disabled: after systemctl it is still “{1}”.</translation></message>
+    <message><source>“{0}”没有被启用：systemctl 执行完后它的状态仍是“{1}”。</source><translation>“{0}” was not enabled: after systemctl it is still “{1}”.</translation></message>
 </context>
 </TS>

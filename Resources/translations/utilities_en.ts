@@ -95,7 +95,7 @@
     <message><source>截图去掉窗口阴影</source><translation>No Window Shadow in Screenshots</translation></message>
     <message><source>立即关闭显示器</source><translation>Turn Off Displays Now</translation></message>
     <message><source>如果设置了“需要密码”，这相当于锁屏。</source><translation>If a password is required after sleep, this locks the screen.</translation></message>
-    <message><source>“隐藏桌面图标”等开关会让访达或程序坞自动重启一下。</source><translation>Switches such as “Hide Desktop Icons” briefly restart the file manager or the Dock.</translation></message>
+    <message><source>“隐藏桌面图标”等开关会让访达或程序坞自动重启一下。</source><translation>These switches change the desktop's own settings and take effect at once.</translation></message>
     <message><source>显示器亮度</source><translation>Display Brightness</translation></message>
     <message><source>没有找到显示器。</source><translation>No display was found.</translation></message>
     <message><source>显示器</source><translation>Display</translation></message>

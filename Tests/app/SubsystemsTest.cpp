@@ -48,6 +48,6 @@ TEST(Subsystems, MenuPanelWithTheServicesOfOtherSubsystems)
               KeepAwake::shared().active() ? QStringLiteral("一直保持唤醒") : QStringLiteral("防休眠"));
     bool launcher = false;
     for (const QToolButton* b : panel->findChildren<QToolButton*>())
-        launcher = launcher || b->toolTip() == u"启动台";
+        launcher = launcher || b->toolTip() == u"启动器";
     EXPECT_TRUE(launcher);
 }

@@ -22,7 +22,9 @@ TEST(Translations, ChineseTextsNameThisMachinesParts)
 {
     static const QRegularExpression designedMachine(
         QStringLiteral("访达|这台 Mac|(?<!Windows 和 )(?<![A-Za-z])Mac(?![A-Za-z])|MacBook|macOS|⌘|⌃|⌥|"
-                       "系统事件|Spotlight|补回启动台|活动监视器|Apple 芯片|FileVault"));
+                       "系统事件|Spotlight|启动台|活动监视器|Apple 芯片|FileVault|个人 › 应用程序|像以前一样|"
+                       "程序坞会刷新一下|菜单栏面板底部|Library/Launch|共享 › 设为桌面图片|神奇效果|自动重启一下|"
+                       "Xcode 缓存|权限只能在系统设置里撤销|登录项与扩展"));
     int checked = 0;
     for (const QString& name : translationTables()) {
         for (const QString& chinese : translationSources(name)) {

@@ -175,6 +175,32 @@ TEST_F(PageTest, PictureMessagesRevealAndRestore)
     EXPECT_FALSE(restore->isVisible());
 }
 
+// A target saved on KDE that this desktop cannot take: the picker shows where
+// pictures go now, the page says why, and no restore of a lock screen is offered.
+TEST_F(PageTest, ASavedTargetThisDesktopLacksFallsBackAndSaysSo)
+{
+    Defaults::standard().set(QString::fromLatin1(WallpaperKeys::target), 2);
+    Fixture::mkdir(WallpaperManager::backupDir());
+    Fixture::writePlist(WallpaperManager::backupFile(), QVariantMap{});
+    FakeDesktop gnome(fixture, QStringLiteral("GNOME"), FakeDesktop::gnome());
+    auto view = show();
+    EXPECT_EQ(find<SegmentedPicker>(view.get(), "target")->value(), 0);
+    auto* note = find<QLabel>(view.get(), "targetFallback");
+    EXPECT_TRUE(note->isVisible());
+    EXPECT_EQ(note->text(),
+              "保存的选择是“桌面和屏保”，但这个桌面用不了：" + WallpaperManager::screensaverUnavailable()
+                  + "。现在只设为桌面。");
+    EXPECT_FALSE(find<QPushButton>(view.get(), "restore")->isVisible());
+
+    const QString picture = Fixture::write(fixture.inHome(QStringLiteral("p.jpg")), tinyJpeg());
+    view->setChooser([&](QWidget*, bool wantsFolder) { return wantsFolder ? std::nullopt : std::optional(picture); });
+    find<QPushButton>(view.get(), "chooseImage")->click();
+    ASSERT_TRUE(waitFor([&] { return desktop.picture() == picture; }));
+    ASSERT_TRUE(waitFor([&] { return find<QWidget>(view.get(), "message")->isVisible(); }));
+    EXPECT_EQ(find<QLabel>(view.get(), "messageText")->text(), QStringLiteral("壁纸已更换"));
+    EXPECT_EQ(WallpaperTargets::stored(), WallpaperTarget::both) << "kept for the session that has one";
+}
+
 TEST_F(PageTest, AccentSwatchesCarryTheDot)
 {
     FakeDesktop gnome(fixture, QStringLiteral("GNOME"), {QStringLiteral("gnome47:org.gnome.desktop.interface")});
@@ -260,9 +286,17 @@ TEST_F(PageTest, DockControlsWriteOnReleaseAndReset)
     EXPECT_TRUE(instant->isChecked());
     EXPECT_TRUE(instant->isEnabled());
     EXPECT_EQ(find<SegmentedPicker>(view.get(), "position")->value(), 0);
+    // What GNOME has no setting for shows no value at all.
     EXPECT_FALSE(find<SegmentedPicker>(view.get(), "effect")->isEnabled());
-    EXPECT_FALSE(find<Switch>(view.get(), "magnify")->isEnabled());
-    EXPECT_FALSE(find<QSlider>(view.get(), "largeSize")->isEnabled());
+    EXPECT_EQ(find<SegmentedPicker>(view.get(), "effect")->value(), -1);
+    for (const char* name : {"magnify", "recents"}) {
+        auto* lacking = find<Switch>(view.get(), name);
+        EXPECT_FALSE(lacking->isEnabled()) << name;
+        EXPECT_TRUE(lacking->noValue()) << name;
+        EXPECT_FALSE(lacking->isChecked()) << name;
+    }
+    EXPECT_FALSE(find<QSlider>(view.get(), "largeSize")->isVisible());
+    EXPECT_FALSE(autohide->noValue());
 
     size->setValue(647);
     EXPECT_EQ(GioSettings::get(dash, "dash-max-icon-size"), QVariant(qint64(30)))
@@ -283,10 +317,27 @@ TEST_F(PageTest, DockControlsWriteOnReleaseAndReset)
     EXPECT_EQ(GioSettings::get(dash, "dock-position"), QVariant(QStringLiteral("BOTTOM")));
     // The controls show what the Dock now is: Dash to Dock's own defaults.
     EXPECT_EQ(size->value(), 480);
-    EXPECT_EQ(find<QSlider>(view.get(), "largeSize")->value(), 800);
-    EXPECT_FALSE(find<Switch>(view.get(), "magnify")->isChecked());
     EXPECT_EQ(find<SegmentedPicker>(view.get(), "position")->value(), 1);
     EXPECT_TRUE(autohide->isChecked());
     EXPECT_FALSE(instant->isChecked());
-    EXPECT_TRUE(find<Switch>(view.get(), "recents")->isChecked());
+    EXPECT_TRUE(find<Switch>(view.get(), "recents")->noValue()) << "no emulated “on” after a reset either";
+}
+
+// Without Dash to Dock, GNOME's dock has none of these settings: no control shows a
+// value, the size's slider included.
+TEST_F(PageTest, DockControlsTheDesktopLacksShowNoValue)
+{
+    FakeDesktop gnome(fixture, QStringLiteral("GNOME"), FakeDesktop::gnome());
+    dock.setPersistentDomain({{"show-recents", true}, {"orientation", QStringLiteral("left")}, {"tilesize", 64}});
+    auto view = show();
+    EXPECT_FALSE(find<QSlider>(view.get(), "dockSize")->isVisible());
+    auto* dash = find<QLabel>(view.get(), "dockSizeNoValue");
+    EXPECT_TRUE(dash->isVisible());
+    EXPECT_EQ(dash->text(), QStringLiteral("—"));
+    for (const char* name : {"position", "effect"})
+        EXPECT_EQ(find<SegmentedPicker>(view.get(), name)->value(), -1) << name;
+    for (const char* name : {"magnify", "autohide", "instant", "recents"}) {
+        EXPECT_TRUE(find<Switch>(view.get(), name)->noValue()) << name;
+        EXPECT_FALSE(find<Switch>(view.get(), name)->isChecked()) << name;
+    }
 }

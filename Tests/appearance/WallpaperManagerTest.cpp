@@ -62,7 +62,27 @@ TEST_F(ManagerTest, TargetsFromTheStoredValue)
             setting(WallpaperKeys::target, stored);
         else
             Defaults::standard().remove(QString::fromLatin1(WallpaperKeys::target));
-        EXPECT_EQ(WallpaperTargets::current(), target) << stored.toString().toStdString();
+        EXPECT_EQ(WallpaperTargets::stored(), target) << stored.toString().toStdString();
+    }
+}
+
+// A target saved in a session with a screen-saver picture (KDE) falls back to the
+// desktop alone where there is none; the stored choice stays for that session.
+TEST_F(ManagerTest, ATargetThisDesktopLacksFallsBackToTheDesktop)
+{
+    setting(WallpaperKeys::target, 2);
+    {
+        FakeDesktop plasma(fixture, QStringLiteral("KDE"));
+        EXPECT_EQ(WallpaperTargets::current(), WallpaperTarget::both);
+    }
+    for (const char* session : {"GNOME", "XFCE"}) {
+        FakeDesktop other(fixture, QString::fromLatin1(session), FakeDesktop::gnome());
+        EXPECT_EQ(WallpaperTargets::current(), WallpaperTarget::desktop) << session;
+        EXPECT_EQ(WallpaperTargets::stored(), WallpaperTarget::both);
+        auto m = make();
+        m->set(fixture.inHome(QStringLiteral("a.jpg")), WallpaperTargets::current());
+        ASSERT_TRUE(waitFor([&] { return m->message().has_value(); }));
+        EXPECT_EQ(m->message(), (Message{true, QStringLiteral("壁纸已更换")})) << "no screen-saver failure";
     }
 }
 

@@ -30,7 +30,9 @@ TEST(PageMatches, Table)
         {"ZIP", {Page::archive}},
         {"  zip\t", {Page::archive}},
         {"清理", {Page::junk, Page::shots, Page::dev}},
-        {"Xcode", {Page::dev}},
+        // No Xcode here: the subtitle names what this machine has.
+        {"开发工具缓存", {Page::dev}},
+        {"Xcode", {}},
         {"wi\u2011fi", {Page::network}},
         {"super+shift+v", {Page::clipboard}},
         {"no such thing", {}},

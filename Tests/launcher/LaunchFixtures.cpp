@@ -32,7 +32,11 @@ LaunchWorld::LaunchWorld()
 {
     Launchpad::Hooks hooks;
     hooks.later = [this](int ms, std::function<void()> fn) { later.append({ms, std::move(fn)}); };
-    hooks.open = [this](const QString& path) { opened.append(path); };
+    hooks.open = [this](const QString& path) -> std::optional<QString> {
+        opened.append(path);
+        const auto it = failing.constFind(path);
+        return it == failing.cend() ? std::nullopt : std::optional(*it);
+    };
     hooks.lastUsed = [this](const QString& path) -> std::optional<QDateTime> {
         const auto it = lastUsed.constFind(path);
         return it == lastUsed.constEnd() ? std::nullopt : std::optional<QDateTime>(*it);

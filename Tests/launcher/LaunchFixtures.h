@@ -29,6 +29,8 @@ struct LaunchWorld {
     FakeEventHotKeys keys;
     HotKeys hotKeys{keys};
     QStringList opened;
+    // Applications that do not start, with the reason the opener gives.
+    QHash<QString, QString> failing;
     QHash<QString, QDateTime> lastUsed;
     QSet<QString> runningSet;
     // While `holdBuilds` is on, a build stops where it asks for the running set:

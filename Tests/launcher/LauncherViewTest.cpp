@@ -62,11 +62,11 @@ TEST(LauncherView, FreshStateShowsTheDefaults)
     EXPECT_TRUE(page->findChild<Switch*>()->isChecked());
     EXPECT_FALSE(button(page, "恢复默认顺序")->isEnabled());
     EXPECT_FALSE(shown(page, "这个快捷键已被其他应用占用"));
-    EXPECT_TRUE(shown(page, "在启动台里右键应用可以隐藏它"));
+    EXPECT_TRUE(shown(page, "在启动器里右键应用可以隐藏它"));
     EXPECT_TRUE(shown(page, "添加到程序坞"));
     EXPECT_FALSE(shown(page, "在文件管理器中显示"));
     EXPECT_FALSE(shown(page, "已在程序坞中"));
-    button(page, "打开启动台")->click();
+    button(page, "打开启动器")->click();
     EXPECT_EQ(p.opens, 1);
 }
 

@@ -1,17 +1,15 @@
 #include "LaunchFixtures.h"
 
-#include "Admin.h"
 #include "DesktopEntries.h"
 #include "FakeDesktop.h"
 #include "GioSettings.h"
 #include "LaunchpadDock.h"
-#include "Plist.h"
 #include "Tools.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
-#include <QStandardPaths>
+#include <QImage>
 
 #include <gtest/gtest.h>
 
@@ -37,74 +35,37 @@ int killalls()
 
 } // namespace
 
-TEST(LaunchpadDock, StubIsWrittenExactlyAndOnlyOnce)
+// The dock entry is a desktop entry alone, starting this program: no application
+// bundle is written, and the one earlier versions wrote goes.
+TEST(LaunchpadDock, TheEntryStartsThisProgramAndAnOldStubGoes)
 {
     LaunchWorld w;
-    ASSERT_FALSE(QDir(w.fx.inHome("Applications")).exists());
-    // A stub the user renamed is found by its identifier and written again under its title.
-    makeApp(w.fx.inHome("Applications/My Launcher.app"), LaunchpadDock::infoPlist());
+    QVariantMap old = appInfo("com.quelda.toolkit.launchpad");
+    makeApp(w.fx.inHome("Applications/My Launcher.app"), old);
+    const QString other = makeApp(stubPath(w.fx), appInfo("com.example.other"));
     for (int i = 0; i < 2; ++i) {
         const auto installed = LaunchpadDock::install();
         ASSERT_TRUE(installed.error.isEmpty()) << installed.error.toStdString();
-        EXPECT_EQ(installed.path, stubPath(w.fx));
+        EXPECT_EQ(installed.path, w.fx.inHome(".local/share/applications/" + entryId));
     }
     EXPECT_EQ(QDir(w.fx.inHome("Applications")).entryList(QDir::NoDotAndDotDot | QDir::AllEntries),
-              QStringList{"启动台.app"});
-    EXPECT_EQ(LaunchpadDock::existing(), stubPath(w.fx));
+              QStringList{"启动台.app"})
+        << "the old stub is gone; another application under the same name stays";
+    EXPECT_TRUE(QFile::exists(other + "/Contents/MacOS/main"));
+    EXPECT_EQ(LaunchpadDock::existing(), LaunchpadDock::entryPath());
 
-    QFile info(stubPath(w.fx) + "/Contents/Info.plist");
-    ASSERT_TRUE(info.open(QIODevice::ReadOnly));
-    const QByteArray xml = info.readAll();
-    EXPECT_TRUE(xml.startsWith("<?xml"));
-    EXPECT_EQ(Plist::parse(xml)->toMap(), LaunchpadDock::infoPlist());
-    EXPECT_EQ(LaunchpadDock::infoPlist().size(), 9);
-    EXPECT_EQ(LaunchpadDock::infoPlist().value("CFBundleIdentifier").toString(), "com.quelda.toolkit.launchpad");
-
-    // The script names only programs this machine has: pgrep, and this program.
-    const QString pgrep = QStandardPaths::findExecutable("pgrep");
-    ASSERT_FALSE(pgrep.isEmpty()) << "procps is part of the setup";
-    const QString app = Admin::shellQuote(QCoreApplication::applicationFilePath());
-    QFile script(stubPath(w.fx) + "/Contents/MacOS/launchpad");
-    ASSERT_TRUE(script.open(QIODevice::ReadOnly));
-    EXPECT_EQ(QString::fromUtf8(script.readAll()),
-              "#!/bin/sh\n"
-              "# Quelda Toolkit launchpad stub: notify Quelda if running, otherwise launch it\n"
-              "if "
-                  + Admin::shellQuote(pgrep) + " -x -u \"$(id -u)\" QueldaToolkit >/dev/null; then\n  exec " + app
-                  + " --toggle-launchpad\nelse\n  exec " + app + " --launchpad\nfi\n");
-    EXPECT_EQ(int(script.permissions() & 0x7777),
-              int(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadUser | QFile::WriteUser
-                  | QFile::ExeUser | QFile::ReadGroup | QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther));
-
-    // Its own desktop entry, never the application's, starts the script.
-    const auto group = DesktopEntries::readGroup(w.fx.inHome(".local/share/applications/" + entryId));
+    const QString app = QCoreApplication::applicationFilePath();
+    const auto group = DesktopEntries::readGroup(LaunchpadDock::entryPath());
     ASSERT_TRUE(group);
-    EXPECT_EQ(group->value("Name"), "启动台");
-    EXPECT_EQ(DesktopEntries::execProgram(group->value("Exec")), stubPath(w.fx) + "/Contents/MacOS/launchpad");
-    EXPECT_EQ(group->value("Icon"), stubPath(w.fx) + "/Contents/Resources/Icon.png");
-    EXPECT_TRUE(QFile::exists(group->value("Icon")));
+    EXPECT_EQ(group->value("Name"), "启动器");
+    EXPECT_EQ(DesktopEntries::execWords(group->value("Exec")), (QStringList{app, "--launchpad"}));
+    EXPECT_EQ(group->value("TryExec"), app);
+    EXPECT_EQ(group->value("Icon"), LaunchpadDock::iconPath());
+    EXPECT_EQ(QImage(group->value("Icon")).size(), QSize(512, 512));
     EXPECT_FALSE(QFile::exists(w.fx.inHome(".local/share/applications/com.quelda.toolkit.desktop")));
-    // The model never lists it.
+    // The model never lists it, only the other application.
     w.reload();
-    EXPECT_TRUE(w.lp->apps().isEmpty());
-}
-
-TEST(LaunchpadDock, SomethingElseAtTheStubsPlaceIsRefusedAPartialWriteIsRedone)
-{
-    Fixture fx;
-    FakeDesktop gnome(fx, "GNOME", FakeDesktop::gnome());
-    const QStringList before = favourites();
-    makeApp(stubPath(fx), appInfo("com.example.other"));
-    const auto refused = LaunchpadDock::install();
-    EXPECT_FALSE(refused.error.isEmpty());
-    EXPECT_EQ(LaunchpadDock::addToDock(), refused.error);
-    EXPECT_TRUE(QFile::exists(stubPath(fx) + "/Contents/MacOS/main"));
-    EXPECT_EQ(favourites(), before);
-
-    QDir(stubPath(fx)).removeRecursively();
-    Fixture::mkdir(stubPath(fx) + "/Contents/MacOS"); // an interrupted write: no Info.plist yet
-    EXPECT_TRUE(LaunchpadDock::install().error.isEmpty());
-    EXPECT_EQ(LaunchpadDock::existing(), stubPath(fx));
+    EXPECT_EQ(w.paths(), QStringList{other});
 }
 
 // On GNOME the Dock is GNOME Shell's favourites: the stub's entry goes first, once.
@@ -132,7 +93,7 @@ TEST(LaunchpadDock, AddingPutsTheStubFirstAmongGnomesFavouritesOnce)
     EXPECT_FALSE(LaunchpadDock::inDock());
 }
 
-// Elsewhere no dock takes the stub: adding says why and touches nothing but the stub.
+// Elsewhere no dock takes the entry: adding says why and touches nothing but the entry.
 TEST(LaunchpadDock, ElsewhereAddingSaysWhy)
 {
     struct Case {
@@ -140,10 +101,10 @@ TEST(LaunchpadDock, ElsewhereAddingSaysWhy)
         const char* why;
     };
     const Case cases[] = {
-        {"XFCE", "Xfce 的面板不能由本应用添加图标；“启动台”已在应用列表里，可以从那里把它固定到面板上。"},
+        {"XFCE", "Xfce 的面板不能由本应用添加图标；“启动器”已在应用列表里，可以从那里把它固定到面板上。"},
         // Budgie reads GNOME's settings, but its panel is not GNOME Shell's favourites.
-        {"Budgie:GNOME", "Budgie 的面板不能由本应用添加图标；“启动台”已在应用列表里，可以从那里把它固定到面板上。"},
-        {"", "没有识别出正在运行的桌面，不知道把启动台放进哪个程序坞。"},
+        {"Budgie:GNOME", "Budgie 的面板不能由本应用添加图标；“启动器”已在应用列表里，可以从那里把它固定到面板上。"},
+        {"", "没有识别出正在运行的桌面，不知道把启动器放进哪个程序坞。"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.desktop);
@@ -153,8 +114,7 @@ TEST(LaunchpadDock, ElsewhereAddingSaysWhy)
         EXPECT_EQ(LaunchpadDock::dockUnavailable(), QString::fromUtf8(c.why));
         EXPECT_EQ(LaunchpadDock::addToDock(), QString::fromUtf8(c.why));
         EXPECT_FALSE(LaunchpadDock::inDock());
-        EXPECT_EQ(LaunchpadDock::existing(), stubPath(fx));
-        EXPECT_TRUE(QFile::exists(LaunchpadDock::entryPath()));
+        EXPECT_EQ(LaunchpadDock::existing(), LaunchpadDock::entryPath());
         EXPECT_EQ(killalls(), 0);
     }
 }

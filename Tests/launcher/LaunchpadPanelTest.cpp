@@ -137,6 +137,38 @@ TEST(LaunchpadPanel, ArrowsAndReturnDriveTheSelection)
     EXPECT_FALSE(p.panel->isShown());
 }
 
+// An application that does not start keeps the launcher open and says why, by Return
+// and by a click alike; the next one that starts closes it.
+TEST(LaunchpadPanel, AnApplicationThatDoesNotStartKeepsTheLauncherOpenAndSaysWhy)
+{
+    PanelWorld p(5);
+    p.w.failing.insert(p.w.app("App 000"), "无法打开“App 000”：找不到它的程序“/opt/gone”。");
+    p.show();
+    LaunchpadView* view = p.panel->view();
+    view->resize(1440, 900);
+    auto* error = view->findChild<QLabel*>("launchOpenError");
+    ASSERT_TRUE(error);
+    EXPECT_FALSE(error->isVisible());
+
+    p.key(Qt::Key_Down); // the first application
+    p.key(Qt::Key_Return);
+    EXPECT_TRUE(p.later.isEmpty()) << "no close begins";
+    EXPECT_TRUE(p.panel->isShown());
+    EXPECT_TRUE(error->isVisible());
+    EXPECT_EQ(error->text(), "无法打开“App 000”：找不到它的程序“/opt/gone”。");
+
+    LaunchGrid* grid = view->grid();
+    const QPointF at = grid->cellRect(0).center();
+    QTest::mouseClick(grid, Qt::LeftButton, Qt::NoModifier, at.toPoint());
+    EXPECT_TRUE(p.panel->isShown());
+    EXPECT_EQ(p.w.opened, (QStringList{p.w.app("App 000"), p.w.app("App 000")}));
+
+    QTest::mouseClick(grid, Qt::LeftButton, Qt::NoModifier, grid->cellRect(1).center().toPoint());
+    EXPECT_FALSE(error->isVisible());
+    p.runLater();
+    EXPECT_FALSE(p.panel->isShown());
+}
+
 TEST(LaunchpadPanel, SwipesTurnOnePageAtFortyPoints)
 {
     PanelWorld p;

@@ -406,6 +406,7 @@ TEST(LaunchpadModel, OpeningStartsTheNamedExecutableInsideTheBundle)
     escape.insert("CFBundleExecutable", "../../../Ok.app/Contents/MacOS/main");
     const QString bad = makeApp(fx.inRoot("/Applications/Bad.app"), escape);
 
+    EXPECT_EQ(Launchpad::openApp(bad), "无法打开“Bad”：它没有可以运行的程序。");
     EXPECT_FALSE(Launchpad::openBundle(bad));
     EXPECT_FALSE(Launchpad::openBundle(fx.inRoot("/Applications/Missing.app")));
     ASSERT_TRUE(Launchpad::openBundle(ok));
@@ -436,7 +437,7 @@ TEST(LaunchpadModel, DesktopEntriesAreListedBesideBundles)
     const EnvScope dirs("XDG_DATA_DIRS", "/usr/share");
     makeApp(w.app("Alpha"), appInfo("com.example.alpha", "productivity"));
     const QString wechat =
-        entry(w.fx, "wechat", "Name=WeChat\nName[zh_CN]=微信\nCategories=Network;InstantMessaging;\nIcon=wechat");
+        entry(w.fx, "wechat", "Name=WeChat\nName[zh_CN]=微信\nCategories=InstantMessaging;Network;\nIcon=wechat");
     entry(w.fx, "arcade", "Name=Arcade\nCategories=Game;ArcadeGame;");
     entry(w.fx, "mine", "Name=Mine\nCategories=X-Mine;");
     entry(w.fx, "helper", "Name=Helper\nNoDisplay=true");
@@ -462,26 +463,48 @@ TEST(LaunchpadModel, DesktopEntriesAreListedBesideBundles)
     EXPECT_EQ(w.opened, QStringList{wechat});
 }
 
+// Why a desktop entry did not start, in words the launcher shows.
+TEST(LaunchpadModel, AnEntryThatCannotStartSaysWhy)
+{
+    Fixture fx;
+    const EnvScope path("PATH", "/usr/bin:/bin");
+    const auto reason = [&](const char* name, const QByteArray& lines) {
+        return Launchpad::openApp(
+            Fixture::write(fx.inHome(QString::fromLatin1(name) + ".desktop"),
+                           "[Desktop Entry]\nType=Application\nName=" + QByteArray(name) + "\n" + lines));
+    };
+    EXPECT_EQ(reason("Gone", "Exec=/opt/gone/run %U\n"), "无法打开“Gone”：找不到它的程序“/opt/gone/run”。");
+    EXPECT_EQ(reason("Nameless", "Exec=no-such-program-here\n"),
+              "无法打开“Nameless”：找不到它的程序“no-such-program-here”。");
+    EXPECT_EQ(reason("Empty", "Exec=%U\n"), "无法打开“Empty”：它的启动文件没有写明要运行的命令。");
+    EXPECT_EQ(Launchpad::openApp(fx.inHome("missing.desktop")), "无法打开“missing”：它的启动文件已不存在或无法读取。");
+    EXPECT_EQ(reason("Fine", "Exec=true\n"), std::nullopt);
+}
+
 TEST(LaunchpadModel, DesktopCategoriesMapOntoTheLauncherTitles)
 {
     const struct {
         QStringList categories;
         QString title;
     } cases[] = {
+        // The entry's own order decides: its first category that has a row.
         {{"GTK", "Game", "ArcadeGame"}, "游戏"},
-        {{"Graphics", "Photography"}, "摄影"},
+        {{"Utility", "Game"}, "实用工具"},
+        {{"Graphics", "Photography"}, "图形与设计"},
+        {{"Photography", "Graphics"}, "摄影"},
         {{"Graphics", "2DGraphics"}, "图形与设计"},
-        {{"AudioVideo", "Audio", "Player"}, "音乐"},
-        {{"AudioVideo", "Video"}, "视频"},
+        {{"AudioVideo", "Audio", "Player"}, "视频"},
+        {{"Audio", "AudioVideo"}, "音乐"},
         {{"AudioVideo"}, "视频"},
-        {{"Network", "Email"}, "社交"},
-        {{"Network", "WebBrowser"}, "效率"},
+        {{"Network", "Email"}, "实用工具"},
+        {{"InstantMessaging", "Network"}, "社交"},
+        {{"WebBrowser", "Network"}, "效率"},
         {{"Network", "FileTransfer"}, "实用工具"},
-        {{"Office", "Finance"}, "财务"},
-        {{"Office", "Dictionary"}, "参考资料"},
+        {{"Finance", "Office"}, "财务"},
+        {{"X-Dict", "Dictionary", "Office"}, "参考资料"},
         {{"Development", "IDE"}, "开发工具"},
         {{"Education", "Science", "Math"}, "教育"},
-        {{"Office", "ProjectManagement"}, "商务"},
+        {{"ProjectManagement", "Office"}, "商务"},
         {{"Utility", "TextEditor"}, "实用工具"},
         {{"System", "Settings"}, "实用工具"},
         {{"X-Vendor"}, "其他"},

@@ -171,7 +171,7 @@ TEST(MenuPanel, LinksLeadIntoTheMainWindow)
     p.button("退出 Quelda 工具箱")->click();
     EXPECT_EQ(p.shell.quits, 1);
     // Without the launcher in the build its button is not there.
-    EXPECT_EQ(p.button("启动台"), nullptr);
+    EXPECT_EQ(p.button("启动器"), nullptr);
 }
 
 // The system tab's figures: missing readings show "—", the fan whole.
@@ -319,7 +319,7 @@ TEST(MenuPanel, LauncherPlace)
     MenuPanelPlaces places;
     places.showLauncher = [&] { ++launched; };
     Panel p(places);
-    ASSERT_NE(p.button("启动台"), nullptr);
-    p.button("启动台")->click();
+    ASSERT_NE(p.button("启动器"), nullptr);
+    p.button("启动器")->click();
     EXPECT_EQ(launched, 1);
 }

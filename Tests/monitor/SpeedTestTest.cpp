@@ -1,4 +1,5 @@
 #include "SpeedTest.h"
+#include "EnvScope.h"
 #include "Fixture.h"
 #include "NetworkQuality.h"
 #include "Tools.h"
@@ -90,19 +91,52 @@ TEST(SpeedTest, RunsOnceAtATimeAndKeepsTheLastResult)
     ASSERT_TRUE(test.result()); // the previous result stays
 }
 
-TEST(SpeedTest, MissingToolFails)
+namespace {
+
+// Debian's package left out of the table for the test (it would reach the network).
+struct WithoutPackagedSpeedtest {
+    WithoutPackagedSpeedtest() { Tools::set("/usr/bin/speedtest-cli", {}); }
+    ~WithoutPackagedSpeedtest() { Tools::set("/usr/bin/speedtest-cli", {Tools::Entry::Kind::Same, {}, {}, {}}); }
+};
+
+} // namespace
+
+TEST(SpeedTest, MissingToolSaysWhatToInstall)
 {
     Fixture fx;
-    // Without the measuring program (and never reaching the network from a test).
-    Tools::set("/usr/bin/speedtest-cli", {});
-    const struct Restore {
-        ~Restore() { Tools::set("/usr/bin/speedtest-cli", {Tools::Entry::Kind::Same, {}, {}, {}}); }
-    } restore;
+    const WithoutPackagedSpeedtest packaged;
+    // The search path's folders are looked into inside the fixture's root.
+    const EnvScope path("PATH", "/usr/local/bin:/usr/bin:/bin");
     SpeedTest test;
     test.run();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !test.running(); }, patienceMs));
-    EXPECT_EQ(test.error(), "测速失败，请检查网络后重试");
+    EXPECT_EQ(test.error(),
+              "没有找到测速工具 speedtest-cli。可以用“sudo apt install speedtest-cli”安装，"
+              "或用“pip install --user speedtest-cli”装到 ~/.local/bin，然后再试。");
     EXPECT_FALSE(test.result());
+}
+
+// A speedtest-cli installed with pip or by hand is found on the search path, or in
+// ~/.local/bin where a desktop session's search path may lack it.
+TEST(SpeedTest, MeasuringProgramOnThePathOrInTheUsersBin)
+{
+    Fixture fx;
+    const WithoutPackagedSpeedtest packaged;
+    const EnvScope path("PATH", "/opt/tools/bin:/usr/local/bin:/usr/bin");
+    const QByteArray answer = "echo '{\"download\": 5e7, \"upload\": 1e7, \"ping\": 30}'";
+    const QString mine = fx.inHome(".local/bin/speedtest-cli");
+    Fixture::write(mine, "#!/bin/sh\n" + answer + "\n");
+    QFile::setPermissions(mine, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    EXPECT_EQ(Tools::speedtestProgram(), mine);
+    SpeedTest test;
+    test.run();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !test.running(); }, 5000));
+    ASSERT_TRUE(test.result()) << test.errorText().toStdString();
+    EXPECT_DOUBLE_EQ(test.result()->download, 5e7);
+
+    // One on the search path comes first, as the shell would find it.
+    const QString local = fx.fakeTool("/usr/local/bin/speedtest-cli", answer);
+    EXPECT_EQ(Tools::speedtestProgram(), local);
 }
 
 TEST(SpeedTest, MeasuresWithDebiansSpeedtestCli)

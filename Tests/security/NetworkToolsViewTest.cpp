@@ -301,4 +301,14 @@ TEST(NetworkToolsView, SpeedTestButtonAndResult)
     QLabel* result = view.findChild<QLabel*>("speedResult");
     EXPECT_TRUE(result->isVisible());
     EXPECT_EQ(result->text(), "下载 245 Mbps  上传 38.7 Mbps");
+    EXPECT_FALSE(view.findChild<QLabel*>("speedError")->isVisible());
+
+    // A failed test shows its failure in place of the earlier figures.
+    fx.fakeTool("/usr/bin/networkQuality", "echo 'no network'");
+    button(view, "网速测试")->click();
+    ASSERT_TRUE(waitFor([&] { return !speed.running(); }));
+    EXPECT_FALSE(result->isVisible());
+    QLabel* error = view.findChild<QLabel*>("speedError");
+    EXPECT_TRUE(error->isVisible());
+    EXPECT_EQ(error->text(), "测速失败，请检查网络后重试");
 }

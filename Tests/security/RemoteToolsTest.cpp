@@ -124,6 +124,41 @@ TEST(RemoteTools, SystemServicesAreListenersOnAnyAddress)
     }
 }
 
+// A listener on loopback alone takes only this machine's programs: the finding says
+// so instead of speaking of the local network.
+TEST(RemoteTools, LoopbackListenersAreReachableFromThisMachineOnly)
+{
+    const QString network = "已开启：局域网内知道账户密码的人可以查看和控制这台电脑。";
+    const QString local = "只在本机地址（127.0.0.1）上监听：只有这台电脑上的程序能连接，局域网里的其他设备连不上。";
+    const struct {
+        QString table;
+        QList<std::pair<QByteArray, QByteArray>> rows;
+        QString detail;
+    } cases[] = {
+        {"/proc/net/tcp", {{"0100007F:170C", "0A"}}, local},
+        {"/proc/net/tcp", {{"0100007F:170C", "0A"}, {"0100007F:0D3D", "0A"}}, local},
+        {"/proc/net/tcp6", {{"00000000000000000000000001000000:170C", "0A"}}, local},
+        {"/proc/net/tcp6", {{"0000000000000000FFFF00000100007F:170C", "0A"}}, local},
+        {"/proc/net/tcp", {{"0100007F:170C", "0A"}, {"0A00000A:0D3D", "0A"}}, network},
+        {"/proc/net/tcp", {{"0100007F:170C", "0A"}, {"00000000:170C", "0A"}}, network},
+        {"/proc/net/tcp", {{"0101A8C0:170C", "0A"}}, network},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.table.toStdString() + " " + c.rows.last().first.toStdString());
+        Fixture fx;
+        listening(fx, c.table, c.rows);
+        const QList<RemoteTool> tools = SecurityCenter::detectRemoteTools();
+        ASSERT_EQ(tools.size(), 1);
+        EXPECT_EQ(tools[0].name, "屏幕共享（系统）");
+        EXPECT_EQ(tools[0].detail, c.detail);
+    }
+    Fixture fx;
+    listening(fx, "/proc/net/tcp", {{"0100007F:0016", "0A"}});
+    const QList<RemoteTool> tools = SecurityCenter::detectRemoteTools();
+    ASSERT_EQ(tools.size(), 1);
+    EXPECT_EQ(tools[0].detail, local);
+}
+
 TEST(RemoteTools, ListenersOfThisMachineAreRead)
 {
     // The kernel's own table parses: whatever listens here is found, and a
@@ -137,6 +172,8 @@ TEST(RemoteTools, ListenersOfThisMachineAreRead)
     ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
     ASSERT_EQ(::listen(fd, 1), 0);
     ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &length);
-    EXPECT_TRUE(NetworkState::listeningTcpPorts().contains(ntohs(a.sin_port)));
+    const QHash<quint16, NetworkState::Reach> ports = NetworkState::listeningTcpPorts();
+    ASSERT_TRUE(ports.contains(ntohs(a.sin_port)));
+    EXPECT_EQ(ports.value(ntohs(a.sin_port)), NetworkState::Reach::loopback);
     ::close(fd);
 }

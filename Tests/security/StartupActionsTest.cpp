@@ -295,7 +295,7 @@ TEST(StartupActions, ServicesAreSwitchedAndRemovedThroughSystemd)
     // Each action ends with a reload whose scan asks the manager for its lists on a
     // worker, at a moment of its own; only the switches are recorded.
     fx.fakeTool("/usr/bin/systemctl",
-                "case \"$*\" in *list-unit*|*show*) exit 0 ;; esac\n"
+                "case \"$*\" in *list-unit*|*show*|*is-enabled*) exit 0 ;; esac\n"
                 "echo \"$*\" >> \"$QUELDA_SYSTEM_ROOT/calls\"\n"
                 "case \"$*\" in *static.service) echo 'Unit static.service is static.' >&2; exit 1 ;; esac\n");
     const QString mine = Fixture::write(fx.inHome(".config/systemd/user/sync.service"), "[Service]\n");
@@ -339,6 +339,94 @@ TEST(StartupActions, ServicesAreSwitchedAndRemovedThroughSystemd)
     EXPECT_EQ(m.error(), "已取消");
     ASSERT_EQ(admin.runner->scripts.size(), 1);
     EXPECT_EQ(admin.runner->scripts.first(), StartupManager::removeScript(daemon));
+    settle(m);
+}
+
+namespace {
+
+// An administrator step that answers as given, without running anything.
+struct AnsweringRunner : Admin::Runner {
+    Admin::Result answer;
+    Admin::Result run(const QString&) override { return answer; }
+};
+
+} // namespace
+
+// A switch is judged by systemctl's exit status and by the unit's state afterwards:
+// the links systemctl reports on standard error are no error, and a switch that
+// changed nothing says so.
+TEST(StartupActions, SwitchesAreJudgedByTheUnitsStateAfterwards)
+{
+    Fixture fx;
+    // A service manager that keeps each unit's switch in a file and reports the
+    // links it changes as systemctl does; pulseaudio is enabled for every user, so
+    // this user's disable leaves it as it is.
+    fx.fakeTool(
+        "/usr/bin/systemctl",
+        "case \"$*\" in *list-unit*|*show*) exit 0 ;; esac\n"
+        "[ \"$1\" = --user ] && shift\n"
+        "verb=$1; eval unit=\\${$#}\n"
+        "state=\"$QUELDA_SYSTEM_ROOT/state-$unit\"\n"
+        "echo \"$verb $unit\" >> \"$QUELDA_SYSTEM_ROOT/calls\"\n"
+        "case $verb in\n"
+        "is-enabled) cat \"$state\" 2>/dev/null || echo enabled ;;\n"
+        "disable) [ $unit = pulseaudio.service ] || { echo disabled > \"$state\"; "
+        "echo \"Removed \\\"$HOME/.config/systemd/user/default.target.wants/$unit\\\".\" >&2; } ;;\n"
+        "enable) echo enabled > \"$state\"; "
+        "echo \"Created symlink $HOME/.config/systemd/user/default.target.wants/$unit → /usr/lib/$unit.\" >&2\n"
+        "  if [ $unit = broken.service ]; then echo \"Job for $unit failed because the control process "
+        "exited with error code.\" >&2; exit 1; fi ;;\n"
+        "mask) echo masked > \"$state\"; echo \"Created symlink $HOME/.config/systemd/user/$unit → /dev/null.\" "
+        ">&2 ;;\n"
+        "unmask) rm -f \"$state\"; echo \"Removed \\\"$HOME/.config/systemd/user/$unit\\\".\" >&2 ;;\n"
+        "esac\n");
+    const QString file = fx.inRoot("/usr/lib/systemd/user/x.service");
+    StartupManager m;
+    const auto calls = [&] {
+        const QString text = Fixture::read(fx.inRoot("/calls"));
+        QFile::remove(fx.inRoot("/calls"));
+        return text;
+    };
+
+    m.setDisabled(unit(file, "sync.service", LaunchItem::Scope::user), true);
+    EXPECT_EQ(m.error(), std::nullopt) << "“Removed …” is how systemctl reports success";
+    m.setDisabled(unit(file, "broken.service", LaunchItem::Scope::user), false);
+    EXPECT_EQ(m.error(), "Job for broken.service failed because the control process exited with error code.");
+    EXPECT_EQ(calls(), "disable sync.service\nis-enabled sync.service\nenable broken.service\n");
+
+    // Enabled for every user: this user's switch is a mask, and lifting it.
+    const LaunchItem pulse = unit(file, "pulseaudio.service", LaunchItem::Scope::global);
+    m.setDisabled(pulse, true);
+    EXPECT_EQ(m.error(), std::nullopt);
+    EXPECT_EQ(Fixture::read(fx.inRoot("/state-pulseaudio.service")), "masked\n");
+    m.setDisabled(pulse, false);
+    EXPECT_EQ(m.error(), std::nullopt);
+    EXPECT_EQ(calls(),
+              "mask pulseaudio.service\nis-enabled pulseaudio.service\n"
+              "unmask pulseaudio.service\nstart pulseaudio.service\nis-enabled pulseaudio.service\n");
+    // Taken for the user's own, its disable succeeds and changes nothing: the page says so.
+    m.setDisabled(unit(file, "pulseaudio.service", LaunchItem::Scope::user), true);
+    EXPECT_EQ(m.error(), "“pulseaudio.service”没有被停用：systemctl 执行完后它的状态仍是“enabled”。");
+
+    // A system service: root's systemctl reports its links too.
+    const auto runner = std::make_shared<AnsweringRunner>();
+    Admin::setRunner(runner);
+    const struct Restore {
+        ~Restore() { Admin::setRunner(nullptr); }
+    } restore;
+    const LaunchItem daemon =
+        unit(fx.inRoot("/lib/systemd/system/cups.service"), "cups.service", LaunchItem::Scope::system);
+    runner->answer.message = "Created symlink /etc/systemd/system/multi-user.target.wants/cups.service → "
+                             "/lib/systemd/system/cups.service.\nJob for cups.service failed.";
+    m.setDisabled(daemon, false);
+    EXPECT_EQ(m.error(), "Job for cups.service failed.");
+    runner->answer = {};
+    runner->answer.ok = true;
+    Fixture::write(fx.inRoot("/state-cups.service"), "disabled\n");
+    m.setDisabled(daemon, true);
+    EXPECT_EQ(m.error(), std::nullopt);
+    m.setDisabled(daemon, false);
+    EXPECT_EQ(m.error(), "“cups.service”没有被启用：systemctl 执行完后它的状态仍是“disabled”。");
     settle(m);
 }
 
@@ -486,4 +574,19 @@ TEST(StartupLoad, ExtensionsFindTheirApplicationInTheApplicationDatabase)
     ASSERT_EQ(m.extensions().size(), 2);
     EXPECT_EQ(m.extensions()[0].hostApp, "/Applications/VPN.app");
     EXPECT_EQ(m.extensions()[1].hostApp, std::nullopt);
+}
+
+// A login item is named in the interface language, as the launcher names applications.
+TEST(StartupLoginItems, NamesAreThoseOfTheInterfaceLanguage)
+{
+    Fixture fx;
+    const EnvScope config("XDG_CONFIG_HOME", fx.inHome(".config").toUtf8());
+    const EnvScope desktop("XDG_CURRENT_DESKTOP", "GNOME");
+    Fixture::write(fx.inRoot("/etc/xdg/autostart/im.desktop"),
+                   "[Desktop Entry]\nName=Input Method\nName[zh_CN]=输入法\nName[de]=Eingabe\nExec=/usr/bin/im\n");
+    Fixture::write(fx.inHome(".config/autostart/sync.desktop"),
+                   "[Desktop Entry]\nName=Sync\nName[zh]=同步\nExec=/usr/bin/sync\n");
+    StartupManager m;
+    m.loadLoginItems();
+    EXPECT_EQ(m.loginItems(), (QList<LoginItemEntry>{{"输入法", "/usr/bin/im"}, {"同步", "/usr/bin/sync"}}));
 }

@@ -457,6 +457,46 @@ TEST(StartupScan, ServicesSystemdStartsAreTheAgentsAndDaemons)
     EXPECT_EQ(items[5].warnings, QStringList{noProgram});
 }
 
+// A user service the administrator enabled for every user (pulseaudio, linked in
+// /etc/systemd/user) is a machine-wide agent, not the user's own; masked by this
+// user it stays in view, switched off, shown by the administrator's file. So with
+// the manager's answer, and from the files where the manager does not answer.
+TEST(StartupScan, UserServicesEnabledForEveryUserAreMachineWide)
+{
+    Fixture fx;
+    fx.fakeTool(
+        "/usr/bin/systemctl",
+        "case \"$*\" in\n"
+        "'--global list-unit-files'*) printf '%s\\n' 'pulseaudio.service enabled enabled' "
+        "'pipewire.service disabled enabled' 'dbus.service static -' ;;\n"
+        "'--user list-unit-files'*) printf '%s\\n' 'pulseaudio.service masked enabled' "
+        "'pipewire.service enabled enabled' ;;\n"
+        "'--user show'*) [ -e \"$QUELDA_SYSTEM_ROOT/no-manager\" ] && exit 1\n"
+        "  printf 'Id=pipewire.service\\nFragmentPath=/usr/lib/systemd/user/pipewire.service\\n"
+        "UnitFileState=enabled\\nUnitFilePreset=enabled\\nActiveState=active\\nSubState=running\\n"
+        "ExecStart={ path=/usr/bin/pipewire ; argv[]=/usr/bin/pipewire ; }\\n\\n"
+        "Id=pulseaudio.service\\nFragmentPath=%s\\nUnitFileState=masked\\nUnitFilePreset=enabled\\n"
+        "ActiveState=inactive\\nSubState=dead\\nExecStart=\\n' \"$HOME/.config/systemd/user/pulseaudio.service\" ;;\n"
+        "*) exit 1 ;;\n"
+        "esac\n");
+    Fixture::symlink("/dev/null", fx.inHome(".config/systemd/user/pulseaudio.service"));
+    const QString pulse = Fixture::write(fx.inRoot("/usr/lib/systemd/user/pulseaudio.service"),
+                                         "[Service]\nExecStart=/usr/bin/pulseaudio --daemonize=no\n");
+    Fixture::write(fx.inRoot("/usr/lib/systemd/user/pipewire.service"), "[Service]\nExecStart=/usr/bin/pipewire\n");
+    for (const bool manager : {true, false}) {
+        SCOPED_TRACE(manager ? "the manager answers" : "from the files");
+        if (!manager)
+            Fixture::write(fx.inRoot("/no-manager"));
+        QList<LaunchItem> items = StartupManager::scan();
+        std::sort(items.begin(), items.end(),
+                  [](const LaunchItem& a, const LaunchItem& b) { return a.label < b.label; });
+        ASSERT_EQ(items.size(), 2);
+        EXPECT_EQ(items[0].label + "/" + LaunchItem::rawValue(items[0].scope), "pipewire.service/user");
+        EXPECT_EQ(describe({items[1]}), QStringList{"pulseaudio.service/global/disabled /usr/bin/pulseaudio"});
+        EXPECT_EQ(items[1].plist, pulse);
+    }
+}
+
 TEST(StartupScan, WithoutTheServiceManagerEnabledUnitsComeFromTheirFiles)
 {
     Fixture fx;

@@ -22,12 +22,12 @@ TEST(SettingsView, RegisteredSectionsFollowThePresenceSection)
     Fixture fx;
     CleanPreferences clean;
     SettingsSections::clear();
-    int turnedOn = 0;
-    SettingsSections::add([&turnedOn] {
+    int turnedOn = 0, turnedOff = 0;
+    SettingsSections::add([&turnedOn, &turnedOff] {
         return SettingsSections::Section{
             QStringLiteral("第一组"),
             QStringLiteral("说明"),
-            {{QStringLiteral("开关甲"), QStringLiteral("switchA"), true, {}},
+            {{QStringLiteral("开关甲"), QStringLiteral("switchA"), true, {}, [&turnedOff] { ++turnedOff; }},
              {QStringLiteral("开关乙"), QStringLiteral("switchB"), false, [&turnedOn] { ++turnedOn; }}}};
     });
     SettingsSections::add([] { return SettingsSections::Section{QStringLiteral("第二组"), {}, {}}; });
@@ -48,6 +48,9 @@ TEST(SettingsView, RegisteredSectionsFollowThePresenceSection)
     EXPECT_EQ(turnedOn, 1);
     b->click(); // switching off asks for nothing
     EXPECT_EQ(turnedOn, 1);
+    a->click(); // a switch that undoes something when it goes off
+    EXPECT_FALSE(Defaults::standard().boolValue("switchA"));
+    EXPECT_EQ(turnedOff, 1);
     SettingsSections::clear();
 }
 

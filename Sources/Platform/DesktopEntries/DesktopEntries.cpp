@@ -11,6 +11,7 @@
 #include <QMutex>
 #include <QProcess>
 #include <QSet>
+#include <QStandardPaths>
 
 #include <algorithm>
 #include <sys/stat.h>
@@ -344,6 +345,24 @@ QString unescapeValue(const QString& value)
     return out;
 }
 
+QString escapeValue(const QString& value)
+{
+    QString out;
+    out.reserve(value.size());
+    for (qsizetype i = 0; i < value.size(); ++i) {
+        switch (value[i].unicode()) {
+        case '\\': out += QStringLiteral("\\\\"); break;
+        case '\n': out += QStringLiteral("\\n"); break;
+        case '\t': out += QStringLiteral("\\t"); break;
+        case '\r': out += QStringLiteral("\\r"); break;
+        // Blanks at the start of a value would be taken for the space around "=".
+        case ' ': out += i == 0 ? QStringLiteral("\\s") : QStringLiteral(" "); break;
+        default: out += value[i]; break;
+        }
+    }
+    return out;
+}
+
 std::optional<Group> readGroup(const QString& path)
 {
     QFile file(path);
@@ -539,23 +558,37 @@ QStringList terminal()
     return {};
 }
 
-bool launch(const QString& file)
+std::optional<LaunchFailure> start(const QString& file)
 {
+    using Kind = LaunchFailure::Kind;
     const auto group = readGroup(file);
     if (!group || group->value("Type") != u"Application")
-        return false;
+        return LaunchFailure{Kind::notAnApplication, {}};
+    const QString program = execProgram(group->value("Exec"));
     const auto args = command(*group, file);
     if (!args)
-        return false;
+        return LaunchFailure{
+            program.isEmpty() || group->value("Terminal") != u"true" ? Kind::noCommand : Kind::noTerminal, program};
+    // The program as the detached start looks for it: a path, or a name on PATH.
+    const QString first = args->front();
+    if (first.contains(u'/') ? !QFileInfo(first).isFile() : QStandardPaths::findExecutable(first).isEmpty())
+        return LaunchFailure{Kind::programMissing, first};
     QString folder = group->value("Path");
     if (folder.isEmpty() || !QFileInfo(folder).isDir())
         folder = Roots::home();
     QProcess process;
-    process.setProgram(args->front());
+    process.setProgram(first);
     process.setArguments(args->mid(1));
     process.setStandardInputFile(QProcess::nullDevice());
     process.setWorkingDirectory(folder);
-    return process.startDetached();
+    if (!process.startDetached())
+        return LaunchFailure{Kind::notStarted, first};
+    return std::nullopt;
+}
+
+bool launch(const QString& file)
+{
+    return !start(file).has_value();
 }
 
 QList<Application> applications()

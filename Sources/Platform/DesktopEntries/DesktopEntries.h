@@ -90,6 +90,8 @@ QStringList dataFolders();
 using Group = QHash<QByteArray, QString>;
 std::optional<Group> readGroup(const QString& path);
 QString unescapeValue(const QString& value);
+// A string value as a file holds it: the escapes unescapeValue reads back.
+QString escapeValue(const QString& value);
 
 // An entry's Name in the interface language, else its Name.
 QString localizedName(const Group& group);
@@ -150,9 +152,23 @@ std::optional<QStringList> command(const Group& group, const QString& file);
 // installed.
 QStringList terminal();
 
+// Why an entry's application did not start.
+struct LaunchFailure {
+    enum class Kind {
+        notAnApplication, // unreadable, or no Type=Application entry
+        noCommand,        // no usable Exec
+        noTerminal,       // it runs in a terminal and none is installed
+        programMissing,   // its program is not found
+        notStarted,       // found, but it could not be started
+    };
+    Kind kind;
+    QString program; // the program it names, where it names one
+};
+
 // Starts the application of a desktop entry, detached, with no input and in the
-// entry's Path (else the home folder). False when the file is no application entry
-// or its command cannot start.
+// entry's Path (else the home folder); why not, when it did not start.
+std::optional<LaunchFailure> start(const QString& file);
+// True when start() started it.
 bool launch(const QString& file);
 
 } // namespace DesktopEntries

@@ -62,7 +62,8 @@ QList<Item> read()
         // The session starts only entries meant for its desktop whose program is installed.
         if (!group || !started(*group) || !group->contains("Name") || !DesktopEntries::forThisDesktop(*group))
             continue;
-        items.append({group->value("Name"), DesktopEntries::execProgram(group->value("Exec")), it.value()});
+        items.append(
+            {DesktopEntries::localizedName(*group), DesktopEntries::execProgram(group->value("Exec")), it.value()});
     }
     return items;
 }

@@ -5,7 +5,10 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QStringList>
+
+#include <algorithm>
 
 namespace LoginWindow {
 
@@ -62,18 +65,77 @@ std::optional<QString> gdmAutoLogin()
     return std::nullopt;
 }
 
-QHash<QString, QString> lightdmValues()
+// The sections of INI files in the order they first appear, each with its keys, a
+// later value replacing an earlier one (as LightDM merges its files).
+using Sections = QList<std::pair<QString, QHash<QString, QString>>>;
+
+void addSections(const QByteArray& text, Sections* sections)
 {
-    const QHash<QString, QString> raw =
-        readAll({QStringLiteral("/usr/share/lightdm/lightdm.conf.d"), QStringLiteral("/etc/lightdm/lightdm.conf.d"),
-                 QStringLiteral("/etc/lightdm/lightdm.conf")});
-    // [SeatDefaults] is the older name of [Seat:*]; the newer one wins.
-    QHash<QString, QString> seat;
-    for (const char* section : {"SeatDefaults/", "Seat:*/"})
-        for (auto it = raw.cbegin(); it != raw.cend(); ++it)
-            if (it.key().startsWith(QLatin1String(section)))
-                seat.insert(it.key().mid(qsizetype(qstrlen(section))), it.value());
-    return seat;
+    QHash<QString, QString> flat;
+    parseIni(text, &flat);
+    // parseIni keeps no order of sections; the text gives it.
+    QStringList order;
+    for (const QByteArray& raw : text.split('\n')) {
+        const QString line = QString::fromUtf8(raw).trimmed();
+        if (line.startsWith(u'[') && line.endsWith(u']'))
+            order.append(line.mid(1, line.size() - 2).trimmed());
+    }
+    for (const QString& name : std::as_const(order)) {
+        auto it = std::find_if(sections->begin(), sections->end(), [&](const auto& s) { return s.first == name; });
+        if (it == sections->end()) {
+            sections->append({name, {}});
+            it = sections->end() - 1;
+        }
+        for (auto v = flat.cbegin(); v != flat.cend(); ++v)
+            if (v.key().startsWith(name + u'/'))
+                it->second.insert(v.key().mid(name.size() + 1), v.value());
+    }
+}
+
+// The settings of each seat LightDM's files name, seat0 always among them: [Seat:*]
+// (and its older name [SeatDefaults]) for every seat, then each [Seat:<pattern>]
+// section whose pattern matches the seat's name, in the order the sections first
+// appear, a later one overriding an earlier one.
+QList<QHash<QString, QString>> lightdmSeats()
+{
+    Sections sections;
+    for (const QString& folder :
+         {QStringLiteral("/usr/share/lightdm/lightdm.conf.d"), QStringLiteral("/etc/lightdm/lightdm.conf.d")}) {
+        QStringList names = QDir(Roots::system(folder)).entryList({QStringLiteral("*.conf")}, QDir::Files, QDir::Name);
+        if (names.size() > maxFiles)
+            names.resize(maxFiles);
+        for (const QString& name : std::as_const(names))
+            addSections(readBounded(folder + u'/' + name), &sections);
+    }
+    addSections(readBounded(QStringLiteral("/etc/lightdm/lightdm.conf")), &sections);
+
+    QHash<QString, QString> every;
+    for (const char* name : {"SeatDefaults", "Seat:*"})
+        for (const auto& [section, values] : std::as_const(sections))
+            if (section == QLatin1String(name))
+                every.insert(values);
+    QStringList seats{QStringLiteral("seat0")};
+    for (const auto& [section, values] : std::as_const(sections)) {
+        const QString pattern = section.mid(5);
+        if (section.startsWith(QLatin1String("Seat:")) && !pattern.contains(u'*') && !pattern.contains(u'?')
+            && !seats.contains(pattern))
+            seats.append(pattern);
+    }
+    QList<QHash<QString, QString>> result;
+    for (const QString& seat : std::as_const(seats)) {
+        QHash<QString, QString> values = every;
+        for (const auto& [section, own] : std::as_const(sections)) {
+            if (!section.startsWith(QLatin1String("Seat:")) || section == u"Seat:*")
+                continue;
+            // A pattern matches the whole name, as GLib's simple patterns do.
+            if (QRegularExpression(QRegularExpression::wildcardToRegularExpression(section.mid(5)))
+                    .match(seat)
+                    .hasMatch())
+                values.insert(own);
+        }
+        result.append(values);
+    }
+    return result;
 }
 
 bool lightdmGuest(const QHash<QString, QString>& seat)
@@ -147,11 +209,13 @@ QVariantMap preferences()
         if (manager == u"gdm3") {
             user = gdmAutoLogin();
         } else if (manager == u"lightdm") {
-            const QHash<QString, QString> seat = lightdmValues();
-            const QString name = userName(seat.value(QStringLiteral("autologin-user")));
-            if (!name.isEmpty())
-                user = name;
-            guest = guest || lightdmGuest(seat);
+            // Any seat that logs someone in, or offers a guest session, counts.
+            for (const QHash<QString, QString>& seat : lightdmSeats()) {
+                const QString name = userName(seat.value(QStringLiteral("autologin-user")));
+                if (!name.isEmpty() && !user)
+                    user = name;
+                guest = guest || lightdmGuest(seat);
+            }
         } else {
             user = sddmAutoLogin();
         }

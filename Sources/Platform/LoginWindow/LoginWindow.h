@@ -15,10 +15,12 @@
 //   GDM:    [daemon] AutomaticLoginEnable with AutomaticLogin, or TimedLoginEnable
 //           with TimedLogin (a login after a delay is no less password-free), in
 //           /etc/gdm3/daemon.conf, then /etc/gdm3/custom.conf.
-//   LightDM: autologin-user in [Seat:*] (or the older [SeatDefaults]) of
+//   LightDM: autologin-user of any seat in
 //           /usr/share/lightdm/lightdm.conf.d/*.conf, /etc/lightdm/lightdm.conf.d/*.conf
-//           and /etc/lightdm/lightdm.conf, a later file overriding an earlier one;
-//           the guest session is on where allow-guest is true and its script
+//           and /etc/lightdm/lightdm.conf, a later file overriding an earlier one; a
+//           seat (seat0, and each one a section names) takes [Seat:*] (or the older
+//           [SeatDefaults]), then the [Seat:<pattern>] sections that match its name;
+//           the guest session is on where a seat's allow-guest is true and its script
 //           (guest-account-script, by default "guest-account") is installed.
 //   SDDM:   [Autologin] User in /usr/lib/sddm/sddm.conf.d/*.conf,
 //           /etc/sddm.conf.d/*.conf and /etc/sddm.conf.

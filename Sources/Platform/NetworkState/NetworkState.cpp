@@ -328,13 +328,31 @@ std::optional<WiFiLink> wifi()
     return std::nullopt;
 }
 
-QSet<quint16> parseTcpListeners(const QByteArray& table)
+namespace {
+
+// A local address of the kernel's table, in hexadecimal with each 32-bit word in
+// the machine's byte order (little-endian here): 127.0.0.1 is "0100007F", ::1 is
+// "00000000000000000000000001000000", and ::ffff:127.0.0.1 ends in "FFFF0000"
+// followed by the IPv4 word.
+bool loopbackAddress(const QByteArray& hex)
+{
+    if (hex.size() == 8)
+        return hex.endsWith("7F");
+    if (hex.size() != 32)
+        return false;
+    if (hex == "00000000000000000000000001000000")
+        return true;
+    return hex.startsWith("0000000000000000FFFF0000") && hex.endsWith("7F");
+}
+
+} // namespace
+
+void parseTcpListeners(const QByteArray& table, QHash<quint16, Reach>* ports)
 {
     // "  sl  local_address rem_address   st …", then one socket a line:
     // "   0: 0100007F:1F90 00000000:0000 0A …", the port in hexadecimal after the
     // local address and the state 0A for a listening socket.
     constexpr char listen[] = "0A";
-    QSet<quint16> ports;
     qsizetype start = table.indexOf('\n') + 1;
     while (start > 0 && start < table.size()) {
         qsizetype end = table.indexOf('\n', start);
@@ -347,21 +365,25 @@ QSet<quint16> parseTcpListeners(const QByteArray& table)
         const qsizetype colon = fields[1].lastIndexOf(':');
         bool ok = false;
         const uint port = colon < 0 ? 0 : fields[1].mid(colon + 1).toUInt(&ok, 16);
-        if (ok && port > 0 && port <= 0xffff)
-            ports.insert(quint16(port));
+        if (!ok || port == 0 || port > 0xffff)
+            continue;
+        const Reach reach = loopbackAddress(fields[1].left(colon).toUpper()) ? Reach::loopback : Reach::network;
+        // Other machines reach the port when any of its listeners takes them.
+        const auto known = ports->constFind(quint16(port));
+        if (known == ports->cend() || *known == Reach::loopback)
+            ports->insert(quint16(port), reach);
     }
-    return ports;
 }
 
-QSet<quint16> listeningTcpPorts()
+QHash<quint16, Reach> listeningTcpPorts()
 {
     // A busy server holds many sockets; past this size the rest is not read.
     constexpr qint64 maxTableBytes = 64 * 1024 * 1024;
-    QSet<quint16> ports;
+    QHash<quint16, Reach> ports;
     for (const char* table : {"/proc/net/tcp", "/proc/net/tcp6"}) {
         QFile f(Roots::system(QString::fromLatin1(table)));
         if (f.open(QIODevice::ReadOnly))
-            ports.unite(parseTcpListeners(BoundedRead::upTo(f, maxTableBytes)));
+            parseTcpListeners(BoundedRead::upTo(f, maxTableBytes), &ports);
     }
     return ports;
 }

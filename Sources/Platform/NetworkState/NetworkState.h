@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QList>
 #include <QProcessEnvironment>
 #include <QSet>
@@ -75,11 +76,17 @@ std::optional<std::pair<int, int>> channelOf(int mhz);
 // Signal level and noise in dBm of one interface from /proc/net/wireless.
 std::optional<std::pair<int, int>> parseWireless(const QByteArray& text, const QString& interfaceName);
 
-// The TCP ports something listens on, on any address, IPv4 and IPv6: the
-// LISTEN rows of the kernel's socket tables /proc/net/tcp and /proc/net/tcp6 (of
-// this network namespace, read through the system root).
-QSet<quint16> listeningTcpPorts();
-// The listening ports of one such table's text.
-QSet<quint16> parseTcpListeners(const QByteArray& table);
+// Who can reach a listening port: only programs of this machine (every listener
+// of the port is bound to a loopback address, 127.0.0.0/8 or ::1), or other
+// machines too.
+enum class Reach { loopback, network };
+
+// The TCP ports something listens on, on any address, IPv4 and IPv6, each with its
+// reach: the LISTEN rows of the kernel's socket tables /proc/net/tcp and
+// /proc/net/tcp6 (of this network namespace, read through the system root).
+QHash<quint16, Reach> listeningTcpPorts();
+// The listening ports of one such table's text, added to `ports` (a port other
+// machines reach in either table stays reachable).
+void parseTcpListeners(const QByteArray& table, QHash<quint16, Reach>* ports);
 
 } // namespace NetworkState

@@ -15,8 +15,8 @@ constexpr int maxFiles = 1000;
 constexpr int maxDepth = 64;
 
 // The tokens of the configuration language: words, quoted values and the three
-// marks "{", "}" and ";". Comments ("//", "/* */") and directives ("#clear",
-// "#include": a line that starts with "#") are dropped.
+// marks "{", "}" and ";". Comments ("//", "/* */", and "#" outside a quoted value,
+// as APT reads it) are dropped; the directives "#clear" and "#include" are words.
 struct Token {
     enum class Kind { word, quoted, open, close, end } kind;
     QString text;
@@ -27,25 +27,24 @@ QList<Token> tokenize(const QByteArray& bytes)
     const QString text = QString::fromUtf8(bytes);
     QList<Token> tokens;
     qsizetype i = 0;
-    bool lineStart = true;
     const qsizetype n = text.size();
+    const auto directive = [&text](qsizetype at) {
+        for (const QLatin1String name : {QLatin1String("#clear"), QLatin1String("#include")})
+            if (QStringView(text).mid(at).startsWith(name))
+                return true;
+        return false;
+    };
     while (i < n) {
         const QChar c = text[i];
-        if (c == u'\n') {
-            lineStart = true;
-            ++i;
-            continue;
-        }
         if (c.isSpace()) {
             ++i;
             continue;
         }
-        if ((lineStart && c == u'#') || text.mid(i, 2) == u"//") {
+        if ((c == u'#' && !directive(i)) || text.mid(i, 2) == u"//") {
             while (i < n && text[i] != u'\n')
                 ++i;
             continue;
         }
-        lineStart = false;
         if (text.mid(i, 2) == u"/*") {
             const qsizetype close = text.indexOf(QStringLiteral("*/"), i + 2);
             i = close < 0 ? n : close + 2;
@@ -63,8 +62,9 @@ QList<Token> tokenize(const QByteArray& bytes)
             i = end + 1;
             continue;
         }
-        const qsizetype start = i;
-        while (i < n && !text[i].isSpace() && text[i] != u'{' && text[i] != u'}' && text[i] != u';' && text[i] != u'"')
+        const qsizetype start = i++;
+        while (i < n && !text[i].isSpace() && text[i] != u'{' && text[i] != u'}' && text[i] != u';' && text[i] != u'"'
+               && !(text[i] == u'#' && !directive(i)))
             ++i;
         tokens.append({Token::Kind::word, text.mid(start, i - start)});
     }
@@ -108,6 +108,19 @@ void parse(const QByteArray& text, Options* options)
         if (t.kind != Token::Kind::word) {
             // A value without a name (a list item) or a stray mark: nothing to keep.
             ++i;
+            continue;
+        }
+        if (t.text == u"#clear" || t.text == u"#include") {
+            // "#clear name;" forgets the option and everything under it; APT takes
+            // directives only outside any scope. An included file is not followed.
+            const bool named = kindAt(i + 1) == Token::Kind::word || kindAt(i + 1) == Token::Kind::quoted;
+            if (t.text == u"#clear" && named && scopes.isEmpty()) {
+                const QString cleared = tokens[i + 1].text.toLower();
+                options->removeIf([&cleared](const Options::iterator& it) {
+                    return it.key() == cleared || it.key().startsWith(cleared + QStringLiteral("::"));
+                });
+            }
+            i += named ? 2 : 1;
             continue;
         }
         const QString name = (scopes.isEmpty() ? QString() : scopes.join(QStringLiteral("::")) + QStringLiteral("::"))

@@ -9,8 +9,9 @@
 // without an extension or ending in ".conf"), then /etc/apt/apt.conf, a later
 // value replacing an earlier one. Names are compared without regard to case, as
 // APT does; "APT::Periodic::Unattended-Upgrade" and the same option written as
-// nested scopes ("APT { Periodic { … }; };") are one name. Read through the
-// system root, each file bounded. Any thread.
+// nested scopes ("APT { Periodic { … }; };") are one name; "#clear name;" forgets
+// what the files before it set under that name. Read through the system root, each
+// file bounded. Any thread.
 namespace AptConfig {
 
 // Every scalar option, by its full name in lower case.

@@ -14,14 +14,24 @@ bool periodSet(const AptConfig::Options& options, const char* name)
     return !value.isEmpty() && value != u"0";
 }
 
+// The master switch apt.systemd.daily reads before any periodic job: on unless it
+// is a number equal to 0 (the script compares it with "-eq 0").
+bool periodicJobsOn(const AptConfig::Options& options)
+{
+    bool number = false;
+    const long long value = options.value(QStringLiteral("apt::periodic::enable")).trimmed().toLongLong(&number);
+    return !number || value != 0;
+}
+
 } // namespace
 
 QVariantMap preferences()
 {
     const AptConfig::Options options = AptConfig::read();
-    const bool unattended = Packages::installedVersion(QStringLiteral("unattended-upgrades")).has_value()
+    const bool on = periodicJobsOn(options);
+    const bool unattended = on && Packages::installedVersion(QStringLiteral("unattended-upgrades")).has_value()
         && periodSet(options, "APT::Periodic::Unattended-Upgrade");
-    return {{QStringLiteral("AutomaticCheckEnabled"), periodSet(options, "APT::Periodic::Update-Package-Lists")},
+    return {{QStringLiteral("AutomaticCheckEnabled"), on && periodSet(options, "APT::Periodic::Update-Package-Lists")},
             {QStringLiteral("CriticalUpdateInstall"), unattended}};
 }
 

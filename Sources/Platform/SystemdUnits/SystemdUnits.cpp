@@ -5,6 +5,7 @@
 #include "Tools.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QHash>
 #include <QMap>
 #include <QSet>
@@ -48,12 +49,14 @@ bool disabledState(const QString& state)
     return state == u"disabled" || state == u"masked" || state == u"masked-runtime";
 }
 
-// "name state preset" lines of list-unit-files: the services that count.
+// "name state preset" lines of list-unit-files: the services that count. `global`
+// holds the user units enabled for every user, which count also when this user
+// masked them.
 struct Listed {
     QString state;
     QString preset;
 };
-QMap<QString, Listed> unitFiles(const QString& output)
+QMap<QString, Listed> unitFiles(const QString& output, const QSet<QString>& global = {})
 {
     QMap<QString, Listed> units;
     for (const QString& line : output.split(u'\n', Qt::SkipEmptyParts)) {
@@ -61,12 +64,46 @@ QMap<QString, Listed> unitFiles(const QString& output)
         if (words.size() < 2 || !isService(words[0]))
             continue;
         const Listed listed{words[1], words.value(2)};
-        if (enabledState(listed.state) || (listed.state == u"disabled" && listed.preset == u"enabled"))
+        if (enabledState(listed.state) || (listed.state == u"disabled" && listed.preset == u"enabled")
+            || (global.contains(words[0]) && disabledState(listed.state)))
             units.insert(words[0], listed);
         if (units.size() >= maxUnits)
             break;
     }
     return units;
+}
+
+// The user units enabled for every user: their state in the global scope, which
+// systemctl reads from the unit files alone, manager or not.
+QSet<QString> enabledForEveryone()
+{
+    Process::Options options;
+    options.timeLimitMs = 10000;
+    const QMap<QString, Listed> listed = unitFiles(QString::fromUtf8(
+        Tools::run(systemctl,
+                   {QStringLiteral("--global"), QStringLiteral("list-unit-files"), QStringLiteral("--type=service"),
+                    QStringLiteral("--no-legend"), QStringLiteral("--no-pager")},
+                   options)
+            .out));
+    QSet<QString> units;
+    for (auto it = listed.cbegin(); it != listed.cend(); ++it)
+        if (enabledState(it->state))
+            units.insert(it.key());
+    return units;
+}
+
+// The unit's file in the manager's search folders: the first one that holds it and
+// is not a mask (a link to /dev/null), so a unit this user masked is shown by the
+// file the administrator enabled.
+QString unitFile(const QStringList& folders, const QString& id)
+{
+    for (const QString& folder : folders) {
+        const QString path = folder + u'/' + id;
+        const QFileInfo info(path);
+        if (info.exists() && !(info.isSymLink() && info.symLinkTarget() == u"/dev/null"))
+            return path;
+    }
+    return {};
 }
 
 // The folders systemd finds unit files in, most important first.
@@ -119,20 +156,15 @@ std::optional<QString> execStartOf(const QString& file)
 }
 
 // The units of the list from their files, for a manager that does not answer.
-QList<Unit> fromFiles(bool user, const QMap<QString, Listed>& listed)
+QList<Unit> fromFiles(bool user, const QMap<QString, Listed>& listed, const QSet<QString>& global)
 {
     QList<Unit> units;
     for (auto it = listed.cbegin(); it != listed.cend(); ++it) {
         Unit u;
         u.id = it.key();
         u.disabled = disabledState(it->state);
-        for (const QString& folder : searchFolders(user)) {
-            const QString path = folder + u'/' + u.id;
-            if (QFile::exists(path)) {
-                u.file = path;
-                break;
-            }
-        }
+        u.global = global.contains(u.id);
+        u.file = unitFile(searchFolders(user), u.id);
         if (!u.file.isEmpty())
             u.program = execStartOf(u.file);
         units.append(u);
@@ -198,12 +230,19 @@ QList<Shown> parseShow(const QString& output)
     return list;
 }
 
+QString switchState(bool user, const QString& id)
+{
+    return run(user, {QStringLiteral("is-enabled"), QStringLiteral("--"), id}).trimmed().section(u'\n', 0, 0);
+}
+
 QList<Unit> list(bool user)
 {
+    const QSet<QString> global = user ? enabledForEveryone() : QSet<QString>();
     const QMap<QString, Listed> listed =
         unitFiles(run(user,
                       {QStringLiteral("list-unit-files"), QStringLiteral("--type=service"),
-                       QStringLiteral("--no-legend"), QStringLiteral("--no-pager")}));
+                       QStringLiteral("--no-legend"), QStringLiteral("--no-pager")}),
+                  global);
     QStringList names = listed.keys();
     for (const QString& line :
          run(user,
@@ -224,7 +263,7 @@ QList<Unit> list(bool user)
                         QStringLiteral("--")}
                 + names));
     if (shown.isEmpty())
-        return fromFiles(user, listed);
+        return fromFiles(user, listed, global);
 
     QList<Unit> units;
     QSet<QString> seen;
@@ -235,6 +274,7 @@ QList<Unit> list(bool user)
         seen.insert(s.id);
         Unit u;
         u.id = s.id;
+        u.global = global.contains(s.id);
         // A user's own units lie in the home, every other in a system location.
         const bool inHome = s.fragmentPath.startsWith(Roots::home() + u'/');
         u.file = s.fragmentPath.isEmpty() || inHome ? s.fragmentPath : Roots::system(s.fragmentPath);
@@ -242,9 +282,17 @@ QList<Unit> list(bool user)
         u.running = s.activeState == u"active" && s.subState == u"running";
         u.disabled = disabledState(s.unitFileState);
         // A masked unit was made unstartable on purpose (the distribution masks the
-        // services it replaced): nothing starts it, and nothing here can.
+        // services it replaced): nothing starts it, and nothing here can. A unit
+        // enabled for every user that this user masked is this user's switch, off:
+        // it is shown by the administrator's file, not the user's mask.
+        const bool maskedHere = u.global && disabledState(s.unitFileState);
+        if (maskedHere) {
+            u.file = unitFile(searchFolders(user).mid(1), u.id);
+            if (!u.file.isEmpty() && !u.program)
+                u.program = execStartOf(u.file);
+        }
         const bool counts = enabledState(s.unitFileState) || u.running
-            || (s.unitFileState == u"disabled" && s.unitFilePreset == u"enabled");
+            || (s.unitFileState == u"disabled" && s.unitFilePreset == u"enabled") || maskedHere;
         if (counts)
             units.append(u);
     }

@@ -12,7 +12,10 @@
 // runs, or when it is disabled although its preset would have it enabled (so a
 // service someone switched off stays in view and can be switched on again); a
 // masked service does not count, and templates ("name@.service") count only
-// through their running instances.
+// through their running instances. A user unit the administrator enabled for
+// every user (`systemctl --global enable`, a link in /etc/systemd/user) is marked
+// `global`: the user's own switch cannot disable it, only mask it for this user,
+// and a unit so masked stays in view, disabled.
 //
 // The units are those `systemctl [--user] list-unit-files` and `list-units` name,
 // described by one `systemctl [--user] show` of all of them. Where the manager does
@@ -27,12 +30,17 @@ struct Unit {
     std::optional<QString> program; // the path of the first ExecStart command
     bool running = false;
     bool disabled = false;
+    bool global = false; // a user unit enabled for every user, not by this one
     bool operator==(const Unit&) const = default;
 };
 
 // The startup services of the user's manager (`user`) or the machine's, in the
 // order of their names.
 QList<Unit> list(bool user);
+
+// The unit's switch as `systemctl [--user] is-enabled` reports it ("enabled",
+// "disabled", "masked", …); empty when the manager gives no answer.
+QString switchState(bool user, const QString& id);
 
 // One `systemctl show` text: blocks of "Key=value" lines, a blank line between
 // units. Units without an Id are left out.

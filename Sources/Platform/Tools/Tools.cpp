@@ -91,8 +91,8 @@ QHash<QString, Entry>& table()
         rows.insert(QStringLiteral("/usr/bin/apt-get"), same());
         // The desktop's settings (the proxies of the network page).
         rows.insert(QStringLiteral("/usr/bin/gsettings"), same());
-        // The speed test's measurement is Debian's speedtest-cli, its answer turned
-        // into the network-quality tool's.
+        // The speed test's measurement is speedtest-cli, its answer turned into the
+        // network-quality tool's; a measurement without it is a tool that is missing.
         rows.insert(QStringLiteral("/usr/bin/speedtest-cli"), same());
         rows.insert(QStringLiteral("/usr/bin/networkQuality"),
                     {Entry::Kind::Emulated, {}, {}, [](const QStringList& args, const Process::Options& options) {
@@ -102,10 +102,15 @@ QHash<QString, Entry>& table()
                              refused.exitStatus = 1;
                              return refused;
                          }
+                         const QString program = speedtestProgram();
+                         if (program.isEmpty()) {
+                             Process::Result missingTool;
+                             missingTool.startError = ENOENT;
+                             return missingTool;
+                         }
                          Process::Options measuring = options;
                          measuring.timeLimitMs = NetworkQuality::timeLimitMs;
-                         Process::Result r = Tools::run(QStringLiteral("/usr/bin/speedtest-cli"),
-                                                        NetworkQuality::measureArguments(), measuring);
+                         Process::Result r = Process::run(program, NetworkQuality::measureArguments(), measuring);
                          r.out = NetworkQuality::fromSpeedtest(r.out);
                          return r;
                      }});
@@ -202,6 +207,27 @@ bool insideHome(const QString& path)
 }
 
 } // namespace
+
+QString speedtestProgram()
+{
+    const QString packaged = executable(QStringLiteral("/usr/bin/speedtest-cli"));
+    if (!packaged.isEmpty())
+        return packaged;
+    // Folders of the search path are system locations (inside a test's root), those
+    // in the home the user's own.
+    const QString home = Roots::home();
+    QStringList folders = qEnvironmentVariable("PATH").split(u':', Qt::SkipEmptyParts);
+    folders.append(Roots::inHome(QStringLiteral(".local/bin")));
+    for (const QString& folder : std::as_const(folders)) {
+        if (!folder.startsWith(u'/'))
+            continue;
+        const QString program =
+            (insideHome(folder) || folder == home ? folder : Roots::system(folder)) + QStringLiteral("/speedtest-cli");
+        if (isExecutableFile(program))
+            return program;
+    }
+    return {};
+}
 
 QStringList pingArguments(const QStringList& args)
 {

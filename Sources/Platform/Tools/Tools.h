@@ -50,6 +50,12 @@ QStringList recordedRequests();
 void clearRecordedRequests();
 void recordRequest(const QString& request);
 
+// The speed test's measuring program: speedtest-cli where Debian's package puts
+// it, else the first on the search path, else in ~/.local/bin (where pip installs
+// for the user, a folder a desktop session's search path may lack); empty when
+// none is installed.
+QString speedtestProgram();
+
 // The arguments of macOS ping for Linux ping: the deadline of the whole run,
 // macOS's -t, is -w there (Linux's -t is the packets' time to live).
 QStringList pingArguments(const QStringList& args);

@@ -61,6 +61,10 @@ int main(int argc, char** argv)
     // process has nothing else to do.
     if (arguments == QStringList{QStringLiteral("--toggle-launchpad")})
         return Launchpad::knock() ? 0 : 1;
+    // The launcher's dock entry: a running copy's launcher toggles; without one, this
+    // process starts with the launcher open.
+    if (arguments == QStringList{QStringLiteral("--launchpad")} && Launchpad::knock())
+        return 0;
     QStringList files;
     for (const QString& arg : arguments) {
         if (!arg.startsWith(u'-'))

@@ -313,6 +313,13 @@ QWidget* AppearanceView::wallpaperCard()
     targetNote->setWordWrap(true);
     targetRow->addWidget(targetNote, 1);
     card->contentLayout()->addLayout(targetRow);
+    // A target chosen in another session that this desktop cannot take: pictures go
+    // to the desktop alone, and the page says so.
+    m_targetFallback = Style::label(QString(), Style::Text::caption, card);
+    m_targetFallback->setObjectName(QStringLiteral("targetFallback"));
+    m_targetFallback->setWordWrap(true);
+    Style::setTextColor(m_targetFallback, Style::tint(Style::Tint::orange));
+    card->addContent(m_targetFallback);
 
     auto* row = new QHBoxLayout;
     row->setSpacing(16);
@@ -528,6 +535,31 @@ QSlider* dockSlider(double value, QWidget* parent)
     return slider;
 }
 
+// A Dock setting the desktop lacks has no value to show: its control shows none.
+bool dockLacks(const char* k)
+{
+    return !SystemLook::unavailable(key(k), SystemLook::Scope::dock).isEmpty();
+}
+
+// A slider has no position that means "no value": a dash stands in its place, with
+// the reason as its tool tip.
+QWidget* sliderOrDash(QSlider* slider, const QString& why, QWidget* parent)
+{
+    auto* box = new QWidget(parent);
+    auto* line = new QHBoxLayout(box);
+    line->setContentsMargins(0, 0, 0, 0);
+    line->addWidget(slider);
+    if (!why.isEmpty()) {
+        slider->hide();
+        auto* dash = new QLabel(QStringLiteral("—"), box);
+        dash->setObjectName(slider->objectName() + QStringLiteral("NoValue"));
+        line->addWidget(dash);
+        box->setEnabled(false);
+        box->setToolTip(why);
+    }
+    return box;
+}
+
 } // namespace
 
 QWidget* AppearanceView::dockCard()
@@ -542,8 +574,7 @@ QWidget* AppearanceView::dockCard()
     connect(m_dockSize, &QSlider::sliderReleased, this, [this] {
         SystemLook::setDock({{QStringLiteral("tilesize"), qint64(m_dockSize->value() / sliderScale)}});
     });
-    explainDock(m_dockSize, "tilesize");
-    card->addContent(labelled(L("大小"), m_dockSize, card));
+    card->addContent(labelled(L("大小"), sliderOrDash(m_dockSize, explainDock(m_dockSize, "tilesize"), card), card));
 
     auto* magnifyRow = new QWidget(card);
     auto* magnifyLine = new QHBoxLayout(magnifyRow);
@@ -560,8 +591,12 @@ QWidget* AppearanceView::dockCard()
     connect(m_largeSize, &QSlider::sliderReleased, this, [this] {
         SystemLook::setDock({{QStringLiteral("largesize"), qint64(m_largeSize->value() / sliderScale)}});
     });
-    if (!explainDock(m_magnify, "magnification").isEmpty())
+    // Without magnification the large size has nothing to show; the switch beside
+    // it says why.
+    if (!explainDock(m_magnify, "magnification").isEmpty()) {
         explainDock(m_largeSize, "magnification");
+        m_largeSize->hide();
+    }
     magnifyLine->addWidget(m_magnify);
     magnifyLine->addSpacing(8);
     magnifyLine->addWidget(m_largeSize);
@@ -646,6 +681,16 @@ void AppearanceView::showDock()
     m_instant->setChecked(delay && Plist::isNumber(*delay) && delay->toDouble() == 0);
     m_instant->setEnabled(m_autohide->isChecked() && m_instantWhy.isEmpty());
     m_recents->setChecked(dockBool("show-recents", true));
+    // A control of a setting this desktop lacks shows no value, not the one the
+    // page would assume.
+    m_magnify->setNoValue(dockLacks("magnification"));
+    m_autohide->setNoValue(dockLacks("autohide"));
+    m_instant->setNoValue(dockLacks("autohide-delay"));
+    m_recents->setNoValue(dockLacks("show-recents"));
+    if (dockLacks("orientation"))
+        m_position->setValue(-1);
+    if (dockLacks("mineffect"))
+        m_effect->setValue(-1);
 }
 
 void AppearanceView::pickImage()
@@ -672,7 +717,14 @@ void AppearanceView::refreshSettings()
     const qint64 minutes =
         d.object(key(WallpaperKeys::rotateMinutes)) ? d.integer(key(WallpaperKeys::rotateMinutes)) : 60;
 
-    m_target->setValue(d.integer(key(WallpaperKeys::target)));
+    const WallpaperTarget target = WallpaperTargets::current();
+    m_target->setValue(qint64(target));
+    const WallpaperTarget stored = WallpaperTargets::stored();
+    m_targetFallback->setVisible(stored != target);
+    if (stored != target)
+        m_targetFallback->setText(L("保存的选择是“{0}”，但这个桌面用不了：{1}。现在只设为桌面。",
+                                    stored == WallpaperTarget::both ? L("桌面和屏保") : L("屏幕保护"),
+                                    WallpaperManager::screensaverUnavailable()));
     m_rotate->setChecked(rotate);
     m_rotate->setEnabled(!folder.isEmpty());
     m_folder->setText(folder.isEmpty() ? L("选择文件夹…") : QFileInfo(folder).fileName());
@@ -691,7 +743,10 @@ void AppearanceView::refreshSettings()
 void AppearanceView::refreshModel()
 {
     m_reveal->setEnabled(m_w.current().has_value());
-    m_restore->setVisible(FS::exists(WallpaperManager::backupFile()));
+    // A backup made in another session cannot be put back where there is no
+    // screen-saver picture.
+    m_restore->setVisible(FS::exists(WallpaperManager::backupFile())
+                          && WallpaperManager::screensaverUnavailable().isEmpty());
     for (QAbstractButton* cell : std::as_const(m_bingCells))
         cell->setEnabled(!m_w.busy());
     const auto message = m_w.message();

@@ -58,6 +58,7 @@ private:
 
     WallpaperPreview* m_preview = nullptr;
     SegmentedPicker* m_target = nullptr;
+    QLabel* m_targetFallback = nullptr;
     QPushButton* m_reveal = nullptr;
     Switch* m_rotate = nullptr;
     QPushButton* m_folder = nullptr;

@@ -25,9 +25,15 @@
 #include <algorithm>
 
 namespace WallpaperTargets {
-WallpaperTarget current()
+WallpaperTarget stored()
 {
     return fromRaw(Defaults::standard().integer(QString::fromLatin1(WallpaperKeys::target)));
+}
+
+WallpaperTarget current()
+{
+    const WallpaperTarget chosen = stored();
+    return chosen != WallpaperTarget::desktop && !DesktopPicture::hasLockScreen() ? WallpaperTarget::desktop : chosen;
 }
 } // namespace WallpaperTargets
 

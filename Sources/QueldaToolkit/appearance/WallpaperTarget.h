@@ -18,7 +18,13 @@ inline WallpaperTarget fromRaw(qint64 raw)
     return raw == 2 ? WallpaperTarget::both : raw == 1 ? WallpaperTarget::screensaver : WallpaperTarget::desktop;
 }
 
-// The target the user chose, read from the settings each time it is asked.
+// The target the user chose, as stored in the settings.
+WallpaperTarget stored();
+
+// The target pictures go to, read from the settings each time it is asked: the
+// stored one, or the desktop alone where it includes the screen saver and this
+// desktop has no screen-saver picture of its own (a choice made in another session
+// stays stored for that one).
 WallpaperTarget current();
 
 } // namespace WallpaperTargets

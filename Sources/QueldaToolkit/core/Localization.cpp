@@ -74,6 +74,10 @@ QString forThisMachine(const QString& chinese)
     // machine's part did something this one does differently (the file manager
     // deleting with an administrator's password), the phrase says what happens here.
     static const std::pair<QString, QString> phrases[] = {
+        // Desktop settings apply as they are written here; nothing restarts.
+        {QStringLiteral("“隐藏桌面图标”等开关会让访达或程序坞自动重启一下。"),
+         QStringLiteral("这些开关直接改桌面自己的设置，改动立即生效。")},
+        {QStringLiteral("每次修改程序坞会刷新一下。"), QStringLiteral("程序坞的改动由桌面直接应用。")},
         {QStringLiteral("会交给“访达”删除："), QStringLiteral("会用管理员权限移到废纸篓：")},
         {QStringLiteral("第一次使用时系统还会询问是否允许本应用控制“访达”，请点“好”。"), QString()},
         {QStringLiteral("请“访达”代为删除。用到时系统会询问，点“好”即可。"),
@@ -93,6 +97,35 @@ QString forThisMachine(const QString& chinese)
                         "GNOME）显示模糊后的桌面壁纸。")},
         {QStringLiteral("新版 macOS 去掉了启动台，这里补回来："), QString()},
         {QStringLiteral("，补回启动台"), QString()},
+        // The launcher's dock entry is a desktop entry of its own, no application
+        // bundle, and there may be no tray for a menu-bar panel.
+        {QStringLiteral(
+             "像以前一样从程序坞一键打开：会在“个人 › 应用程序”里生成一个“启动台”小程序，它只负责呼出 Quelda "
+             "的启动台。"),
+         QStringLiteral("从程序坞一键打开：会在应用列表里加一个“启动器”，点它就打开 Quelda 的启动器。")},
+        {QStringLiteral("添加时程序坞会刷新一下。不想要了，把图标拖出程序坞，再删掉这个小程序即可。"),
+         QStringLiteral("不想要了，在程序坞里把它取消固定即可。")},
+        {QStringLiteral("菜单栏面板底部也有启动台按钮。"), QString()},
+        // Startup items here are systemd's services.
+        {QStringLiteral("~/Library/LaunchAgents 和 systemd 用户服务，只在你登录时运行"),
+         QStringLiteral("你自己启用的 systemd 用户服务，只在你登录时运行")},
+        {QStringLiteral("/Library/LaunchAgents，所有用户登录时都会运行；删除需要管理员密码"),
+         QStringLiteral("管理员为所有用户启用的 systemd 用户服务，所有用户登录时都会运行；停用只对你自己生效，"
+                        "删除需要管理员密码")},
+        {QStringLiteral("/Library/LaunchDaemons 和 systemd 系统服务，开机即以管理员身份运行；停用、删除需要管理员密码"),
+         QStringLiteral("systemd 系统服务，开机即以管理员身份运行；停用、删除需要管理员密码")},
+        {QStringLiteral("它们只能在“系统设置 → 通用 → 登录项与扩展”里关闭或移除，直接删文件无效。"),
+         QStringLiteral("它们要用安装它们的软件关闭或移除，直接删文件无效。")},
+        {QStringLiteral("到“系统设置 → 通用 → 登录项与扩展”里关闭它；如果那里不能删除，重新安装该应用后用访达把应用拖进"
+                        "废纸篓，系统会连同扩展一起移除。"),
+         QStringLiteral("要用安装它的软件关闭它；如果已经做不到，重新安装该应用后再卸载一次，扩展会一起移除。")},
+        {QStringLiteral("权限只能在系统设置里撤销；本应用只负责列出来，方便你检查。"),
+         QStringLiteral("权限要在桌面的设置程序里撤销（例如 GNOME 设置 › 应用），本应用只负责列出来，方便你检查。")},
+        // No photo library shares pictures with this program; the preview takes them.
+        {QStringLiteral("也可以在“照片”应用里选中照片，点“共享 › 设为桌面图片”，或直接把照片拖到上面的壁纸预览上。"),
+         QStringLiteral("也可以直接把照片拖到上面的壁纸预览上。")},
+        {QStringLiteral("神奇效果"), QStringLiteral("神灯效果")},
+        {QStringLiteral("Xcode 缓存"), QStringLiteral("开发工具缓存")},
         {QStringLiteral("macOS 系统组件"), QStringLiteral("系统组件")},
         {QStringLiteral("FileVault 磁盘加密"), QStringLiteral("磁盘加密")},
         {QStringLiteral("按 macOS 规范"), QStringLiteral("按系统规范")},
@@ -124,12 +157,29 @@ QString forThisMachine(const QString& chinese)
         {QStringLiteral("⇧⌘ Space"), QStringLiteral("Super+Shift+Space")},
         {QStringLiteral("⌥⌘ L"), QStringLiteral("Super+Alt+L")},
         {QStringLiteral("⌥ Space"), QStringLiteral("Alt+Space")},
+        // The launcher is no product's name here.
+        {QStringLiteral("启动台"), QStringLiteral("启动器")},
     };
-    static const QString triggers[] = {
-        QStringLiteral("访达"),       QStringLiteral("Mac"),        QStringLiteral("macOS"),
-        QStringLiteral("⌘"),          QStringLiteral("⌃"),          QStringLiteral("⌥"),
-        QStringLiteral("系统事件"),   QStringLiteral("Spotlight"),  QStringLiteral("补回启动台"),
-        QStringLiteral("活动监视器"), QStringLiteral("Apple 芯片"), QStringLiteral("FileVault")};
+    static const QString triggers[] = {QStringLiteral("访达"),
+                                       QStringLiteral("Mac"),
+                                       QStringLiteral("macOS"),
+                                       QStringLiteral("⌘"),
+                                       QStringLiteral("⌃"),
+                                       QStringLiteral("⌥"),
+                                       QStringLiteral("系统事件"),
+                                       QStringLiteral("Spotlight"),
+                                       QStringLiteral("启动台"),
+                                       QStringLiteral("活动监视器"),
+                                       QStringLiteral("Apple 芯片"),
+                                       QStringLiteral("FileVault"),
+                                       QStringLiteral("程序坞会刷新"),
+                                       QStringLiteral("LaunchAgents"),
+                                       QStringLiteral("LaunchDaemons"),
+                                       QStringLiteral("登录项与扩展"),
+                                       QStringLiteral("系统设置里撤销"),
+                                       QStringLiteral("共享 › 设为桌面图片"),
+                                       QStringLiteral("神奇效果"),
+                                       QStringLiteral("Xcode 缓存")};
     if (std::none_of(std::begin(triggers), std::end(triggers),
                      [&chinese](const QString& word) { return chinese.contains(word); }))
         return chinese;

@@ -16,6 +16,7 @@ struct Toggle {
     QString key;                    // the user default the switch writes
     bool byDefault = false;         // shown while the key is absent
     std::function<void()> turnedOn; // runs when the user switches it on; may be empty
+    std::function<void()> turnedOff; // runs when the user switches it off; may be empty
 };
 
 struct Section {

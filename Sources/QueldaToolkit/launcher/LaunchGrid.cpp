@@ -298,9 +298,9 @@ void LaunchGrid::mouseReleaseEvent(QMouseEvent* event)
     m_pressed = -1;
     if (index < 0 || index >= m_shown.size() || cellAt(event->position().toPoint()) != index)
         return;
-    const QString path = m_shown.at(index).path;
-    m_actions.close();
-    m_actions.open(path);
+    // The launcher closes once the application started; when it did not, it stays
+    // open and says why.
+    m_actions.open(m_shown.at(index).path);
 }
 
 void LaunchGrid::leaveEvent(QEvent*)
@@ -334,10 +334,7 @@ void LaunchGrid::contextMenuEvent(QContextMenuEvent* event)
         return;
     const LaunchApp app = m_shown.at(index);
     QMenu menu(this);
-    menu.addAction(L("打开"), this, [this, app] {
-        m_actions.close();
-        m_actions.open(app.path);
-    });
+    menu.addAction(L("打开"), this, [this, app] { m_actions.open(app.path); });
     menu.addAction(L("在访达中显示"), this, [this, app] {
         m_actions.close();
         m_actions.reveal(app.path);

@@ -255,7 +255,7 @@ Launchpad::Launchpad(PreferenceDomain& defaults, HotKeys& hotKeys, Hooks hooks, 
             QTimer::singleShot(ms, Qt::PreciseTimer, this, std::move(fn));
         };
     if (!m_hooks.open)
-        m_hooks.open = [](const QString& path) { openApp(path); };
+        m_hooks.open = &openApp;
     if (!m_hooks.lastUsed)
         m_hooks.lastUsed = &SpotlightStore::lastUsed;
     if (!m_hooks.running)
@@ -325,6 +325,8 @@ void Launchpad::setVisible(bool visible)
     if (visible == m_visible)
         return;
     m_visible = visible;
+    if (visible)
+        publish(this, m_openError, std::optional<QString>(), &Launchpad::openErrorChanged);
     emit visibleChanged();
 }
 
@@ -385,9 +387,7 @@ QString Launchpad::category(const QVariantMap& info)
 
 const QList<std::pair<QString, QString>>& Launchpad::desktopCategories()
 {
-    // A desktop entry names registered categories; the first row the entry names
-    // decides, so the narrow ones come before the broad ones they go with
-    // (Photography before Graphics, Audio and Video before AudioVideo).
+    // The registered categories of desktop entries and the slugs they stand for.
     static const QList<std::pair<QString, QString>> table = {
         {QStringLiteral("Game"), QStringLiteral("games")},
         {QStringLiteral("Photography"), QStringLiteral("photography")},
@@ -422,9 +422,12 @@ const QList<std::pair<QString, QString>>& Launchpad::desktopCategories()
 
 QString Launchpad::desktopCategory(const QStringList& categories)
 {
-    for (const auto& [name, slug] : desktopCategories()) {
-        if (categories.contains(name))
-            return category({{QStringLiteral("LSApplicationCategoryType"), slug}});
+    // The entry lists its categories in its own order of importance: its first one
+    // that has a row decides.
+    for (const QString& named : categories) {
+        for (const auto& [name, slug] : desktopCategories())
+            if (name == named)
+                return category({{QStringLiteral("LSApplicationCategoryType"), slug}});
     }
     return L("其他");
 }
@@ -750,9 +753,23 @@ QString Launchpad::displayName(const QString& path)
     return name;
 }
 
-bool Launchpad::openApp(const QString& path)
+std::optional<QString> Launchpad::openApp(const QString& path)
 {
-    return isEntry(path) ? DesktopEntries::launch(path) : openBundle(path);
+    const QString name = displayName(path);
+    if (!isEntry(path))
+        return openBundle(path) ? std::nullopt : std::optional(L("无法打开“{0}”：它没有可以运行的程序。", name));
+    const auto failure = DesktopEntries::start(path);
+    if (!failure)
+        return std::nullopt;
+    using Kind = DesktopEntries::LaunchFailure::Kind;
+    switch (failure->kind) {
+    case Kind::notAnApplication: return L("无法打开“{0}”：它的启动文件已不存在或无法读取。", name);
+    case Kind::noCommand: return L("无法打开“{0}”：它的启动文件没有写明要运行的命令。", name);
+    case Kind::noTerminal: return L("无法打开“{0}”：它要在终端里运行，但没有找到终端程序。", name);
+    case Kind::programMissing: return L("无法打开“{0}”：找不到它的程序“{1}”。", name, failure->program);
+    case Kind::notStarted: return L("无法打开“{0}”：程序“{1}”无法启动。", name, failure->program);
+    }
+    return L("无法打开“{0}”。", name);
 }
 
 bool Launchpad::openBundle(const QString& bundle)
@@ -924,9 +941,17 @@ void Launchpad::openSelection()
         chosen = &shown.front();
     if (!chosen)
         return;
-    const QString path = chosen->path;
-    emit closeRequested();
-    m_hooks.open(path);
+    open(chosen->path);
+}
+
+bool Launchpad::open(const QString& path)
+{
+    const std::optional<QString> failure = m_hooks.open(path);
+    publish(this, m_openError, failure, &Launchpad::openErrorChanged);
+    // A launcher that closed on a failure would leave the user with no word of it.
+    if (!failure)
+        emit closeRequested();
+    return !failure;
 }
 
 void Launchpad::start(const QStringList& arguments)

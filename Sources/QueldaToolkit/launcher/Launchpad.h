@@ -43,7 +43,8 @@ public:
 
     // Runs work on the main thread after a delay; tests run it when they choose.
     using Later = std::function<void(int ms, std::function<void()>)>;
-    using Opener = std::function<void(const QString& bundle)>;
+    // Opens an application; why not, when it did not start.
+    using Opener = std::function<std::optional<QString>(const QString& bundle)>;
     using LastUsed = std::function<std::optional<QDateTime>(const QString& bundle)>;
     using Running = std::function<QSet<QString>()>;
 
@@ -67,6 +68,9 @@ public:
     bool visible() const { return m_visible; }
     const QSet<QString>& running() const { return m_running; }
     bool hotKeyFailed() const { return m_hotKeyFailed; }
+    // Why the last application the launcher opened did not start; cleared by the
+    // next opening and when the launcher is shown.
+    const std::optional<QString>& openError() const { return m_openError; }
 
     void setQuery(const QString& query);
     void setCategory(const std::optional<QString>& category);
@@ -104,6 +108,9 @@ public:
     // Virtual key codes: 123 left, 124 right, 125 down, 126 up.
     void arrow(int keyCode);
     void openSelection();
+    // Opens an application: the launcher closes when it started, and stays open with
+    // `openError` saying why when it did not. True when it started.
+    bool open(const QString& path);
 
     // Start-up: registers the defaults, the hot key and the outside toggle, then
     // shows the launcher shortly (with "--launchpad") or preloads the list.
@@ -116,9 +123,9 @@ public:
     // The scan, the Info.plist reading and the keys, usable on their own.
     static QStringList scanApps();
     static QString category(const QVariantMap& info);
-    // The category title of a desktop entry's Categories: the first row of
-    // desktopCategories() that the entry names gives the slug, as for a bundle;
-    // "其他" when none does.
+    // The category title of a desktop entry's Categories: the entry's first category
+    // that has a row in desktopCategories() gives the slug, as for a bundle; "其他"
+    // when none has.
     static QString desktopCategory(const QStringList& categories);
     static const QList<std::pair<QString, QString>>& desktopCategories();
     static QStringList searchKeys(const QString& name, const QString& file);
@@ -131,9 +138,8 @@ public:
     // the interface language, a bundle's file name without ".app".
     static QString displayName(const QString& path);
     // Opens an application: a desktop entry as its Exec line says, a bundle by
-    // starting its executable detached with no input. False when it names none that
-    // can start.
-    static bool openApp(const QString& path);
+    // starting its executable detached with no input. Why not, when it did not start.
+    static std::optional<QString> openApp(const QString& path);
     static bool openBundle(const QString& bundle);
 
 signals:
@@ -145,6 +151,7 @@ signals:
     void visibleChanged();
     void runningChanged();
     void hotKeyFailedChanged();
+    void openErrorChanged();
     // The hidden list changed.
     void hiddenChanged();
     // A reload's list was adopted (whether or not it changed anything).
@@ -213,6 +220,7 @@ private:
     int m_page = 0;
     int m_selection = -1;
     bool m_visible = false;
+    std::optional<QString> m_openError;
     QSet<QString> m_running;
     bool m_hotKeyFailed = false;
     bool m_loaded = false;

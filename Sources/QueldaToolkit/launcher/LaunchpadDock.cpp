@@ -38,12 +38,10 @@ bool writeFile(const QString& path, const QByteArray& bytes)
     return AtomicFile::write(path, bytes) == 0;
 }
 
-bool writeScript(const QString& path)
+QString dataHome()
 {
-    return writeFile(path, script())
-        && QFile::setPermissions(path,
-                                 QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup
-                                     | QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther);
+    const QString set = qEnvironmentVariable("XDG_DATA_HOME");
+    return QDir::isAbsolutePath(set) ? set : Roots::inHome(QStringLiteral(".local/share"));
 }
 
 } // namespace
@@ -53,42 +51,6 @@ QString title()
     return L("启动台");
 }
 
-QVariantMap infoPlist()
-{
-    return {
-        {QStringLiteral("CFBundleIdentifier"), Launchpad::identifier()},
-        {QStringLiteral("CFBundleName"), title()},
-        {QStringLiteral("CFBundleDisplayName"), title()},
-        {QStringLiteral("CFBundleExecutable"), QStringLiteral("launchpad")},
-        {QStringLiteral("CFBundlePackageType"), QStringLiteral("APPL")},
-        {QStringLiteral("CFBundleShortVersionString"), QStringLiteral("1.0")},
-        {QStringLiteral("CFBundleVersion"), QStringLiteral("1")},
-        {QStringLiteral("LSUIElement"), true},
-        {QStringLiteral("LSMinimumSystemVersion"), QStringLiteral("13.0")},
-    };
-}
-
-QByteArray script()
-{
-    const QString app = Admin::shellQuote(QCoreApplication::applicationFilePath());
-    const QString pgrep = QStandardPaths::findExecutable(QStringLiteral("pgrep"));
-    QString text = QStringLiteral("#!/bin/sh\n"
-                                  "# Quelda Toolkit launchpad stub: notify Quelda if running, otherwise launch it\n");
-    // Only this user's running copy counts: another user's must not swallow the click.
-    // The knock is the launcher notification: the running application's launcher
-    // answers on its socket.
-    if (!pgrep.isEmpty())
-        text += QStringLiteral("if %1 -x -u \"$(id -u)\" QueldaToolkit >/dev/null; then\n"
-                               "  exec %2 --toggle-launchpad\n"
-                               "else\n"
-                               "  exec %2 --launchpad\n"
-                               "fi\n")
-                    .arg(Admin::shellQuote(pgrep), app);
-    else
-        text += QStringLiteral("exec %1 --launchpad\n").arg(app);
-    return text.toUtf8();
-}
-
 QString entryId()
 {
     return Launchpad::identifier() + QStringLiteral(".desktop");
@@ -96,21 +58,31 @@ QString entryId()
 
 QString entryPath()
 {
-    return Roots::inHome(QStringLiteral(".local/share/applications/")) + entryId();
+    return dataHome() + QStringLiteral("/applications/") + entryId();
 }
 
-QByteArray entry(const QString& stub)
+QString iconPath()
 {
+    return dataHome() + QStringLiteral("/icons/hicolor/512x512/apps/") + Launchpad::identifier()
+        + QStringLiteral(".png");
+}
+
+QByteArray entry(const QString& program)
+{
+    // The entry starts this program with "--launchpad": a running copy's launcher
+    // toggles, else the program starts and opens it. TryExec takes the entry off
+    // the menus once the program is gone.
     return QStringLiteral("[Desktop Entry]\n"
                           "Type=Application\n"
                           "Name=%1\n"
-                          "Exec=%2\n"
-                          "Icon=%3\n"
+                          "Exec=%2 --launchpad\n"
+                          "TryExec=%3\n"
+                          "Icon=%4\n"
                           "Terminal=false\n"
                           "StartupNotify=false\n"
                           "Categories=Utility;\n")
-        .arg(title(), DesktopEntries::execQuote(stub + QStringLiteral("/Contents/MacOS/launchpad")),
-             stub + QStringLiteral("/Contents/Resources/Icon.png"))
+        .arg(DesktopEntries::escapeValue(title()), DesktopEntries::execQuote(program),
+             DesktopEntries::escapeValue(program), DesktopEntries::escapeValue(iconPath()))
         .toUtf8();
 }
 
@@ -141,12 +113,16 @@ QImage icon()
 
 std::optional<QString> existing()
 {
+    return QFileInfo(entryPath()).isFile() ? std::optional(entryPath()) : std::nullopt;
+}
+
+std::optional<QString> oldStub()
+{
     const QString folder = Roots::inHome(QStringLiteral("Applications"));
-    for (const QString& name : QDir(folder).entryList(QDir::Dirs | QDir::Files | QDir::NoDotAndDotDot, QDir::Name)) {
-        if (QFileInfo(name).suffix() != QLatin1String("app"))
-            continue;
+    for (const QString& name : QDir(folder).entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name)) {
         const QString path = folder + u'/' + name;
-        if (identifierOf(path) == Launchpad::identifier())
+        if (QFileInfo(name).suffix() == QLatin1String("app") && !QFileInfo(path).isSymLink()
+            && identifierOf(path) == Launchpad::identifier())
             return path;
     }
     return std::nullopt;
@@ -154,31 +130,18 @@ std::optional<QString> existing()
 
 Installed install()
 {
-    if (const auto old = existing())
+    // Earlier versions wrote a small application bundle under ~/Applications for the
+    // entry to start; the entry now starts this program itself.
+    if (const auto old = oldStub())
         QDir(*old).removeRecursively();
-    const QString path = Roots::inHome(QStringLiteral("Applications/") + title() + QStringLiteral(".app"));
-    const QFileInfo there(path);
-    if (there.exists() || there.isSymLink()) {
-        // Something of the user's own stands where the stub goes: never replaced. A
-        // bundle without a readable Info.plist is an interrupted write of ours.
-        if (!there.isDir() || there.isSymLink() || identifierOf(path).has_value())
-            return {path, L("“{0}”已存在，无法写入启动台小程序", path)};
-        QDir(path).removeRecursively();
-    }
-    const auto failed = [&path] { return Installed{path, L("无法写入启动台小程序“{0}”", path)}; };
-    if (!QDir().mkpath(path + QStringLiteral("/Contents/MacOS")))
+    const QString path = entryPath();
+    const auto failed = [&path] { return Installed{path, L("无法写入启动台的桌面入口“{0}”", path)}; };
+    // The icon is a file of its own; the entry names it by its path.
+    if (!QDir().mkpath(QFileInfo(iconPath()).absolutePath()) || !icon().save(iconPath(), "PNG"))
         return failed();
-    if (!Plist::writeFile(path + QStringLiteral("/Contents/Info.plist"), infoPlist(), Plist::Format::Xml))
+    if (!QDir().mkpath(QFileInfo(path).absolutePath())
+        || !writeFile(path, entry(QCoreApplication::applicationFilePath())))
         return failed();
-    if (!writeScript(path + QStringLiteral("/Contents/MacOS/launchpad")))
-        return failed();
-    // The icon is kept inside the bundle; the registration with the application
-    // database is the stub's own desktop entry, which names it. Neither result
-    // counts, as on the desktop the stub was written for.
-    QDir().mkpath(path + QStringLiteral("/Contents/Resources"));
-    icon().save(path + QStringLiteral("/Contents/Resources/Icon.png"), "PNG");
-    QDir().mkpath(QFileInfo(entryPath()).absolutePath());
-    writeFile(entryPath(), entry(path));
     return {path, {}};
 }
 

@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QCursor>
 #include <QElapsedTimer>
+#include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QScreen>
@@ -58,7 +59,6 @@ LaunchpadPanel::LaunchpadPanel(Launchpad& lp, Clock clock, Later later, QObject*
         m_later = [this](int ms, std::function<void()> fn) {
             QTimer::singleShot(ms, Qt::PreciseTimer, this, std::move(fn));
         };
-    m_open = [](const QString& path) { Launchpad::openApp(path); };
     connect(&m_lp, &Launchpad::showRequested, this, &LaunchpadPanel::show);
     connect(&m_lp, &Launchpad::toggleRequested, this, &LaunchpadPanel::toggle);
     connect(&m_lp, &Launchpad::closeRequested, this, &LaunchpadPanel::close);
@@ -100,7 +100,7 @@ void LaunchpadPanel::create()
         m_window->setAttribute(Qt::WA_TranslucentBackground);
     LaunchActions actions;
     actions.close = [this] { close(); };
-    actions.open = [this](const QString& bundle) { m_open(bundle); };
+    actions.open = [this](const QString& bundle) { m_lp.open(bundle); };
     actions.reveal = [](const QString& path) { FileActions::reveal(path); };
     actions.showApps = [this] {
         if (m_showApps)

@@ -36,7 +36,6 @@ public:
 
     // What "卸载…" opens: the main window's applications page.
     void setShowApps(std::function<void()> showApps) { m_showApps = std::move(showApps); }
-    void setOpener(std::function<void(const QString&)> open) { m_open = std::move(open); }
 
     QWidget* window() const { return m_window; }
     LaunchpadView* view() const { return m_view; }
@@ -69,5 +68,4 @@ private:
     double m_scrollSum = 0;
     qint64 m_lastWheel;
     std::function<void()> m_showApps;
-    std::function<void(const QString&)> m_open;
 };

@@ -2,6 +2,7 @@
 
 #include "Launchpad.h"
 #include "Localization.h"
+#include "OutsideText.h"
 #include "PreferenceDomain.h"
 #include "Symbols.h"
 
@@ -16,6 +17,7 @@
 #include <QVBoxLayout>
 #include <QVariantAnimation>
 
+#include <algorithm>
 #include <cmath>
 
 // One dot per page, the shown one brighter; a click on a dot turns to its page.
@@ -252,6 +254,17 @@ LaunchpadView::LaunchpadView(Launchpad& lp, LaunchActions actions, QWidget* pare
     m_dots = new PageDots(lp, m_column);
     column->addWidget(m_dots);
 
+    // Above the search field, outside the column's layout, so it moves no icon.
+    m_openError = new QLabel(this);
+    m_openError->setObjectName(QStringLiteral("launchOpenError"));
+    m_openError->setTextFormat(Qt::PlainText);
+    m_openError->setWordWrap(true);
+    m_openError->setAlignment(Qt::AlignCenter);
+    m_openError->setContentsMargins(12, 4, 12, 4);
+    m_openError->setStyleSheet(QStringLiteral("color: white; background: rgba(200,40,40,200); border-radius: 8px;"));
+    m_openError->hide();
+    connect(&m_lp, &Launchpad::openErrorChanged, this, &LaunchpadView::showOpenError);
+
     connect(m_search, &QLineEdit::textEdited, &m_lp, &Launchpad::setQuery);
     connect(m_clear, &QToolButton::clicked, &m_lp, [this] { m_lp.setQuery(QString()); });
     connect(m_grid, &LaunchGrid::backgroundClicked, this, [this] { m_actions.close(); });
@@ -335,6 +348,21 @@ void LaunchpadView::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
     relayout();
+    showOpenError();
+}
+
+void LaunchpadView::showOpenError()
+{
+    const auto& error = m_lp.openError();
+    m_openError->setVisible(error.has_value());
+    if (!error)
+        return;
+    m_openError->setText(OutsideText::oneLine(*error));
+    const int width = std::min(560, std::max(200, this->width() - 40));
+    m_openError->setFixedWidth(width);
+    m_openError->adjustSize();
+    m_openError->move((this->width() - width) / 2, 6);
+    m_openError->raise();
 }
 
 void LaunchpadView::relayout()

@@ -53,6 +53,8 @@ private:
     void addChip(const QString& title, const std::optional<QString>& category);
     void pressChip(const std::optional<QString>& category);
     void setReveal(double reveal);
+    // Shows why the last application did not open, above the search field.
+    void showOpenError();
 
     Launchpad& m_lp;
     LaunchActions m_actions;
@@ -67,6 +69,7 @@ private:
     QWidget* m_chipSpace = nullptr;
     LaunchGrid* m_grid = nullptr;
     QLabel* m_empty = nullptr;
+    QLabel* m_openError = nullptr;
     PageDots* m_dots = nullptr;
     bool m_translucent = false;
     int m_perPage = -1;

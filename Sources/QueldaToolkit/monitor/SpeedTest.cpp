@@ -1,15 +1,16 @@
 #include "SpeedTest.h"
 
-#include "FS.h"
 #include "Localization.h"
 #include "MainThread.h"
 #include "Pools.h"
+#include "Tools.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QPointer>
 #include <QThreadPool>
 
+#include <cerrno>
 #include <cmath>
 
 SpeedTest& SpeedTest::shared()
@@ -32,17 +33,27 @@ void SpeedTest::run()
     emit changed();
     QPointer<SpeedTest> self(this);
     Pools::tasks().start([self] {
-        const QString output = FS::run(QStringLiteral("/usr/bin/networkQuality"), {QStringLiteral("-c")});
-        const std::optional<Result> result = parse(output.toUtf8());
-        MainThread::post(self, [result](SpeedTest* t) {
+        const Process::Result run = Tools::run(QStringLiteral("/usr/bin/networkQuality"), {QStringLiteral("-c")});
+        // A tool that is not installed is no network fault: the user is told what to install.
+        const bool missing = !run.started && run.startError == ENOENT;
+        const std::optional<Result> result = run.started && !run.timedOut ? parse(run.out) : std::nullopt;
+        MainThread::post(self, [result, missing](SpeedTest* t) {
             t->m_running = false;
             if (result)
                 t->m_result = result;
+            else if (missing)
+                t->m_error = missingToolText();
             else
                 t->m_error = L("测速失败，请检查网络后重试");
             emit t->changed();
         });
     });
+}
+
+QString SpeedTest::missingToolText()
+{
+    return L("没有找到测速工具 speedtest-cli。可以用“sudo apt install speedtest-cli”安装，"
+             "或用“pip install --user speedtest-cli”装到 ~/.local/bin，然后再试。");
 }
 
 std::optional<SpeedTest::Result> SpeedTest::parse(const QByteArray& output)

@@ -33,6 +33,8 @@ public:
 
     // The tool's JSON output as a result; nothing when it carries no download figure.
     static std::optional<Result> parse(const QByteArray& output);
+    // What a test without its measuring program says: what is missing and how to get it.
+    static QString missingToolText();
 
 signals:
     void changed();

@@ -98,7 +98,8 @@ void readFolder(const QString& folder, LaunchItem::Scope scope, QList<LaunchItem
     }
 }
 
-// The services systemd starts, with the state the service manager reported.
+// The services systemd starts, with the state the service manager reported. A user
+// unit the administrator enabled for every user is a machine-wide agent.
 void readUnits(bool user, LaunchItem::Scope scope, QList<LaunchItem>* items)
 {
     for (const SystemdUnits::Unit& u : SystemdUnits::list(user)) {
@@ -108,7 +109,7 @@ void readUnits(bool user, LaunchItem::Scope scope, QList<LaunchItem>* items)
         item.plist = u.file;
         item.label = u.id;
         item.program = u.program;
-        item.scope = scope;
+        item.scope = u.global ? LaunchItem::Scope::global : scope;
         item.running = u.running;
         item.disabled = u.disabled;
         item.unit = true;

@@ -171,6 +171,11 @@ NetworkToolsView::NetworkToolsView(NetworkTools& n, SpeedTest& speed, QWidget* p
     buttons->addWidget(m_speedResult);
     buttons->addStretch(1);
     tests->contentLayout()->addLayout(buttons);
+    m_speedError = Style::label(QString(), Style::Text::callout);
+    m_speedError->setObjectName(QStringLiteral("speedError"));
+    m_speedError->setWordWrap(true);
+    Style::setTextColor(m_speedError, Style::tint(Style::Tint::red));
+    tests->addContent(m_speedError);
     auto* rows = new QWidget;
     m_pingRows = new QVBoxLayout(rows);
     m_pingRows->setContentsMargins(0, 0, 0, 0);
@@ -366,12 +371,18 @@ void NetworkToolsView::redraw()
     m_pingButton->setEnabled(!m_n.pinging());
     m_speedButton->setText(m_speed.running() ? L("测速中（约 20 秒）…") : L("网速测试"));
     m_speedButton->setEnabled(!m_speed.running());
-    if (const auto& r = m_speed.result())
+    // A failed test shows its failure, not the figures of an earlier one, which would
+    // read as this test's result.
+    const auto& r = m_speed.result();
+    const bool failed = m_speed.error().has_value();
+    if (r && !failed)
         m_speedResult->setText(L("下载 {0}", fmtBits(r->download)) + QStringLiteral("  ")
                                + L("上传 {0}", fmtBits(r->upload)));
     else
         m_speedResult->clear();
-    m_speedResult->setVisible(m_speed.result().has_value());
+    m_speedResult->setVisible(r && !failed);
+    m_speedError->setText(m_speed.errorText());
+    m_speedError->setVisible(failed);
 
     m_restore->setVisible(FS::exists(NetworkTools::backupPath()));
 }

@@ -62,6 +62,7 @@ private:
     QPushButton* m_pingButton = nullptr;
     QPushButton* m_speedButton = nullptr;
     QLabel* m_speedResult = nullptr;
+    QLabel* m_speedError = nullptr;
     QVBoxLayout* m_pingRows = nullptr;
     QPushButton* m_restore = nullptr;
     QPushButton* m_save = nullptr;

@@ -7,7 +7,11 @@
 #include "NetworkState.h"
 #include "Roots.h"
 
+#include <QHash>
 #include <QSet>
+
+#include <initializer_list>
+#include <optional>
 
 namespace {
 
@@ -168,7 +172,7 @@ bool running(const KnownApp& app, const QSet<QString>& processes)
 QList<RemoteTool> SecurityCenter::detectRemoteTools(Ports ports)
 {
     const QSet<QString> processes = runningProcessNames();
-    const QSet<quint16> listening = NetworkState::listeningTcpPorts();
+    const QHash<quint16, NetworkState::Reach> listening = NetworkState::listeningTcpPorts();
     const QString detail = L("可以让别人远程查看或控制这台电脑。如果不是你自己安装的，请卸载。");
     QList<RemoteTool> found;
     for (const KnownApp& app : knownApps()) {
@@ -179,12 +183,29 @@ QList<RemoteTool> SecurityCenter::detectRemoteTools(Ports ports)
         found.append({app.localized ? L(name) : name, detail, running(app, processes), location});
     }
     // Screen sharing here is a VNC server, or the desktop's own remote desktop
-    // (GNOME's gnome-remote-desktop over RDP), which listens only while it is on.
-    if (listening.contains(ports.screenSharing) || listening.contains(ports.remoteDesktop))
+    // (GNOME's gnome-remote-desktop over RDP), which listens only while it is on. A
+    // listener bound to loopback alone (a VNC server behind an SSH tunnel) takes
+    // only this machine's programs, and the finding says so.
+    const auto reach = [&listening](std::initializer_list<quint16> services) {
+        std::optional<NetworkState::Reach> widest;
+        for (const quint16 port : services)
+            if (const auto it = listening.constFind(port); it != listening.cend())
+                widest = widest == NetworkState::Reach::network ? widest : std::optional(*it);
+        return widest;
+    };
+    const QString localOnly =
+        L("只在本机地址（127.0.0.1）上监听：只有这台电脑上的程序能连接，局域网里的其他设备连不上。");
+    if (const auto sharing = reach({ports.screenSharing, ports.remoteDesktop}))
+        found.append({L("屏幕共享（系统）"),
+                      *sharing == NetworkState::Reach::network
+                          ? L("已开启：局域网内知道账户密码的人可以查看和控制这台电脑。")
+                          : localOnly,
+                      true, std::nullopt});
+    if (const auto login = reach({ports.remoteLogin}))
         found.append(
-            {L("屏幕共享（系统）"), L("已开启：局域网内知道账户密码的人可以查看和控制这台电脑。"), true, std::nullopt});
-    if (listening.contains(ports.remoteLogin))
-        found.append({L("远程登录 SSH（系统）"), L("已开启：可以通过 SSH 命令行登录这台电脑。"), true, std::nullopt});
+            {L("远程登录 SSH（系统）"),
+             *login == NetworkState::Reach::network ? L("已开启：可以通过 SSH 命令行登录这台电脑。") : localOnly, true,
+             std::nullopt});
     if (processes.contains(QStringLiteral("ARDAgent")))
         found.append({L("远程管理（系统）"), L("已开启：Apple Remote Desktop 可以管理这台电脑。"), true, std::nullopt});
     return found;

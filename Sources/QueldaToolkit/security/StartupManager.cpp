@@ -11,6 +11,7 @@
 #include "Pools.h"
 #include "Published.h"
 #include "Roots.h"
+#include "SystemdUnits.h"
 #include "Tools.h"
 #include "Trash.h"
 
@@ -41,6 +42,21 @@ QThreadPool& loadPool()
     return pool;
 }
 
+// What systemctl said when it failed. It reports every link it makes or removes
+// on standard error ("Created symlink …", "Removed …"), failure or not: those
+// lines are progress, not the reason.
+QString failureText(const QString& said)
+{
+    QStringList lines;
+    for (const QString& line : said.split(u'\n', Qt::SkipEmptyParts)) {
+        const QString text = line.trimmed();
+        if (!text.isEmpty() && !text.startsWith(QLatin1String("Created symlink "))
+            && !text.startsWith(QLatin1String("Removed ")))
+            lines.append(text);
+    }
+    return lines.isEmpty() ? L("操作失败") : lines.join(u'\n');
+}
+
 // Runs the user's service manager; the reason of a failure, absent on success.
 std::optional<QString> userManager(const QStringList& args)
 {
@@ -50,8 +66,7 @@ std::optional<QString> userManager(const QStringList& args)
     const Process::Result r = Tools::run(systemctl, QStringList{QStringLiteral("--user")} + args, options);
     if (r.started && r.exitStatus == 0)
         return std::nullopt;
-    const QString reason = QString::fromUtf8(r.err).trimmed().section(u'\n', 0, 0);
-    return reason.isEmpty() ? L("操作失败") : reason;
+    return failureText(QString::fromUtf8(r.err));
 }
 
 // "disable --now -- <unit>" or "enable --now -- <unit>": the service stops or starts
@@ -60,6 +75,35 @@ QStringList switchArgs(const LaunchItem& item, bool disabled)
 {
     return {disabled ? QStringLiteral("disable") : QStringLiteral("enable"), QStringLiteral("--now"),
             QStringLiteral("--"), item.label};
+}
+
+// The steps of the user's manager that switch a user unit. A unit the administrator
+// enabled for every user is switched off for this user alone by a mask (its
+// disable would change nothing), and on again by lifting the mask.
+QList<QStringList> userSwitchSteps(const LaunchItem& item, bool disabled)
+{
+    if (item.scope != LaunchItem::Scope::global)
+        return {switchArgs(item, disabled)};
+    if (disabled)
+        return {{QStringLiteral("mask"), QStringLiteral("--now"), QStringLiteral("--"), item.label}};
+    return {{QStringLiteral("unmask"), QStringLiteral("--"), item.label},
+            {QStringLiteral("start"), QStringLiteral("--"), item.label}};
+}
+
+// A switch that ended without an error is judged by the unit's state afterwards: a
+// manager may exit 0 and change nothing (a unit enabled elsewhere, one without an
+// install section). No answer leaves the exit status to decide.
+std::optional<QString> stateMissed(bool user, const LaunchItem& item, bool disabled)
+{
+    const QString state = SystemdUnits::switchState(user, item.label);
+    if (state.isEmpty())
+        return std::nullopt;
+    const bool off = state == u"disabled" || state.startsWith(QLatin1String("masked"));
+    if (disabled && !off)
+        return L("“{0}”没有被停用：systemctl 执行完后它的状态仍是“{1}”。", item.label, state);
+    if (!disabled && off)
+        return L("“{0}”没有被启用：systemctl 执行完后它的状态仍是“{1}”。", item.label, state);
+    return std::nullopt;
 }
 
 } // namespace
@@ -163,6 +207,10 @@ QString StartupManager::removeScript(const LaunchItem& item)
                     + QStringLiteral(" 2>/dev/null || true; }"));
     else if (item.scope == LaunchItem::Scope::system)
         script.step(QStringLiteral("{ ") + setDisabledScript(item, true) + QStringLiteral(" 2>/dev/null || true; }"));
+    // A user unit enabled for every user loses its links with its file.
+    else if (item.unit && item.scope == LaunchItem::Scope::global)
+        script.step(QStringLiteral("{ systemctl --global disable -- ") + q(item.label)
+                    + QStringLiteral(" 2>/dev/null || true; }"));
     script.ownFolder()
         .step(QStringLiteral("mv -T -- ") + plist + u' ' + taken)
         // What arrived is checked; anything else goes back where it came from.
@@ -180,8 +228,14 @@ void StartupManager::setDisabled(const LaunchItem& item, bool disabled)
 {
     setError(std::nullopt);
     if (item.unit && item.scope != LaunchItem::Scope::system) {
-        // A service that cannot be switched (one without an install section) says so.
-        setError(userManager(switchArgs(item, disabled)));
+        std::optional<QString> failure;
+        for (const QStringList& step : userSwitchSteps(item, disabled))
+            if (!failure)
+                failure = userManager(step);
+        setError(failure ? failure : stateMissed(true, item, disabled));
+    } else if (item.scope == LaunchItem::Scope::system && item.unit) {
+        const std::optional<QString> failure = FS::runAsAdmin(setDisabledScript(item, disabled));
+        setError(failure ? std::optional(failureText(*failure)) : stateMissed(false, item, disabled));
     } else if (item.scope == LaunchItem::Scope::system) {
         setError(FS::runAsAdmin(setDisabledScript(item, disabled)));
     } else if (disabled) {
@@ -223,8 +277,12 @@ void StartupManager::removeUnit(const LaunchItem& item)
     }
     if (item.scope == LaunchItem::Scope::user)
         (void)userManager(switchArgs(item, true));
+    else if (item.scope == LaunchItem::Scope::global)
+        (void)userManager({QStringLiteral("stop"), QStringLiteral("--"), item.label});
     if (!usersOwn) {
         removeWithAdmin(item);
+        if (item.scope == LaunchItem::Scope::global)
+            (void)userManager({QStringLiteral("daemon-reload")});
         return;
     }
     if (const int err = Trash::moveToTrash(item.plist))
@@ -234,7 +292,7 @@ void StartupManager::removeUnit(const LaunchItem& item)
 
 void StartupManager::removeWithAdmin(const LaunchItem& item)
 {
-    if (item.scope == LaunchItem::Scope::global)
+    if (item.scope == LaunchItem::Scope::global && !item.unit)
         FS::run(launchctlTool, {QStringLiteral("bootout"), serviceTarget(item)});
     // The Trash, its folders and the item's info entry are made by the user before
     // the prompt; the file's bytes come back from root and are written there by the

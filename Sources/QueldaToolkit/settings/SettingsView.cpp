@@ -100,10 +100,12 @@ SettingsView::SettingsView(QWidget* parent)
         QVBoxLayout* section = addSection(registered.header, registered.footer);
         for (const SettingsSections::Toggle& t : registered.toggles) {
             QCheckBox* toggle = addToggle(section, t.title, t.key, t.byDefault);
-            if (t.turnedOn) {
-                connect(toggle, &QCheckBox::toggled, this, [turnedOn = t.turnedOn](bool on) {
-                    if (on)
+            if (t.turnedOn || t.turnedOff) {
+                connect(toggle, &QCheckBox::toggled, this, [turnedOn = t.turnedOn, turnedOff = t.turnedOff](bool on) {
+                    if (on && turnedOn)
                         turnedOn();
+                    else if (!on && turnedOff)
+                        turnedOff();
                 });
             }
         }

@@ -30,6 +30,16 @@ Switch::Switch(const QString& text, QWidget* parent)
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 }
 
+void Switch::setNoValue(bool noValue)
+{
+    if (noValue)
+        setChecked(false);
+    if (noValue != m_noValue) {
+        m_noValue = noValue;
+        update();
+    }
+}
+
 namespace {
 
 // The width beside the label: the icon, the track and the gaps.
@@ -107,6 +117,12 @@ void Switch::paintEvent(QPaintEvent*)
     }
     const QColor on = Style::accent(palette());
     const QColor off = Style::primary(palette(), 0.18);
+    if (m_noValue) {
+        p.setPen(QPen(off, 1));
+        p.setBrush(Qt::NoBrush);
+        p.drawRoundedRect(track.adjusted(0.5, 0.5, -0.5, -0.5), trackHeight / 2.0, trackHeight / 2.0);
+        return;
+    }
     p.setPen(Qt::NoPen);
     p.setBrush(isChecked() ? on : off);
     p.drawRoundedRect(track, trackHeight / 2.0, trackHeight / 2.0);

@@ -19,6 +19,10 @@ public:
     int heightForWidth(int width) const override;
     // The label's lines as drawn at the given width.
     QStringList lines(int width) const;
+    // A switch of a setting that has no value here (the desktop lacks it) shows
+    // neither state: an empty track without its knob. It reads as off.
+    void setNoValue(bool noValue);
+    bool noValue() const { return m_noValue; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -26,4 +30,5 @@ protected:
 
 private:
     mutable WrappedText::LineCache m_lines;
+    bool m_noValue = false;
 };

@@ -68,6 +68,65 @@ TEST(SecurityTools, FirewallStateComesFromUfw)
     EXPECT_EQ(state(), "Firewall is disabled. (State = 0)\n");
 }
 
+// Debian's own firewall is an nftables ruleset: the kernel's where nft may list it,
+// else the file the enabled service loads; ufw switched off does not hide it.
+TEST(SecurityTools, FirewallStateComesFromAnNftablesRuleset)
+{
+    Fixture fx;
+    const auto state = [] {
+        return Tools::run("/usr/libexec/ApplicationFirewall/socketfilterfw", {"--getglobalstate"}).out;
+    };
+    const QByteArray dropping = "table inet filter {\n\tchain input {\n\t\ttype filter hook input priority filter; "
+                                "policy drop;\n\t\tct state established,related accept\n\t}\n}\n";
+    Fixture::write(fx.inRoot("/etc/ufw/ufw.conf"), "ENABLED=no\n");
+    Fixture::write(fx.inRoot("/etc/nftables.conf"), "#!/usr/sbin/nft -f\nflush ruleset\n" + dropping);
+    EXPECT_EQ(state(), "Firewall is disabled. (State = 0)\n") << "the service that loads the file is not enabled";
+    Fixture::symlink("/lib/systemd/system/nftables.service",
+                     fx.inRoot("/etc/systemd/system/sysinit.target.wants/nftables.service"));
+    EXPECT_EQ(state(), "Firewall is enabled. (State = 1)\n");
+
+    // The kernel's ruleset, where it can be listed, is what filters now.
+    fx.fakeTool("/usr/sbin/nft", "[ \"$*\" = 'list ruleset' ] && printf 'table ip nat {\\n}\\n'");
+    EXPECT_EQ(state(), "Firewall is disabled. (State = 0)\n");
+    // Refused (not an administrator): the file again.
+    fx.fakeTool("/usr/sbin/nft", "echo 'Operation not permitted' >&2; exit 1");
+    EXPECT_EQ(state(), "Firewall is enabled. (State = 1)\n");
+}
+
+TEST(SecurityTools, NftablesRulesetsThatFilterIncomingConnections)
+{
+    const struct {
+        const char* ruleset;
+        bool filters;
+    } cases[] = {
+        // Debian's default file: hooks with nothing in them.
+        {"flush ruleset\ntable inet filter {\n\tchain input {\n\t\ttype filter hook input priority filter;\n\t}\n"
+         "\tchain forward {\n\t\ttype filter hook forward priority filter;\n\t}\n}\n",
+         false},
+        {"table ip filter { chain INPUT { type filter hook input priority 0; policy drop; } }", true},
+        {"table ip6 f {\n chain in {\n  type filter hook input priority 0\n  policy accept\n"
+         "  tcp dport { 22, 80 } accept\n  counter reject with icmpx type admin-prohibited\n }\n}\n",
+         true},
+        // A rule of another chain the input chain jumps to.
+        {"table inet fw {\n chain input { type filter hook input priority 0; policy accept; iif lo accept; jump "
+         "blocked; }\n chain blocked { ip saddr 10.0.0.0/8 drop }\n}\n",
+         true},
+        {"table inet fw {\n chain blocked { ip saddr 10.0.0.0/8 drop }\n chain input { type filter hook input priority 0; "
+         "}\n}\n",
+         false},
+        // Outgoing traffic, other families, and words in comments and strings are not incoming filters.
+        {"table inet f { chain output { type filter hook output priority 0; policy drop; } }", false},
+        {"table bridge f { chain input { type filter hook input priority 0; policy drop; } }", false},
+        {"table inet f { chain input { type filter hook input priority 0; # policy drop;\n "
+         "comment \"drop everything\"; } }",
+         false},
+        {"", false},
+        {"}}}{{ chain input { type filter hook input ; policy drop", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Firewall::nftablesFilters(c.ruleset), c.filters) << c.ruleset;
+}
+
 TEST(SecurityTools, UfwSwitchReading)
 {
     const struct {
