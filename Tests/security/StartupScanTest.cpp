@@ -74,6 +74,9 @@ TEST(StartupInspect, WarningsAndSignerFollowTheChecksInOrder)
         {"com.apple.agent", "/tmp/.cache/agent", {hidden, apple, unsignedProgram}, {}},
         // Spelled backwards behind a right-to-left override, it reads "com.apple.updaterd".
         {QStringLiteral("\u202Edretadpu.elppa.moc"), "/usr/bin/plain", {apple, unsignedProgram}, {}},
+        // Characters that take no room hide nothing of the name either.
+        {QStringLiteral("com.\u200Bapple.updaterd"), "/usr/bin/plain", {apple, unsignedProgram}, {}},
+        {QStringLiteral("\u2060com.apple\u00AD.updaterd"), "/usr/bin/plain", {apple, unsignedProgram}, {}},
     };
     for (const Case& c : cases) {
         LaunchItem i = item(c.label, c.program);
