@@ -411,6 +411,24 @@ TEST(StartupScan, ServicesSystemdStartsAreTheAgentsAndDaemons)
     EXPECT_EQ(items[5].warnings, QStringList{noProgram});
 }
 
+// An answer past the manager's bound is cut off and counts as none: the units are
+// listed from their files, as for a manager that does not answer.
+TEST(StartupScan, AnOversizedAnswerOfTheManagerCountsAsNone)
+{
+    Fixture fx;
+    fx.fakeTool("/usr/bin/systemctl",
+                "case \"$1\" in\n"
+                "list-unit-files) echo 'late.service enabled enabled' ;;\n"
+                "show) head -c 20000000 /dev/zero | tr '\\0' '\\n'\n"
+                "  printf 'Id=late.service\\nUnitFileState=enabled\\nActiveState=active\\nSubState=running\\n' ;;\n"
+                "*) exit 1 ;; esac\n");
+    Fixture::write(fx.inRoot("/usr/lib/systemd/system/late.service"), "[Service]\nExecStart=/bin/true\n");
+    QStringList found;
+    for (const LaunchItem& i : StartupManager::scan())
+        found << i.label + (i.running ? "/running" : "");
+    EXPECT_EQ(found, QStringList{"late.service"});
+}
+
 TEST(StartupScan, WithoutTheServiceManagerEnabledUnitsComeFromTheirFiles)
 {
     Fixture fx;
