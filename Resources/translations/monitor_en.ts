@@ -162,6 +162,7 @@
     <message><source>未能移除</source><translation>Could Not Remove</translation></message>
     <message><source>好</source><translation>OK</translation></message>
     <message><source>“{0}”中没有 100 MB 以上的文件。</source><translation>No files of 100 MB or more in “{0}”.</translation></message>
+    <message><source>有些文件夹无法读取，没有查找其中的文件。</source><translation>Some folders could not be read; their files were not searched.</translation></message>
     <message><source>没有与“{0}”相符的进程</source><translation>No processes match “{0}”</translation></message>
     <message><source>没有与“{0}”相符的端口</source><translation>No ports match “{0}”</translation></message>
     <message><source>没有与“{0}”相符的应用</source><translation>No apps match “{0}”</translation></message>

@@ -28,6 +28,35 @@ TEST(OutsideText, ControlAndLayoutCharactersShowAsEscapesOnOneLine)
     EXPECT_EQ(OutsideText::oneLine(family), family);
 }
 
+TEST(OutsideText, InvisibleCharactersShowAsEscapesExceptInsideSequences)
+{
+    const struct {
+        QString text;
+        const char* shown;
+    } hidden[] = {
+        {QStringLiteral("com.\u200Bapple"), "com.\\u200Bapple"},
+        {QStringLiteral("com.apple\u2060.x\u00AD"), "com.apple\\u2060.x\\u00AD"},
+        {QStringLiteral("\uFEFFa\u3164b\u034Fc"), "\\uFEFFa\\u3164b\\u034Fc"},
+        {QStringLiteral("a\u200Db\u200Cc\uFE0Fd"), "a\\u200Db\\u200Cc\\uFE0Fd"},
+        {QString::fromUcs4(U"x\U000E0041\U0001D173"), "x\\U000E0041\\U0001D173"},
+        {QStringLiteral("\u0600\u2062"), "\\u0600\\u2062"},
+    };
+    for (const auto& c : hidden)
+        EXPECT_EQ(OutsideText::oneLine(c.text), QString::fromUtf8(c.shown)) << c.text.toStdString();
+    // A heart in emoji style, a keycap, the flag of England (tags), a skin tone
+    // joined to a sign, Persian and Hindi words spelled with their joiners.
+    const QString kept[] = {
+        QStringLiteral("\u2764\uFE0F"),
+        QStringLiteral("1\uFE0F\u20E3"),
+        QString::fromUcs4(U"\U0001F3F4\U000E0067\U000E0062\U000E0065\U000E006E\U000E0067\U000E007F"),
+        QString::fromUcs4(U"\U0001F3C3\U0001F3FD\u200D\u2640\uFE0F"),
+        QStringLiteral("\u0645\u06CC\u200C\u062E\u0648\u0627\u0647\u0645"),
+        QStringLiteral("\u0915\u094D\u200D\u0937"),
+    };
+    for (const QString& text : kept)
+        EXPECT_EQ(OutsideText::oneLine(text), text) << text.toStdString();
+}
+
 TEST(OutsideText, DisplayOrderIsWhatTheReaderSees)
 {
     EXPECT_EQ(OutsideText::displayOrder(QStringLiteral("\u202Edretadpu.elppa.moc")),
@@ -36,6 +65,10 @@ TEST(OutsideText, DisplayOrderIsWhatTheReaderSees)
               QStringLiteral("com.example.agent"));
     EXPECT_EQ(OutsideText::displayOrder(QStringLiteral("com.apple.plain")), QStringLiteral("com.apple.plain"));
     EXPECT_EQ(OutsideText::displayOrder(QString()), QString());
+    // Characters that take no room are not seen either.
+    EXPECT_EQ(OutsideText::displayOrder(QStringLiteral("\u2060com.\u200Bapple\u00AD.updaterd")),
+              QStringLiteral("com.apple.updaterd"));
+    EXPECT_EQ(OutsideText::displayOrder(QString::fromUcs4(U"com.\U000E0020apple.x")), QStringLiteral("com.apple.x"));
 }
 
 TEST(OutsideText, ControlCharactersMarkNamesThatCannotBeSaved)

@@ -440,6 +440,8 @@ TEST(LaunchpadModel, DesktopEntriesAreListedBesideBundles)
         entry(w.fx, "wechat", "Name=WeChat\nName[zh_CN]=微信\nCategories=InstantMessaging;Network;\nIcon=wechat");
     entry(w.fx, "arcade", "Name=Arcade\nCategories=Game;ArcadeGame;");
     entry(w.fx, "mine", "Name=Mine\nCategories=X-Mine;");
+    // A name that would break its line or turn around shows what it holds.
+    const QString odd = entry(w.fx, "odd", "Name=Od\\nd\xe2\x80\xae\xe2\x80\x8b\nCategories=X-Mine;");
     entry(w.fx, "helper", "Name=Helper\nNoDisplay=true");
     entry(w.fx, Launchpad::identifier(), "Name=启动台");
     const QString hidden = entry(w.fx, "hidden", "Name=Hidden");
@@ -450,7 +452,12 @@ TEST(LaunchpadModel, DesktopEntriesAreListedBesideBundles)
     for (const LaunchApp& app : w.lp->apps())
         categories.insert(app.name, app.category);
     EXPECT_EQ(categories,
-              (QMap<QString, QString>{{"Alpha", "效率"}, {"微信", "社交"}, {"Arcade", "游戏"}, {"Mine", "其他"}}));
+              (QMap<QString, QString>{{"Alpha", "效率"},
+                                      {"微信", "社交"},
+                                      {"Arcade", "游戏"},
+                                      {"Mine", "其他"},
+                                      {"Od\\nd\\u202E\\u200B", "其他"}}));
+    EXPECT_EQ(Launchpad::displayName(odd), "Od\\nd\\u202E\\u200B");
     const auto it = std::find_if(w.lp->apps().begin(), w.lp->apps().end(),
                                  [](const LaunchApp& app) { return app.name == u"微信"; });
     ASSERT_NE(it, w.lp->apps().end());

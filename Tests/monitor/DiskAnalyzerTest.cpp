@@ -70,6 +70,7 @@ DiskAnalyzer::Walker items(QList<std::pair<QString, qint64>> list, std::atomic<i
             const std::string path = (root + u'/' + name).toStdString();
             each({path, true, size});
         }
+        return true;
     };
 }
 
@@ -468,7 +469,7 @@ TEST(DiskAnalyzer, SearchReportsEvery2000ItemsAndRunsOnce)
     const DiskAnalyzer::Walker listed = items(files, &walks);
     DiskAnalyzer analyzer({}, [&](const QString& root, const std::function<void(const DiskAnalyzer::Found&)>& each) {
         std::lock_guard wait(gate);
-        listed(root, each);
+        return listed(root, each);
     });
     QStringList progress;
     QObject listening; // ends the connection before `progress` goes

@@ -125,6 +125,7 @@ TEST(DiskView, LargestFilesMode)
         std::lock_guard wait(gate);
         const std::string path = (root + "/Documents/movie.mov").toStdString();
         each({path, true, 300'000'000});
+        return true;
     });
     page.open();
     page.clickRow("Documents");
@@ -152,6 +153,7 @@ TEST(DiskView, LargestFilesSearchWithoutResult)
 {
     DiskPageFixture page([](const QString& root, const std::function<void(const DiskAnalyzer::Found&)>& each) {
         each({(root + "/notes.txt").toStdString(), true, 100});
+        return true;
     });
     page.open();
     page.child<QWidget>("modePicker")->findChild<QPushButton*>("segment1")->click();
@@ -165,6 +167,26 @@ TEST(DiskView, LargestFilesSearchWithoutResult)
     EXPECT_TRUE(empty->isVisible());
     EXPECT_EQ(empty->text(), "“~”中没有 100 MB 以上的文件。");
     EXPECT_EQ(search->text(), "重新查找");
+}
+
+// A search that could not read a part of the tree says so beside its result.
+TEST(DiskView, LargestFilesSearchSaysWhatItCouldNotRead)
+{
+    DiskPageFixture page([](const QString& root, const std::function<void(const DiskAnalyzer::Found&)>& each) {
+        each({(root + "/movie.mov").toStdString(), true, 300'000'000});
+        return false;
+    });
+    page.open();
+    page.child<QWidget>("modePicker")->findChild<QPushButton*>("segment1")->click();
+    auto* note = page.child<QLabel>("bigFileIncomplete");
+    ASSERT_TRUE(note);
+    EXPECT_FALSE(note->isVisible());
+    auto* search = page.child<QPushButton>("searchButton");
+    search->click();
+    ASSERT_TRUE(waitFor([&] { return search->isEnabled(); }));
+    EXPECT_EQ(page.child<QListView>("bigFileList")->model()->rowCount(), 1);
+    EXPECT_TRUE(note->isVisible());
+    EXPECT_EQ(note->text(), "有些文件夹无法读取，没有查找其中的文件。");
 }
 
 TEST(DiskView, MovingToTheTrashAfterConfirmation)

@@ -74,6 +74,9 @@ TEST(StartupInspect, WarningsAndSignerFollowTheChecksInOrder)
         {"com.apple.agent", "/tmp/.cache/agent", {hidden, apple, unsignedProgram}, {}},
         // Spelled backwards behind a right-to-left override, it reads "com.apple.updaterd".
         {QStringLiteral("\u202Edretadpu.elppa.moc"), "/usr/bin/plain", {apple, unsignedProgram}, {}},
+        // Characters that take no room hide nothing of the name either.
+        {QStringLiteral("com.\u200Bapple.updaterd"), "/usr/bin/plain", {apple, unsignedProgram}, {}},
+        {QStringLiteral("\u2060com.apple\u00AD.updaterd"), "/usr/bin/plain", {apple, unsignedProgram}, {}},
     };
     for (const Case& c : cases) {
         LaunchItem i = item(c.label, c.program);
@@ -495,6 +498,24 @@ TEST(StartupScan, UserServicesEnabledForEveryUserAreMachineWide)
         EXPECT_EQ(describe({items[1]}), QStringList{"pulseaudio.service/global/disabled /usr/bin/pulseaudio"});
         EXPECT_EQ(items[1].plist, pulse);
     }
+}
+
+// An answer past the manager's bound is cut off and counts as none: the units are
+// listed from their files, as for a manager that does not answer.
+TEST(StartupScan, AnOversizedAnswerOfTheManagerCountsAsNone)
+{
+    Fixture fx;
+    fx.fakeTool("/usr/bin/systemctl",
+                "case \"$1\" in\n"
+                "list-unit-files) echo 'late.service enabled enabled' ;;\n"
+                "show) head -c 20000000 /dev/zero | tr '\\0' '\\n'\n"
+                "  printf 'Id=late.service\\nUnitFileState=enabled\\nActiveState=active\\nSubState=running\\n' ;;\n"
+                "*) exit 1 ;; esac\n");
+    Fixture::write(fx.inRoot("/usr/lib/systemd/system/late.service"), "[Service]\nExecStart=/bin/true\n");
+    QStringList found;
+    for (const LaunchItem& i : StartupManager::scan())
+        found << i.label + (i.running ? "/running" : "");
+    EXPECT_EQ(found, QStringList{"late.service"});
 }
 
 TEST(StartupScan, WithoutTheServiceManagerEnabledUnitsComeFromTheirFiles)

@@ -1,5 +1,6 @@
 #include "StartupView.h"
 #include "CodeSigning.h"
+#include "EnvScope.h"
 #include "FakeDesktopSettings.h"
 #include "Fixture.h"
 #include "MiddleElidedLabel.h"
@@ -226,4 +227,23 @@ TEST(StartupView, ErrorsShowUnderTheHeaderAndLoginItemsStartWithTheHint)
     EXPECT_FALSE(view.findChild<QLabel*>("errorText")->isHidden());
     EXPECT_TRUE(view.findChild<QLabel*>("errorText")->text().startsWith("~/Library/LaunchAgents/missing.plist："));
     ASSERT_TRUE(loaded(m));
+}
+
+TEST(StartupView, LoginItemNamesShowTheirHiddenCharacters)
+{
+    World w;
+    const EnvScope config("XDG_CONFIG_HOME", w.fx.inHome(".config").toUtf8());
+    const EnvScope desktop("XDG_CURRENT_DESKTOP", "GNOME");
+    Fixture::write(
+        w.fx.inHome(".config/autostart/odd.desktop"),
+        "[Desktop Entry]\nType=Application\nName=Up\\ndate\xe2\x80\xae\x1b[2Jr\xe2\x80\x8b\nExec=/usr/bin/tool\n");
+    StartupManager m([](const QString&) { return std::nullopt; });
+    StartupView view(m);
+    view.show();
+    ASSERT_TRUE(loaded(m));
+    m.loadLoginItems();
+    const QWidget* row = view.findChild<QWidget*>("loginItemRow");
+    ASSERT_NE(row, nullptr);
+    EXPECT_TRUE(texts(row).contains(QString::fromUtf8("Up\\ndate\\u202E\\x1B[2Jr\\u200B")))
+        << texts(row).join('|').toStdString();
 }

@@ -63,6 +63,8 @@ struct ClipHome : ::testing::Test {
     {
         world.pasteboard.copy(data);
         history->poll();
+        // An image is encoded on a worker and recorded when it is done.
+        settle();
     }
 };
 

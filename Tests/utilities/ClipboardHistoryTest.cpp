@@ -440,6 +440,63 @@ TEST_F(Recording, BigCopiesAreCutOrLeftOutAndTheFileStaysBounded)
     EXPECT_EQ(onDisk(), history->items());
 }
 
+// The main thread never encodes a picture: it is recorded once its PNG is written,
+// and what was copied after it waits, so entries keep the order of the copies.
+TEST_F(Recording, ImagesAreEncodedAwayFromTheMainThreadAndKeepTheirPlace)
+{
+    start();
+    world.pasteboard.copy(ClipData::image());
+    history->poll();
+    EXPECT_TRUE(history->items().isEmpty());
+    world.pasteboard.copy(ClipData::text("after"));
+    history->poll();
+    EXPECT_TRUE(history->items().isEmpty());
+    settle();
+    ASSERT_EQ(history->items().size(), 2);
+    EXPECT_EQ(history->items()[0].text, QStringLiteral("after"));
+    EXPECT_EQ(history->items()[1].kind, ClipItem::Kind::image);
+    EXPECT_EQ(pngs().size(), 1);
+    EXPECT_EQ(onDisk(), history->items());
+
+    // A picture turned off with the history while it was encoded is not kept.
+    world.pasteboard.copy(ClipData::image(QImage(3, 3, QImage::Format_RGB32)));
+    history->poll();
+    Defaults::standard().set(ClipboardHistory::settingKey, false);
+    history->sync();
+    settle();
+    EXPECT_EQ(history->items().size(), 2);
+    EXPECT_EQ(pngs().size(), 1);
+}
+
+// A copied list of files keeps its first 10,000 paths, fewer when they pass 1 MiB,
+// and says it was cut; the history around it stays.
+TEST_F(Recording, AFileListKeepsItsFirstPathsAndIsMarkedCut)
+{
+    start();
+    copy(ClipData::text("before"));
+    QStringList many;
+    for (int i = 0; i < ClipItem::maxPaths + 5; ++i)
+        many << "/data/f" + QString::number(i);
+    copy(ClipData::files(many));
+    ASSERT_EQ(history->items().size(), 2);
+    EXPECT_TRUE(history->items()[0].cut);
+    EXPECT_EQ(history->items()[0].paths(), many.first(ClipItem::maxPaths));
+
+    QStringList wide;
+    for (int i = 0; i < 400; ++i)
+        wide << "/" + QString(3998, u'中') + QChar(u'a' + i % 26);
+    copy(ClipData::files(wide));
+    // Each path is 11,996 bytes of UTF-8, a line feed between two.
+    const qsizetype fit = (ClipItem::maxTextBytes + 1) / (1 + 3 * 3998 + 1 + 1);
+    EXPECT_TRUE(history->items()[0].cut);
+    EXPECT_EQ(history->items()[0].paths(), wide.first(fit));
+
+    copy(ClipData::files({"/data/one", "/data/two"}));
+    EXPECT_FALSE(history->items()[0].cut);
+    EXPECT_EQ(history->items().size(), 4);
+    EXPECT_EQ(onDisk(), history->items());
+}
+
 TEST_F(Recording, ARejectedHistoryIsNeverDeleted)
 {
     // Each start that finds a file it cannot read keeps it beside the new one.

@@ -17,6 +17,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
+#include <vector>
 
 namespace DesktopEntries {
 
@@ -44,6 +45,7 @@ struct Stamp {
     qint64 modified = -1; // nanoseconds; -1 when it could not be read
     qint64 size = 0;
     quint64 inode = 0;
+    quint64 device = 0;
     friend bool operator==(const Stamp&, const Stamp&) = default;
 };
 
@@ -54,11 +56,12 @@ Stamp stampOf(const QString& path)
     struct stat st {};
     if (::stat(QFile::encodeName(path).constData(), &st) != 0)
         return {};
-    return {qint64(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec, qint64(st.st_size), quint64(st.st_ino)};
+    return {qint64(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec, qint64(st.st_size), quint64(st.st_ino),
+            quint64(st.st_dev)};
 }
 
 // One folder as last read: its entries in name order, each with the stamp of its
-// file, and (for a searched folder) the subfolders searched with it.
+// file, and the subfolders searched with it.
 struct Folder {
     Stamp stamp;
     QList<std::pair<Stamp, Record>> entries;
@@ -112,6 +115,10 @@ namespace {
 // Real entries are a few kilobytes; anything far larger is not read.
 constexpr qint64 maxEntrySize = 256 * 1024;
 constexpr int maxEntries = 20000;
+// Every folder read is looked at again on each lookup to see whether it changed,
+// so a deep or wide tree under a search folder is read only this far.
+constexpr int maxFolders = 1000;
+constexpr int maxDepth = 16;
 
 // The keys of the [Desktop Entry] group; other groups (actions) name other things.
 Record parse(const QString& path, const QString& id)
@@ -139,9 +146,9 @@ Record parse(const QString& path, const QString& id)
     return record;
 }
 
-// A folder's entries (and, when `withSubfolders`, the names of its subfolders),
-// with the files that kept their stamp taken from the last reading.
-Folder readFolder(const QString& path, const QString& idPrefix, bool withSubfolders, const Folder* last, Stamp stamp)
+// A folder's entries and the names of its subfolders, with the files that kept
+// their stamp taken from the last reading.
+Folder readFolder(const QString& path, const QString& idPrefix, const Folder* last, Stamp stamp)
 {
     Folder folder;
     folder.stamp = stamp;
@@ -164,8 +171,7 @@ Folder readFolder(const QString& path, const QString& idPrefix, bool withSubfold
         else
             folder.entries.append({fileStamp, parse(file, idPrefix + name.chopped(8))});
     }
-    if (withSubfolders)
-        folder.subfolders = dir.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
+    folder.subfolders = dir.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
     return folder;
 }
 
@@ -174,8 +180,7 @@ std::shared_ptr<const Index> build(const QStringList& dirs, const Index* last)
     auto built = std::make_shared<Index>();
     Index& index = *built;
     index.searched = dirs;
-    const auto take = [&](const QString& path, const QString& prefix, bool withSubfolders) -> const Folder& {
-        const Stamp stamp = stampOf(path);
+    const auto take = [&](const QString& path, const QString& prefix, Stamp stamp) -> const Folder& {
         const Folder* before = nullptr;
         if (last) {
             if (const auto it = last->folders.constFind(path); it != last->folders.cend())
@@ -183,23 +188,38 @@ std::shared_ptr<const Index> build(const QStringList& dirs, const Index* last)
         }
         if (before && before->stamp == stamp)
             return *index.folders.insert(path, *before);
-        return *index.folders.insert(path, readFolder(path, prefix, withSubfolders, before, stamp));
+        return *index.folders.insert(path, readFolder(path, prefix, before, stamp));
+    };
+    // Every subfolder, at any depth, is part of its entries' ids
+    // (wine/Programs/App/x.desktop is "wine-Programs-App-x"). A folder is read
+    // once however many links lead to it, so a link back up lists nothing twice.
+    QSet<std::pair<quint64, quint64>> visited;
+    struct Pending {
+        QString path, prefix;
+        int depth;
     };
     for (const QString& dir : dirs) {
-        if (index.folders.contains(dir))
-            continue;
-        const QStringList subfolders = take(dir, QString(), true).subfolders;
-        const auto append = [&](const QString& path) {
-            for (const auto& entry : index.folders.value(path).entries) {
+        std::vector<Pending> pending{{dir, QString(), 0}};
+        while (!pending.empty() && index.folders.size() < maxFolders) {
+            const Pending at = std::move(pending.back());
+            pending.pop_back();
+            const Stamp stamp = stampOf(at.path);
+            if (stamp.modified >= 0) {
+                const std::pair<quint64, quint64> identity{stamp.device, stamp.inode};
+                if (visited.contains(identity))
+                    continue;
+                visited.insert(identity);
+            }
+            const Folder& folder = take(at.path, at.prefix, stamp);
+            for (const auto& entry : folder.entries) {
                 if (index.records.size() < maxEntries)
                     index.records.append(entry.second);
             }
-        };
-        append(dir);
-        for (const QString& sub : subfolders) {
-            const QString path = dir + u'/' + sub;
-            take(path, sub + u'-', false);
-            append(path);
+            if (at.depth >= maxDepth)
+                continue;
+            // Last pushed, first read: subfolders in name order.
+            for (auto sub = folder.subfolders.crbegin(); sub != folder.subfolders.crend(); ++sub)
+                pending.push_back({at.path + u'/' + *sub, at.prefix + *sub + u'-', at.depth + 1});
         }
     }
 
@@ -455,25 +475,38 @@ bool forThisDesktop(const Group& group)
     return showsIn(group, currentDesktops()) && tryExecFound(group);
 }
 
-std::optional<QStringList> execWords(const QString& exec)
+namespace {
+
+// A word of an Exec value, with which of its characters stood inside quotes: a
+// field code there stands for text within the word, never for words of its own.
+struct ExecWord {
+    QString text;
+    std::vector<bool> quoted;
+};
+
+std::optional<QList<ExecWord>> splitExec(const QString& exec)
 {
-    QStringList words;
-    QString word;
+    QList<ExecWord> words;
+    ExecWord word;
     bool quoted = false;
     bool started = false;
+    const auto add = [&](QChar c) {
+        word.text.append(c);
+        word.quoted.push_back(quoted);
+    };
     for (qsizetype i = 0; i < exec.size(); ++i) {
         const QChar c = exec[i];
         if (quoted && c == u'\\' && i + 1 < exec.size()) {
-            word.append(exec[++i]);
+            add(exec[++i]);
         } else if (c == u'"') {
             quoted = !quoted;
             started = true;
         } else if (c.isSpace() && !quoted) {
             if (started)
-                words.append(std::exchange(word, QString()));
+                words.append(std::exchange(word, ExecWord()));
             started = false;
         } else {
-            word.append(c);
+            add(c);
             started = true;
         }
     }
@@ -482,6 +515,19 @@ std::optional<QStringList> execWords(const QString& exec)
     if (started)
         words.append(word);
     return words;
+}
+
+} // namespace
+
+std::optional<QStringList> execWords(const QString& exec)
+{
+    const auto words = splitExec(exec);
+    if (!words)
+        return std::nullopt;
+    QStringList texts;
+    for (const ExecWord& word : *words)
+        texts.append(word.text);
+    return texts;
 }
 
 QString execProgram(const QString& exec)
@@ -496,12 +542,12 @@ QString execProgram(const QString& exec)
 
 std::optional<QStringList> command(const Group& group, const QString& file)
 {
-    const auto words = execWords(group.value("Exec"));
+    const auto words = splitExec(group.value("Exec"));
     if (!words)
         return std::nullopt;
     QStringList args;
-    for (const QString& word : *words) {
-        if (word == u"%i") {
+    for (const auto& [word, quoted] : *words) {
+        if (word == u"%i" && !quoted[0]) {
             if (!group.value("Icon").isEmpty())
                 args << QStringLiteral("--icon") << group.value("Icon");
             continue;
@@ -519,16 +565,19 @@ std::optional<QStringList> command(const Group& group, const QString& file)
             case '%': out += u'%'; break;
             case 'c': out += localizedName(group); break;
             case 'k': out += file; break;
-            // No files are opened: the word that would carry them goes.
+            // No files are opened: the word that would carry them goes, unless
+            // the code stands inside quotes, where it is text of its word
+            // (sh -c "echo %f" still runs "echo ").
             case 'f':
             case 'F':
             case 'u':
-            case 'U': dropped = true; break;
+            case 'U': dropped = dropped || !quoted[size_t(i)]; break;
             default: break; // %i inside a word, the deprecated codes, unknown ones
             }
         }
-        // A word of codes that stand for nothing here is no word.
-        if (!dropped && !(coded && out.isEmpty()))
+        // A word of unquoted codes that stand for nothing here is no word.
+        const bool allQuoted = std::all_of(quoted.cbegin(), quoted.cend(), [](bool q) { return q; });
+        if (!dropped && !(coded && out.isEmpty() && !allQuoted))
             args.append(out);
     }
     if (args.isEmpty() || args.front().isEmpty())

@@ -10,13 +10,13 @@
 
 // The desktop's application entries: the XDG ".desktop" files of
 // $XDG_DATA_HOME/applications, Flatpak's exported folders and each $XDG_DATA_DIRS
-// folder (and their direct subfolders, whose ids join the folder name with "-":
-// kde/kate.desktop is "kde-kate"). Folders earlier in the search order win, as on
-// the desktop. Entries are outside data: a file larger than the size limit is not
-// read, and a file that does not parse names nothing. One index serves every
-// lookup; it is built on first use, and when a folder's change time moved on, that
-// folder alone is listed again and only its new or changed files are read. Safe to
-// call from any thread.
+// folder, with their subfolders at any depth, whose ids join the folder names with
+// "-": kde/kate.desktop is "kde-kate", wine/Programs/App/x.desktop
+// "wine-Programs-App-x"; a folder reached twice through links is read once.
+// Folders earlier in the search order win, as on the desktop. Entries are outside data: a file larger than the size
+// limit is not read, and a file that does not parse names nothing. One index serves every lookup; it is built on first
+// use, and when a folder's change time moved on, that folder alone is listed again and only its new or changed files
+// are read. Safe to call from any thread.
 namespace DesktopEntries {
 
 struct Entry {
@@ -141,10 +141,9 @@ QString programPath(const QString& exec);
 
 // The argument vector that starts the entry of `file` with no files to open: its
 // Exec words with the field codes expanded (%f %F %u %U left out with the word
-// they stand in, %i the "--icon" option when the entry has an Icon, %c its name,
-// %k the file, %% a percent sign; the deprecated codes and unknown ones dropped),
-// inside the session's terminal when the entry asks for one. Absent when the
-// entry has no usable Exec or needs a terminal there is none of.
+// they stand in, or with nothing in their place inside quotes, %i the "--icon" option when the entry has an Icon, %c
+// its name, %k the file, %% a percent sign; the deprecated codes and unknown ones dropped), inside the session's
+// terminal when the entry asks for one. Absent when the entry has no usable Exec or needs a terminal there is none of.
 std::optional<QStringList> command(const Group& group, const QString& file);
 
 // The terminal emulator's words that run a program inside it (Debian's

@@ -12,6 +12,9 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -19,10 +22,15 @@
 
 // A fast recursive directory walk over openat/getdents64/fstatat.
 //
-// The walk never follows symbolic links, keeps one descriptor open per level and
-// reuses its buffers, so a tree of hundreds of thousands of files costs one
-// getdents64 call per few hundred entries plus one fstatat per entry the caller
-// asks about. Unreadable folders are skipped silently; the walk goes on.
+// The walk never follows symbolic links and reuses its buffers, so a tree of
+// hundreds of thousands of files costs one getdents64 call per few hundred entries
+// plus one fstatat per entry the caller asks about. Its depth costs no stack: the
+// folders being walked are a list, not a recursion. It holds at most
+// `maxOpenFolders` descriptors however deep the tree goes, leaving the rest of the
+// process its own: a folder whose descriptor was given up is opened again from
+// its child's ".." when the walk comes back up to it, and checked to be the same
+// folder (device and inode), as fts does. A folder that cannot be read is skipped
+// and the walk goes on; the walk's result says how many there were.
 //
 // Below its root the walk never enters a kernel pseudo file system (/proc, /sys,
 // /dev/pts, cgroups, …) mounted there: their items are not files on a disk, and
@@ -177,20 +185,31 @@ public:
         int m_depth = 0;
     };
 
+    // The most descriptors a walk holds at once.
+    static constexpr int maxOpenFolders = 32;
+
+    // What a walk saw of the tree.
+    struct Outcome {
+        bool rootRead = false; // the root opened as a folder
+        long unreadable = 0;   // folders below it that could not be opened or read
+        // The whole tree was read (what the caller skipped or cut by depth aside).
+        bool complete() const { return rootRead && unreadable == 0; }
+    };
+
     // Calls fn(Entry&) for every item below root (not for root itself), depth first.
     // Returning SkipChildren from a directory's entry keeps the walk out of it.
     // maxDepth limits how deep the walk goes (1 = the root's children only).
     template <typename F>
-    static void walk(const QString& root, F&& fn, int maxDepth = 1 << 20, RootLink link = RootLink::refuse)
+    static Outcome walk(const QString& root, F&& fn, int maxDepth = 1 << 20, RootLink link = RootLink::refuse)
     {
-        walk(PathBytes::encode(root).toStdString(), std::forward<F>(fn), maxDepth, link);
+        return walk(PathBytes::encode(root).toStdString(), std::forward<F>(fn), maxDepth, link);
     }
 
     // The same for a root given as the file system's bytes.
     template <typename F>
-    static void walk(std::string root, F&& fn, int maxDepth = 1 << 20, RootLink link = RootLink::refuse)
+    static Outcome walk(std::string root, F&& fn, int maxDepth = 1 << 20, RootLink link = RootLink::refuse)
     {
-        walkListed(
+        return walkListed(
             std::move(root), [](const Listing&) { return true; }, fn, maxDepth, link);
     }
 
@@ -203,8 +222,8 @@ public:
     // The same, and each folder's listing (the root's too) is shown to enter() first;
     // when it returns false, none of the folder's entries is offered.
     template <typename E, typename F>
-    static void walkListed(std::string root, E&& enter, F&& fn, int maxDepth = 1 << 20,
-                           RootLink link = RootLink::refuse)
+    static Outcome walkListed(std::string root, E&& enter, F&& fn, int maxDepth = 1 << 20,
+                              RootLink link = RootLink::refuse)
     {
         DirWalker w;
         w.m_path = std::move(root);
@@ -212,11 +231,11 @@ public:
             w.m_path.pop_back();
         const int fd = openRoot(w.m_path.c_str(), link);
         if (fd < 0)
-            return;
+            return w.m_outcome;
+        w.m_outcome.rootRead = true;
         w.m_maxDepth = maxDepth;
-        struct stat st {};
-        w.walkDir(fd, fstat(fd, &st) == 0 ? st.st_dev : dev_t(-1), 1, enter, fn);
-        close(fd);
+        w.run(fd, enter, fn);
+        return w.m_outcome;
     }
 
 private:
@@ -234,67 +253,149 @@ private:
         return name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0));
     }
 
-    struct Level {
-        std::vector<char> buffer;
+    // A folder being walked: its listing, how far its entries were offered, and its
+    // descriptor while the walk holds one (-1 once given up).
+    struct Frame {
+        std::vector<char> listing;
+        size_t used = 0;
+        size_t next = 0;
+        size_t base = 0; // the length of m_path up to the folder itself
+        int fd = -1;
+        dev_t device = 0;
+        ino_t inode = 0;
+        bool entered = false;
     };
 
     std::string m_path;
-    std::vector<Level> m_levels;
+    std::vector<Frame> m_frames;            // the root first, the folder being listed last
+    std::vector<std::vector<char>> m_spare; // listings of finished folders, for reuse
+    std::vector<char> m_read;               // what getdents64 reads into
+    size_t m_lowestOpen = 0;                // frames below this one hold no descriptor
+    int m_open = 0;
     int m_maxDepth = 0;
-    bool m_stop = false;
+    Outcome m_outcome;
 
-    // Reads all entries of fd into the level's buffer; returns the byte count.
-    size_t readAll(int fd, std::vector<char>& buf)
+    // Reads all entries of fd into m_read; the byte count, or -1 when the folder
+    // could not be read.
+    long readAll(int fd)
     {
-        if (buf.size() < 32768)
-            buf.resize(32768);
+        if (m_read.size() < listBufferSize)
+            m_read.resize(listBufferSize);
         size_t used = 0;
         for (;;) {
-            if (buf.size() - used < 4096)
-                buf.resize(buf.size() * 2);
-            const long n = syscall(SYS_getdents64, fd, buf.data() + used, buf.size() - used);
-            if (n <= 0)
+            if (m_read.size() - used < 4096)
+                m_read.resize(m_read.size() * 2);
+            const long n = syscall(SYS_getdents64, fd, m_read.data() + used, m_read.size() - used);
+            if (n < 0)
+                return -1;
+            if (n == 0)
                 break;
             used += size_t(n);
         }
-        return used;
+        return long(used);
     }
 
     // A folder just opened below `parentDevice` that the walk must not enter.
-    static bool isForeignPseudo(int fd, dev_t parentDevice, dev_t* device)
+    static bool isForeignPseudo(int fd, dev_t parentDevice, const struct stat& st)
     {
-        struct stat st {};
-        if (fstat(fd, &st) != 0)
-            return true;
-        *device = st.st_dev;
         return st.st_dev != parentDevice && isPseudoFileSystem(fd);
     }
 
-    template <typename E, typename F>
-    void walkDir(int fd, dev_t device, int depth, E& enter, F& fn)
+    // Makes `fd` (already open, its stat in `st`) the folder walked next.
+    template <typename E>
+    void push(int fd, const struct stat& st, E& enter)
     {
-        if (m_levels.size() < size_t(depth))
-            m_levels.resize(size_t(depth));
-        // The level's buffer must survive the recursion below, so take it out of
-        // the vector (which may grow) for the duration of this call.
-        std::vector<char> buf = std::move(m_levels[size_t(depth - 1)].buffer);
-        const size_t used = readAll(fd, buf);
-        const size_t base = m_path.size();
+        Frame frame;
+        if (!m_spare.empty()) {
+            frame.listing = std::move(m_spare.back());
+            m_spare.pop_back();
+        }
+        const long used = readAll(fd);
+        if (used < 0) {
+            ++m_outcome.unreadable;
+            close(fd);
+            return;
+        }
+        // Kept at its own size: a deep tree holds a listing per level.
+        frame.listing.assign(m_read.data(), m_read.data() + used);
+        frame.used = size_t(used);
+        frame.base = m_path.size();
+        frame.fd = fd;
+        frame.device = st.st_dev;
+        frame.inode = st.st_ino;
+        ++m_open;
         Listing listing;
         listing.m_path = m_path;
-        listing.m_buf = buf.data();
-        listing.m_used = used;
+        listing.m_buf = frame.listing.data();
+        listing.m_used = frame.used;
         listing.m_fd = fd;
-        listing.m_depth = depth;
-        const bool entered = enter(std::as_const(listing));
+        listing.m_depth = int(m_frames.size()) + 1;
+        frame.entered = enter(std::as_const(listing));
+        m_frames.push_back(std::move(frame));
+        // The descriptor farthest up is given up first: the walk needs it last.
+        while (m_open > maxOpenFolders && m_lowestOpen + 1 < m_frames.size()) {
+            Frame& far = m_frames[m_lowestOpen++];
+            if (far.fd >= 0) {
+                close(far.fd);
+                far.fd = -1;
+                --m_open;
+            }
+        }
+    }
 
-        for (size_t off = 0; entered && off < used && !m_stop;) {
-            const auto* d = reinterpret_cast<const Dirent*>(buf.data() + off);
-            off += d->d_reclen;
+    // Leaves the last folder, opening the one above again when its descriptor was
+    // given up. When that fails (the folder was moved or removed meanwhile), what is
+    // left of it and of the folders above it that have no descriptor cannot be read.
+    void pop()
+    {
+        Frame done = std::move(m_frames.back());
+        m_frames.pop_back();
+        if (!m_frames.empty() && m_frames.back().fd < 0) {
+            Frame& up = m_frames.back();
+            up.fd = done.fd >= 0 ? openat(done.fd, "..", O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC) : -1;
+            struct stat st {};
+            if (up.fd >= 0 && (fstat(up.fd, &st) != 0 || st.st_dev != up.device || st.st_ino != up.inode)) {
+                close(up.fd);
+                up.fd = -1;
+            }
+            if (up.fd >= 0) {
+                ++m_open;
+                m_lowestOpen = m_frames.size() - 1;
+            } else if (up.next < up.used) {
+                ++m_outcome.unreadable;
+                up.next = up.used;
+            }
+        }
+        if (done.fd >= 0) {
+            close(done.fd);
+            --m_open;
+        }
+        m_lowestOpen = std::min(m_lowestOpen, m_frames.empty() ? 0 : m_frames.size() - 1);
+        m_path.resize(m_frames.empty() ? m_path.size() : m_frames.back().base);
+        m_spare.push_back(std::move(done.listing));
+    }
+
+    template <typename E, typename F>
+    void run(int rootFd, E& enter, F& fn)
+    {
+        struct stat st {};
+        if (fstat(rootFd, &st) != 0)
+            st.st_dev = dev_t(-1);
+        push(rootFd, st, enter);
+        bool stop = false;
+        while (!m_frames.empty() && !stop) {
+            Frame& top = m_frames.back();
+            if (!top.entered || top.fd < 0 || top.next >= top.used) {
+                pop();
+                continue;
+            }
+            const auto* d = reinterpret_cast<const Dirent*>(top.listing.data() + top.next);
+            top.next += d->d_reclen;
             const char* name = d->d_name;
             if (isDotOrDotDot(name))
                 continue;
-            m_path.resize(base);
+            const int depth = int(m_frames.size());
+            m_path.resize(top.base);
             if (m_path.empty() || m_path.back() != '/')
                 m_path.push_back('/');
             const size_t nameOffset = m_path.size();
@@ -303,26 +404,42 @@ private:
             Entry e;
             e.m_path = &m_path;
             e.m_nameOffset = nameOffset;
-            e.m_parentFd = fd;
+            e.m_parentFd = top.fd;
             e.m_depth = depth;
             e.m_ino = d->d_ino;
             e.m_type = d->d_type;
             const Action a = fn(e);
             if (a == Action::Stop) {
-                m_stop = true;
+                stop = true;
                 break;
             }
             if (a == Action::SkipChildren || depth >= m_maxDepth || e.type() != DT_DIR)
                 continue;
-            const int child = openat(fd, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-            if (child < 0)
+            const int child = openat(top.fd, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+            if (child < 0) {
+                // Gone or replaced since the listing is no part of the tree now;
+                // anything else (no rights, no descriptor left) hides a part of it.
+                if (errno != ENOENT && errno != ENOTDIR && errno != ELOOP)
+                    ++m_outcome.unreadable;
                 continue;
-            dev_t childDevice = device;
-            if (!isForeignPseudo(child, device, &childDevice))
-                walkDir(child, childDevice, depth + 1, enter, fn);
-            close(child);
+            }
+            struct stat childStat {};
+            if (fstat(child, &childStat) != 0) {
+                ++m_outcome.unreadable;
+                close(child);
+                continue;
+            }
+            if (isForeignPseudo(child, top.device, childStat)) {
+                close(child);
+                continue;
+            }
+            m_path.resize(nameOffset + std::strlen(name));
+            push(child, childStat, enter);
         }
-        m_path.resize(base);
-        m_levels[size_t(depth - 1)].buffer = std::move(buf);
+        for (Frame& frame : m_frames) {
+            if (frame.fd >= 0)
+                close(frame.fd);
+        }
+        m_frames.clear();
     }
 };

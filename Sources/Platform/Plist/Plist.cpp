@@ -9,10 +9,13 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 
 #include <plist/plist.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <limits>
 #include <memory>
 
 #include <fcntl.h>
@@ -40,6 +43,51 @@ QString takeString(char* s)
     QString out = s ? QString::fromUtf8(s) : QString();
     std::free(s);
     return out;
+}
+
+// libplist keeps a date as a double, but hands it out and takes it in as 32-bit
+// seconds, which hold only the years 1933 to 2069: the "never" date 4001-01-01
+// would come out as 1933 and go in cut. Its XML form carries the whole seconds in
+// full, so dates travel through that; the fraction comes from the 32-bit getter,
+// which keeps it (as a magnitude) whatever the seconds.
+QDateTime dateOf(plist_t node)
+{
+    int32_t sec = 0, usec = 0;
+    plist_get_date_val(node, &sec, &usec);
+    char* xml = nullptr;
+    uint32_t len = 0;
+    plist_to_xml(node, &xml, &len);
+    const QByteArray text(xml, qsizetype(len));
+    std::free(xml);
+    static const QRegularExpression form(QStringLiteral("<date>(-?\\d+)-(\\d+)-(\\d+)T(\\d+):(\\d+):(\\d+)Z</date>"));
+    const QRegularExpressionMatch m = form.match(QString::fromLatin1(text));
+    if (!m.hasMatch())
+        return QDateTime::fromMSecsSinceEpoch((plistEpoch + sec) * 1000 + usec / 1000, Qt::UTC);
+    const QDate day(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt());
+    const qint64 seconds = (day.toJulianDay() - QDate(1970, 1, 1).toJulianDay()) * 86400 + m.captured(4).toInt() * 3600
+        + m.captured(5).toInt() * 60 + m.captured(6).toInt();
+    // The whole seconds are the date's cut toward 2001, so the fraction lies on
+    // the far side of them.
+    const qint64 fraction = usec / 1000;
+    return QDateTime::fromMSecsSinceEpoch(seconds * 1000 + (seconds < plistEpoch ? -fraction : fraction), Qt::UTC);
+}
+
+plist_t newDate(const QDateTime& date)
+{
+    const qint64 ms = date.toMSecsSinceEpoch() - plistEpoch * 1000;
+    const qint64 sec = ms >= 0 ? ms / 1000 : -((-ms + 999) / 1000);
+    if (sec >= std::numeric_limits<int32_t>::min() && sec <= std::numeric_limits<int32_t>::max())
+        return plist_new_date(int32_t(sec), int32_t((ms - sec * 1000) * 1000));
+    // Farther out, the XML form takes the whole seconds.
+    const QDateTime utc = std::clamp(date.toUTC(), QDateTime(QDate(1, 1, 1), QTime(0, 0), Qt::UTC),
+                                     QDateTime(QDate(9999, 12, 31), QTime(23, 59, 59), Qt::UTC));
+    const QByteArray xml = "<plist version=\"1.0\"><date>"
+        + utc.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ssZ")).toLatin1() + "</date></plist>";
+    plist_t node = nullptr;
+    plist_from_xml(xml.constData(), uint32_t(xml.size()), &node);
+    return node
+        ? node
+        : plist_new_date(sec < 0 ? std::numeric_limits<int32_t>::min() : std::numeric_limits<int32_t>::max(), 0);
 }
 
 std::optional<QVariant> toVariant(plist_t node, int depth)
@@ -84,9 +132,7 @@ std::optional<QVariant> toVariant(plist_t node, int depth)
         return QVariant(QByteArray(d, d ? qsizetype(len) : 0));
     }
     case PLIST_DATE: {
-        int32_t sec = 0, usec = 0;
-        plist_get_date_val(node, &sec, &usec);
-        return QVariant(QDateTime::fromMSecsSinceEpoch((plistEpoch + sec) * 1000 + usec / 1000, Qt::UTC));
+        return QVariant(dateOf(node));
     }
     case PLIST_ARRAY: {
         // With an iterator: libplist finds an item by its index by walking the list to it.
@@ -161,11 +207,7 @@ plist_t fromVariant(const QVariant& v, int depth)
         const QByteArray b = v.toByteArray();
         return plist_new_data(b.constData(), uint64_t(b.size()));
     }
-    case QMetaType::QDateTime: {
-        const qint64 ms = v.toDateTime().toMSecsSinceEpoch() - plistEpoch * 1000;
-        const qint64 sec = ms >= 0 ? ms / 1000 : -((-ms + 999) / 1000);
-        return plist_new_date(int32_t(sec), int32_t((ms - sec * 1000) * 1000));
-    }
+    case QMetaType::QDateTime: return newDate(v.toDateTime());
     case QMetaType::QVariantList:
     case QMetaType::QStringList: {
         plist_t arr = plist_new_array();

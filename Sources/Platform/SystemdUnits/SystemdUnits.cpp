@@ -24,11 +24,28 @@ QStringList managerArgs(bool user, const QStringList& args)
     return user ? QStringList{QStringLiteral("--user")} + args : args;
 }
 
+// A busy machine's longest answer (`show` of every service) is a few megabytes; a
+// manager that talks on past this is cut off, and what it said counts as no
+// answer, since a cut list would describe units wrongly.
+constexpr qsizetype maxAnswerBytes = qsizetype(16) << 20;
+
 QString run(bool user, const QStringList& args)
 {
+    QByteArray answer;
+    bool over = false;
+    const auto take = [&](QByteArrayView piece) {
+        if (over || answer.size() + piece.size() > maxAnswerBytes)
+            over = true;
+        else
+            answer.append(piece);
+    };
     Process::Options options;
     options.timeLimitMs = 10000;
-    return QString::fromUtf8(Tools::run(systemctl, managerArgs(user, args), options).out);
+    options.onOut = take;
+    options.keepWaiting = [&] { return !over; };
+    const Process::Result r = Tools::run(systemctl, managerArgs(user, args), options);
+    take(r.out);
+    return over ? QString() : QString::fromUtf8(answer);
 }
 
 // A service name as the manager prints it; templates ("getty@.service") are not

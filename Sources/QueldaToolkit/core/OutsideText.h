@@ -10,14 +10,17 @@
 namespace OutsideText {
 
 // The text with every control character (C0, DEL, C1), line and paragraph
-// separator and bidirectional formatting character written as a visible escape:
-// "\n", "\r", "\t", "\x1B", "\u202E", and every byte of a file name that is not
-// UTF-8 (PathBytes) as "\xE9". Everything else is kept, emoji sequences included.
+// separator, bidirectional formatting character and invisible character (default
+// ignorable or format: U+200B, U+2060, U+00AD, tags) written as a visible escape:
+// "\n", "\r", "\t", "\x1B", "\u202E", "\U000E0041", and every byte of a file name
+// that is not UTF-8 (PathBytes) as "\xE9". Everything else is kept, and so are the
+// joiners, selectors and tags inside an emoji sequence and the joiners inside a
+// word of a script that needs them (Arabic, the Indic scripts).
 QString oneLine(QStringView text);
 
 // The characters in the order a reader sees them on a left-to-right line, once
-// the bidirectional algorithm has placed them, with the formatting characters
-// gone. A check of what a text looks like ("does it start with com.apple.")
+// the bidirectional algorithm has placed them, with the formatting and every
+// other invisible character gone. A check of what a text looks like ("does it start with com.apple.")
 // runs on this form.
 QString displayOrder(QStringView text);
 

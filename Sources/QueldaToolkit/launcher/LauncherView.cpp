@@ -247,7 +247,9 @@ void LauncherView::refresh()
         const QString name = Launchpad::displayName(path);
         auto* restore = new QPushButton(L("恢复显示"), box);
         connect(restore, &QPushButton::clicked, this, [this, path] { m_lp.unhide(path); });
-        QWidget* line = row(box, {icon, new QLabel(name, box), restore});
+        auto* label = new QLabel(name, box);
+        label->setTextFormat(Qt::PlainText);
+        QWidget* line = row(box, {icon, label, restore});
         m_hiddenRows->addWidget(line);
         line->show();
     }

@@ -10,6 +10,7 @@
 #include "Localization.h"
 #include "MainThread.h"
 #include "NameOrder.h"
+#include "OutsideText.h"
 #include "Plist.h"
 #include "Pools.h"
 #include "PreferenceDomain.h"
@@ -539,7 +540,8 @@ Launchpad::Built Launchpad::build(BuildInput input)
     for (const DesktopEntries::Application& entry : DesktopEntries::applications()) {
         if (input.hidden.contains(entry.file) || entry.id == launcherId)
             continue;
-        list.append({entry.file, entry.name, desktopCategory(entry.categories),
+        // Searched by what the entry says, shown with what it hides made visible.
+        list.append({entry.file, OutsideText::oneLine(entry.name), desktopCategory(entry.categories),
                      keysFor(entry.file, entry.name, entry.id, built.keys)});
         built.entryIcons.insert(entry.file, entry.icon);
     }
@@ -745,12 +747,12 @@ QString Launchpad::displayName(const QString& path)
     if (isEntry(path)) {
         const auto group = DesktopEntries::readGroup(path);
         const QString name = group ? DesktopEntries::localizedName(*group) : QString();
-        return name.isEmpty() ? FolderList::baseName(path) : name;
+        return OutsideText::oneLine(name.isEmpty() ? FolderList::baseName(path) : name);
     }
     QString name = FolderList::fileName(path);
     if (name.endsWith(QLatin1String(".app")))
         name.chop(4);
-    return name;
+    return OutsideText::oneLine(name);
 }
 
 std::optional<QString> Launchpad::openApp(const QString& path)

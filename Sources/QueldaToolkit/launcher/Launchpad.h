@@ -135,7 +135,8 @@ public:
     // or its file; else the theme's generic application icon.
     static QImage appIcon(const QString& path);
     // An application's name as the launcher lists it: a desktop entry's Name in
-    // the interface language, a bundle's file name without ".app".
+    // the interface language, a bundle's file name without ".app", on one line with
+    // hidden characters shown (OutsideText::oneLine).
     static QString displayName(const QString& path);
     // Opens an application: a desktop entry as its Exec line says, a bundle by
     // starting its executable detached with no input. Why not, when it did not start.

@@ -36,23 +36,24 @@ void sortBySize(QList<DiskAnalyzer::Entry>& list)
 // Every item below the root (the root itself may be a link to a folder), links
 // below it never followed and pseudo file systems never
 // entered; a root on one of those gives nothing.
-void walkTree(const QString& root, const std::function<void(const DiskAnalyzer::Found&)>& each)
+bool walkTree(const QString& root, const std::function<void(const DiskAnalyzer::Found&)>& each)
 {
     struct statfs fs {};
     if (statfs(PathBytes::encode(root).constData(), &fs) == 0
         && DirWalker::isPseudoType(static_cast<unsigned long>(fs.f_type)))
-        return;
-    DirWalker::walk(
-        root,
-        [&each](const DirWalker::Entry& e) {
-            DiskAnalyzer::Found found{e.path(), e.isFile(), std::nullopt};
-            if (found.regular)
-                if (const struct stat* st = e.stat())
-                    found.allocated = qint64(st->st_blocks) * 512;
-            each(found);
-            return DirWalker::Action::Continue;
-        },
-        1 << 20, DirWalker::RootLink::follow);
+        return true;
+    return DirWalker::walk(
+               root,
+               [&each](const DirWalker::Entry& e) {
+                   DiskAnalyzer::Found found{e.path(), e.isFile(), std::nullopt};
+                   if (found.regular)
+                       if (const struct stat* st = e.stat())
+                           found.allocated = qint64(st->st_blocks) * 512;
+                   each(found);
+                   return DirWalker::Action::Continue;
+               },
+               1 << 20, DirWalker::RootLink::follow)
+        .complete();
 }
 
 } // namespace
@@ -660,7 +661,7 @@ void DiskAnalyzer::scanBigFiles()
     m_pool.start([self, walker = m_walker, root] {
         QList<Entry> found;
         qint64 count = 0;
-        walker(root, [&](const Found& item) {
+        const bool complete = walker(root, [&](const Found& item) {
             // Progress is handed over without waiting for the main thread.
             if (++count % bigFileProgressStep == 0)
                 MainThread::post(
@@ -677,13 +678,14 @@ void DiskAnalyzer::scanBigFiles()
         sortBySize(found);
         if (found.size() > bigFileCount)
             found.resize(bigFileCount);
-        MainThread::post(self, [root, found](DiskAnalyzer* d) { d->finishSearch(root, found); });
+        MainThread::post(self, [root, found, complete](DiskAnalyzer* d) { d->finishSearch(root, found, complete); });
     });
 }
 
-void DiskAnalyzer::finishSearch(const QString& root, const QList<Entry>& found)
+void DiskAnalyzer::finishSearch(const QString& root, const QList<Entry>& found, bool complete)
 {
     m_bigSearchedRoot = root;
+    m_bigSearchIncomplete = !complete;
     m_bigFiles = found;
     emit bigFilesChanged();
     m_scanningBig = false;

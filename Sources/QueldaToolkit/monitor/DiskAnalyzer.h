@@ -142,8 +142,9 @@ public:
 
     // Measures one item (worker threads).
     using Sizer = std::function<qint64(const QString& path)>;
-    // Calls `each` for every item below the root (worker thread).
-    using Walker = std::function<void(const QString& root, const std::function<void(const Found&)>& each)>;
+    // Calls `each` for every item below the root (worker thread); false when a part
+    // of the tree could not be read.
+    using Walker = std::function<bool(const QString& root, const std::function<void(const Found&)>& each)>;
 
     static constexpr int maxMeasurements = 6;
     static constexpr qint64 bigFileMinimum = 104'857'600;
@@ -165,6 +166,8 @@ public:
     const QString& bigProgress() const { return m_bigProgress; }
     // The root the last finished search covered; absent before one finished.
     const std::optional<QString>& bigSearchedRoot() const { return m_bigSearchedRoot; }
+    // The last finished search could not read a part of the tree.
+    bool bigSearchIncomplete() const { return m_bigSearchIncomplete; }
 
     QString current() const;
     // The folder is still being listed, or some entry still waits for its size.
@@ -215,7 +218,7 @@ private:
     void finishLoad();
     void adoptSorted(qint64 version, Listing sorted);
     void changedWhole();
-    void finishSearch(const QString& root, const QList<Entry>& found);
+    void finishSearch(const QString& root, const QList<Entry>& found, bool complete);
     void setBigProgress(const QString& text);
 
     Walker m_walker;
@@ -227,6 +230,7 @@ private:
     bool m_scanningBig = false;
     QString m_bigProgress;
     std::optional<QString> m_bigSearchedRoot;
+    bool m_bigSearchIncomplete = false;
 
     // The newest load, and whether its listing is still being read.
     qint64 m_generation = 0;

@@ -312,12 +312,15 @@ QWidget* DiskView::buildBigFileList()
     m_bigSpinner = new Spinner(12, header);
     m_bigProgress = Style::label(QString(), Style::Text::caption, header, true);
     m_bigProgress->setObjectName(QStringLiteral("bigProgress"));
+    m_bigIncomplete = Style::label(L("有些文件夹无法读取，没有查找其中的文件。"), Style::Text::caption, header, true);
+    m_bigIncomplete->setObjectName(QStringLiteral("bigFileIncomplete"));
     m_searchButton = new QPushButton(header);
     m_searchButton->setObjectName(QStringLiteral("searchButton"));
     connect(m_searchButton, &QPushButton::clicked, &m_analyzer, &DiskAnalyzer::scanBigFiles);
     row->addWidget(m_bigFileText, 1);
     row->addWidget(m_bigSpinner);
     row->addWidget(m_bigProgress);
+    row->addWidget(m_bigIncomplete);
     row->addWidget(m_searchButton);
     v->addWidget(header);
     v->addWidget(divider(box));
@@ -504,6 +507,7 @@ void DiskView::updateBigFileHeader()
     m_searchButton->setEnabled(!scanning);
     m_bigEmpty->setText(L("“{0}”中没有 100 MB 以上的文件。", FS::tilde(root)));
     m_bigEmpty->setVisible(searched && !scanning && m_analyzer.bigFiles().isEmpty());
+    m_bigIncomplete->setVisible(searched && !scanning && m_analyzer.bigSearchIncomplete());
 }
 
 void DiskView::showEvent(QShowEvent* event)

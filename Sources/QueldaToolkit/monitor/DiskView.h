@@ -72,6 +72,7 @@ private:
     QListView* m_folderList = nullptr;
     QListView* m_bigFileList = nullptr;
     QLabel* m_bigEmpty = nullptr;
+    QLabel* m_bigIncomplete = nullptr;
     QLabel* m_bigFileText = nullptr;
     Spinner* m_bigSpinner = nullptr;
     QLabel* m_bigProgress = nullptr;

@@ -244,7 +244,7 @@ void StartupView::rebuildLoginItems()
         auto* h = new QHBoxLayout(w);
         h->setContentsMargins(0, 0, 0, 0);
         h->addWidget(iconLabel(pathIcon(item.path), 20));
-        h->addWidget(plainLabel(item.name, Style::Text::body));
+        h->addWidget(plainLabel(OutsideText::oneLine(item.name), Style::Text::body));
         auto* path = new MiddleElidedLabel;
         path->setFont(Style::font(Style::Text::caption));
         Style::setTextColor(path, Style::secondary(palette()));

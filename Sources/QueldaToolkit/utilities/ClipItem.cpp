@@ -124,6 +124,25 @@ bool ClipItem::cutToLimit(QString& text)
     return true;
 }
 
+bool ClipItem::cutPaths(QStringList& paths)
+{
+    qsizetype kept = 0;
+    qint64 bytes = 0;
+    for (; kept < paths.size() && kept < maxPaths; ++kept) {
+        // A line feed between paths, and each path's UTF-8, counted without
+        // encoding it (a surrogate counts two of a pair's four bytes).
+        bytes += kept > 0 ? 1 : 0;
+        for (const QChar c : std::as_const(paths[kept]))
+            bytes += c.unicode() < 0x80 ? 1 : c.unicode() < 0x800 || c.isSurrogate() ? 2 : 3;
+        if (bytes > maxTextBytes)
+            break;
+    }
+    if (kept == paths.size())
+        return false;
+    paths.resize(kept);
+    return true;
+}
+
 namespace {
 
 // A JSON string's bytes at most: UTF-8, with control characters escaped as

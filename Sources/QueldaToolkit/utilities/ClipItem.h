@@ -38,6 +38,11 @@ struct ClipItem {
     // Cuts the text to at most maxTextBytes of UTF-8 at a character boundary;
     // true when anything was dropped.
     static bool cutToLimit(QString& text);
+    // The most paths a files entry keeps: the first of them, as many as fit in
+    // maxTextBytes joined.
+    static constexpr qsizetype maxPaths = 10000;
+    // Cuts a copied list of paths to what an entry keeps; true when any was dropped.
+    static bool cutPaths(QStringList& paths);
     // At least as many bytes as the entry takes in the history file, found without
     // encoding it.
     static qint64 encodedSizeBound(const ClipItem& item);

@@ -4,15 +4,17 @@
 #include "Localization.h"
 #include "MainThread.h"
 #include "Pasteboard.h"
+#include "Pools.h"
 #include "PreferenceDomain.h"
 #include "Published.h"
 #include "Roots.h"
 
-#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QImageWriter>
 #include <QPointer>
+#include <QThreadPool>
 
 #include <algorithm>
 
@@ -45,6 +47,52 @@ const QStringList ignoredTypes = {
 
 // A history file far beyond what saving keeps is not ours.
 constexpr qint64 maxHistorySize = 256LL * 1024 * 1024;
+
+// Where an image's PNG is written: a buffer that refuses to grow past the bound,
+// so the encoder of a picture too large to keep stops at the first write past it
+// instead of compressing the rest.
+class BoundedBuffer : public QIODevice {
+public:
+    explicit BoundedBuffer(qsizetype bound)
+        : m_bound(bound)
+    {
+    }
+    QByteArray bytes;
+    bool over = false;
+
+protected:
+    qint64 readData(char*, qint64) override { return -1; }
+    qint64 writeData(const char* data, qint64 size) override
+    {
+        if (bytes.size() + size > m_bound) {
+            over = true;
+            return -1;
+        }
+        bytes.append(data, qsizetype(size));
+        return size;
+    }
+
+private:
+    qsizetype m_bound;
+};
+
+// Deflate shrinks data at most about 1032 to 1, so a picture larger than that many
+// times the bound cannot fit however plain it is, and is refused before encoding.
+bool cannotFit(const QImage& image, qsizetype bound)
+{
+    return qint64(image.width()) * image.height() * 4 / 1032 > bound;
+}
+
+// The PNG of an image when it fits in `bound`.
+std::optional<QByteArray> encodePng(const QImage& image, qsizetype bound)
+{
+    BoundedBuffer out(bound);
+    out.open(QIODevice::WriteOnly);
+    QImageWriter writer(&out, "png");
+    if (!writer.write(image) || out.over)
+        return std::nullopt;
+    return std::move(out.bytes);
+}
 
 } // namespace
 
@@ -181,6 +229,7 @@ void ClipboardHistory::poll()
     const std::optional<QString> text = m_pasteboard.string();
     if (!paths.isEmpty()) {
         candidate.kind = ClipItem::Kind::files;
+        candidate.cut = ClipItem::cutPaths(paths);
         candidate.text = paths.join(u'\n');
     } else if (text && !text->isEmpty()) {
         candidate.kind = ClipItem::Kind::text;
@@ -189,23 +238,66 @@ void ClipboardHistory::poll()
         candidate.text = std::move(kept);
     } else {
         const QImage image = m_pasteboard.image();
-        QByteArray png;
-        QBuffer buffer(&png);
-        if (image.isNull() || !buffer.open(QIODevice::WriteOnly) || !image.save(&buffer, "PNG")
-            || png.size() > maxImageBytes)
+        if (image.isNull() || cannotFit(image, maxImageBytes))
             return;
-        const QString name = QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper() + QStringLiteral(".png");
-        ClipboardSaver::ensureFolder(m_folder);
-        // A picture that did not reach the disk is not recorded: its entry would
-        // show and paste as nothing.
-        if (const int error = ClipboardSaver::writePrivately(m_folder + u'/' + name, png)) {
-            setSaveError(error);
-            return;
-        }
         candidate.kind = ClipItem::Kind::image;
-        candidate.imageFile = name;
+        candidate.imageFile = QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper() + QStringLiteral(".png");
+        encodeImage(image, std::move(candidate));
+        return;
     }
-    record(std::move(candidate));
+    deliver(std::move(candidate));
+}
+
+void ClipboardHistory::encodeImage(const QImage& image, ClipItem candidate)
+{
+    const quint64 job = ++m_lastJob;
+    m_pending.append({job, false, std::nullopt});
+    const QString file = m_folder + u'/' + *candidate.imageFile;
+    Pools::tasks().start([self = QPointer<ClipboardHistory>(this), image, file, folder = m_folder, job,
+                          candidate = std::move(candidate)]() mutable {
+        std::optional<ClipItem> kept;
+        int error = 0;
+        if (const std::optional<QByteArray> png = encodePng(image, maxImageBytes)) {
+            ClipboardSaver::ensureFolder(folder);
+            // A picture that did not reach the disk is not recorded: its entry would
+            // show and paste as nothing.
+            error = ClipboardSaver::writePrivately(file, *png);
+            if (error == 0)
+                kept = std::move(candidate);
+        }
+        MainThread::post(self, [job, error, kept = std::move(kept)](ClipboardHistory* h) {
+            if (error != 0)
+                h->setSaveError(error);
+            h->finishImage(job, kept);
+        });
+    });
+}
+
+void ClipboardHistory::deliver(ClipItem candidate)
+{
+    // Behind an image still being encoded, a copy waits its turn: entries come in
+    // the order they were copied.
+    if (m_pending.isEmpty())
+        record(std::move(candidate));
+    else
+        m_pending.append({0, true, std::move(candidate)});
+}
+
+void ClipboardHistory::finishImage(quint64 job, std::optional<ClipItem> image)
+{
+    for (Pending& p : m_pending) {
+        if (p.job == job) {
+            p.ready = true;
+            p.item = std::move(image);
+        }
+    }
+    while (!m_pending.isEmpty() && m_pending.front().ready) {
+        std::optional<ClipItem> next = m_pending.takeFirst().item;
+        if (next && recording())
+            record(std::move(*next));
+        else if (next)
+            removeFile(*next);
+    }
 }
 
 void ClipboardHistory::record(ClipItem candidate)

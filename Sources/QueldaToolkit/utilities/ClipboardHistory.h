@@ -13,15 +13,17 @@
 #include <optional>
 
 class Pasteboard;
+class QImage;
 
 // The clipboard history: while the setting `clipboardHistory` is on, every copy
 // made anywhere (files, text, an image) becomes the newest entry, a repeated copy
 // moves its entry to the top, and the newest 200 are kept, pinned ones always.
 // Entries live in history.json with PNG files beside it, in a folder only the user
-// can read; the file is written on a worker (ClipboardSaver). A text keeps its
-// first 1 MiB, an image larger than 16 MiB as PNG is not kept, and the oldest
-// unpinned entries go while the file would reach 64 MiB. Password managers'
-// copies are never recorded. While recording it owns the global hot key
+// can read; the file is written on a worker (ClipboardSaver), and an image's PNG is
+// encoded there too. A text keeps its first 1 MiB and a list of files its first
+// 10,000 paths within 1 MiB (both then marked cut), an image larger than 16 MiB as
+// PNG is not kept, and the oldest unpinned entries go while the file would reach
+// 64 MiB. Password managers' copies are never recorded. While recording it owns the global hot key
 // Super+Shift+V, which asks for the quick-paste panel. Main thread only.
 class ClipboardHistory : public QObject {
     Q_OBJECT
@@ -101,6 +103,10 @@ signals:
 private:
     void load();
     void record(ClipItem candidate);
+    void deliver(ClipItem candidate);
+    // Encodes a copied image's PNG and writes its file on a worker.
+    void encodeImage(const QImage& image, ClipItem candidate);
+    void finishImage(quint64 job, std::optional<ClipItem> image);
     void trim();
     void setItems(QList<ClipItem> items);
     qint64 sizeInFile(const ClipItem& item);
@@ -129,4 +135,13 @@ private:
     QHash<QUuid, qint64> m_sizes;
     QString m_saveError;
     ClipboardSaver m_saver;
+    // Copies not yet recorded, in the order they were made: an image while its PNG
+    // is encoded (its job), and what was copied after it.
+    struct Pending {
+        quint64 job = 0;
+        bool ready = false;
+        std::optional<ClipItem> item; // absent for an image that was not kept
+    };
+    QList<Pending> m_pending;
+    quint64 m_lastJob = 0;
 };

@@ -92,7 +92,9 @@ QVariant ClipboardListModel::data(const QModelIndex& index, int role) const
 QString ClipboardListModel::detail(const ClipItem& item) const
 {
     QString text = item.source.value_or(QString()) + QStringLiteral(" · ") + RelativeDate::text(item.date, m_clock());
-    if (item.cut)
+    if (item.cut && item.kind == ClipItem::Kind::files)
+        text += QStringLiteral(" · ") + L("只保留了前 {0} 个文件", Count(item.paths().size()));
+    else if (item.cut)
         text += QStringLiteral(" · ") + L("只保留了前 1 MB");
     return text;
 }

@@ -231,11 +231,15 @@ TEST(DesktopEntries, ApplicationsOfTheMenu)
     Fixture::write(dirs.system + "tweaks.desktop", app("Name=Tweaks\nExec=t"));
     Fixture::write(dirs.user + "tweaks.desktop", app("Name=Tweaks\nNoDisplay=true\nExec=t"));
     Fixture::write(dirs.system + "kde/kate.desktop", app("Name=Kate\nExec=kate"));
+    // Wine's folders nest; links back up lead to folders already read.
+    Fixture::write(dirs.system + "wine/Programs/Notepad/notepad.desktop", app("Name=Notepad\nExec=wine notepad"));
+    Fixture::symlink("..", dirs.system + "kde/up");
+    Fixture::symlink("../..", dirs.system + "wine/Programs/loop");
     Fixture::write(fx.inRoot("/var/lib/flatpak/exports/share/applications/org.example.Flat.desktop"),
                    app("Name=Flat\nExec=flat"));
 
-    const QStringList expected = {"mine=Mine", "org.example.Flat=Flat", "editor=Editor", "wechat=微信",
-                                  "kde-kate=Kate"};
+    const QStringList expected = {"mine=Mine",   "org.example.Flat=Flat", "editor=Editor",
+                                  "wechat=微信", "kde-kate=Kate",         "wine-Programs-Notepad-notepad=Notepad"};
     EXPECT_EQ(ids(DesktopEntries::applications()), expected);
     const auto all = DesktopEntries::applications();
     const auto wechat = std::find_if(all.begin(), all.end(), [](const auto& a) { return a.id == u"wechat"; });
@@ -280,6 +284,9 @@ TEST(DesktopEntries, CommandExpandsTheFieldCodes)
     } cases[] = {
         {"app %U", {}, QStringList{"app"}},
         {"app --open=%f --x", {}, QStringList{"app", "--x"}},
+        // Inside quotes a code is text of its word: no files, no text.
+        {"sh -c \"echo %f; echo %U.\"", {}, QStringList{"sh", "-c", "echo ; echo ."}},
+        {"app \"--open=%u\" --x", {}, QStringList{"app", "--open=", "--x"}},
         {"\"/opt/My App/run\" --title=%c %k", {}, QStringList{"/opt/My App/run", "--title=名字", file}},
         {"app %i", "app-icon", QStringList{"app", "--icon", "app-icon"}},
         {"app %i", {}, QStringList{"app"}},

@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <cstring>
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -365,5 +366,38 @@ TEST(Plist, NumbersInEveryIntegerAndRealType)
     for (const auto& c : cases) {
         EXPECT_EQ(Plist::isInteger(c.value), c.integer) << c.value.typeName();
         EXPECT_EQ(Plist::isNumber(c.value), c.number) << c.value.typeName();
+    }
+}
+
+// Dates far from 2001 (the "never" date 4001-01-01, a birth date of 1900) read and
+// write in full, and a date before 2001 keeps the side of its fraction.
+TEST(Plist, BinaryDatesOfAnyYear)
+{
+    const auto date = [](double seconds) {
+        quint64 bits = 0;
+        std::memcpy(&bits, &seconds, sizeof bits);
+        return binary({QByteArray(1, char(0x33)) + bigEndian(bits, 8)});
+    };
+    const struct {
+        double seconds; // since 2001-01-01 UTC, as the file holds them
+        QDateTime read;
+    } cases[] = {
+        {63113904000.0, QDateTime(QDate(4001, 1, 1), QTime(0, 0), Qt::UTC)},
+        {-3155810400.0, QDateTime(QDate(1900, 12, 31), QTime(10, 0), Qt::UTC)},
+        {-4.75, QDateTime(QDate(2000, 12, 31), QTime(23, 59, 55, 250), Qt::UTC)},
+        {86400.5, QDateTime(QDate(2001, 1, 2), QTime(0, 0, 0, 500), Qt::UTC)},
+    };
+    for (const auto& c : cases) {
+        const auto read = Plist::parse(date(c.seconds));
+        ASSERT_TRUE(read.has_value()) << c.seconds;
+        EXPECT_EQ(read->toDateTime(), c.read) << c.seconds;
+        // Written and read again it is the same date; XML dates hold whole seconds.
+        EXPECT_EQ(Plist::parse(Plist::serialize(*read, Plist::Format::Binary)).value_or(QVariant()).toDateTime(),
+                  c.read)
+            << c.seconds;
+        if (c.read.time().msec() == 0)
+            EXPECT_EQ(Plist::parse(Plist::serialize(*read, Plist::Format::Xml)).value_or(QVariant()).toDateTime(),
+                      c.read)
+                << c.seconds;
     }
 }
