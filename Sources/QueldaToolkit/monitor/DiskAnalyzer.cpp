@@ -263,9 +263,10 @@ QByteArray DiskAnalyzer::Listing::nameBytes(qsizetype row) const
 QString DiskAnalyzer::Listing::name(qsizetype row) const
 {
     const Record& r = m_data->records[size_t(row)];
+    // Decoded without loss (PathBytes): a name that is not UTF-8 is acted on as its bytes.
     if (r.length <= headBytes)
-        return QString::fromLocal8Bit(r.head.data(), r.length);
-    return QString::fromLocal8Bit(nameBytes(row));
+        return PathBytes::decode(std::string_view(r.head.data(), r.length));
+    return PathBytes::decode(nameBytes(row));
 }
 
 QString DiskAnalyzer::Listing::path(qsizetype row) const
@@ -290,10 +291,14 @@ bool DiskAnalyzer::Listing::isOrIsInside(qsizetype row, const QString& path) con
         return false;
     const QStringView rest = QStringView(path).mid(prefix.size());
     const Record& r = m_data->records[size_t(row)];
-    // Names are decoded as UTF-8, the local encoding of every system Qt 6 runs on.
-    if (r.length <= headBytes)
-        return QAnyStringView::equal(QUtf8StringView(r.head.data(), r.length), rest);
-    return QAnyStringView::equal(QUtf8StringView(nameBytes(row)), rest);
+    // A name compares as it is decoded for its path (PathBytes keeps the bytes that
+    // are not UTF-8 as lone surrogates); a path without such bytes or U+FFFD can only
+    // be a name of valid UTF-8, compared without a copy.
+    const QByteArray bytes =
+        r.length <= headBytes ? QByteArray::fromRawData(r.head.data(), qsizetype(r.length)) : nameBytes(row);
+    if (PathBytes::hasEscapedBytes(rest) || rest.contains(QChar::ReplacementCharacter))
+        return PathBytes::decode(bytes) == rest;
+    return QAnyStringView::equal(QUtf8StringView(bytes), rest);
 }
 
 void DiskAnalyzer::Listing::setSize(qsizetype row, qint64 size)
