@@ -210,6 +210,17 @@ TEST(CleanListView, ConfirmationWarnsThenMovesToTheTrashAndShowsTheSummary)
     EXPECT_TRUE(shown(&view, "message"));
 }
 
+
+    // In a narrow window the summary wraps and the footer grows to show all of it.
+    view.resize(560, 500);
+    QLabel* summary = child<QLabel>(&view, "messageText");
+    view.layout()->activate();
+    EXPECT_TRUE(summary->wordWrap());
+    EXPECT_GE(summary->width(), 160);
+    const QRect needed = summary->fontMetrics().boundingRect(QRect(0, 0, summary->contentsRect().width(), 10000),
+                                                             Qt::TextWordWrap, summary->text());
+    EXPECT_GT(needed.height(), summary->fontMetrics().height()) << "the test needs a summary longer than a line";
+    EXPECT_GE(summary->contentsRect().height(), needed.height());
 namespace {
 
 // The data containers exist and, as far as the view can tell, are closed to it
