@@ -95,6 +95,7 @@
     <message><source>截图去掉窗口阴影</source><translation>No Window Shadow in Screenshots</translation></message>
     <message><source>立即关闭显示器</source><translation>Turn Off Displays Now</translation></message>
     <message><source>如果设置了“需要密码”，这相当于锁屏。</source><translation>If a password is required after sleep, this locks the screen.</translation></message>
+    <message><source>没能关闭显示器：这个桌面不允许程序关闭显示器（需要带 DPMS 的 X 服务器，Wayland 会话不支持）。可以用显示器的电源键，或让系统在空闲后关闭显示器。</source><translation>Could not turn the displays off: this desktop does not let programs do that (it takes an X server with DPMS; a Wayland session has none). Use the display’s power button, or let the system turn displays off when idle.</translation></message>
     <message><source>“隐藏桌面图标”等开关会让访达或程序坞自动重启一下。</source><translation>Switches such as “Hide Desktop Icons” briefly restart the file manager or the Dock.</translation></message>
     <message><source>显示器亮度</source><translation>Display Brightness</translation></message>
     <message><source>没有找到显示器。</source><translation>No display was found.</translation></message>

@@ -59,6 +59,24 @@ TEST(PermissionList, RowsFollowTheStatuses)
     EXPECT_TRUE(list.paneNote().startsWith(QStringLiteral("控制“文件管理器”")));
 }
 
+// "去开启" for notifications, with no notification service answering and no settings
+// page to open, says that no service answered rather than what notifications are for.
+TEST(PermissionList, NotificationsWithoutAServiceSayNoneAnswered)
+{
+    Fixture fx;
+    Permissions perms(
+        {[] { return true; }, [] { return true; }, [] { return true; }, [] { return false; }, [] { return true; }});
+    PermissionList list(perms, false);
+    list.show();
+    using K = Permissions::Kind;
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return list.stateText(K::notifications) == QStringLiteral("去开启"); }, patienceMs));
+    perms.request(K::notifications);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !list.paneNote().isEmpty(); }, patienceMs));
+    EXPECT_TRUE(list.paneNote().startsWith(QStringLiteral("通知：没有找到通知服务"))) << list.paneNote().toStdString();
+    EXPECT_FALSE(list.paneNote().contains(Permissions::purpose(K::notifications)));
+}
+
 TEST(Symbols, EveryPageAndGroupSymbolHasAnIcon)
 {
     QStringList symbols;
