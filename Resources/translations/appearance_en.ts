@@ -49,7 +49,7 @@
     <message><source>锁屏和开机输入密码的界面显示的就是桌面壁纸（macOS 14 起系统不能单独设置），换了桌面壁纸，锁屏背景也会跟着变。“屏幕保护”是电脑闲置时显示的画面。</source><translation>The “screen saver” here is the picture the lock screen shows: some desktops (such as KDE) take a picture of their own, others (such as GNOME) show the desktop wallpaper blurred.</translation></message>
     <message><source>恢复原来的屏保</source><translation>Restore Original Screen Saver</translation></message>
     <message><source>必应每日壁纸</source><translation>Bing Daily Wallpaper</translation></message>
-    <message><source>每天自动换成今天的</source><translation>Change to today’s every day</translation></message>
+    <message><source>每天自动换成今天的</source><translation>Change to the day’s picture every day</translation></message>
     <message><source>正在获取…</source><translation>Fetching…</translation></message>
     <message><source>重新获取</source><translation>Fetch Again</translation></message>
     <message><source>点图片设为壁纸（4K 原图，保存在“图片 › Quelda 壁纸”）。图片版权归原作者，仅供个人桌面使用。</source><translation>Click a picture to set it (4K original, saved in “Pictures › Quelda Wallpapers”). Pictures belong to their authors and are for personal desktop use only.</translation></message>

@@ -50,6 +50,7 @@
     <message><source>良好</source><translation>Good</translation></message>
     <message><source>磁盘</source><translation>Disk</translation></message>
     <message><source>系统</source><translation>System</translation></message>
+    <message><source>{0}（{1}）</source><translation>{0} ({1})</translation></message>
     <message><source>型号标识</source><translation>Model Identifier</translation></message>
     <message><source>已开机</source><translation>Uptime</translation></message>
     <message><source>{0} 天 {1} 小时</source><translation>{0} d {1} h</translation></message>
