@@ -77,6 +77,29 @@ TEST(PermissionList, NotificationsWithoutAServiceSayNoneAnswered)
     EXPECT_FALSE(list.paneNote().contains(Permissions::purpose(K::notifications)));
 }
 
+// In the dark palette a switch that cannot be flipped does not look like one that can.
+TEST(Switch, ADisabledSwitchLooksFadedInTheDarkPalette)
+{
+    const auto drawn = [](bool enabled) {
+        Switch s(QStringLiteral("开关"));
+        s.setPalette(SystemLook::darkPalette());
+        s.setChecked(true);
+        s.setEnabled(enabled);
+        s.resize(200, 30);
+        QImage image(s.size(), QImage::Format_ARGB32);
+        image.fill(Qt::black);
+        s.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+        return image;
+    };
+    const QImage enabled = drawn(true);
+    const QImage disabled = drawn(false);
+    // The knob sits at the right end of the track, the accent just left of it.
+    for (const QPoint at : {QPoint(enabled.width() - 10, 15), QPoint(enabled.width() - 24, 15)}) {
+        const QColor a = enabled.pixelColor(at), b = disabled.pixelColor(at);
+        EXPECT_GT(std::abs(a.lightness() - b.lightness()), 40) << at.x();
+    }
+}
+
 TEST(Symbols, EveryPageAndGroupSymbolHasAnIcon)
 {
     QStringList symbols;

@@ -107,6 +107,10 @@ void Switch::paintEvent(QPaintEvent*)
     }
     const QColor on = Style::accent(palette());
     const QColor off = Style::primary(palette(), 0.18);
+    // A switch that cannot be flipped is faded, track and knob alike: in the dark
+    // palette the white knob on the accent would otherwise read as usable.
+    if (!isEnabled())
+        p.setOpacity(0.4);
     p.setPen(Qt::NoPen);
     p.setBrush(isChecked() ? on : off);
     p.drawRoundedRect(track, trackHeight / 2.0, trackHeight / 2.0);
