@@ -230,6 +230,9 @@ TEST(UtilitiesView, DisplaysThatCannotBeDrivenSayWhy)
         for (QSlider* slider : block->findChildren<QSlider*>()) {
             EXPECT_EQ(slider->isEnabled(), c.why.isEmpty()) << c.block << ' ' << slider->objectName().toStdString();
             EXPECT_EQ(slider->toolTip(), c.why) << c.block;
+            // None of these levels can be read: a slider that cannot move is not
+            // drawn at a made-up middle.
+            EXPECT_EQ(p.visible(slider), c.why.isEmpty()) << c.block << ' ' << slider->objectName().toStdString();
         }
         auto* written = block->findChild<QLabel*>("displayUnavailable");
         EXPECT_EQ(written ? written->text() : QString(), c.why) << c.block;

@@ -402,11 +402,14 @@ QWidget* UtilitiesView::displayBlock(const DisplayControl::Display& display)
     layout->addWidget(Style::label(display.name, Style::Text::body, block, false, QFont::Medium));
 
     QSlider* brightness = nullptr;
-    layout->addWidget(sliderRow(QStringLiteral("sun.min"), QStringLiteral("sun.max"), display.brightness.value_or(0.5f),
-                                &brightness, block, {this, m_displayTints}));
+    QWidget* brightnessRow = sliderRow(QStringLiteral("sun.min"), QStringLiteral("sun.max"),
+                                       display.brightness.value_or(0.5f), &brightness, block, {this, m_displayTints});
+    layout->addWidget(brightnessRow);
     brightness->setObjectName(QStringLiteral("brightness"));
-    // A level nothing here can set is shown, not offered.
+    // A level nothing here can set is shown, not offered; one that can be neither
+    // read nor set is not drawn at a made-up place.
     brightness->setEnabled(display.unavailable.isEmpty());
+    brightnessRow->setVisible(display.unavailable.isEmpty() || display.brightness.has_value());
     brightness->setToolTip(display.unavailable);
     const quint32 id = display.id;
     connect(brightness, &QSlider::valueChanged, this, [this, id](int value) {
@@ -420,10 +423,12 @@ QWidget* UtilitiesView::displayBlock(const DisplayControl::Display& display)
     if (!display.apple) {
         QSlider* volume = nullptr;
         // The monitor's volume cannot be read back, so the slider rests in the middle.
-        layout->addWidget(sliderRow(QStringLiteral("speaker"), QStringLiteral("speaker.wave.3"), 0.5f, &volume, block,
-                                    {this, m_displayTints}));
+        QWidget* volumeRow = sliderRow(QStringLiteral("speaker"), QStringLiteral("speaker.wave.3"), 0.5f, &volume,
+                                       block, {this, m_displayTints});
+        layout->addWidget(volumeRow);
         volume->setObjectName(QStringLiteral("volume"));
         volume->setEnabled(display.unavailable.isEmpty());
+        volumeRow->setVisible(display.unavailable.isEmpty());
         volume->setToolTip(display.unavailable);
         const std::optional<int> ddcIndex = display.ddcIndex;
         connect(volume, &QSlider::valueChanged, this, [this, ddcIndex](int value) {
