@@ -47,7 +47,7 @@
     <message><source>应用缓存</source><translation>App Caches</translation></message>
     <message><source>日志文件</source><translation>Log Files</translation></message>
     <message><source>开发者缓存</source><translation>Developer Caches</translation></message>
-    <message><source>命令行工具缓存（~/.cache）</source><translation>Command-line Tool Caches (~/.cache)</translation></message>
+    <message><source>命令行工具缓存（~/.cache）</source><translation>Program Caches (~/.cache)</translation></message>
     <message><source>iOS 设备备份</source><translation>iOS Device Backups</translation></message>
     <message><source>邮件</source><translation>Mail</translation></message>
     <message><source>下载的安装包</source><translation>Downloaded Installers</translation></message>
@@ -68,7 +68,7 @@
     <message><source>Gradle 依赖缓存，删除后下次构建会重新下载依赖。</source><translation>Gradle dependency cache; the next build downloads dependencies again.</translation></message>
     <message><source>macOS 系统组件的缓存，系统会自动重建；部分正在使用的可能删不掉。一般没必要手动清。</source><translation>Cache of system components, rebuilt automatically; some in use may not be removable. Cleaning by hand is rarely needed.</translation></message>
     <message><source>该应用的临时缓存。按 macOS 规范这里只放可重新生成的数据，删除后应用会自动重建，通常不影响登录和数据。少数应用不守规范，不认识的应用建议先退出它再清理。</source><translation>Temporary cache of this app. By convention only data that can be regenerated lives here; the app rebuilds it, usually without affecting logins or data. A few apps break the rule, so quit an unfamiliar app before cleaning.</translation></message>
-    <message><source>命令行工具的缓存，通常可重建，但有的工具会在这里保存状态。不确定是什么的话先别删。</source><translation>Cache of command-line tools, usually rebuildable, but some tools keep state here. Leave it if you are not sure what it is.</translation></message>
+    <message><source>命令行工具的缓存，通常可重建，但有的工具会在这里保存状态。不确定是什么的话先别删。</source><translation>Cache of a program (every program here keeps its cache in this folder), usually rebuildable, but some programs keep state here. Leave it if you are not sure what it is.</translation></message>
     <message numerus="yes"><source>程序坞里有 {0} 个失效图标</source><translation><numerusform>{0} broken icon in the Dock</numerusform><numerusform>{0} broken icons in the Dock</numerusform></translation></message>
     <message><source>它们指向的应用已经不在了（显示成问号）：{0}</source><translation>The apps they point to are gone (shown as question marks): {0}</translation></message>
     <message><source>、</source><translation>, </translation></message>
