@@ -4,7 +4,7 @@
 <context>
     <name>QueldaToolkit</name>
     <message><source>Quelda 壁纸</source><translation>Quelda Wallpapers</translation></message>
-    <message><source>设置失败：{0}</source><translation>Could not set the picture: {0}</translation></message>
+    <message><source>设置失败：{0}</source><translation>Could not change the setting: {0}</translation></message>
     <message><source>壁纸已更换</source><translation>Wallpaper changed</translation></message>
     <message><source>设置屏保失败：{0}</source><translation>Could not set the screen saver: {0}</translation></message>
     <message><source>屏保已更换</source><translation>Screen saver changed</translation></message>
@@ -78,11 +78,11 @@
     <message><source>最小化效果</source><translation>Minimise Effect</translation></message>
     <message><source>神奇效果</source><translation>Genie</translation></message>
     <message><source>缩放效果</source><translation>Scale</translation></message>
-    <message><source>自动隐藏程序坞</source><translation>Automatically hide the Dock</translation></message>
+    <message><source>自动隐藏程序坞</source><translation>Automatically Hide the Dock</translation></message>
     <message><source>鼠标移过去立即弹出（去掉隐藏后的延迟和动画）</source><translation>Show at once on hover (no delay or animation after hiding)</translation></message>
     <message><source>显示最近使用的应用</source><translation>Show recent applications</translation></message>
     <message><source>每次修改程序坞会刷新一下。</source><translation>The Dock restarts after every change.</translation></message>
-    <message><source>图片</source><translation>Pictures</translation></message>
+    <message><source>图片</source><translation>Image</translation></message>
     <message><source>设为桌面图片</source><translation>Set as Desktop Picture</translation></message>
     <message><source>设为屏保图片</source><translation>Set as Screen Saver Picture</translation></message>
     <message><source>设为桌面和屏保图片</source><translation>Set as Desktop and Screen Saver Picture</translation></message>

@@ -35,11 +35,11 @@
     <message><source>文件正在使用</source><translation>The file is in use</translation></message>
     <message><source>所在的卷没有可用的废纸篓</source><translation>The item's volume has no Trash that can be used</translation></message>
     <message><source>首页</source><translation>Home</translation></message>
-    <message><source>应用管理</source><translation>Apps</translation></message>
+    <message><source>应用管理</source><translation>Applications</translation></message>
     <message><source>垃圾与缓存</source><translation>Junk &amp; Caches</translation></message>
     <message><source>无效文件夹</source><translation>Leftover Folders</translation></message>
     <message><source>截图清理</source><translation>Screenshots</translation></message>
-    <message><source>重复文件</source><translation>Duplicates</translation></message>
+    <message><source>重复文件</source><translation>Duplicate Files</translation></message>
     <message><source>开发者清理</source><translation>Developer Cleanup</translation></message>
     <message><source>相似照片</source><translation>Similar Photos</translation></message>
     <message><source>系统监控</source><translation>System Monitor</translation></message>

@@ -42,7 +42,7 @@
     <message><source>、</source><translation>, </translation></message>
     <message><source> 等</source><translation> and others</translation></message>
     <message><source>；</source><translation>; </translation></message>
-    <message><source>解压缩</source><translation>Extract &amp; Compress</translation></message>
+    <message><source>解压缩</source><translation>Archives</translation></message>
     <message><source>支持 zip、rar（含 RAR5）、7z、tar.gz 等常见格式。Windows 上压缩的中文文件名会自动识别，不会乱码；解压时自动去掉 __MACOSX 等多余文件。</source><translation>Supports zip, rar (including RAR5), 7z, tar.gz and other common formats. Chinese file names from archives made on Windows are recognized automatically and never garbled; clutter such as __MACOSX is removed while extracting.</translation></message>
     <message><source>解压</source><translation>Extract</translation></message>
     <message><source>把压缩包拖到这里</source><translation>Drop archives here</translation></message>
@@ -78,9 +78,9 @@
     <message><source>防休眠、常用系统开关、显示器亮度和窗口分屏快捷键。</source><translation>Keep awake, common system switches, display brightness and window snapping shortcuts.</translation></message>
     <message><source>防休眠</source><translation>Keep Awake</translation></message>
     <message><source>让电脑保持唤醒：</source><translation>Keep the computer awake:</translation></message>
-    <message><source>30 分钟</source><translation>30 Minutes</translation></message>
-    <message><source>1 小时</source><translation>1 Hour</translation></message>
-    <message><source>2 小时</source><translation>2 Hours</translation></message>
+    <message><source>30 分钟</source><translation>30 minutes</translation></message>
+    <message><source>1 小时</source><translation>1 hour</translation></message>
+    <message><source>2 小时</source><translation>2 hours</translation></message>
     <message><source>一直</source><translation>Indefinitely</translation></message>
     <message><source>停止</source><translation>Stop</translation></message>
     <message><source>一直保持唤醒</source><translation>Keeping awake indefinitely</translation></message>
