@@ -114,8 +114,9 @@ TEST(ScreenshotScanner, ACopiedScreenshotKeepsTheDateItWasTaken)
     const QDateTime taken(QDate(2024, 3, 5), QTime(12, 0), Qt::UTC);
     const timespec times[2] = {{taken.toSecsSinceEpoch(), 0}, {taken.toSecsSinceEpoch(), 0}};
     ASSERT_EQ(utimensat(AT_FDCWD, shot.toLocal8Bit().constData(), times, 0), 0);
-    if (const auto birth = FS::creationDate(shot))
+    if (const auto birth = FS::creationDate(shot)) {
         EXPECT_GT(*birth, taken) << "the file system keeps the copy's own birth";
+    }
 
     ScreenshotScanner::Environment env;
     env.now = [] { return QDateTime(QDate(2026, 12, 17), QTime(12, 0), Qt::UTC); };
