@@ -227,6 +227,7 @@ TEST(UtilitiesView, DisplaysThatCannotBeDrivenSayWhy)
     for (const Case& c : cases) {
         QWidget* block = p.view->findChild<QWidget*>(c.block);
         ASSERT_TRUE(block) << c.block;
+        ASSERT_TRUE(waitFor([&] { return p.visible(block); })) << c.block;
         for (QSlider* slider : block->findChildren<QSlider*>()) {
             EXPECT_EQ(slider->isEnabled(), c.why.isEmpty()) << c.block << ' ' << slider->objectName().toStdString();
             EXPECT_EQ(slider->toolTip(), c.why) << c.block;
