@@ -3,7 +3,7 @@
 <TS version="2.1" language="en" sourcelanguage="zh_CN">
 <context>
     <name>QueldaToolkit</name>
-    <message><source>解压失败</source><translation>could not unpack it</translation></message>
+    <message><source>解压失败</source><translation>Extraction failed</translation></message>
     <message><source>服务器返回 {0}</source><translation>the server answered {0}</translation></message>
     <message><source>服务器没有回应</source><translation>the server did not answer</translation></message>
     <message><source>找不到可下载的 ADB 工具</source><translation>No ADB download was found</translation></message>
@@ -55,7 +55,7 @@
     <message><source>卸载</source><translation>Uninstall</translation></message>
     <message><source>相机照片</source><translation>Camera</translation></message>
     <message><source>截图</source><translation>Screenshots</translation></message>
-    <message><source>下载</source><translation>Downloads</translation></message>
+    <message><source>下载</source><translation>Download</translation></message>
     <message><source>微信文件</source><translation>WeChat Files</translation></message>
     <message><source>QQ 文件</source><translation>QQ Files</translation></message>
     <message><source>录音</source><translation>Recordings</translation></message>
@@ -116,7 +116,7 @@
     <message><source>配对成功，再填“连接”的地址和端口</source><translation>Paired. Now enter the address and port under “Connect”.</translation></message>
     <message><source>配对成功。搜到的连接地址 {0} 和配对地址不是同一台设备，请确认是你的手机后再点“连接”。</source><translation>Paired. The connect address found, {0}, is not on the device you paired with; press “Connect” once you are sure it is your phone.</translation></message>
     <message><source>连接失败：{0}</source><translation>Connection failed: {0}</translation></message>
-    <message><source>设置失败：{0}</source><translation>Setting failed: {0}</translation></message>
+    <message><source>设置失败：{0}</source><translation>Could not change the setting: {0}</translation></message>
     <message><source>已切换深色模式设置</source><translation>Dark mode setting changed</translation></message>
     <message><source>主题色已更换，手机上会刷新一下</source><translation>Accent colour changed; the phone will refresh briefly</translation></message>
     <message><source>字体大小已更改</source><translation>Font size changed</translation></message>
@@ -131,10 +131,10 @@
     <message><source>把图片发到手机，并在手机上打开系统的“设为壁纸”界面，在手机上选择设为主屏幕、锁屏或两者。</source><translation>Sends a picture to the phone and opens its own “Set as wallpaper” screen, where you choose home screen, lock screen or both.</translation></message>
     <message><source>选择图片…</source><translation>Choose Picture…</translation></message>
     <message><source>用 Mac 当前的壁纸</source><translation>Use This Computer's Wallpaper</translation></message>
-    <message><source>今日必应壁纸</source><translation>Today's Bing Image</translation></message>
-    <message><source>图片</source><translation>Pictures</translation></message>
+    <message><source>今日必应壁纸</source><translation>Today’s Bing Wallpaper</translation></message>
+    <message><source>图片</source><translation>Image</translation></message>
     <message><source>主题</source><translation>Theme</translation></message>
-    <message><source>深色模式</source><translation>Dark mode</translation></message>
+    <message><source>深色模式</source><translation>Dark Mode</translation></message>
     <message><source>浅色</source><translation>Light</translation></message>
     <message><source>深色</source><translation>Dark</translation></message>
     <message><source>自动</source><translation>Auto</translation></message>

@@ -4,7 +4,7 @@
 <context>
     <name>QueldaToolkit</name>
     <message><source>Quelda 工具箱</source><translation>Quelda Toolkit</translation></message>
-    <message><source>可用 {0} / 共 {1}</source><translation>{0} available of {1}</translation></message>
+    <message><source>可用 {0} / 共 {1}</source><translation>{0} free of {1}</translation></message>
     <message><source>首页</source><translation>Home</translation></message>
     <message><source>电池</source><translation>Battery</translation></message>
     <message><source>搜索功能</source><translation>Search features</translation></message>

@@ -4,7 +4,7 @@
 <context>
     <name>QueldaToolkit</name>
     <message><source>Quelda 壁纸</source><translation>Quelda Wallpapers</translation></message>
-    <message><source>设置失败：{0}</source><translation>Could not set the picture: {0}</translation></message>
+    <message><source>设置失败：{0}</source><translation>Could not change the setting: {0}</translation></message>
     <message><source>壁纸已更换</source><translation>Wallpaper changed</translation></message>
     <message><source>设置屏保失败：{0}</source><translation>Could not set the screen saver: {0}</translation></message>
     <message><source>屏保已更换</source><translation>Screen saver changed</translation></message>
@@ -49,7 +49,7 @@
     <message><source>锁屏和开机输入密码的界面显示的就是桌面壁纸（macOS 14 起系统不能单独设置），换了桌面壁纸，锁屏背景也会跟着变。“屏幕保护”是电脑闲置时显示的画面。</source><translation>The “screen saver” here is the picture the lock screen shows: some desktops (such as KDE) take a picture of their own, others (such as GNOME) show the desktop wallpaper blurred.</translation></message>
     <message><source>恢复原来的屏保</source><translation>Restore Original Screen Saver</translation></message>
     <message><source>必应每日壁纸</source><translation>Bing Daily Wallpaper</translation></message>
-    <message><source>每天自动换成今天的</source><translation>Change to today’s every day</translation></message>
+    <message><source>每天自动换成今天的</source><translation>Change to the day’s picture every day</translation></message>
     <message><source>正在获取…</source><translation>Fetching…</translation></message>
     <message><source>重新获取</source><translation>Fetch Again</translation></message>
     <message><source>点图片设为壁纸（4K 原图，保存在“图片 › Quelda 壁纸”）。图片版权归原作者，仅供个人桌面使用。</source><translation>Click a picture to set it (4K original, saved in “Pictures › Quelda Wallpapers”). Pictures belong to their authors and are for personal desktop use only.</translation></message>
@@ -78,11 +78,11 @@
     <message><source>最小化效果</source><translation>Minimise Effect</translation></message>
     <message><source>神奇效果</source><translation>Magic lamp</translation></message>
     <message><source>缩放效果</source><translation>Scale</translation></message>
-    <message><source>自动隐藏程序坞</source><translation>Automatically hide the Dock</translation></message>
+    <message><source>自动隐藏程序坞</source><translation>Automatically Hide the Dock</translation></message>
     <message><source>鼠标移过去立即弹出（去掉隐藏后的延迟和动画）</source><translation>Show at once on hover (no delay or animation after hiding)</translation></message>
     <message><source>显示最近使用的应用</source><translation>Show recent applications</translation></message>
     <message><source>每次修改程序坞会刷新一下。</source><translation>The desktop applies Dock changes as they are made.</translation></message>
-    <message><source>图片</source><translation>Pictures</translation></message>
+    <message><source>图片</source><translation>Image</translation></message>
     <message><source>设为桌面图片</source><translation>Set as Desktop Picture</translation></message>
     <message><source>设为屏保图片</source><translation>Set as Screen Saver Picture</translation></message>
     <message><source>设为桌面和屏保图片</source><translation>Set as Desktop and Screen Saver Picture</translation></message>

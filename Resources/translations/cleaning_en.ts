@@ -47,7 +47,7 @@
     <message><source>应用缓存</source><translation>App Caches</translation></message>
     <message><source>日志文件</source><translation>Log Files</translation></message>
     <message><source>开发者缓存</source><translation>Developer Caches</translation></message>
-    <message><source>命令行工具缓存（~/.cache）</source><translation>Command-line Tool Caches (~/.cache)</translation></message>
+    <message><source>命令行工具缓存（~/.cache）</source><translation>Program Caches (~/.cache)</translation></message>
     <message><source>iOS 设备备份</source><translation>iOS Device Backups</translation></message>
     <message><source>邮件</source><translation>Mail</translation></message>
     <message><source>下载的安装包</source><translation>Downloaded Installers</translation></message>
@@ -68,7 +68,7 @@
     <message><source>Gradle 依赖缓存，删除后下次构建会重新下载依赖。</source><translation>Gradle dependency cache; the next build downloads dependencies again.</translation></message>
     <message><source>macOS 系统组件的缓存，系统会自动重建；部分正在使用的可能删不掉。一般没必要手动清。</source><translation>Cache of system components, rebuilt automatically; some in use may not be removable. Cleaning by hand is rarely needed.</translation></message>
     <message><source>该应用的临时缓存。按 macOS 规范这里只放可重新生成的数据，删除后应用会自动重建，通常不影响登录和数据。少数应用不守规范，不认识的应用建议先退出它再清理。</source><translation>Temporary cache of this app. By convention only data that can be regenerated lives here; the app rebuilds it, usually without affecting logins or data. A few apps break the rule, so quit an unfamiliar app before cleaning.</translation></message>
-    <message><source>命令行工具的缓存，通常可重建，但有的工具会在这里保存状态。不确定是什么的话先别删。</source><translation>Cache of command-line tools, usually rebuildable, but some tools keep state here. Leave it if you are not sure what it is.</translation></message>
+    <message><source>命令行工具的缓存，通常可重建，但有的工具会在这里保存状态。不确定是什么的话先别删。</source><translation>Cache of a program (every program here keeps its cache in this folder), usually rebuildable, but some programs keep state here. Leave it if you are not sure what it is.</translation></message>
     <message numerus="yes"><source>程序坞里有 {0} 个失效图标</source><translation><numerusform>{0} broken icon in the Dock</numerusform><numerusform>{0} broken icons in the Dock</numerusform></translation></message>
     <message><source>它们指向的应用已经不在了（显示成问号）：{0}</source><translation>The apps they point to are gone (shown as question marks): {0}</translation></message>
     <message><source>、</source><translation>, </translation></message>
@@ -91,8 +91,8 @@
     <message><source>{0} · 对应的应用已卸载</source><translation>{0} · the app was uninstalled</translation></message>
     <message><source>已卸载应用的残留数据（请逐项确认）</source><translation>Data left by uninstalled apps (check each item)</translation></message>
     <message><source>已卸载应用留在用户文件夹里的数据</source><translation>Data uninstalled apps left in your folders</translation></message>
-    <message><source>应用程序文件夹里的空壳</source><translation>Empty shells in /Applications</translation></message>
-    <message><source>空文件夹</source><translation>Empty folders</translation></message>
+    <message><source>应用程序文件夹里的空壳</source><translation>Empty shells in the Applications folder</translation></message>
+    <message><source>空文件夹</source><translation>Empty folder</translation></message>
     <message><source>属于管理员</source><translation>Belongs to the administrator</translation></message>
     <message><source>这个应用把缓存、特效素材和剪辑草稿放在这里，卸载应用时系统不会删。应用已经不在了，这些基本用不上；如果还想留着以前的草稿或导出的作品，先打开看看再删。</source><translation>This app keeps caches, effect material and editing drafts here, and uninstalling the app does not remove them. The app is gone, so they are of little use; if you want to keep old drafts or exported work, look inside before deleting.</translation></message>
     <message><source>里面已经没有应用，只剩名称翻译之类的小文件，是只删了 .app 后留下的。</source><translation>No app is left inside, only small files such as name translations, left behind when just the .app was deleted.</translation></message>
@@ -112,7 +112,7 @@
     <message><source>下次 cargo build 会重新编译，第一次会比较慢。</source><translation>The next cargo build recompiles everything, so the first build is slower.</translation></message>
     <message><source>{0} · 项目最后修改于 {1}</source><translation>{0} · project last modified {1}</translation></message>
     <message><source>这个项目超过 90 天没动过。</source><translation>This project has not been touched for over 90 days. </translation></message>
-    <message><source>开发工具</source><translation>Developer tools</translation></message>
+    <message><source>开发工具</source><translation>Developer Tools</translation></message>
     <message><source>Xcode 归档（Archives）</source><translation>Xcode archives</translation></message>
     <message><source>打包上架时生成的归档，里面有分析崩溃报告需要的符号文件。已上架版本的归档建议保留。</source><translation>Archives made when publishing builds; they hold the symbols needed to analyse crash reports. Keep the archives of released versions.</translation></message>
     <message><source>连接 iPhone 真机调试时生成的符号文件。删除后下次连同一台设备调试会重新拷贝（可能要十几分钟）。</source><translation>Symbol files made when debugging on a connected iPhone. After deleting them, debugging on the same device copies them again (this may take over ten minutes).</translation></message>

@@ -38,7 +38,7 @@
     <message><source>清理旧版本</source><translation>Clean Old Versions</translation></message>
     <message><source>查看占用</source><translation>Show Usage</translation></message>
     <message><source>清理未使用的数据</source><translation>Clean Unused Data</translation></message>
-    <message><source>开发者清理</source><translation>Developer Clean-up</translation></message>
+    <message><source>开发者清理</source><translation>Developer Cleanup</translation></message>
     <message><source>项目里可以重新生成的依赖和编译产物（超过 90 天没动的项目默认勾选），以及 Xcode、Android、各种包管理器的大目录。</source><translation>Dependencies and build output in projects that can be regenerated (projects untouched for over 90 days are selected by default), and the large folders of Xcode, Android and package managers.</translation></message>
     <message><source>移到废纸篓</source><translation>Move to Trash</translation></message>
     <message><source>确认执行？</source><translation>Run this command?</translation></message>
@@ -53,7 +53,7 @@
     <message><source>扫描位置</source><translation>Scan Locations</translation></message>
     <message><source>添加文件夹</source><translation>Add Folder</translation></message>
     <message><source>添加</source><translation>Add</translation></message>
-    <message><source>无效文件夹</source><translation>Invalid Folders</translation></message>
+    <message><source>无效文件夹</source><translation>Leftover Folders</translation></message>
     <message><source>① ~/.config、~/.cache、~/.local、~/.var/app 和主文件夹的隐藏文件夹里已卸载程序的残留数据（可能误判命令行工具或插件的数据，默认不勾选）；② 下列位置中的空文件夹（只含 .DS_Store 的也算空，代码项目目录会跳过）。两类都默认不勾选。</source><translation>① Leftover data of removed programs in ~/.config, ~/.cache, ~/.local, ~/.var/app and the hidden folders of your home folder (data of command-line tools or plug-ins may be misjudged; not selected by default); ② empty folders in the locations below (folders holding only .DS_Store count as empty; code project folders are skipped). Neither kind is selected by default.</translation></message>
     <message><source>需要管理员密码（{0}）：卸载时访达会弹出密码框</source><translation>Administrator password needed ({0}): the system will ask for it when uninstalling</translation></message>
     <message><source>收起残留</source><translation>Hide Leftovers</translation></message>

@@ -35,11 +35,11 @@
     <message><source>文件正在使用</source><translation>The file is in use</translation></message>
     <message><source>所在的卷没有可用的废纸篓</source><translation>The item's volume has no Trash that can be used</translation></message>
     <message><source>首页</source><translation>Home</translation></message>
-    <message><source>应用管理</source><translation>Apps</translation></message>
+    <message><source>应用管理</source><translation>Applications</translation></message>
     <message><source>垃圾与缓存</source><translation>Junk &amp; Caches</translation></message>
     <message><source>无效文件夹</source><translation>Leftover Folders</translation></message>
     <message><source>截图清理</source><translation>Screenshots</translation></message>
-    <message><source>重复文件</source><translation>Duplicates</translation></message>
+    <message><source>重复文件</source><translation>Duplicate Files</translation></message>
     <message><source>开发者清理</source><translation>Developer Cleanup</translation></message>
     <message><source>相似照片</source><translation>Similar Photos</translation></message>
     <message><source>系统监控</source><translation>System Monitor</translation></message>
@@ -97,6 +97,7 @@
     <message><source>控制“访达”</source><translation>Control the File Manager</translation></message>
     <message><source>清理缓存、卸载应用时需要读取和移动其他应用的数据。没有它，部分受保护位置无法清理。</source><translation>Cleaning caches and uninstalling apps needs to read and move other apps' data. Without it, some protected locations cannot be cleaned.</translation></message>
     <message><source>摄像头/麦克风被打开、外设电量低、磁盘快满时提醒你。</source><translation>Alerts you when the camera or microphone turns on, a peripheral's battery is low, or the disk is nearly full.</translation></message>
+    <message><source>没有找到通知服务：这个桌面没有运行显示通知的程序（例如 dunst 或 xfce4-notifyd），提醒无法显示。装好并启动一个后再点“去开启”。</source><translation>No notification service found: this desktop runs no program that shows notifications (such as dunst or xfce4-notifyd), so alerts cannot appear. Install and start one, then click “Turn On” again.</translation></message>
     <message><source>鼠标和键盘增强功能需要：按设备调整滚动、侧键映射、窗口管理。</source><translation>Needed by the mouse and keyboard features: per-device scrolling, side-button mapping, window management.</translation></message>
     <message><source>鼠标增强功能需要：识别外接鼠标的滚轮和侧键。</source><translation>Needed by the mouse features: recognising an external mouse's wheel and side buttons.</translation></message>
     <message><source>卸载属于管理员的应用时，请“访达”代为删除。用到时系统会询问，点“好”即可。</source><translation>Apps owned by the administrator are deleted with administrator rights; the system asks for the password when needed.</translation></message>

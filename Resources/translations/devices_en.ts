@@ -63,7 +63,7 @@
     <message><source>充电上限（实验功能）</source><translation>Charge Limit (Experimental)</translation></message>
     <message><source>长期插着电源时，把电量保持在 80% 左右能明显延缓电池老化。达到上限后停止充电（电脑仍由电源供电），低于上限 5% 时恢复充电。</source><translation>When the computer stays plugged in, keeping the charge around 80% noticeably slows battery ageing. Charging stops at the limit (the computer still runs on the adapter) and resumes 5% below it.</translation></message>
     <message><source>充到</source><translation>Charge to</translation></message>
-    <message><source>启用</source><translation>On</translation></message>
+    <message><source>启用</source><translation>Enable</translation></message>
     <message><source>卸载充电守护程序</source><translation>Uninstall Charge Helper</translation></message>
     <message><source>安装并启用（需要管理员密码）</source><translation>Install and Turn On (Administrator Password Required)</translation></message>
     <message><source>会安装一个以管理员身份运行的小程序来控制充电，可以随时卸载；卸载后恢复正常充电。</source><translation>Installs a small program that runs as administrator to control charging. You can uninstall it at any time; charging then returns to normal.</translation></message>

@@ -57,10 +57,10 @@
     <message><source>只显示最新的 600 个；“导入全部新照片”会导入全部 {0} 个。</source><translation>Only the newest 600 are shown; “Import All New Photos” imports all {0}.</translation></message>
     <message><source>导入到“图片 › iPhone 照片 › {0}”，保留原始格式（HEIC 照片 Mac 可以直接打开）。</source><translation>Imports go to “Pictures › iPhone Photos › {0}” in their original format.</translation></message>
     <message><source>用隔空投送把图片发到 iPhone（不用插线）。iPhone 收到后在“照片”里打开它，点分享按钮 › “用作墙纸”，可以设为锁定屏幕或主屏幕。苹果不允许电脑直接修改 iPhone 的壁纸和主题。</source><translation>Send a picture to the iPhone with AirDrop (no cable). On the iPhone open it in Photos, tap the Share button › “Use as Wallpaper” to set it for the Lock Screen or Home Screen. Apple does not let a computer change an iPhone's wallpaper or theme directly.</translation></message>
-    <message><source>选择图片…</source><translation>Choose Pictures…</translation></message>
+    <message><source>选择图片…</source><translation>Choose Picture…</translation></message>
     <message><source>用 Mac 当前的壁纸</source><translation>Use This Computer's Wallpaper</translation></message>
-    <message><source>今日必应壁纸</source><translation>Today's Bing Wallpaper</translation></message>
-    <message><source>图片</source><translation>Pictures</translation></message>
+    <message><source>今日必应壁纸</source><translation>Today’s Bing Wallpaper</translation></message>
+    <message><source>图片</source><translation>Image</translation></message>
     <message><source>没有找到这台电脑的桌面壁纸。</source><translation>This computer's desktop picture could not be found.</translation></message>
     <message><source>没有取到今日必应壁纸，请检查网络后再试。</source><translation>Today's Bing picture could not be fetched. Check the network and try again.</translation></message>
 </context>

@@ -4,7 +4,7 @@
 <context>
     <name>QueldaToolkit</name>
     <message><source>未知应用</source><translation>Unknown App</translation></message>
-    <message><source>磁盘空间不足</source><translation>Low Disk Space</translation></message>
+    <message><source>磁盘空间不足</source><translation>Not enough disk space</translation></message>
     <message><source>内存长时间紧张</source><translation>Sustained Memory Pressure</translation></message>
     <message><source>CPU 温度过高</source><translation>CPU Temperature Too High</translation></message>
     <message><source>有程序长时间占满 CPU</source><translation>A Program Has Kept the CPU Busy</translation></message>
@@ -30,7 +30,7 @@
     <message><source>正常退出该应用（有未保存的内容时应用会先询问）</source><translation>Quit this app normally (it asks first if there is unsaved work)</translation></message>
     <message><source>可拖动；右键可打开主窗口或关闭悬浮窗</source><translation>Drag to move; right-click to open the main window or close this panel</translation></message>
     <message><source>内存</source><translation>Memory</translation></message>
-    <message><source>温度</source><translation>Temp</translation></message>
+    <message><source>温度</source><translation>Temperature</translation></message>
     <message><source>打开主窗口</source><translation>Open Main Window</translation></message>
     <message><source>关闭悬浮窗</source><translation>Close Floating Panel</translation></message>
     <message numerus="yes"><source>{0} 核（{1} 个性能核 + {2} 个能效核）</source><translation><numerusform>{0} core ({1} performance + {2} efficiency)</numerusform><numerusform>{0} cores ({1} performance + {2} efficiency)</numerusform></translation></message>
@@ -50,6 +50,7 @@
     <message><source>良好</source><translation>Good</translation></message>
     <message><source>磁盘</source><translation>Disk</translation></message>
     <message><source>系统</source><translation>System</translation></message>
+    <message><source>{0}（{1}）</source><translation>{0} ({1})</translation></message>
     <message><source>型号标识</source><translation>Model Identifier</translation></message>
     <message><source>已开机</source><translation>Uptime</translation></message>
     <message><source>{0} 天 {1} 小时</source><translation>{0} d {1} h</translation></message>
@@ -81,9 +82,9 @@
     <message><source>{0}监控</source><translation>{0} Watch</translation></message>
     <message><source>停止</source><translation>Stop</translation></message>
     <message><source>开启</source><translation>Start</translation></message>
-    <message><source>30 分钟</source><translation>30 Minutes</translation></message>
-    <message><source>1 小时</source><translation>1 Hour</translation></message>
-    <message><source>2 小时</source><translation>2 Hours</translation></message>
+    <message><source>30 分钟</source><translation>30 minutes</translation></message>
+    <message><source>1 小时</source><translation>1 hour</translation></message>
+    <message><source>2 小时</source><translation>2 hours</translation></message>
     <message><source>一直</source><translation>Indefinitely</translation></message>
     <message><source>启动台</source><translation>Launcher</translation></message>
     <message><source>反馈与建议</source><translation>Feedback</translation></message>
@@ -95,15 +96,15 @@
     <message><source>监控中 · 未在使用</source><translation>Watching · not in use</translation></message>
     <message><source>已关闭</source><translation>Off</translation></message>
     <message><source>防休眠</source><translation>Keep Awake</translation></message>
-    <message><source>一直保持唤醒</source><translation>Staying awake</translation></message>
-    <message><source>保持唤醒到 {0}</source><translation>Awake until {0}</translation></message>
+    <message><source>一直保持唤醒</source><translation>Keeping awake indefinitely</translation></message>
+    <message><source>保持唤醒到 {0}</source><translation>Keeping awake until {0}</translation></message>
     <message><source>{0} 转</source><translation>{0} RPM</translation></message>
     <message><source>无风扇或读不到</source><translation>No fan, or unreadable</translation></message>
     <message><source>风扇 {0} 转/分</source><translation>Fan {0} RPM</translation></message>
     <message><source>（最高 {0}）</source><translation> (max {0})</translation></message>
     <message><source>偏高</source><translation>elevated</translation></message>
     <message><source>紧张</source><translation>critical</translation></message>
-    <message><source>正常</source><translation>normal</translation></message>
+    <message><source>正常</source><translation>Normal</translation></message>
     <message><source>系统监控</source><translation>System Monitor</translation></message>
     <message><source>每 2 秒刷新。所有数据只在本机读取，不会上传；网速测试会连接公共测速网络的服务器。</source><translation>Refreshes every 2 seconds. All data is read on this computer and never uploaded; the speed test connects to servers of a public speed-test network.</translation></message>
     <message><source>CPU 与内存（最近 2 分钟）</source><translation>CPU &amp; Memory (last 2 minutes)</translation></message>
@@ -114,7 +115,7 @@
     <message numerus="yes"><source>{0} 核</source><translation><numerusform>{0} core</numerusform><numerusform>{0} cores</numerusform></translation></message>
     <message><source>已用 {0} / {1} · 压力{2}</source><translation>{0} of {1} used · pressure {2}</translation></message>
     <message><source>可用 {0} / {1}</source><translation>{0} free of {1}</translation></message>
-    <message><source>测速中（约 20 秒）…</source><translation>Testing (about 20 seconds)…</translation></message>
+    <message><source>测速中（约 20 秒）…</source><translation>Testing speed (about 20 seconds)…</translation></message>
     <message><source>开始测速</source><translation>Start Test</translation></message>
     <message><source>下载 {0}</source><translation>Download {0}</translation></message>
     <message><source>上传 {0}</source><translation>Upload {0}</translation></message>

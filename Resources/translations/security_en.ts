@@ -114,7 +114,7 @@
     <message><source>清理残留的权限记录？</source><translation>Clean Up Leftover Permission Records?</translation></message>
     <message numerus="yes"><source>这 {0} 个应用已经卸载，它们的权限记录没有用了。清理后如果再装回来，系统会重新询问权限。其中屏幕录制、辅助功能等系统级记录需要输入管理员密码。</source><translation><numerusform>{0} app has been uninstalled, so its permission records are of no use. If you install it again afterwards, the system will ask for its permissions again. System-level records such as Screen Recording and Accessibility need an administrator password.</numerusform><numerusform>These {0} apps have been uninstalled, so their permission records are of no use. If you install one again afterwards, the system will ask for its permissions again. System-level records such as Screen Recording and Accessibility need an administrator password.</numerusform></translation></message>
     <message><source>清理</source><translation>Clean Up</translation></message>
-    <message><source>启动项与后台</source><translation>Startup Items and Background</translation></message>
+    <message><source>启动项与后台</source><translation>Startup &amp; Background</translation></message>
     <message><source>开机或登录时自动运行的程序。“停用”只是不再自动运行，文件保留、随时可恢复；“删除”会把配置文件移到废纸篓。标黄的项目请重点检查。</source><translation>Programs that run automatically at startup or login. “Disable” only stops them from starting automatically; the file stays and can be restored at any time. “Delete” moves the configuration file to the Trash. Check the items marked in yellow closely.</translation></message>
     <message><source>登录时打开的应用</source><translation>Apps Opened at Login</translation></message>
     <message><source>读取</source><translation>Read</translation></message>

@@ -43,7 +43,7 @@
     <message><source>、</source><translation>, </translation></message>
     <message><source> 等</source><translation> and others</translation></message>
     <message><source>；</source><translation>; </translation></message>
-    <message><source>解压缩</source><translation>Extract &amp; Compress</translation></message>
+    <message><source>解压缩</source><translation>Archives</translation></message>
     <message><source>支持 zip、rar（含 RAR5）、7z、tar.gz 等常见格式。Windows 上压缩的中文文件名会自动识别，不会乱码；解压时自动去掉 __MACOSX 等多余文件。</source><translation>Supports zip, rar (including RAR5), 7z, tar.gz and other common formats. Chinese file names from archives made on Windows are recognized automatically and never garbled; clutter such as __MACOSX is removed while extracting.</translation></message>
     <message><source>解压</source><translation>Extract</translation></message>
     <message><source>把压缩包拖到这里</source><translation>Drop archives here</translation></message>
@@ -79,9 +79,9 @@
     <message><source>防休眠、常用系统开关、显示器亮度和窗口分屏快捷键。</source><translation>Keep awake, common system switches, display brightness and window snapping shortcuts.</translation></message>
     <message><source>防休眠</source><translation>Keep Awake</translation></message>
     <message><source>让电脑保持唤醒：</source><translation>Keep the computer awake:</translation></message>
-    <message><source>30 分钟</source><translation>30 Minutes</translation></message>
-    <message><source>1 小时</source><translation>1 Hour</translation></message>
-    <message><source>2 小时</source><translation>2 Hours</translation></message>
+    <message><source>30 分钟</source><translation>30 minutes</translation></message>
+    <message><source>1 小时</source><translation>1 hour</translation></message>
+    <message><source>2 小时</source><translation>2 hours</translation></message>
     <message><source>一直</source><translation>Indefinitely</translation></message>
     <message><source>停止</source><translation>Stop</translation></message>
     <message><source>一直保持唤醒</source><translation>Keeping awake indefinitely</translation></message>
@@ -96,6 +96,7 @@
     <message><source>截图去掉窗口阴影</source><translation>No Window Shadow in Screenshots</translation></message>
     <message><source>立即关闭显示器</source><translation>Turn Off Displays Now</translation></message>
     <message><source>如果设置了“需要密码”，这相当于锁屏。</source><translation>If a password is required after sleep, this locks the screen.</translation></message>
+    <message><source>没能关闭显示器：这个桌面不允许程序关闭显示器（需要带 DPMS 的 X 服务器，Wayland 会话不支持）。可以用显示器的电源键，或让系统在空闲后关闭显示器。</source><translation>Could not turn the displays off: this desktop does not let programs do that (it takes an X server with DPMS; a Wayland session has none). Use the display’s power button, or let the system turn displays off when idle.</translation></message>
     <message><source>“隐藏桌面图标”等开关会让访达或程序坞自动重启一下。</source><translation>These switches change the desktop's own settings and take effect at once.</translation></message>
     <message><source>显示器亮度</source><translation>Display Brightness</translation></message>
     <message><source>没有找到显示器。</source><translation>No display was found.</translation></message>

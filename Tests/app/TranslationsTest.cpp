@@ -1,6 +1,7 @@
 #include "Localization.h"
 #include "TranslationTable.h"
 
+#include <QHash>
 #include <QRegularExpression>
 
 #include <gtest/gtest.h>
@@ -13,6 +14,29 @@ TEST(Translations, EveryEnglishTable)
     EXPECT_GE(tables.size(), 15);
     for (const QString& name : tables)
         EXPECT_GT(checkTranslationTable(name), 10) << name.toStdString();
+}
+
+// The tables are one dictionary: a Chinese text means one English wherever it
+// appears, since the first table that has it answers for every page.
+TEST(Translations, EachChineseTextHasOneEnglish)
+{
+    QHash<QString, QString> english;
+    QHash<QString, QString> firstTable;
+    int shared = 0;
+    for (const QString& name : translationTables()) {
+        for (const auto& [chinese, translation] : translationPairs(name)) {
+            const auto known = english.constFind(chinese);
+            if (known == english.constEnd()) {
+                english.insert(chinese, translation);
+                firstTable.insert(chinese, name);
+                continue;
+            }
+            ++shared;
+            EXPECT_EQ(*known, translation) << chinese.toStdString() << ": " << firstTable.value(chinese).toStdString()
+                                           << " and " << name.toStdString() << " differ";
+        }
+    }
+    EXPECT_GT(shared, 20);
 }
 
 // A Chinese text shown here names this machine's parts, not those of the machine

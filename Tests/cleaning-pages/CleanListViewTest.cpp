@@ -193,6 +193,8 @@ TEST(CleanListView, ConfirmationWarnsThenMovesToTheTrashAndShowsTheSummary)
     QMessageBox* box = dialog(&view, "confirmDialog");
     ASSERT_NE(box, nullptr);
     EXPECT_EQ(box->windowTitle(), "移到废纸篓？");
+    // The detail is laid out at a reading width, not in the column of the short title.
+    EXPECT_GE(box->findChild<QLabel*>("qt_msgbox_informativelabel")->width(), 380);
     child<QPushButton>(box, "cancelButton")->click();
     ASSERT_TRUE(waitFor([&] { return !child<QMessageBox>(&view, "confirmDialog"); }));
     EXPECT_EQ(model.items().size(), 2);
@@ -208,6 +210,17 @@ TEST(CleanListView, ConfirmationWarnsThenMovesToTheTrashAndShowsTheSummary)
     EXPECT_TRUE(QFile::exists(a));
     EXPECT_EQ(text(&view, "messageText"), "已将 1 项（4 KB）移到废纸篓，清空废纸篓后才会释放空间");
     EXPECT_TRUE(shown(&view, "message"));
+
+    // In a narrow window the summary wraps and the footer grows to show all of it.
+    view.resize(560, 500);
+    QLabel* summary = child<QLabel>(&view, "messageText");
+    view.layout()->activate();
+    EXPECT_TRUE(summary->wordWrap());
+    EXPECT_GE(summary->width(), 160);
+    const QRect needed = summary->fontMetrics().boundingRect(QRect(0, 0, summary->contentsRect().width(), 10000),
+                                                             Qt::TextWordWrap, summary->text());
+    EXPECT_GT(needed.height(), summary->fontMetrics().height()) << "the test needs a summary longer than a line";
+    EXPECT_GE(summary->contentsRect().height(), needed.height());
 }
 
 namespace {

@@ -63,7 +63,7 @@ TEST(ImpactMatch, GradingOfCachesAndLogs)
         {"huggingface", JunkScanner::gradeDotCache, Risk::caution, "AI 模型文件"},
         {"ms-playwright", JunkScanner::gradeDotCache, Risk::caution, "自动化测试用的浏览器"},
         {"bun", JunkScanner::gradeDotCache, Risk::safe, "包管理器的下载缓存"},
-        {"mystery", JunkScanner::gradeDotCache, Risk::caution, "命令行工具的缓存"},
+        {"mystery", JunkScanner::gradeDotCache, Risk::caution, "程序的缓存（这里的每个程序都把缓存放在这个文件夹）"},
         {"DiagnosticReports", Impact::log, Risk::system, "系统日志/崩溃报告"},
         {"com.apple.xpc.launchd", Impact::log, Risk::system, "系统日志/崩溃报告"},
         {"COM.APPLE.x", Impact::log, Risk::system, "系统日志/崩溃报告"},

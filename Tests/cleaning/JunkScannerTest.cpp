@@ -50,9 +50,9 @@ TEST(JunkScanner, FixtureHomeGivesGradedItemsInDisplayOrder)
         "日志文件|MyApp|pre|safe",
         "开发者缓存|Xcode 编译缓存（DerivedData）|pre|safe",
         "开发者缓存|npm 缓存|pre|safe",
-        "命令行工具缓存（~/.cache）|huggingface|-|caution",
-        "命令行工具缓存（~/.cache）|pip|pre|safe",
-        "命令行工具缓存（~/.cache）|mystery-tool|-|caution",
+        "程序缓存（~/.cache）|huggingface|-|caution",
+        "程序缓存（~/.cache）|pip|pre|safe",
+        "程序缓存（~/.cache）|mystery-tool|-|caution",
         "iOS 设备备份|Ann's iPhone 的备份|-|caution",
         "iOS 设备备份|Pad 的备份|-|caution",
         "iOS 设备备份|未知设备 的备份|-|caution", // malformed Info.plist
@@ -92,7 +92,7 @@ TEST(JunkScanner, FixtureHomeGivesGradedItemsInDisplayOrder)
     EXPECT_TRUE(texts.contains("扫描应用缓存：EmptyCache"));
     EXPECT_TRUE(texts.contains("扫描开发者缓存：Gradle 缓存"));
     EXPECT_TRUE(texts.contains("扫描 Ann's iPhone"));
-    EXPECT_TRUE(texts.contains("扫描命令行工具缓存（~/.cache）：mystery-tool"));
+    EXPECT_TRUE(texts.contains("扫描程序缓存（~/.cache）：mystery-tool"));
     for (const QString& t : texts) {
         EXPECT_FALSE(t.contains(".DS_Store")) << t.toStdString();
         EXPECT_FALSE(t.contains("iOS 模拟器缓存")) << t.toStdString();

@@ -5,6 +5,9 @@
 
 #include <QMap>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 
 TEST(ScreenshotScanner, FindsByIndexAndPrefixesFiltersByAgeAndGroupsByMonth)
@@ -99,4 +102,26 @@ TEST(ScreenshotScanner, FindsByIndexAndPrefixesFiltersByAgeAndGroupsByMonth)
     EXPECT_FALSE(week.contains("Screen Shot 2024-03-02.png"));
     EXPECT_EQ(week.size(), all.size() - 1);
     PreferenceDomain::named("com.apple.screencapture").remove("location");
+}
+
+// A screenshot copied here (a restored backup) is born at the copy but keeps the
+// date it was taken as its modification date: that date groups and ages it.
+TEST(ScreenshotScanner, ACopiedScreenshotKeepsTheDateItWasTaken)
+{
+    Fixture fx;
+    fx.fakeTool("/usr/bin/mdfind", "exit 0");
+    const QString shot = Fixture::write(fx.inHome("Desktop/Screenshot 2024-03-05.png"), "p");
+    const QDateTime taken(QDate(2024, 3, 5), QTime(12, 0), Qt::UTC);
+    const timespec times[2] = {{taken.toSecsSinceEpoch(), 0}, {taken.toSecsSinceEpoch(), 0}};
+    ASSERT_EQ(utimensat(AT_FDCWD, shot.toLocal8Bit().constData(), times, 0), 0);
+    if (const auto birth = FS::creationDate(shot)) {
+        EXPECT_GT(*birth, taken) << "the file system keeps the copy's own birth";
+    }
+
+    ScreenshotScanner::Environment env;
+    env.now = [] { return QDateTime(QDate(2026, 12, 17), QTime(12, 0), Qt::UTC); };
+    const QList<CleanItem> old = ScreenshotScanner::scan(90, {}, env);
+    ASSERT_EQ(old.size(), 1);
+    EXPECT_EQ(old[0].date, taken);
+    EXPECT_EQ(old[0].group.value_or(""), "2024 年 3 月");
 }

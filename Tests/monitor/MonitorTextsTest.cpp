@@ -29,6 +29,14 @@ TEST(MonitorTexts, PercentagesAndPressure)
     EXPECT_EQ(percent(memoryFraction(5, 0)), "100%"); // a total of 0 counts as 1
     EXPECT_EQ(percent(memoryFraction(8, 16)), "50%");
     EXPECT_EQ(percent(memoryFraction(20, 16)), "100%");
+    // A disk rounds up as df does: a byte in use shows, and 57.1% is 58%.
+    const struct {
+        qint64 total, free;
+        const char* text;
+    } disks[] = {{1000, 429, "58%"}, {1000, 430, "57%"}, {1000, 999, "1%"},  {1000, 1000, "0%"},
+                 {1000, 0, "100%"},  {0, 0, "0%"},       {1000, 2000, "0%"}, {qint64(1) << 62, qint64(1) << 61, "50%"}};
+    for (const auto& d : disks)
+        EXPECT_EQ(diskPercent(d.total, d.free), QString::fromUtf8(d.text)) << d.total << ' ' << d.free;
 
     struct Level {
         int level;

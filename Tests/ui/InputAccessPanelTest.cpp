@@ -62,10 +62,13 @@ TEST(InputAccessPanel, InstallsAndRemovesTheRuleSayingWhatItGrants)
     InputTrust::setMouseNodes({});
 }
 
-// Over a window the sheet shows the whole panel: its buttons lie inside it.
+// Over a window the sheet shows the whole panel: its buttons lie inside it, and
+// when an install fails the sheet grows to show every line of the reason too.
 TEST(InputAccessPanel, TheSheetShowsTheWholePanel)
 {
     Fixture fx;
+    RecorderScope admin;
+    admin.runner->cancel = true;
     InputTrust::setMouseNodes([] { return QStringList(); });
     Permissions perms;
     QWidget host;
@@ -75,11 +78,22 @@ TEST(InputAccessPanel, TheSheetShowsTheWholePanel)
     auto* panel = host.findChild<InputAccessPanel*>();
     ASSERT_TRUE(panel);
     panel->parentWidget()->layout()->activate();
-    const QRect shown = panel->parentWidget()->rect();
-    for (const char* name : {"installRule", "close"}) {
-        QPushButton* b = button(*panel, name);
-        EXPECT_TRUE(shown.contains(QRect(b->mapTo(panel->parentWidget(), QPoint()), b->size()))) << name;
-    }
+    QWidget* shownIn = panel->parentWidget();
+    const auto inside = [&](const QWidget* w) {
+        return shownIn->rect().contains(QRect(w->mapTo(shownIn, QPoint()), w->size()));
+    };
+    for (const char* name : {"installRule", "close"})
+        EXPECT_TRUE(inside(button(*panel, name))) << name;
+
+    const int before = shownIn->height();
+    button(*panel, "installRule")->click();
+    ASSERT_TRUE(waitFor([&] { return !panel->status().isEmpty(); }));
+    QLabel* status = panel->findChild<QLabel*>("status");
+    EXPECT_TRUE(waitFor([&] {
+        return inside(status) && inside(button(*panel, "close"))
+            && status->height() >= status->heightForWidth(status->width());
+    }));
+    EXPECT_GT(shownIn->height(), before);
     InputTrust::setMouseNodes({});
 }
 

@@ -61,6 +61,47 @@ TEST(PermissionList, RowsFollowTheStatuses)
     EXPECT_TRUE(list.paneNote().startsWith(QStringLiteral("控制“文件管理器”")));
 }
 
+// "去开启" for notifications, with no notification service answering and no settings
+// page to open, says that no service answered rather than what notifications are for.
+TEST(PermissionList, NotificationsWithoutAServiceSayNoneAnswered)
+{
+    Fixture fx;
+    Permissions perms(
+        {[] { return true; }, [] { return true; }, [] { return true; }, [] { return false; }, [] { return true; }});
+    PermissionList list(perms, false);
+    list.show();
+    using K = Permissions::Kind;
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return list.stateText(K::notifications) == QStringLiteral("去开启"); }, patienceMs));
+    perms.request(K::notifications);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !list.paneNote().isEmpty(); }, patienceMs));
+    EXPECT_TRUE(list.paneNote().startsWith(QStringLiteral("通知：没有找到通知服务"))) << list.paneNote().toStdString();
+    EXPECT_FALSE(list.paneNote().contains(Permissions::purpose(K::notifications)));
+}
+
+// In the dark palette a switch that cannot be flipped does not look like one that can.
+TEST(Switch, ADisabledSwitchLooksFadedInTheDarkPalette)
+{
+    const auto drawn = [](bool enabled) {
+        Switch s(QStringLiteral("开关"));
+        s.setPalette(SystemLook::darkPalette());
+        s.setChecked(true);
+        s.setEnabled(enabled);
+        s.resize(200, 30);
+        QImage image(s.size(), QImage::Format_ARGB32);
+        image.fill(Qt::black);
+        s.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+        return image;
+    };
+    const QImage enabled = drawn(true);
+    const QImage disabled = drawn(false);
+    // The knob sits at the right end of the track, the accent just left of it.
+    for (const QPoint at : {QPoint(enabled.width() - 10, 15), QPoint(enabled.width() - 24, 15)}) {
+        const QColor a = enabled.pixelColor(at), b = disabled.pixelColor(at);
+        EXPECT_GT(std::abs(a.lightness() - b.lightness()), 40) << at.x();
+    }
+}
+
 TEST(Symbols, EveryPageAndGroupSymbolHasAnIcon)
 {
     QStringList symbols;

@@ -19,11 +19,15 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSlider>
 #include <QTest>
 #include <QThreadPool>
 
 #include <gtest/gtest.h>
+
+#include <atomic>
+#include <memory>
 
 namespace {
 
@@ -223,9 +227,13 @@ TEST(UtilitiesView, DisplaysThatCannotBeDrivenSayWhy)
     for (const Case& c : cases) {
         QWidget* block = p.view->findChild<QWidget*>(c.block);
         ASSERT_TRUE(block) << c.block;
+        ASSERT_TRUE(waitFor([&] { return p.visible(block); })) << c.block;
         for (QSlider* slider : block->findChildren<QSlider*>()) {
             EXPECT_EQ(slider->isEnabled(), c.why.isEmpty()) << c.block << ' ' << slider->objectName().toStdString();
             EXPECT_EQ(slider->toolTip(), c.why) << c.block;
+            // None of these levels can be read: a slider that cannot move is not
+            // drawn at a made-up middle.
+            EXPECT_EQ(p.visible(slider), c.why.isEmpty()) << c.block << ' ' << slider->objectName().toStdString();
         }
         auto* written = block->findChild<QLabel*>("displayUnavailable");
         EXPECT_EQ(written ? written->text() : QString(), c.why) << c.block;
@@ -310,4 +318,32 @@ TEST(UtilitiesView, TogglesTheDesktopLacksSaySo)
             EXPECT_TRUE(s->isChecked());
         }
     }
+}
+
+// Turning the displays off where the desktop will not says so, and a later success
+// takes the words back.
+TEST(UtilitiesView, DisplaySleepThatCannotHappenSaysWhy)
+{
+    const auto restore = qScopeGuard([real = Tools::lookup("/usr/bin/pmset")] { Tools::set("/usr/bin/pmset", real); });
+    auto status = std::make_shared<std::atomic<int>>(1);
+    Tools::set("/usr/bin/pmset", {Tools::Entry::Kind::Emulated, {}, {}, [status](const QStringList&, const auto&) {
+                                      Process::Result r;
+                                      r.started = true;
+                                      r.exitStatus = *status;
+                                      return r;
+                                  }});
+    UtilitiesPage p;
+    p.show();
+    QLabel* failure = p.view->findChild<QLabel*>("displaySleepFailure");
+    ASSERT_TRUE(failure);
+    EXPECT_FALSE(p.visible(failure));
+    p.button("立即关闭显示器")->click();
+    EXPECT_TRUE(waitFor([&] { return p.visible(failure); }));
+    EXPECT_TRUE(failure->text().startsWith("没能关闭显示器：")) << failure->text().toStdString();
+
+    *status = 0;
+    p.button("立即关闭显示器")->click();
+    EXPECT_TRUE(waitFor([&] { return !p.visible(failure); }));
+    settle();
+    EXPECT_FALSE(p.visible(failure));
 }

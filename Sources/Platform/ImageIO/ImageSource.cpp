@@ -21,6 +21,11 @@ namespace ImageSource {
 
 namespace {
 
+bool paletteFormat(QImage::Format format)
+{
+    return format == QImage::Format_Mono || format == QImage::Format_MonoLSB || format == QImage::Format_Indexed8;
+}
+
 bool sane(QSize size)
 {
     return size.width() > 0 && size.height() > 0 && qint64(size.width()) * size.height() <= maxPixels;
@@ -335,7 +340,10 @@ QImage thumbnail(QImageReader& reader, QSize box, Fit fit)
     QSize storedBox = box;
     if (reader.transformation() & QImageIOHandler::TransformationRotate90)
         storedBox.transpose();
-    if (stored.isValid()) {
+    // Pixels that index a palette are scaled in true colour: the decoder would scale
+    // them in their own format and dither the averages back to the palette's few
+    // colours (a two-colour picture came out as black-and-white noise).
+    if (stored.isValid() && !paletteFormat(reader.imageFormat())) {
         const QSize target = fitted(stored, storedBox, fit);
         if (target != stored)
             reader.setScaledSize(target);
@@ -349,6 +357,8 @@ QImage thumbnail(QImageReader& reader, QSize box, Fit fit)
     QImage image = reader.read();
     if (image.isNull())
         return {};
+    if (paletteFormat(image.format()))
+        image = image.convertToFormat(image.hasAlphaChannel() ? QImage::Format_ARGB32 : QImage::Format_RGB32);
     // Formats whose header gives no size are scaled after decoding.
     const QSize target = fitted(image.size(), box, fit);
     if (target != image.size())

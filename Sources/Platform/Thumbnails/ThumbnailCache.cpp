@@ -200,16 +200,20 @@ std::optional<QImage> lookup(const QString& path, int pixels)
 bool store(const QString& path, const QImage& thumbnail, int size, const QString& mimeType)
 {
     const auto src = source(path);
-    if (thumbnail.isNull() || !src || insideCache(path))
+    // Other programs take what they find here as the picture of the file at the
+    // folder's size: nothing larger than that goes in.
+    if (thumbnail.isNull() || std::max(thumbnail.width(), thumbnail.height()) > classSize(size) || !src
+        || insideCache(path))
         return false;
     const QString dir = folder() + u'/' + QLatin1String(folderName(classSize(size)));
     if (!makePrivateFolder(dir))
         return false;
 
     // Only the pixels: a decoded frame may carry text of its maker (a video
-    // thumbnailer writes its own keys), which must not stand beside ours.
-    const QImage pixels =
-        thumbnail.convertToFormat(thumbnail.hasAlphaChannel() ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+    // thumbnailer writes its own keys), which must not stand beside ours. Readers
+    // of the cache expect 8-bit RGBA whatever the picture was, so that is what is
+    // written (a palette, grey levels or 16-bit channels are not).
+    const QImage pixels = thumbnail.convertToFormat(QImage::Format_ARGB32);
     const QImage bare =
         QImage(pixels.constBits(), pixels.width(), pixels.height(), pixels.bytesPerLine(), pixels.format()).copy();
     QByteArray encoded;

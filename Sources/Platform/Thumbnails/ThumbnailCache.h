@@ -28,10 +28,11 @@ QString thumbnailPath(const QString& path, int classSize);
 // since it was made, or when the cached file is not such a thumbnail.
 std::optional<QImage> lookup(const QString& path, int pixels);
 
-// Stores a thumbnail made for the file at a class size, private to the user and
-// replaced in one step, so a reader never sees half a file. False when it could
-// not be stored, or when the file is not one to keep thumbnails of (the cache's
-// own files, files that changed while the thumbnail was made).
+// Stores a thumbnail made for the file at a class size as an 8-bit RGBA PNG,
+// private to the user and replaced in one step, so a reader never sees half a
+// file. False when it could not be stored, when the picture is larger than the
+// class size, or when the file is not one to keep thumbnails of (the cache's own
+// files, files that changed while the thumbnail was made).
 bool store(const QString& path, const QImage& thumbnail, int classSize, const QString& mimeType);
 
 } // namespace ThumbnailCache

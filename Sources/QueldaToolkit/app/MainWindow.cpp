@@ -35,11 +35,12 @@ MainWindow::MainWindow(AppState& state, QWidget* parent)
     menu->addAction(L("退出"), QKeySequence(QKeySequence::Quit), qApp, &QApplication::quit);
 
     // This desktop has no settings panes: a request made where no permission list
-    // is on screen says which permission it was about and what it is for.
+    // is on screen says which permission it was about and what it is for, or why it
+    // cannot be switched on.
     SettingsPanes::setFallbackPresenter([this](const QString& url) {
         if (const auto kind = Permissions::kindForPane(url))
             QMessageBox::information(QApplication::activeWindow() ? QApplication::activeWindow() : this,
-                                     Permissions::title(*kind), Permissions::purpose(*kind));
+                                     Permissions::title(*kind), Permissions::missingNote(*kind));
     });
     // Accessibility and Input Monitoring are the input devices' rights here: asking
     // for them offers the administrator step that grants them, over this window.

@@ -214,11 +214,16 @@ QWidget* CleanListView::buildFooter()
     auto* check = new QLabel(m_message);
     const QColor green = Style::tint(Style::Tint::green);
     check->setPixmap(Symbols::pixmap(QStringLiteral("checkmark.circle"), 14, green, devicePixelRatioF()));
-    mh->addWidget(check);
+    mh->addWidget(check, 0, Qt::AlignTop);
     m_messageText = ReviewParts::plainLabel(m_message, Style::font(Style::Text::body));
     m_messageText->setObjectName(QStringLiteral("messageText"));
     Style::setTextColor(m_messageText, green);
+    // The result names counts, sizes and what happens next: it wraps onto more lines
+    // and the footer grows, rather than losing its end. It takes the room the other
+    // parts of the footer leave, never less than a few words' width.
     m_messageText->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    m_messageText->setWordWrap(true);
+    m_messageText->setMinimumWidth(160);
     mh->addWidget(m_messageText, 1);
     h->addWidget(m_message, 1);
     h->addStretch();

@@ -74,6 +74,10 @@ QMessageBox* confirmation(QWidget* parent, const QString& objectName, const QStr
     box->setTextFormat(Qt::PlainText);
     box->setText(title);
     box->setInformativeText(plainDetail(detail));
+    // The box takes the width of its short title, and a detail of counts, sizes and
+    // warnings would wrap into a narrow column: the detail gets a reading width.
+    if (auto* informative = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_informativelabel")))
+        informative->setMinimumWidth(confirmationTextWidth);
     QPushButton* go = box->addButton(action, QMessageBox::DestructiveRole);
     go->setObjectName(QStringLiteral("confirmButton"));
     QPushButton* cancel = box->addButton(L("取消"), QMessageBox::RejectRole);

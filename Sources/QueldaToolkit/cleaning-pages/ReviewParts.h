@@ -17,6 +17,8 @@ namespace ReviewParts {
 
 // Progress texts are cut to this width.
 constexpr int progressWidth = 520;
+// The narrowest the detail of a confirmation is laid out.
+constexpr int confirmationTextWidth = 380;
 
 // A label that shows its text as it is, never as markup.
 QLabel* plainLabel(QWidget* parent, const QFont& font);

@@ -46,11 +46,17 @@ bool isInsideHome(const QString& path, const QString& home)
     return path.startsWith(home + u'/') && QDir::cleanPath(path) == path;
 }
 
+// When the picture was taken. A copy made on Linux (a restored backup, a file
+// brought over from another machine) is born at the copy but keeps its
+// modification date, so the earlier of the two is the nearer truth.
 std::optional<QDateTime> defaultFileDate(const QString& path)
 {
-    if (auto birth = FS::creationDate(path))
-        return birth;
-    return FS::modDate(path);
+    const FileInfo info = FileInfo::read(path);
+    if (!info.ok)
+        return std::nullopt;
+    if (info.birth && info.modified)
+        return std::min(*info.birth, *info.modified);
+    return info.birth ? info.birth : info.modified;
 }
 
 } // namespace

@@ -20,7 +20,8 @@ const QStringList& namePrefixes();
 // The clock and the file dates the scan reads; tests replace them.
 struct Environment {
     std::function<QDateTime()> now = [] { return QDateTime::currentDateTimeUtc(); };
-    // A file's date: its creation date, else its modification date, else absent.
+    // A file's date: the earlier of its creation and modification dates (either
+    // where the other is unknown), else absent.
     std::function<std::optional<QDateTime>(const QString& path)> fileDate;
 };
 

@@ -147,6 +147,12 @@ QString forThisMachine(const QString& chinese)
         {QStringLiteral("，与活动监视器的“能耗”页一致"), QString()},
         // Monitors are driven over i2c-dev here, whatever the processor.
         {QStringLiteral("通过 DDC 控制（Apple 芯片）"), QStringLiteral("通过 DDC/CI 控制")},
+        // Every program of a Linux desktop keeps its cache in ~/.cache, not only
+        // command-line tools.
+        {QStringLiteral("命令行工具缓存（~/.cache）"), QStringLiteral("程序缓存（~/.cache）")},
+        {QStringLiteral("命令行工具的缓存，通常可重建，但有的工具会在这里保存状态。"),
+         QStringLiteral(
+             "程序的缓存（这里的每个程序都把缓存放在这个文件夹），通常可重建，但有的程序会在这里保存状态。")},
         {QStringLiteral("访达"), QStringLiteral("文件管理器")},
         {QStringLiteral("在 MacBook 上"), QStringLiteral("在笔记本电脑上")},
         // A PC keyboard has no Command key: our shortcuts take Super in its place,
@@ -180,8 +186,11 @@ QString forThisMachine(const QString& chinese)
                                        QStringLiteral("共享 › 设为桌面图片"),
                                        QStringLiteral("神奇效果"),
                                        QStringLiteral("Xcode 缓存")};
-    if (std::none_of(std::begin(triggers), std::end(triggers),
-                     [&chinese](const QString& word) { return chinese.contains(word); }))
+    static const QString linuxTriggers[] = {QStringLiteral("命令行工具缓存（~/.cache）"),
+                                            QStringLiteral("命令行工具的缓存，")};
+    const auto mentioned = [&chinese](const QString& word) { return chinese.contains(word); };
+    if (std::none_of(std::begin(triggers), std::end(triggers), mentioned)
+        && std::none_of(std::begin(linuxTriggers), std::end(linuxTriggers), mentioned))
         return chinese;
     QString text = chinese;
     for (const auto& [from, to] : phrases)

@@ -176,6 +176,14 @@ QString Permissions::purpose(Kind kind)
     return {};
 }
 
+QString Permissions::missingNote(Kind kind)
+{
+    if (kind == Kind::notifications)
+        return L("没有找到通知服务：这个桌面没有运行显示通知的程序（例如 dunst 或 xfce4-notifyd），提醒无法显示。"
+                 "装好并启动一个后再点“去开启”。");
+    return purpose(kind);
+}
+
 const QHash<Permissions::Kind, QString>& Permissions::icons()
 {
     static const QHash<Kind, QString> map{

@@ -52,6 +52,10 @@ public:
     static std::optional<Kind> kindForPane(const QString& url);
     static QString title(Kind kind);
     static QString purpose(Kind kind);
+    // What to tell the user when "去开启" finds no settings page to open on this
+    // desktop: for notifications, that no notification service answered (nothing
+    // can be switched on until one runs); for the others, what the permission is for.
+    static QString missingNote(Kind kind);
     static const QHash<Kind, QString>& icons();
     // The text forms written by the diagnostics: "fullDisk", "granted", …
     static QString name(Kind kind);

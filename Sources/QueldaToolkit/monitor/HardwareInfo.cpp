@@ -135,9 +135,9 @@ HardwareInfo HardwareInfo::build(const Sources& in)
         info.sections.append(storage);
 
     Section system{L("系统"), QStringLiteral("apple.logo"), {}};
-    system.rows.append(
-        {in.systemName,
-         QStringLiteral("%1.%2.%3（%4）").arg(in.major).arg(in.minor).arg(in.patch).arg(in.buildVersion.trimmed())});
+    system.rows.append({in.systemName,
+                        L("{0}（{1}）", QStringLiteral("%1.%2.%3").arg(in.major).arg(in.minor).arg(in.patch),
+                          in.buildVersion.trimmed())});
     system.rows.append({L("型号标识"), text(hw, "machine_model").value_or(L("未知"))});
     system.rows.append({L("已开机"), uptimeText(in.uptime)});
     info.sections.append(system);

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace MonitorTexts {
 
@@ -12,6 +13,19 @@ QString percent(double fraction)
 {
     const double value = fraction < 1 ? std::max(fraction, 0.0) * 100 : 100;
     return QString::asprintf("%.0f%%", value);
+}
+
+QString diskPercent(qint64 total, qint64 free)
+{
+    if (total <= 0)
+        return QStringLiteral("0%");
+    const qint64 used = std::clamp<qint64>(total - free, 0, total);
+    // In hundredths of a byte a total of 92 petabytes still fits 63 bits; beyond
+    // that the fraction is exact enough.
+    const qint64 percent = used <= std::numeric_limits<qint64>::max() / 100
+        ? used * 100 / total + ((used * 100) % total != 0)
+        : qint64(std::ceil(double(used) / double(total) * 100));
+    return QStringLiteral("%1%").arg(std::min<qint64>(percent, 100));
 }
 
 double memoryFraction(quint64 used, quint64 total)

@@ -12,6 +12,10 @@ namespace MonitorTexts {
 // A fraction as a whole percentage: below 1 it is clamped at 0 and scaled; 1 or
 // more, and not-a-number, give 100 ("57%", "100%").
 QString percent(double fraction);
+// A disk's use as df shows it: the used part of what is in use or available,
+// rounded up to a whole percentage, so the two never disagree ("0%" for an empty
+// or unknown total).
+QString diskPercent(qint64 total, qint64 free);
 // Memory in use as a fraction of the total, a total of 0 counting as 1.
 double memoryFraction(quint64 used, quint64 total);
 

@@ -173,7 +173,7 @@ void MonitorView::updateFigures()
     m_tiles[2]->setValue(MonitorTexts::temperature(m_monitor.cpuTemperature()));
     m_tiles[2]->setDetail(MonitorTexts::fanDetail(m_monitor.fanRPM(), m_monitor.fanMaxRPM()));
 
-    m_tiles[3]->setValue(MonitorTexts::percent(m_monitor.diskUsedPercent()));
+    m_tiles[3]->setValue(MonitorTexts::diskPercent(m_monitor.diskTotal(), m_monitor.diskFree()));
     m_tiles[3]->setDetail(
         L("可用 {0} / {1}", ByteCount::file(m_monitor.diskFree()), ByteCount::file(m_monitor.diskTotal())));
 

@@ -110,13 +110,13 @@ PermissionList::PermissionList(Permissions& perms, bool relaunchHint, QWidget* p
         if (s == Qt::ApplicationActive)
             m_perms.refresh();
     });
-    // There are no settings panes to open on this desktop: the row's title and
-    // purpose tell the user what the request was for.
+    // There are no settings panes to open on this desktop: the row's title and a
+    // note say what the request was for, or why nothing can be switched on.
     SettingsPanes::setPresenter([note = QPointer<QLabel>(m_note)](const QString& url) {
         const auto kind = Permissions::kindForPane(url);
         if (!note || !kind)
             return false;
-        note->setText(L("{0}：{1}", Permissions::title(*kind), Permissions::purpose(*kind)));
+        note->setText(L("{0}：{1}", Permissions::title(*kind), Permissions::missingNote(*kind)));
         note->setVisible(true);
         return true;
     });

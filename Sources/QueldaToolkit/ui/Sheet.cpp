@@ -71,6 +71,8 @@ Sheet::Sheet(QWidget* content, QWidget* host)
     content->setParent(m_panel);
     layout->addWidget(content);
     host->installEventFilter(this);
+    // A content that grows (a message shown after an action) gets the room it needs.
+    content->installEventFilter(this);
     place();
 }
 
@@ -104,7 +106,8 @@ void Sheet::place()
 
 bool Sheet::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == m_host && event->type() == QEvent::Resize)
+    if ((watched == m_host && event->type() == QEvent::Resize)
+        || (watched == m_content && event->type() == QEvent::LayoutRequest && !m_closed))
         place();
     return QWidget::eventFilter(watched, event);
 }

@@ -117,6 +117,10 @@ void Switch::paintEvent(QPaintEvent*)
     }
     const QColor on = Style::accent(palette());
     const QColor off = Style::primary(palette(), 0.18);
+    // A switch that cannot be flipped is faded, track and knob alike: in the dark
+    // palette the white knob on the accent would otherwise read as usable.
+    if (!isEnabled())
+        p.setOpacity(0.4);
     if (m_noValue) {
         p.setPen(QPen(off, 1));
         p.setBrush(Qt::NoBrush);

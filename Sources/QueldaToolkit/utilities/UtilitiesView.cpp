@@ -3,7 +3,6 @@
 #include "Card.h"
 #include "DDC.h"
 #include "DateText.h"
-#include "FS.h"
 #include "KeepAwake.h"
 #include "Localization.h"
 #include "MainThread.h"
@@ -16,6 +15,7 @@
 #include "Switch.h"
 #include "Symbols.h"
 #include "TileGrid.h"
+#include "Tools.h"
 #include "WindowSnap.h"
 
 #include <QApplication>
@@ -308,11 +308,26 @@ QWidget* UtilitiesView::buildToggles()
     tint();
     m_tints.push_back(tint);
     connect(off, &QPushButton::clicked, this, [this] {
-        m_tools.post([] { FS::run(QStringLiteral("/usr/bin/pmset"), {QStringLiteral("displaysleepnow")}); });
+        m_sleepFailure->hide();
+        QPointer<UtilitiesView> self(this);
+        m_tools.post([self] {
+            const Process::Result r = Tools::run(QStringLiteral("/usr/bin/pmset"), {QStringLiteral("displaysleepnow")});
+            const bool slept = r.started && r.exitStatus == 0;
+            MainThread::post(self, [slept](UtilitiesView* view) { view->m_sleepFailure->setVisible(!slept); });
+        });
     });
     sleep->addWidget(off);
     sleep->addWidget(cardCaption(L("如果设置了“需要密码”，这相当于锁屏。"), sleepRow), 1);
     card->addContent(sleepRow);
+    // Only an X server with display power management turns the displays off on
+    // request; a Wayland session keeps that to its compositor.
+    m_sleepFailure = cardCaption(L("没能关闭显示器：这个桌面不允许程序关闭显示器（需要带 DPMS 的 X 服务器，Wayland "
+                                   "会话不支持）。可以用显示器的电源键，或让系统在空闲后关闭显示器。"),
+                                 card);
+    m_sleepFailure->setObjectName(QStringLiteral("displaySleepFailure"));
+    Style::setTextColor(m_sleepFailure, Style::tint(Style::Tint::orange));
+    m_sleepFailure->hide();
+    card->addContent(m_sleepFailure);
     card->addContent(cardCaption(L("“隐藏桌面图标”等开关会让访达或程序坞自动重启一下。"), card));
     return card;
 }
@@ -387,11 +402,14 @@ QWidget* UtilitiesView::displayBlock(const DisplayControl::Display& display)
     layout->addWidget(Style::label(display.name, Style::Text::body, block, false, QFont::Medium));
 
     QSlider* brightness = nullptr;
-    layout->addWidget(sliderRow(QStringLiteral("sun.min"), QStringLiteral("sun.max"), display.brightness.value_or(0.5f),
-                                &brightness, block, {this, m_displayTints}));
+    QWidget* brightnessRow = sliderRow(QStringLiteral("sun.min"), QStringLiteral("sun.max"),
+                                       display.brightness.value_or(0.5f), &brightness, block, {this, m_displayTints});
+    layout->addWidget(brightnessRow);
     brightness->setObjectName(QStringLiteral("brightness"));
-    // A level nothing here can set is shown, not offered.
+    // A level nothing here can set is shown, not offered; one that can be neither
+    // read nor set is not drawn at a made-up place.
     brightness->setEnabled(display.unavailable.isEmpty());
+    brightnessRow->setVisible(display.unavailable.isEmpty() || display.brightness.has_value());
     brightness->setToolTip(display.unavailable);
     const quint32 id = display.id;
     connect(brightness, &QSlider::valueChanged, this, [this, id](int value) {
@@ -405,10 +423,12 @@ QWidget* UtilitiesView::displayBlock(const DisplayControl::Display& display)
     if (!display.apple) {
         QSlider* volume = nullptr;
         // The monitor's volume cannot be read back, so the slider rests in the middle.
-        layout->addWidget(sliderRow(QStringLiteral("speaker"), QStringLiteral("speaker.wave.3"), 0.5f, &volume, block,
-                                    {this, m_displayTints}));
+        QWidget* volumeRow = sliderRow(QStringLiteral("speaker"), QStringLiteral("speaker.wave.3"), 0.5f, &volume,
+                                       block, {this, m_displayTints});
+        layout->addWidget(volumeRow);
         volume->setObjectName(QStringLiteral("volume"));
         volume->setEnabled(display.unavailable.isEmpty());
+        volumeRow->setVisible(display.unavailable.isEmpty());
         volume->setToolTip(display.unavailable);
         const std::optional<int> ddcIndex = display.ddcIndex;
         connect(volume, &QSlider::valueChanged, this, [this, ddcIndex](int value) {

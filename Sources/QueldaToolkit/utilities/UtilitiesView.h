@@ -72,6 +72,7 @@ private:
     QCheckBox* m_keepDisplay = nullptr;
     QLabel* m_keepDisplayText = nullptr;
 
+    QLabel* m_sleepFailure = nullptr;
     QList<Switch*> m_toggles;      // in the order of QuickToggles::all()
     QHash<QString, bool> m_states; // shown state by toggle id
     QHash<QString, int> m_pendingWrites;

@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QImageReader>
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -188,4 +189,46 @@ TEST(Thumbnails, VideosGoThroughTheVideoThumbnailer)
                                               .replace("ftyp", "xxxx"));
     EXPECT_TRUE(Thumbnails::make(broken, 88).isNull());
     EXPECT_FALSE(QFile::exists(ThumbnailCache::thumbnailPath(broken, 128)));
+}
+
+// A picture of two palette colours in fine stripes shrinks to their blend, not to
+// dithered black and white, and the cache gets the 8-bit RGBA PNG every reader of
+// it expects, whatever the source's pixels were.
+TEST(Thumbnails, PalettePicturesShrinkInTrueColourAndAreCachedAsRgba)
+{
+    Fixture fx;
+    QImage stripes(512, 256, QImage::Format_Mono);
+    stripes.setColorTable({qRgb(220, 0, 0), qRgb(0, 0, 220)});
+    for (int y = 0; y < stripes.height(); ++y)
+        for (int x = 0; x < stripes.width(); ++x)
+            stripes.setPixel(x, y, uint(x % 2));
+    const QString photo = fx.inHome("Pictures/stripes.png");
+    Fixture::mkdir(fx.inHome("Pictures"));
+    ASSERT_TRUE(stripes.save(photo));
+    ASSERT_EQ(QImageReader(photo).imageFormat(), QImage::Format_Mono) << "the fixture must be a palette PNG";
+
+    const QImage picture = Thumbnails::make(photo, 128);
+    ASSERT_EQ(picture.size(), QSize(128, 64));
+    for (const QPoint at : {QPoint(10, 10), QPoint(64, 32), QPoint(127, 63)}) {
+        const QColor c = picture.pixelColor(at);
+        EXPECT_NEAR(c.red(), 110, 12) << at.x() << ',' << at.y();
+        EXPECT_NEAR(c.blue(), 110, 12) << at.x() << ',' << at.y();
+        EXPECT_EQ(c.green(), 0);
+    }
+
+    // The PNG header: bit depth 8, colour type 6 (RGB with alpha), not interlaced.
+    QFile stored(ThumbnailCache::thumbnailPath(photo, 128));
+    ASSERT_TRUE(stored.open(QIODevice::ReadOnly));
+    const QByteArray header = stored.read(29);
+    ASSERT_EQ(header.mid(12, 4), "IHDR");
+    EXPECT_EQ(int(header[24]), 8);
+    EXPECT_EQ(int(header[25]), 6);
+    EXPECT_EQ(int(header[28]), 0);
+
+    // A picture larger than its size class is never stored as its thumbnail.
+    const QString other = writeImage(fx.inHome("Pictures/other.png"), {300, 300}, Qt::red);
+    QImage large(200, 200, QImage::Format_RGB32);
+    large.fill(Qt::red);
+    EXPECT_FALSE(ThumbnailCache::store(other, large, 128, "image/png"));
+    EXPECT_FALSE(QFile::exists(ThumbnailCache::thumbnailPath(other, 128)));
 }
