@@ -91,7 +91,7 @@
     <message><source>{0} · 对应的应用已卸载</source><translation>{0} · the app was uninstalled</translation></message>
     <message><source>已卸载应用的残留数据（请逐项确认）</source><translation>Data left by uninstalled apps (check each item)</translation></message>
     <message><source>已卸载应用留在用户文件夹里的数据</source><translation>Data uninstalled apps left in your folders</translation></message>
-    <message><source>应用程序文件夹里的空壳</source><translation>Empty shells in the Applications folder</translation></message>
+    <message><source>应用程序文件夹里的空壳</source><translation>Empty shells in /Applications</translation></message>
     <message><source>空文件夹</source><translation>Empty folder</translation></message>
     <message><source>属于管理员</source><translation>Belongs to the administrator</translation></message>
     <message><source>这个应用把缓存、特效素材和剪辑草稿放在这里，卸载应用时系统不会删。应用已经不在了，这些基本用不上；如果还想留着以前的草稿或导出的作品，先打开看看再删。</source><translation>This app keeps caches, effect material and editing drafts here, and uninstalling the app does not remove them. The app is gone, so they are of little use; if you want to keep old drafts or exported work, look inside before deleting.</translation></message>

@@ -38,7 +38,7 @@
     <message><source>解压失败：{0}</source><translation>Extraction failed: {0}</translation></message>
     <message numerus="yes"><source>{0}；{1} 项没有解出，其余已保留</source><translation><numerusform>{0}; {1} entry was not extracted, the rest were kept</numerusform><numerusform>{0}; {1} entries were not extracted, the rest were kept</numerusform></translation></message>
     <message><source>只保留了前 1 MB</source><translation>first 1 MB kept</translation></message>
-    <message><source>只保留了前 {0} 个文件</source><translation>first {0} files kept</translation></message>
+    <message numerus="yes"><source>只保留了前 {0} 个文件</source><translation><numerusform>first {0} file kept</numerusform><numerusform>first {0} files kept</numerusform></translation></message>
     <message numerus="yes"><source>已跳过 {0} 个设备文件或管道：{1}</source><translation><numerusform>Skipped {0} device file or pipe: {1}</numerusform><numerusform>Skipped {0} device files or pipes: {1}</numerusform></translation></message>
     <message><source>、</source><translation>, </translation></message>
     <message><source> 等</source><translation> and others</translation></message>

@@ -136,7 +136,8 @@ TEST(DBusPowerAssertions, KeepingOnlyTheSystemAwakeIsAnIdleLockClosedOnRelease)
     EXPECT_EQ(d.logind.calls, QStringList{"idle Quelda Toolkit 防休眠 block"});
     EXPECT_FALSE(d.logind.released());
     assertions.release(*id);
-    EXPECT_TRUE(d.logind.released());
+    // The bus and the reply may hold their copies a moment longer.
+    EXPECT_TRUE(waitFor([&] { return d.logind.released(); }));
 }
 
 TEST(DBusPowerAssertions, WithoutTheServicesEveryAssertionIsRefused)
