@@ -582,9 +582,9 @@ TEST(StartupLoginItems, NamesAreThoseOfTheInterfaceLanguage)
     Fixture fx;
     const EnvScope config("XDG_CONFIG_HOME", fx.inHome(".config").toUtf8());
     const EnvScope desktop("XDG_CURRENT_DESKTOP", "GNOME");
-    const QString im = Fixture::write(
-        fx.inRoot("/etc/xdg/autostart/im.desktop"),
-        "[Desktop Entry]\nName=Input Method\nName[zh_CN]=输入法\nName[de]=Eingabe\nExec=/usr/bin/im\n");
+    const QString im =
+        Fixture::write(fx.inRoot("/etc/xdg/autostart/im.desktop"),
+                       "[Desktop Entry]\nName=Input Method\nName[zh_CN]=输入法\nName[de]=Eingabe\nExec=/usr/bin/im\n");
     const QString sync = Fixture::write(fx.inHome(".config/autostart/sync.desktop"),
                                         "[Desktop Entry]\nName=Sync\nName[zh]=同步\nExec=/usr/bin/sync\n");
     StartupManager m;
