@@ -1,6 +1,5 @@
 #include "LaunchpadDock.h"
 
-#include "Admin.h"
 #include "AtomicFile.h"
 #include "DesktopEntries.h"
 #include "DockFavourites.h"
@@ -16,7 +15,6 @@
 #include <QFileInfo>
 #include <QLinearGradient>
 #include <QPainter>
-#include <QStandardPaths>
 
 namespace LaunchpadDock {
 
