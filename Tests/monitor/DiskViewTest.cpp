@@ -52,6 +52,14 @@ struct DiskPageFixture {
         return view->findChild<T*>(name);
     }
     QListView* list() const { return child<QListView>("folderList"); }
+    void showLargestFiles() const { child<QWidget>("modePicker")->findChild<QPushButton*>("segment1")->click(); }
+    // Runs the largest-file search to its end.
+    bool searchLargestFiles() const
+    {
+        auto* search = child<QPushButton>("searchButton");
+        search->click();
+        return waitFor([&] { return search->isEnabled(); });
+    }
     QStringList rows() const
     {
         QStringList names;
@@ -129,7 +137,7 @@ TEST(DiskView, LargestFilesMode)
     });
     page.open();
     page.clickRow("Documents");
-    page.child<QWidget>("modePicker")->findChild<QPushButton*>("segment1")->click();
+    page.showLargestFiles();
     EXPECT_EQ(page.view->mode(), DiskView::largestFiles);
     EXPECT_FALSE(page.child<QPushButton>("crumb0")->isVisible());
     // The search covers the root, even deep in a folder.
@@ -156,17 +164,15 @@ TEST(DiskView, LargestFilesSearchWithoutResult)
         return true;
     });
     page.open();
-    page.child<QWidget>("modePicker")->findChild<QPushButton*>("segment1")->click();
+    page.showLargestFiles();
     auto* empty = page.child<QLabel>("bigFileEmpty");
     ASSERT_TRUE(empty);
     EXPECT_FALSE(empty->isVisible());
-    auto* search = page.child<QPushButton>("searchButton");
-    search->click();
-    ASSERT_TRUE(waitFor([&] { return search->isEnabled(); }));
+    ASSERT_TRUE(page.searchLargestFiles());
     EXPECT_EQ(page.child<QListView>("bigFileList")->model()->rowCount(), 0);
     EXPECT_TRUE(empty->isVisible());
     EXPECT_EQ(empty->text(), "“~”中没有 100 MB 以上的文件。");
-    EXPECT_EQ(search->text(), "重新查找");
+    EXPECT_EQ(page.child<QPushButton>("searchButton")->text(), "重新查找");
 }
 
 // A search that could not read a part of the tree says so beside its result.
@@ -177,13 +183,11 @@ TEST(DiskView, LargestFilesSearchSaysWhatItCouldNotRead)
         return false;
     });
     page.open();
-    page.child<QWidget>("modePicker")->findChild<QPushButton*>("segment1")->click();
+    page.showLargestFiles();
     auto* note = page.child<QLabel>("bigFileIncomplete");
     ASSERT_TRUE(note);
     EXPECT_FALSE(note->isVisible());
-    auto* search = page.child<QPushButton>("searchButton");
-    search->click();
-    ASSERT_TRUE(waitFor([&] { return search->isEnabled(); }));
+    ASSERT_TRUE(page.searchLargestFiles());
     EXPECT_EQ(page.child<QListView>("bigFileList")->model()->rowCount(), 1);
     EXPECT_TRUE(note->isVisible());
     EXPECT_EQ(note->text(), "有些文件夹无法读取，没有查找其中的文件。");
