@@ -102,9 +102,12 @@ QString refOf(const QString& deployment)
 QString adminScript(const QStringList& systemRefs, const QStringList& packages)
 {
     AdminScript script;
-    // Root checks everything it is to act on before it removes anything: each ref is
-    // one the system-wide installation holds, each package is installed, and APT
-    // removes these packages and no other.
+    // The refs and the package names are the script's only inputs from outside: read
+    // from Flatpak's and dpkg's listings, checked for shape on this side
+    // (InstalledApps::isFlatpakRef, Packages::isPackageName), each one quoted word
+    // after "--". Root reads no path of the user's. It checks everything it is to act
+    // on before it removes anything: each ref is one the system-wide installation
+    // holds, each package is installed, and APT removes these packages and no other.
     for (const QString& ref : systemRefs)
         script.step(AdminScript::require(QStringLiteral("flatpak info --system -- ") + Admin::shellQuote(ref)
                                              + QStringLiteral(" >/dev/null 2>&1"),
