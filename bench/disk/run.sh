@@ -68,10 +68,10 @@ for count in sys.argv[3:]:
 PY
 sync
 
-PYTHONPATH="$here/.." python3 - "$tree" "$build/bench/disk" "${RUNS:-5}" ${FLAT:-100000 1000000} <<'PY'
+PYTHONPATH="$here/.." python3 - "$tree" "$build/bench/disk" "${RUNS:-5}" "$files" ${FLAT:-100000 1000000} <<'PY'
 import os, statistics, subprocess, sys
 from wholeprocess import all_cpus, load_average, paired, paired_line, Figures, shapes
-base, bins, runs = sys.argv[1], sys.argv[2], int(sys.argv[3])
+base, bins, runs, files = sys.argv[1], sys.argv[2], int(sys.argv[3]), int(sys.argv[4])
 root = os.path.join(base, "tree")
 bench, page = os.path.join(bins, "bench_disk"), os.path.join(bins, "bench_disk_page")
 shapes = shapes()
@@ -120,7 +120,7 @@ def page_gap(folder, label):
               f" longest main-thread gap {Figures.span([g[1] for g in gaps])} ms ({load_average()})")
 
 # (1) the tree
-out = face_off(root, "tree of 400,000 files", runs)
+out = face_off(root, f"tree of {files:,} files", runs)
 _, sizes = sizes_of(out)
 wrong = [c for c in sorted(os.path.join(root, n) for n in os.listdir(root)) if sizes.get(c) != expected(c)]
 print(f"  sizes checked against find: {len(sizes)} children, {len(wrong)} differ")
@@ -133,7 +133,7 @@ for cpus, shape in shapes:
     print(f"  {paired_line(ours, find, 'find')}; same files: {listed == sorted(find.out.decode().split())}")
 
 # (3) flat folders
-for count in sys.argv[4:]:
+for count in sys.argv[5:]:
     folder = os.path.join(base, f"flat{count}")
     out = face_off(folder, f"flat folder of {int(count):,} files", max(3, runs - 2) if int(count) > 500000 else runs,
                    children_checked=False)

@@ -92,7 +92,7 @@ for cpus, label in shapes():
     print(paired_line(ours, rofi, "rofi"))
     less = [(o - delay) / r for o, r in zip(ours.wall, rofi.wall)]
     print(f"ours less the {delay * 1000:.0f} ms wait over rofi: {statistics.median(less):.2f} "
-          f"({Figures.span(less)}); ours {ms([o - delay for o in ours.wall])} ms; goal at most 2.00")
+          f"({Figures.span(less)}); ours {ms([o - delay for o in ours.wall])} ms; goal at most 1.50")
     print(f"   {load_average()}")
 PY
 

@@ -11,8 +11,12 @@
 #include <climits>
 #include <cstring>
 #include <deque>
+#include <dirent.h>
+#include <fcntl.h>
 #include <mutex>
+#include <sys/stat.h>
 #include <sys/statfs.h>
+#include <unistd.h>
 
 namespace {
 
@@ -422,25 +426,42 @@ void DiskAnalyzer::load()
     m_pool.start([shared, folder = current(), generation] {
         Listing list(folder);
         const bool measureFiles = shared->listingMeasuresFiles;
-        DirWalker::walk(
-            folder,
-            [&list, measureFiles](const DirWalker::Entry& e) {
-                if (e.name() != ".DS_Store") {
-                    const bool isDir = e.isDir() && !FileInfo::hasPackageExtension(e.qname());
-                    // A file (a link counts 0, as FS::size has it) is measured by the
-                    // one stat its listing costs, as du does; only folders and
-                    // packages wait for a measurement. A flat folder of a million
-                    // files is then one pass.
-                    std::optional<qint64> size;
-                    if (measureFiles && !e.isDir()) {
-                        const struct stat* st = e.stat();
-                        size = st && !S_ISLNK(st->st_mode) ? qint64(st->st_blocks) * 512 : 0;
-                    }
-                    list.append(e.name(), isDir, size);
+        // The folder's entries are taken as each read fills a small buffer, never
+        // read whole first: a flat folder of a million files would hold its whole
+        // listing (some 40 MB, twice while it grows) beside its records.
+        if (const int fd = DirWalker::openRoot(PathBytes::encode(folder).constData(), DirWalker::RootLink::follow);
+            fd >= 0) {
+            std::vector<char> buffer(DirWalker::listBufferSize);
+            DirWalker::list(fd, buffer, [&list, measureFiles, fd](const char* name, unsigned char type) {
+                const std::string_view bytes(name);
+                if (bytes == ".DS_Store")
+                    return;
+                struct stat st {};
+                std::optional<bool> statOk;
+                const auto status = [&]() -> const struct stat*
+                {
+                    if (!statOk)
+                        statOk = fstatat(fd, name, &st, AT_SYMLINK_NOFOLLOW) == 0;
+                    return *statOk ? &st : nullptr;
+                };
+                if (type == DT_UNKNOWN)
+                    if (const struct stat* known = status())
+                        type = IFTODT(known->st_mode);
+                const bool folderEntry = type == DT_DIR;
+                const bool isDir = folderEntry && !FileInfo::hasPackageExtension(PathBytes::decode(bytes));
+                // A file (a link counts 0, as FS::size has it) is measured by the
+                // one stat its listing costs, as du does; only folders and
+                // packages wait for a measurement. A flat folder of a million
+                // files is then one pass.
+                std::optional<qint64> size;
+                if (measureFiles && !folderEntry) {
+                    const struct stat* own = status();
+                    size = own && !S_ISLNK(own->st_mode) ? qint64(own->st_blocks) * 512 : 0;
                 }
-                return DirWalker::Action::SkipChildren;
-            },
-            1, DirWalker::RootLink::follow);
+                list.append(bytes, isDir, size);
+            });
+            close(fd);
+        }
         {
             std::lock_guard lock(shared->mutex);
             if (generation != shared->generation)
