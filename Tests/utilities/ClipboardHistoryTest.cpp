@@ -430,8 +430,13 @@ TEST_F(Recording, BigCopiesAreCutOrLeftOutAndTheFileStaysBounded)
     // Many full texts: the oldest unpinned go so the file stays under 64 MiB;
     // a pinned one stays whatever its age.
     history->togglePin(history->items()[1]);
-    for (int i = 0; i < 70; ++i)
-        copy(ClipData::text(QString::number(i) + QString(ClipItem::maxTextBytes, u'c')));
+    // Copied one after another as fast as the history notices them, so the saves
+    // between them fold into a few whole writes of the file, as a burst of copies
+    // does in use (waiting for each 64 MiB write would make this the slowest test).
+    for (int i = 0; i < 70; ++i) {
+        world.pasteboard.copy(ClipData::text(QString::number(i) + QString(ClipItem::maxTextBytes, u'c')));
+        history->poll();
+    }
     history->flush();
     EXPECT_LT(QFileInfo(dir + "/history.json").size(), ClipboardHistory::maxFileBytes);
     EXPECT_GT(QFileInfo(dir + "/history.json").size(), ClipboardHistory::maxFileBytes * 9 / 10);
