@@ -116,6 +116,67 @@ TEST(AndroidFiles, SortsFoldersFirstThenAsAPersonWould)
               QStringList({"A", "b", "Img1.jpg", "img2.jpg", "IMG2.jpg", "img10.jpg"}));
 }
 
+// The answer is read as it streams, in pieces cut anywhere: a row split between
+// two reads (inside a name, a multi-byte character, an escape or its line break)
+// reads as it does whole, and a last row cut off by the end of a stopped answer
+// is not taken.
+TEST(AndroidFiles, ListingReadInPiecesCutAnywhere)
+{
+    const QByteArray answer = "total 8\n"
+                              "drwxrwx--x 2 root sdcard_rw 3452 2024-01-05 10:22 .\n"
+                              "-rw-rw---- 1 root sdcard_rw 1200 2024-01-05 10:20 My\\ Notes.txt\r\n"
+                              "-rw-rw---- 1 root sdcard_rw 7 2023-12-31 23:59 \xe6\x97\xa5\xe6\x9c\xac.txt\n"
+                              "-rw-rw---- 1 root sdcard_rw 5 2024-01-05 10:20 caf\\351.bin\n"
+                              "-rw-rw---- 1 root sdcard_rw 6 2024-01-05 10:20 raw\xe9.bin\n"
+                              "lrwxrwxrwx 1 root root 21 2024-01-01 00:00 sdcard -> /storage/self/primary\n"
+                              "-rw-rw---- 1 root sdcard_rw 3 2024-01-05 10:20 .hidden\n"
+                              "drwxrwx--x 2 root sdcard_rw 3452 2024-01-05 10:22 img10\n"
+                              "-rw-rw---- 1 root sdcard_rw 9 2024-01-05 10:20 img2";
+    AndroidListing::Reader whole(true);
+    whole.take(answer);
+    const AndroidListing all = whole.finish();
+    const QList<AndroidFile> files = all.toList();
+    const QList<AndroidFile> expected = {
+        {"img10", true, 3452, "2024-01-05 10:22"},
+        {"sdcard", true, 21, "2024-01-01 00:00"},
+        {"img2", false, 9, "2024-01-05 10:20"},
+        {"My Notes.txt", false, 1200, "2024-01-05 10:20"},
+        {QString::fromUtf8("\xe6\x97\xa5\xe6\x9c\xac.txt"), false, 7, "2023-12-31 23:59"},
+        // Not UTF-8: the phone's bytes, escaped by ls or not.
+        {PathBytes::decode("caf\xe9.bin"), false, 5, "2024-01-05 10:20"},
+        {PathBytes::decode("raw\xe9.bin"), false, 6, "2024-01-05 10:20"},
+    };
+    ASSERT_EQ(files.size(), expected.size()) << names(files).join(" | ").toStdString();
+    for (const AndroidFile& f : expected)
+        EXPECT_TRUE(files.contains(f)) << f.name.toStdString();
+    EXPECT_EQ(files.mid(0, 2), expected.mid(0, 2)) << "folders first";
+    EXPECT_LT(files.indexOf(expected[2]), files.indexOf(expected[3])) << "then by name, case ignored";
+    EXPECT_EQ(all.rowOf(PathBytes::decode("caf\xe9.bin")), files.indexOf(expected[5]));
+    EXPECT_EQ(all.rowOf("cafe.bin"), -1);
+
+    for (qsizetype cut = 0; cut <= answer.size(); ++cut) {
+        AndroidListing::Reader reader(true);
+        reader.take(QByteArrayView(answer).first(cut));
+        reader.take(QByteArrayView(answer).sliced(cut));
+        EXPECT_EQ(reader.finish(), all) << "cut at " << cut;
+    }
+    AndroidListing::Reader byBytes(true);
+    for (const char c : answer)
+        byBytes.take(QByteArrayView(&c, 1));
+    EXPECT_EQ(byBytes.bytes(), answer.size());
+    EXPECT_EQ(byBytes.finish(), all);
+
+    AndroidListing::Reader stopped(true);
+    stopped.take(answer);
+    EXPECT_EQ(stopped.finish(false).rowOf("img2"), -1);
+
+    // A line far longer than any row is not held, and the rows after it still count.
+    AndroidListing::Reader overlong;
+    overlong.take(QByteArray(300000, 'x'));
+    overlong.take(QByteArray(300000, 'y') + "\n" + rowBytes("-rw-r--r--", "after"));
+    EXPECT_EQ(names(overlong.finish()), QStringList({"after"}));
+}
+
 TEST(AndroidFiles, Paths)
 {
     EXPECT_EQ(AndroidManager::joinPath("/sdcard", "DCIM"), "/sdcard/DCIM");

@@ -13,6 +13,8 @@
 #include <QLabel>
 #include <QPushButton>
 
+#include <optional>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -36,6 +38,15 @@ TEST(AndroidHostile, AnswersAreBounded)
     EXPECT_EQ(rows.stopped, "手机的回答超过 1000000 行，已停止读取");
     EXPECT_LE(rows.data.count('\n'), AndroidManager::maxAnswerRows);
     EXPECT_EQ(AndroidManager::lastLine(rows), rows.stopped);
+
+    // Handed on as it streams, the answer is held to the same bounds and not kept.
+    AndroidManager::Limits streamed;
+    qint64 lines = 0;
+    streamed.onOut = [&lines](QByteArrayView piece) { lines += piece.count('\n'); };
+    const Output passed = shell("exec yes", streamed);
+    EXPECT_EQ(passed.stopped, rows.stopped);
+    EXPECT_EQ(lines, AndroidManager::maxAnswerRows);
+    EXPECT_TRUE(passed.data.isEmpty());
 
     const Output line = shell("printf 'first\\n'; head -c 5000 /dev/zero | tr '\\0' a");
     EXPECT_EQ(line.stopped, "手机的回答里有一行超过 4096 字节，已停止读取");
@@ -133,13 +144,13 @@ TEST(AndroidHostile, HostileFileNames)
     w.manager->list("/sdcard");
     AndroidWorld::settle();
     ASSERT_EQ(w.manager->files().size(), 2);
-    const AndroidFile* newline = nullptr;
+    std::optional<AndroidFile> newline;
     for (const AndroidFile& f : w.manager->files()) {
         EXPECT_NE(f.name, "forged");
         if (f.name == forged)
-            newline = &f;
+            newline = f;
     }
-    ASSERT_NE(newline, nullptr);
+    ASSERT_TRUE(newline.has_value());
 
     AndroidFileModel model;
     model.setFiles(w.manager->files());

@@ -203,6 +203,14 @@ TEST(AndroidTabs, LargeFolder)
     EXPECT_EQ(model->file(3).name, "img_3.jpg");
     EXPECT_EQ(model->file(10).name, "IMG_10.jpg");
     EXPECT_EQ(model->file(20000).name, "IMG_20000.jpg");
+    // The view reads the rows through the model from the manager's own records,
+    // sorted before they reached the main thread: nothing copied or sorted again.
+    EXPECT_TRUE(model->files().sharesRecordsWith(t.w.manager->files()));
+    EXPECT_EQ(model->data(model->index(2, AndroidFileModel::name), Qt::DisplayRole).toString(), "IMG_2.jpg");
+    EXPECT_EQ(model->data(model->index(2, AndroidFileModel::date), Qt::DisplayRole).toString(), "2024-01-05 10:20");
+    EXPECT_EQ(model->rowOf("img_3.jpg"), 3);
+    t.select({"IMG_10.jpg", "Trips", "IMG_2.jpg"});
+    EXPECT_EQ(names(t.page->selectedFiles()), QStringList({"Trips", "IMG_2.jpg", "IMG_10.jpg"}));
 
     t.list()->selectAll();
     EXPECT_EQ(t.page->selection().size(), 20001);

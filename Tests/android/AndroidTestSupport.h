@@ -36,6 +36,10 @@ inline QStringList names(const QList<AndroidFile>& files)
         n.append(f.name);
     return n;
 }
+inline QStringList names(const AndroidListing& files)
+{
+    return names(files.toList());
+}
 
 // Timers the test fires by hand.
 class FakeTimers {

@@ -5,10 +5,12 @@
 #include "FileSystemFaults.h"
 #include "Fixture.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
+#include <QMimeData>
 #include <QSignalSpy>
 
 #include <gtest/gtest.h>
@@ -471,6 +473,45 @@ TEST_F(Recording, ImagesAreEncodedAwayFromTheMainThreadAndKeepTheirPlace)
     settle();
     EXPECT_EQ(history->items().size(), 2);
     EXPECT_EQ(pngs().size(), 1);
+}
+
+// Only the owner's bytes are read on the main thread: a list of URLs becomes paths
+// and a picture's file becomes pixels on a worker, and what was copied after them
+// waits its turn. A list naming no file it can keep is recorded as its text.
+TEST_F(Recording, ListsAndPicturesAreReadAwayFromTheMainThread)
+{
+    start();
+    world.pasteboard.copy(ClipData::files({"/data/a b.txt", "/data/c"}));
+    history->poll();
+    EXPECT_TRUE(history->items().isEmpty());
+
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    ASSERT_TRUE(ClipData::tinyImage().save(&buffer, "PNG"));
+    auto* picture = new QMimeData;
+    picture->setData("image/png", png);
+    world.pasteboard.copy(picture);
+    history->poll();
+    world.pasteboard.copy(ClipData::text("after"));
+    history->poll();
+    EXPECT_TRUE(history->items().isEmpty());
+
+    auto* broken = new QMimeData;
+    broken->setData("text/uri-list", "file:///data/line%0Afeed\r\n");
+    broken->setText("file:///data/line%0Afeed");
+    world.pasteboard.copy(broken);
+    history->poll();
+    settle();
+    ASSERT_EQ(history->items().size(), 4);
+    EXPECT_EQ(history->items()[0].kind, ClipItem::Kind::text);
+    EXPECT_EQ(history->items()[0].text, "file:///data/line%0Afeed");
+    EXPECT_EQ(history->items()[1].text, "after");
+    ASSERT_EQ(history->items()[2].kind, ClipItem::Kind::image);
+    EXPECT_EQ(QImage(history->imagePath(history->items()[2])).convertToFormat(QImage::Format_ARGB32),
+              ClipData::tinyImage());
+    EXPECT_EQ(history->items()[3].kind, ClipItem::Kind::files);
+    EXPECT_EQ(history->items()[3].paths(), QStringList({"/data/a b.txt", "/data/c"}));
 }
 
 // A copied list of files keeps its first 10,000 paths, fewer when they pass 1 MiB,

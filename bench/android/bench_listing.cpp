@@ -3,6 +3,10 @@
 //   bench_listing write N LISTING NAMES   writes a listing of N generated entries and
 //                                         the same names, one a line
 //   bench_listing parse LISTING           parses and sorts it; prints milliseconds
+//   bench_listing answer N LISTING        writes the answer of a folder of N entries
+//                                         with short rows, so that the largest the
+//                                         bounds allow (999,999 entries and the
+//                                         "total" line) stays within 64 MB
 #include "AndroidManager.h"
 
 #include <QElapsedTimer>
@@ -53,6 +57,28 @@ int main(int argc, char** argv)
         }
         return write(argv[3], listing) && write(argv[4], names) ? 0 : 1;
     }
+    if (argc == 4 && !std::strcmp(argv[1], "answer")) {
+        const int n = std::atoi(argv[2]);
+        QByteArray listing = "total 123456\n";
+        listing.reserve(qsizetype(n) * 64);
+        for (int i = 0; i < n; ++i) {
+            // The same mix of names as above, shorter: digit runs of every length,
+            // both cases, a folder in six.
+            QByteArray name;
+            switch (i % 6) {
+            case 0: name = "IMG_" + QByteArray::number((i * 7919) % 1000000) + ".jpg"; break;
+            case 1: name = "img" + QByteArray::number(i) + ".jpg"; break;
+            case 2: name = "Img" + QByteArray::number(i * 3) + ".JPG"; break;
+            case 3: name = "VID_" + QByteArray::number(i % 97) + '_' + QByteArray::number(i) + ".mp4"; break;
+            case 4: name = "Shot-" + QByteArray::number(i) + ".png"; break;
+            default: name = "Dir " + QByteArray::number(i); break;
+            }
+            const bool dir = i % 6 == 5;
+            listing += (dir ? "drwxrwx--x 2 root root 3452 " : "-rw-rw---- 1 root root ")
+                + (dir ? QByteArray() : QByteArray::number(1000 + i % 90000) + ' ') + "2024-01-05 10:20 " + name + '\n';
+        }
+        return write(argv[3], listing) ? 0 : 1;
+    }
     if (argc == 3 && !std::strcmp(argv[1], "parse")) {
         QFile f(QString::fromLocal8Bit(argv[2]));
         if (!f.open(QIODevice::ReadOnly))
@@ -68,6 +94,6 @@ int main(int argc, char** argv)
         std::printf("%lld\n", static_cast<long long>(ms));
         return 0;
     }
-    std::fprintf(stderr, "usage: bench_listing write N LISTING NAMES | parse LISTING\n");
+    std::fprintf(stderr, "usage: bench_listing write N LISTING NAMES | answer N LISTING | parse LISTING\n");
     return 2;
 }

@@ -3,12 +3,29 @@
 #include "QtPasteboard.h"
 
 #include <QGuiApplication>
+#include <QImageReader>
 #include <QMimeData>
 #include <QUrl>
+
+#include <algorithm>
 
 namespace {
 
 constexpr auto passwordHint = "x-kde-passwordManagerHint";
+
+// The entries of a list of URLs: its lines trimmed, without the empty ones and the
+// comments ("#" first), until `each` returns true.
+template <typename Each>
+void eachUrl(QByteArrayView list, Each each)
+{
+    while (!list.isEmpty()) {
+        const qsizetype end = list.indexOf('\n');
+        const QByteArrayView url = (end < 0 ? list : list.first(end)).trimmed();
+        list = end < 0 ? QByteArrayView() : list.sliced(end + 1);
+        if (!url.isEmpty() && !url.startsWith('#') && each(url))
+            return;
+    }
+}
 
 } // namespace
 
@@ -37,16 +54,38 @@ QStringList Pasteboard::types() const
 
 QStringList Pasteboard::filePaths() const
 {
+    return localFiles(uriList());
+}
+
+QByteArray Pasteboard::uriList() const
+{
     const QMimeData* data = contents();
-    QStringList paths;
     if (!data || !data->hasUrls())
-        return paths;
-    const QList<QUrl> urls = data->urls();
-    for (const QUrl& url : urls) {
-        if (url.isLocalFile() && !url.toLocalFile().isEmpty())
-            paths.append(url.toLocalFile());
-    }
+        return {};
+    return data->data(QStringLiteral("text/uri-list"));
+}
+
+QStringList Pasteboard::localFiles(const QByteArray& uriList)
+{
+    QStringList paths;
+    eachUrl(uriList, [&paths](QByteArrayView url) {
+        const QUrl parsed = QUrl::fromEncoded(url.toByteArray());
+        if (parsed.isLocalFile() && !parsed.toLocalFile().isEmpty())
+            paths.append(parsed.toLocalFile());
+        return false;
+    });
     return paths;
+}
+
+bool Pasteboard::namesLocalFile(const QByteArray& uriList)
+{
+    bool found = false;
+    eachUrl(uriList, [&found](QByteArrayView url) {
+        found =
+            url.size() > 5 && QLatin1String(url.data(), 5).compare(QLatin1String("file:"), Qt::CaseInsensitive) == 0;
+        return found;
+    });
+    return found;
 }
 
 std::optional<QString> Pasteboard::string() const
@@ -62,10 +101,32 @@ std::optional<QString> Pasteboard::string() const
 
 QImage Pasteboard::image() const
 {
+    const Picture copied = picture();
+    return copied.encoded.isEmpty() ? copied.image : QImage::fromData(copied.encoded);
+}
+
+Pasteboard::Picture Pasteboard::picture() const
+{
     const QMimeData* data = contents();
-    if (!data || !data->hasImage())
+    if (!data)
         return {};
-    return qvariant_cast<QImage>(data->imageData());
+    const QStringList formats = data->formats();
+    const QList<QByteArray> readable = QImageReader::supportedMimeTypes();
+    QStringList offered;
+    for (const QString& format : formats) {
+        if (format.startsWith(QLatin1String("image/")) && readable.contains(format.toLatin1()))
+            offered.append(format);
+    }
+    // PNG first: it loses nothing, and every owner of a picture offers it.
+    std::stable_partition(offered.begin(), offered.end(), [](const QString& f) { return f == u"image/png"; });
+    for (const QString& format : offered) {
+        QByteArray bytes = data->data(format);
+        if (!bytes.isEmpty())
+            return {std::move(bytes), {}};
+    }
+    if (!data->hasImage())
+        return {};
+    return {{}, qvariant_cast<QImage>(data->imageData())};
 }
 
 void Pasteboard::clear()

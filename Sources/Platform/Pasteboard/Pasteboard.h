@@ -36,6 +36,24 @@ public:
     // The image, null when there is none or it does not decode.
     QImage image() const;
 
+    // The same contents as the owner's bytes: reading them is all that must happen
+    // here, where the clipboard is read, and turning them into paths or a picture
+    // (a million URLs, a photo of many megapixels) can be left to a worker.
+    // The list of URLs ("text/uri-list"), empty when there is none.
+    QByteArray uriList() const;
+    // The local files of such a list, in their order; callable from any thread.
+    static QStringList localFiles(const QByteArray& uriList);
+    // Whether such a list names a local file at all, without reading each URL.
+    static bool namesLocalFile(const QByteArray& uriList);
+    // A picture as copied: the file the owner offers (PNG first), or the image
+    // itself when it was copied inside this program.
+    struct Picture {
+        QByteArray encoded;
+        QImage image;
+        bool isNull() const { return encoded.isEmpty() && image.isNull(); }
+    };
+    Picture picture() const;
+
     void clear();
     void writeText(const QString& text);
     void writeImage(const QImage& image);

@@ -59,9 +59,16 @@ QString unescapeName(QStringView escaped)
     if (!escaped.contains(u'\\'))
         return escaped.toString();
     const QByteArray in = PathBytes::encode(escaped);
+    // A name in another encoding keeps its bytes (PathBytes), so the phone is
+    // handed back exactly the name it listed.
+    return PathBytes::decode(unescapeBytes(std::string_view(in.constData(), size_t(in.size()))));
+}
+
+QByteArray unescapeBytes(std::string_view in)
+{
     QByteArray out;
-    out.reserve(in.size());
-    for (qsizetype i = 0; i < in.size(); ++i) {
+    out.reserve(qsizetype(in.size()));
+    for (size_t i = 0; i < in.size(); ++i) {
         const char c = in[i];
         if (c != '\\' || i + 1 == in.size()) {
             out += c;
@@ -81,9 +88,7 @@ QString unescapeName(QStringView escaped)
             out += next;
         }
     }
-    // A name in another encoding keeps its bytes (PathBytes), so the phone is
-    // handed back exactly the name it listed.
-    return PathBytes::decode(out);
+    return out;
 }
 
 std::optional<qint64> integer(QStringView text)

@@ -5,6 +5,7 @@
 #include <QStringView>
 
 #include <optional>
+#include <string_view>
 
 // Small readers of what the phone prints. The phone's answers are outside data:
 // every reader here accepts anything and treats what does not fit as absent.
@@ -30,6 +31,8 @@ bool isEntryName(QStringView name);
 // comes back byte for byte), "\\x" any other character x. With -b a name is one
 // word of printable characters: a line break in it cannot start a second row.
 QString unescapeName(QStringView escaped);
+// The same on the name's bytes.
+QByteArray unescapeBytes(std::string_view escaped);
 
 // A decimal integer: an optional sign and digits only.
 std::optional<qint64> integer(QStringView text);

@@ -275,7 +275,7 @@ void AndroidFileBrowser::readSelection()
         return;
     QSet<QString> names;
     for (const QModelIndex& index : m_list->selectionModel()->selectedRows())
-        names.insert(m_model->file(index.row()).name);
+        names.insert(m_model->fileName(index.row()));
     m_syncing = true;
     m_page.setSelection(names);
     m_syncing = false;

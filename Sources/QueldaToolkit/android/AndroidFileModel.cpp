@@ -37,14 +37,10 @@ QString AndroidFileModel::symbol(const QString& fileName)
     return byExtension.value(extension, QStringLiteral("doc"));
 }
 
-void AndroidFileModel::setFiles(const QList<AndroidFile>& files)
+void AndroidFileModel::setFiles(const AndroidListing& files)
 {
     beginResetModel();
     m_files = files;
-    m_rows.clear();
-    m_rows.reserve(files.size());
-    for (int i = 0; i < m_files.size(); ++i)
-        m_rows.insert(m_files[i].name, i);
     endResetModel();
 }
 
@@ -58,14 +54,14 @@ int AndroidFileModel::columnCount(const QModelIndex& parent) const
     return parent.isValid() ? 0 : int(Column::columns);
 }
 
-QIcon AndroidFileModel::iconFor(const AndroidFile& file) const
+QIcon AndroidFileModel::iconFor(const QString& name, bool isDir) const
 {
-    const QString symbol = file.isDir ? QStringLiteral("folder.fill") : AndroidFileModel::symbol(file.name);
+    const QString symbol = isDir ? QStringLiteral("folder.fill") : AndroidFileModel::symbol(name);
     auto it = m_icons.constFind(symbol);
     if (it == m_icons.cend()) {
         const QPalette palette = QGuiApplication::palette();
-        it = m_icons.insert(symbol,
-                            Symbols::tinted(symbol, file.isDir ? Style::accent(palette) : Style::secondary(palette)));
+        it =
+            m_icons.insert(symbol, Symbols::tinted(symbol, isDir ? Style::accent(palette) : Style::secondary(palette)));
     }
     return *it;
 }
@@ -74,22 +70,22 @@ QVariant AndroidFileModel::data(const QModelIndex& index, int role) const
 {
     if (!index.isValid() || index.row() >= m_files.size())
         return {};
-    const AndroidFile& f = m_files[index.row()];
+    const int row = index.row();
     switch (role) {
     case Qt::DisplayRole:
         switch (index.column()) {
-        case Column::name: return OutsideText::oneLine(f.name);
-        case Column::size: return f.isDir ? QString() : ByteCount::file(f.size);
-        case Column::date: return f.date;
+        case Column::name: return OutsideText::oneLine(m_files.name(row));
+        case Column::size: return m_files.isDir(row) ? QString() : ByteCount::file(m_files.sizeOf(row));
+        case Column::date: return m_files.date(row);
         }
         break;
     case Qt::DecorationRole:
         if (index.column() == Column::name)
-            return iconFor(f);
+            return iconFor(m_files.name(row), m_files.isDir(row));
         break;
     case Qt::ToolTipRole:
         if (index.column() == Column::name)
-            return OutsideText::toolTip(f.name);
+            return OutsideText::toolTip(m_files.name(row));
         break;
     case Qt::TextAlignmentRole:
         if (index.column() != Column::name)

@@ -30,27 +30,30 @@ namespace {
 // bound that was passed.
 class BoundedStream {
 public:
-    BoundedStream(QByteArray& sink, bool binary)
+    // Keeps what it takes in `sink`, or hands it on to `pass` when that is set.
+    BoundedStream(QByteArray& sink, bool binary, std::function<void(QByteArrayView)> pass = {})
         : m_sink(sink)
         , m_binary(binary)
+        , m_pass(std::move(pass))
     {
     }
 
-    // False once a bound is passed. Of text, what is kept then ends with the last
-    // whole line before the bound, however the answer was cut into pieces; of
-    // binary data, the bytes up to the bound.
+    // False once a bound is passed. Of text, what is kept (or handed on) then ends
+    // with the last whole line before the bound, however the answer was cut into
+    // pieces: pieces handed on before may end in the line that was cut, which the
+    // receiver then drops. Of binary data, the bytes up to the bound.
     bool take(QByteArrayView piece)
     {
         if (m_over)
             return false;
-        const qsizetype room = AndroidManager::maxAnswerBytes - m_sink.size();
+        const qsizetype room = AndroidManager::maxAnswerBytes - m_count;
         if (m_binary) {
             if (piece.size() > room) {
-                m_sink.append(piece.data(), room);
+                keep(piece.first(room));
                 m_over = Bound::bytes;
                 return false;
             }
-            m_sink.append(piece.data(), piece.size());
+            keep(piece);
             return true;
         }
         for (qsizetype i = 0; i < piece.size(); ++i) {
@@ -63,16 +66,20 @@ public:
                 passed = Bound::rows;
             else {
                 m_line = 0;
-                m_lineStart = m_sink.size() + i + 1;
+                m_lineStart = m_count + i + 1;
             }
             if (passed) {
-                m_sink.append(piece.data(), i);
-                m_sink.truncate(m_lineStart);
+                if (m_pass) {
+                    keep(piece.first(std::max<qsizetype>(m_lineStart - m_count, 0)));
+                } else {
+                    m_sink.append(piece.data(), i);
+                    m_sink.truncate(m_lineStart);
+                }
                 m_over = passed;
                 return false;
             }
         }
-        m_sink.append(piece.data(), piece.size());
+        keep(piece);
         return true;
     }
 
@@ -89,14 +96,27 @@ public:
     bool over() const { return m_over.has_value(); }
     // For data that went elsewhere (a file) and passed the size bound there.
     void tooLarge() { m_over = Bound::bytes; }
+    // The bytes taken so far.
+    qint64 count() const { return m_count; }
 
 private:
+    void keep(QByteArrayView piece)
+    {
+        if (m_pass)
+            m_pass(piece);
+        else
+            m_sink.append(piece.data(), piece.size());
+        m_count += piece.size();
+    }
+
     enum class Bound { bytes, rows, line };
     QByteArray& m_sink;
     bool m_binary;
+    std::function<void(QByteArrayView)> m_pass;
+    qint64 m_count = 0;
     qint64 m_rows = 0;
     qint64 m_line = 0;
-    qsizetype m_lineStart = 0; // where the line being read begins in the sink
+    qsizetype m_lineStart = 0; // where the line being read begins in the answer
     std::optional<Bound> m_over;
 };
 
@@ -151,7 +171,7 @@ AndroidManager::Output AndroidManager::run(const QString& executable, const QStr
                                            const QMap<QString, QString>& env, const Limits& limits)
 {
     Output out;
-    BoundedStream stdoutStream(out.data, limits.binary);
+    BoundedStream stdoutStream(out.data, limits.binary, limits.onOut);
     // Standard error is read for the failure message only: its size is what counts.
     BoundedStream stderrStream(out.errData, true);
     // Time since the start, on the limits' clock.
@@ -198,7 +218,8 @@ AndroidManager::Output AndroidManager::run(const QString& executable, const QStr
         if (!limits.transfer)
             return true;
         // The local side, or else the answer itself as it arrives.
-        const qint64 size = limits.transfer->growing.isEmpty() ? out.data.size() : localBytes(limits.transfer->growing);
+        const qint64 size =
+            limits.transfer->growing.isEmpty() ? stdoutStream.count() : localBytes(limits.transfer->growing);
         if (size > seen) {
             if (seen >= 0)
                 grew = now;
@@ -402,7 +423,7 @@ void AndroidManager::setPath(const QString& v)
 {
     publish(this, m_path, v, &AndroidManager::pathChanged);
 }
-void AndroidManager::setFiles(const QList<AndroidFile>& v)
+void AndroidManager::setFiles(const AndroidListing& v)
 {
     publish(this, m_files, v, &AndroidManager::filesChanged);
 }

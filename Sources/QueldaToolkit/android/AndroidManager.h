@@ -3,6 +3,7 @@
 #include "AndroidDevice.h"
 #include "AndroidFile.h"
 #include "AndroidInfo.h"
+#include "AndroidListing.h"
 #include "AndroidLook.h"
 #include "WirelessPhone.h"
 
@@ -116,6 +117,10 @@ public:
         std::optional<TransferLimit> transfer;
         bool binary = false;
         int outFd = -1;
+        // When set, standard output is handed over piece by piece as it arrives
+        // (within the bounds) instead of kept in Output::data: a long answer is
+        // read as it streams, never held whole.
+        std::function<void(QByteArrayView)> onOut;
         // The limits' clock; the system's steady clock when empty.
         Clock clock;
     };
@@ -163,13 +168,9 @@ public:
 
     // ---- Phone files ----
 
-    // The entries of an "ls -la" answer, folders (and links) first, then by name the
-    // way a person sorts them: digit runs by their value, case ignored. A row is
-    // taken only when every column reads as the phone's own ls prints it; names
-    // beginning with "." are kept (list() hides them).
+    // The entries of a whole "ls -la" answer as AndroidListing::Reader reads them
+    // (names beginning with "." kept; list() hides them).
     static QList<AndroidFile> parseLS(const QString& listing);
-    // Sorts entries as parseLS does; entries that compare equal keep their order.
-    static void sortFiles(QList<AndroidFile>& files);
     // A phone folder and a name with one "/" between them.
     static QString joinPath(const QString& folder, const QString& name);
     // The folder above a phone path ("/" above "/storage").
@@ -277,7 +278,7 @@ public:
     const std::optional<QString>& serial() const { return m_serial; }
     const std::optional<AndroidInfo>& info() const { return m_info; }
     const QString& path() const { return m_path; }
-    const QList<AndroidFile>& files() const { return m_files; }
+    const AndroidListing& files() const { return m_files; }
     bool listing() const { return m_listing; }
     const QStringList& packages() const { return m_packages; }
     const std::optional<QString>& busy() const { return m_busy; }
@@ -310,7 +311,7 @@ public:
     void setSerial(const std::optional<QString>& value);
     void setInfo(const std::optional<AndroidInfo>& value);
     void setPath(const QString& value);
-    void setFiles(const QList<AndroidFile>& value);
+    void setFiles(const AndroidListing& value);
     void setListing(bool value);
     void setPackages(const QStringList& value);
     void setBusy(const std::optional<QString>& value);
@@ -467,7 +468,7 @@ private:
     std::optional<QString> m_serial;
     std::optional<AndroidInfo> m_info;
     QString m_path = QStringLiteral("/sdcard");
-    QList<AndroidFile> m_files;
+    AndroidListing m_files;
     bool m_listing = false;
     QStringList m_packages;
     std::optional<QString> m_busy;

@@ -12,14 +12,12 @@
 #include "Roots.h"
 #include "Trash.h"
 
-#include <QCollator>
 #include <QDir>
 #include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <algorithm>
 #include <cerrno>
-#include <numeric>
 #include <vector>
 
 #include <fcntl.h>
@@ -27,79 +25,6 @@
 #include <unistd.h>
 
 namespace {
-
-bool isDigit(QChar c)
-{
-    return c >= u'0' && c <= u'9';
-}
-
-// The two time columns exactly as the phone's own ls prints them: "2024-01-05" and
-// "10:20". Older ls programs print other columns (no link count, "Jan  5"), and a
-// row read with its columns shifted would name another file.
-bool isDate(QStringView s)
-{
-    if (s.size() != 10 || s[4] != u'-' || s[7] != u'-')
-        return false;
-    for (qsizetype i : {0, 1, 2, 3, 5, 6, 8, 9}) {
-        if (!isDigit(s[i]))
-            return false;
-    }
-    return true;
-}
-
-bool isTime(QStringView s)
-{
-    return s.size() == 5 && isDigit(s[0]) && isDigit(s[1]) && s[2] == u':' && isDigit(s[3]) && isDigit(s[4]);
-}
-
-std::optional<AndroidFile> parseRow(QStringView line)
-{
-    if (line.endsWith(u'\r'))
-        line.chop(1);
-    // Permissions, links, owner, group, size, date, time: runs of spaces between
-    // them. The name is all that follows the one space after the time, spaces kept.
-    QStringView column[7];
-    qsizetype i = 0;
-    const qsizetype n = line.size();
-    for (QStringView& piece : column) {
-        while (i < n && line[i] == u' ')
-            ++i;
-        const qsizetype begin = i;
-        while (i < n && line[i] != u' ')
-            ++i;
-        if (i == begin)
-            return std::nullopt;
-        piece = line.mid(begin, i - begin);
-    }
-    if (i + 1 >= n)
-        return std::nullopt;
-    QStringView name = line.mid(i + 1);
-
-    const QChar type = column[0][0];
-    if ((type != u'd' && type != u'l' && type != u'-') || !isDate(column[5]) || !isTime(column[6]))
-        return std::nullopt;
-    if (type == u'l') {
-        static const QString arrow = QStringLiteral(" -> ");
-        const qsizetype at = name.indexOf(arrow);
-        // With two arrows nobody can tell where the link's name ends.
-        if (at >= 0 && name.indexOf(arrow, at + 1) >= 0)
-            return std::nullopt;
-        if (at >= 0)
-            name = name.left(at);
-    }
-    QString unescaped = AdbText::unescapeName(name);
-    if (!AdbText::isEntryName(unescaped))
-        return std::nullopt;
-
-    AndroidFile file;
-    file.name = std::move(unescaped);
-    file.isDir = type != u'-';
-    file.size = AdbText::integer(column[4]).value_or(0);
-    file.date = column[5].toString();
-    file.date += u' ';
-    file.date += column[6];
-    return file;
-}
 
 // Moves every item of `from` into `to` without replacing anything there: a name
 // already taken gets " 2", " 3", … before its extension. Returns the new paths. An
@@ -144,44 +69,9 @@ QString downloadsFolder()
 
 QList<AndroidFile> AndroidManager::parseLS(const QString& listing)
 {
-    QList<AndroidFile> files;
-    for (const QStringView line : QStringView(listing).split(u'\n', Qt::SkipEmptyParts)) {
-        if (auto file = parseRow(line))
-            files.append(std::move(*file));
-    }
-    sortFiles(files);
-    return files;
-}
-
-void AndroidManager::sortFiles(QList<AndroidFile>& files)
-{
-    // The user's own collation, as a file manager sorts; the C locale has none, and
-    // Qt then compares code points, which would put "img10" before "img2".
-    QLocale locale;
-    if (locale.language() == QLocale::C)
-        locale = QLocale(QLocale::English);
-    QCollator collator(locale);
-    collator.setNumericMode(true);
-    collator.setCaseSensitivity(Qt::CaseInsensitive);
-
-    // A folder holds tens of thousands of pictures: each name is turned into its
-    // sort key once, and the keys are compared.
-    std::vector<QCollatorSortKey> keys;
-    keys.reserve(size_t(files.size()));
-    for (const AndroidFile& f : files)
-        keys.push_back(collator.sortKey(f.name));
-    std::vector<qsizetype> order(size_t(files.size()));
-    std::iota(order.begin(), order.end(), 0);
-    std::stable_sort(order.begin(), order.end(), [&](qsizetype a, qsizetype b) {
-        if (files[a].isDir != files[b].isDir)
-            return files[a].isDir;
-        return keys[size_t(a)].compare(keys[size_t(b)]) < 0;
-    });
-    QList<AndroidFile> sorted;
-    sorted.reserve(files.size());
-    for (qsizetype i : order)
-        sorted.append(std::move(files[i]));
-    files = std::move(sorted);
+    AndroidListing::Reader reader;
+    reader.take(PathBytes::encode(listing));
+    return reader.finish().toList();
 }
 
 QString AndroidManager::joinPath(const QString& folder, const QString& name)
@@ -259,29 +149,32 @@ void AndroidManager::list(const QString& folder)
     const QString target = folder.endsWith(u'/') ? folder : folder + u'/';
     const QString command = QStringLiteral("ls -lab ") + Admin::shellQuote(target);
     adbJob(true, [this, folder, listing, command](const AdbCall& adb) -> MainStep {
-        const Output out = adb.run({QStringLiteral("shell"), command});
-        const bool failed = (out.status != 0 && out.data.isEmpty()) || !out.stopped.isEmpty();
-        QList<AndroidFile> files;
-        if (!failed) {
-            // Names keep the phone's bytes, whatever their encoding (PathBytes).
-            files = parseLS(PathBytes::decode(out.data));
-            files.removeIf([](const AndroidFile& f) { return f.name.startsWith(u'.'); });
-        }
-        return [this, folder, listing, failed, out, files = std::move(files)] {
+        // The answer is read as it arrives into one compact record a row, and sorted
+        // here: the main thread only takes the finished listing. Names keep the
+        // phone's bytes, whatever their encoding (PathBytes).
+        AndroidListing::Reader reader(true);
+        Limits limits;
+        limits.onOut = [&reader](QByteArrayView piece) { reader.take(piece); };
+        const Output out = adb.run({QStringLiteral("shell"), command}, limits);
+        const bool failed = (out.status != 0 && reader.bytes() == 0) || !out.stopped.isEmpty();
+        AndroidListing files;
+        if (!failed)
+            files = reader.finish();
+        return [this, folder, listing, failed, stopped = out.stopped, err = out.errData, files = std::move(files)] {
             // A folder chosen later is on its way; this answer is out of date.
             if (listing != m_listings)
                 return;
             setListing(false);
-            if (!out.stopped.isEmpty()) {
-                setMessage(Message{false, L("打不开这个文件夹：{0}", out.stopped)});
+            if (!stopped.isEmpty()) {
+                setMessage(Message{false, L("打不开这个文件夹：{0}", stopped)});
                 return;
             }
             if (failed) {
-                const QString err = out.err();
+                const QString text = QString::fromUtf8(err);
                 setMessage(Message{false,
-                                   err.contains(QLatin1String("No such file"))
+                                   text.contains(QLatin1String("No such file"))
                                        ? L("手机上没有这个文件夹")
-                                       : L("打不开这个文件夹：{0}", err.trimmed())});
+                                       : L("打不开这个文件夹：{0}", text.trimmed())});
                 return;
             }
             setPath(folder);

@@ -30,6 +30,9 @@
 #include <QTabBar>
 #include <QVBoxLayout>
 
+#include <algorithm>
+#include <vector>
+
 namespace {
 
 // A phone as the picker names it: the model it reports, shown as plain text on one line.
@@ -234,11 +237,19 @@ void AndroidView::setSelection(const QSet<QString>& names)
 
 QList<AndroidFile> AndroidView::selectedFiles() const
 {
-    QList<AndroidFile> chosen;
-    for (const AndroidFile& f : m_manager.files()) {
-        if (m_selection.contains(f.name))
-            chosen.append(f);
+    // Found by name, so a large folder costs what the selection holds.
+    const AndroidListing& files = m_manager.files();
+    std::vector<qsizetype> rows;
+    rows.reserve(size_t(m_selection.size()));
+    for (const QString& name : m_selection) {
+        if (const qsizetype row = files.rowOf(name); row >= 0)
+            rows.push_back(row);
     }
+    std::sort(rows.begin(), rows.end());
+    QList<AndroidFile> chosen;
+    chosen.reserve(qsizetype(rows.size()));
+    for (const qsizetype row : rows)
+        chosen.append(files.at(row));
     return chosen;
 }
 

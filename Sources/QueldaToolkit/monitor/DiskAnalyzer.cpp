@@ -225,34 +225,21 @@ void DiskAnalyzer::Listing::append(std::string_view name, bool isDir, std::optio
     std::memcpy(r.head.data(), name.data(), head);
     if (name.size() > head) {
         const size_t rest = name.size() - head;
-        if (d.tails.use_count() > 1) {
-            // Never written while another copy reads it: this copy takes its own.
-            auto own = std::make_shared<Tails>();
-            for (const auto& block : d.tails->blocks) {
-                own->blocks.push_back(std::make_unique<char[]>(blockBytes));
-                std::memcpy(own->blocks.back().get(), block.get(), blockBytes);
-            }
-            own->used = d.tails->used;
-            d.tails = std::move(own);
-        }
-        Tails& t = *d.tails;
-        if (t.used + rest > blockBytes) {
-            // 4 GiB of names is far beyond what one folder holds.
-            if (t.blocks.size() >= (size_t(UINT32_MAX) + 1) / blockBytes)
-                return;
-            t.blocks.push_back(std::make_unique<char[]>(blockBytes));
-            t.used = 0;
-        }
-        r.tailAt = quint32((t.blocks.size() - 1) * blockBytes + t.used);
-        std::memcpy(t.blocks.back().get() + t.used, name.data() + head, rest);
-        t.used += rest;
+        // Never written while another copy reads it: this copy takes its own.
+        if (d.tails.use_count() > 1)
+            d.tails = std::make_shared<Tails>(d.tails->copy());
+        // 4 GiB of names is far beyond what one folder holds.
+        const std::optional<quint32> at = d.tails->add(name.substr(head, rest));
+        if (!at)
+            return;
+        r.tailAt = *at;
     }
     d.records.push_back(r);
 }
 
 const char* DiskAnalyzer::Listing::tail(const Record& r) const
 {
-    return m_data->tails->blocks[r.tailAt / blockBytes].get() + r.tailAt % blockBytes;
+    return m_data->tails->at(r.tailAt);
 }
 
 QByteArray DiskAnalyzer::Listing::nameBytes(qsizetype row) const
@@ -337,11 +324,8 @@ bool DiskAnalyzer::Listing::before(const Record& a, const Record& b, const Tails
     // is the shorter one, and two longer ones differ in their tails.
     if (a.length <= headBytes || b.length <= headBytes)
         return a.length < b.length;
-    const auto at = [&tails](const Record& r) {
-        return tails.blocks[r.tailAt / blockBytes].get() + r.tailAt % blockBytes;
-    };
     const size_t common = std::min(a.length, b.length) - headBytes;
-    if (const int rest = std::memcmp(at(a), at(b), common))
+    if (const int rest = std::memcmp(tails.at(a.tailAt), tails.at(b.tailAt), common))
         return rest < 0;
     return a.length < b.length;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ByteBlocks.h"
 #include "FS.h"
 
 #include <QHash>
@@ -108,7 +109,6 @@ public:
         // the whole of most names and what the sort compares them by; the rest of
         // a longer name lies in blocks of bytes shared by every copy.
         static constexpr size_t headBytes = 16;
-        static constexpr size_t blockBytes = size_t(1) << 20;
         struct Record {
             qint64 size; // below zero while unmeasured
             std::array<char, headBytes> head;
@@ -116,10 +116,7 @@ public:
             quint8 length;
             bool isDir;
         };
-        struct Tails {
-            std::vector<std::unique_ptr<char[]>> blocks;
-            size_t used = blockBytes; // in the last block
-        };
+        using Tails = ByteBlocks;
         struct Data {
             QString prefix;
             // A deque grows without moving what it holds, so a listing never

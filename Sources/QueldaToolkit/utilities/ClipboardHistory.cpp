@@ -9,9 +9,11 @@
 #include "Published.h"
 #include "Roots.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QImageReader>
 #include <QImageWriter>
 #include <QPointer>
 #include <QThreadPool>
@@ -77,10 +79,11 @@ private:
 };
 
 // Deflate shrinks data at most about 1032 to 1, so a picture larger than that many
-// times the bound cannot fit however plain it is, and is refused before encoding.
-bool cannotFit(const QImage& image, qsizetype bound)
+// times the bound cannot fit however plain it is, and is refused before encoding
+// (and, when its file says its size, before decoding).
+bool cannotFit(QSize size, qsizetype bound)
 {
-    return qint64(image.width()) * image.height() * 4 / 1032 > bound;
+    return qint64(size.width()) * size.height() * 4 / 1032 > bound;
 }
 
 // The PNG of an image when it fits in `bound`.
@@ -223,41 +226,77 @@ void ClipboardHistory::poll()
     if (front && !front->name.isEmpty())
         candidate.source = front->name;
 
-    // Paths are kept joined by line feeds, so a path holding one cannot be kept.
-    QStringList paths = m_pasteboard.filePaths();
-    paths.removeIf([](const QString& p) { return p.contains(u'\n'); });
+    // The clipboard is read here, where Qt reads it, as the owner's bytes; turning a
+    // list of URLs into paths and a picture's file into pixels is a worker's.
+    const QByteArray uris = m_pasteboard.uriList();
     const std::optional<QString> text = m_pasteboard.string();
-    if (!paths.isEmpty()) {
-        candidate.kind = ClipItem::Kind::files;
-        candidate.cut = ClipItem::cutPaths(paths);
-        candidate.text = paths.join(u'\n');
-    } else if (text && !text->isEmpty()) {
+    if (Pasteboard::namesLocalFile(uris)) {
+        readFiles(uris, text, std::move(candidate));
+        return;
+    }
+    if (text && !text->isEmpty()) {
         candidate.kind = ClipItem::Kind::text;
         QString kept = *text;
         candidate.cut = ClipItem::cutToLimit(kept);
         candidate.text = std::move(kept);
-    } else {
-        const QImage image = m_pasteboard.image();
-        if (image.isNull() || cannotFit(image, maxImageBytes))
-            return;
-        candidate.kind = ClipItem::Kind::image;
-        candidate.imageFile = QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper() + QStringLiteral(".png");
-        encodeImage(image, std::move(candidate));
+        deliver(std::move(candidate));
         return;
     }
-    deliver(std::move(candidate));
+    const Pasteboard::Picture picture = m_pasteboard.picture();
+    if (picture.isNull() || (!picture.image.isNull() && cannotFit(picture.image.size(), maxImageBytes)))
+        return;
+    candidate.kind = ClipItem::Kind::image;
+    candidate.imageFile = QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper() + QStringLiteral(".png");
+    encodeImage(picture, std::move(candidate));
 }
 
-void ClipboardHistory::encodeImage(const QImage& image, ClipItem candidate)
+void ClipboardHistory::readFiles(const QByteArray& uriList, const std::optional<QString>& text, ClipItem candidate)
+{
+    const quint64 job = ++m_lastJob;
+    m_pending.append({job, false, std::nullopt});
+    Pools::tasks().start(
+        [self = QPointer<ClipboardHistory>(this), uriList, text, job, candidate = std::move(candidate)]() mutable {
+            // Paths are kept joined by line feeds, so a path holding one cannot be kept.
+            QStringList paths = Pasteboard::localFiles(uriList);
+            paths.removeIf([](const QString& p) { return p.contains(u'\n'); });
+            std::optional<ClipItem> kept;
+            if (!paths.isEmpty()) {
+                candidate.kind = ClipItem::Kind::files;
+                candidate.cut = ClipItem::cutPaths(paths);
+                candidate.text = paths.join(u'\n');
+                kept = std::move(candidate);
+            } else if (text && !text->isEmpty()) {
+                candidate.kind = ClipItem::Kind::text;
+                QString words = *text;
+                candidate.cut = ClipItem::cutToLimit(words);
+                candidate.text = std::move(words);
+                kept = std::move(candidate);
+            }
+            MainThread::post(self, [job, kept = std::move(kept)](ClipboardHistory* h) { h->finishJob(job, kept); });
+        });
+}
+
+void ClipboardHistory::encodeImage(const Pasteboard::Picture& picture, ClipItem candidate)
 {
     const quint64 job = ++m_lastJob;
     m_pending.append({job, false, std::nullopt});
     const QString file = m_folder + u'/' + *candidate.imageFile;
-    Pools::tasks().start([self = QPointer<ClipboardHistory>(this), image, file, folder = m_folder, job,
+    Pools::tasks().start([self = QPointer<ClipboardHistory>(this), picture, file, folder = m_folder, job,
                           candidate = std::move(candidate)]() mutable {
+        QImage image = picture.image;
+        if (image.isNull()) {
+            QByteArray bytes = picture.encoded;
+            QBuffer encoded(&bytes);
+            encoded.open(QIODevice::ReadOnly);
+            QImageReader reader(&encoded);
+            if (const QSize size = reader.size(); !size.isValid() || !cannotFit(size, maxImageBytes))
+                image = reader.read();
+        }
         std::optional<ClipItem> kept;
         int error = 0;
-        if (const std::optional<QByteArray> png = encodePng(image, maxImageBytes)) {
+        if (image.isNull() || cannotFit(image.size(), maxImageBytes)) {
+            // Nothing that could be kept.
+        } else if (const std::optional<QByteArray> png = encodePng(image, maxImageBytes)) {
             ClipboardSaver::ensureFolder(folder);
             // A picture that did not reach the disk is not recorded: its entry would
             // show and paste as nothing.
@@ -268,7 +307,7 @@ void ClipboardHistory::encodeImage(const QImage& image, ClipItem candidate)
         MainThread::post(self, [job, error, kept = std::move(kept)](ClipboardHistory* h) {
             if (error != 0)
                 h->setSaveError(error);
-            h->finishImage(job, kept);
+            h->finishJob(job, kept);
         });
     });
 }
@@ -283,12 +322,12 @@ void ClipboardHistory::deliver(ClipItem candidate)
         m_pending.append({0, true, std::move(candidate)});
 }
 
-void ClipboardHistory::finishImage(quint64 job, std::optional<ClipItem> image)
+void ClipboardHistory::finishJob(quint64 job, std::optional<ClipItem> item)
 {
     for (Pending& p : m_pending) {
         if (p.job == job) {
             p.ready = true;
-            p.item = std::move(image);
+            p.item = std::move(item);
         }
     }
     while (!m_pending.isEmpty() && m_pending.front().ready) {

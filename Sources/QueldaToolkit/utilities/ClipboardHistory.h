@@ -3,6 +3,7 @@
 #include "ClipItem.h"
 #include "ClipboardSaver.h"
 #include "HotKeys.h"
+#include "Pasteboard.h"
 #include "Workspace.h"
 
 #include <QHash>
@@ -12,7 +13,6 @@
 #include <functional>
 #include <optional>
 
-class Pasteboard;
 class QImage;
 
 // The clipboard history: while the setting `clipboardHistory` is on, every copy
@@ -104,9 +104,13 @@ private:
     void load();
     void record(ClipItem candidate);
     void deliver(ClipItem candidate);
-    // Encodes a copied image's PNG and writes its file on a worker.
-    void encodeImage(const QImage& image, ClipItem candidate);
-    void finishImage(quint64 job, std::optional<ClipItem> image);
+    // Decodes a copied picture, encodes its PNG and writes its file on a worker.
+    void encodeImage(const Pasteboard::Picture& picture, ClipItem candidate);
+    // Reads the paths of a copied list of URLs on a worker; a list without a path
+    // that can be kept is recorded as the text copied with it, when there is one.
+    void readFiles(const QByteArray& uriList, const std::optional<QString>& text, ClipItem candidate);
+    // A job's copy is ready: recorded in its turn, or nothing when it was not kept.
+    void finishJob(quint64 job, std::optional<ClipItem> item);
     void trim();
     void setItems(QList<ClipItem> items);
     qint64 sizeInFile(const ClipItem& item);
@@ -136,11 +140,12 @@ private:
     QString m_saveError;
     ClipboardSaver m_saver;
     // Copies not yet recorded, in the order they were made: an image while its PNG
-    // is encoded (its job), and what was copied after it.
+    // is encoded or a list of files while it is read (its job), and what was
+    // copied after it.
     struct Pending {
         quint64 job = 0;
         bool ready = false;
-        std::optional<ClipItem> item; // absent for an image that was not kept
+        std::optional<ClipItem> item; // absent for a copy that was not kept
     };
     QList<Pending> m_pending;
     quint64 m_lastJob = 0;
