@@ -110,7 +110,7 @@
     <message><source>CPU 与内存（最近 2 分钟）</source><translation>CPU &amp; Memory (last 2 minutes)</translation></message>
     <message><source>网速</source><translation>Network</translation></message>
     <message><source>内存占用最多的应用</source><translation>Apps Using the Most Memory</translation></message>
-    <message><source>含各应用的辅助进程，与“活动监视器”口径一致</source><translation>Includes each app’s helper processes</translation></message>
+    <message><source>常驻内存减去共享部分，含各应用的辅助进程</source><translation>Resident memory less shared, with each app’s helper processes</translation></message>
     <message><source>每分钟可完成的往返次数，越高越流畅；网页和视频通话的体验主要看这个</source><translation>Round trips per minute; higher is smoother. This is what web browsing and video calls feel most</translation></message>
     <message numerus="yes"><source>{0} 核</source><translation><numerusform>{0} core</numerusform><numerusform>{0} cores</numerusform></translation></message>
     <message><source>已用 {0} / {1} · 压力{2}</source><translation>{0} of {1} used · pressure {2}</translation></message>
@@ -136,6 +136,9 @@
     <message><source>强制结束</source><translation>Force End</translation></message>
     <message><source>PID {0}</source><translation>PID {0}</translation></message>
     <message><source>没有找到监听中的端口</source><translation>No listening ports found</translation></message>
+    <message><source>你自己的程序没有监听中的端口</source><translation>None of your own programs is listening on a port</translation></message>
+    <message><source>只列出你自己的程序监听的端口：其他用户和系统服务的端口属于哪个程序，只有管理员才能看到。</source><translation>Only the ports your own programs listen on are listed: which program holds a port of another user or of a system service, only an administrator can see.</translation></message>
+    <message><source>内存一列是常驻内存（RSS），含与其他进程共用的部分，所以比“系统监控”里同一应用的数字大。</source><translation>Memory is the resident size (RSS), including what is shared with other processes, so it is larger than the same app’s figure in System Monitor.</translation></message>
     <message><source>最近 1 秒没有应用在收发数据</source><translation>No app sent or received data in the last second</translation></message>
     <message><source>结束进程？</source><translation>End Process?</translation></message>
     <message><source>“{0}”（PID {1}）会立即退出，未保存的内容会丢失。</source><translation>“{0}” (PID {1}) will quit at once; unsaved work will be lost.</translation></message>
@@ -151,7 +154,7 @@
     <message><source>分析</source><translation>Analyze</translation></message>
     <message><source>计算中…</source><translation>Calculating…</translation></message>
     <message><source>合计 {0}</source><translation>Total {0}</translation></message>
-    <message><source>在“{0}”中查找 100 MB 以上的文件，列出最大的 50 个。</source><translation>Finds files over 100 MB in “{0}” and lists the 50 largest.</translation></message>
+    <message><source>在“{0}”中查找 100 MiB 以上的文件，列出最大的 50 个。</source><translation>Finds files of 100 MiB or more in “{0}” and lists the 50 largest.</translation></message>
     <message><source>开始查找</source><translation>Start Search</translation></message>
     <message><source>重新查找</source><translation>Search Again</translation></message>
     <message numerus="yes"><source>已检查 {0} 个文件…</source><translation><numerusform>Checked {0} file…</numerusform><numerusform>Checked {0} files…</numerusform></translation></message>
@@ -162,7 +165,7 @@
     <message><source>移到废纸篓</source><translation>Move to Trash</translation></message>
     <message><source>未能移除</source><translation>Could Not Remove</translation></message>
     <message><source>好</source><translation>OK</translation></message>
-    <message><source>“{0}”中没有 100 MB 以上的文件。</source><translation>No files of 100 MB or more in “{0}”.</translation></message>
+    <message><source>“{0}”中没有 100 MiB 以上的文件。</source><translation>No files of 100 MiB or more in “{0}”.</translation></message>
     <message><source>有些文件夹无法读取，没有查找其中的文件。</source><translation>Some folders could not be read; their files were not searched.</translation></message>
     <message><source>没有与“{0}”相符的进程</source><translation>No processes match “{0}”</translation></message>
     <message><source>没有与“{0}”相符的端口</source><translation>No ports match “{0}”</translation></message>

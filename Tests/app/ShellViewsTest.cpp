@@ -1,4 +1,5 @@
 #include "AboutBox.h"
+#include "AppDelegate.h"
 #include "AppIcon.h"
 #include "AppState.h"
 #include "BundleInfo.h"
@@ -27,9 +28,11 @@
 #include "ToolTile.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QDir>
 #include <QLabel>
 #include <QLayout>
+#include <QLineEdit>
 #include <QMenu>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -127,6 +130,25 @@ TEST(PageRouter, ShowsTheRightViewForEveryPage)
     state->setPage(Page::settings);
     EXPECT_EQ(router.currentView(), before);
     PageRegistry::remove(Page::junk);
+}
+
+// Starting, finishing the welcome and visiting pages write the settings, and the
+// home gets no ~/Library for them.
+TEST(SidebarView, StartAndPageVisitsMakeNoLibraryFolder)
+{
+    Fixture fx;
+    std::unique_ptr<AppState> state(makeState());
+    Registered subsystems{&registerFeedback, &registerSettings};
+    AppDelegate::initialise();
+    SidebarView sidebar(*state);
+    PageRouter router(*state);
+    OnboardingView::markDone();
+    for (Page page : {Page::archive, Page::settings, Page::home})
+        state->setPage(page);
+    Defaults::standard().flush();
+    EXPECT_TRUE(Defaults::standard().string(SidebarState::recentKey).has_value());
+    EXPECT_TRUE(QFile::exists(Defaults::standard().filePath()));
+    EXPECT_FALSE(QFile::exists(fx.inHome("Library")));
 }
 
 TEST(SidebarView, SearchFiltersAndChoosingAResultClearsIt)
@@ -277,6 +299,88 @@ TEST(SidebarView, CollapsedGroupShowsOnlyTheCurrentPage)
     sidebar.toggleGroup(QStringLiteral("system"));
     EXPECT_TRUE(sidebar.visiblePages().contains(Page::monitor));
     EXPECT_EQ(Defaults::standard().string(SidebarState::collapsedKey), QString());
+}
+
+// Between the sidebar's search field and the page, Tab stops once, at the current
+// page's row; the arrow keys walk the rows, Return chooses a page, and a heading
+// folded from the keyboard keeps the focus.
+TEST(SidebarView, RowsAreOneTabStopWalkedWithTheArrows)
+{
+    Fixture fx;
+    std::unique_ptr<AppState> state(makeState());
+    Defaults::standard().set(OnboardingView::onboardedKey, true);
+    const PageGroup first = PageGroup::all().first();
+    const auto page = [] {
+        auto* view = new QWidget;
+        (new QLineEdit(view))->setObjectName(QStringLiteral("pageField"));
+        return view;
+    };
+    PageRegistry::add(Page::home, page);
+    PageRegistry::add(first.pages.first(), page);
+    ContentView content(*state);
+    content.resize(1000, 700);
+    content.show();
+    content.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&content, patienceMs));
+    SidebarView* sidebar = content.sidebar();
+    auto* search = sidebar->findChild<QLineEdit*>();
+    ASSERT_TRUE(search);
+
+    // The sidebar's widgets Tab reaches from the search field until the page.
+    auto stops = [&] {
+        const QLineEdit* pageField = nullptr;
+        QTest::qWaitFor(
+            [&] {
+                for (const QLineEdit* field : content.findChildren<QLineEdit*>("pageField"))
+                    pageField = field->isVisible() ? field : pageField;
+                return pageField != nullptr;
+            },
+            patienceMs);
+        search->setFocus();
+        QList<QWidget*> reached;
+        for (int presses = 0; presses < 100 && QApplication::focusWidget() != pageField; ++presses) {
+            if (sidebar->isAncestorOf(QApplication::focusWidget()))
+                reached.append(QApplication::focusWidget());
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        }
+        return reached;
+    };
+    EXPECT_EQ(stops(), (QList<QWidget*>{search, sidebar->button(Page::home)}));
+
+    const QString heading = QStringLiteral("group-") + first.id;
+    auto focused = [] { return QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString(); };
+    QTest::keyClick(search, Qt::Key_Down);
+    EXPECT_EQ(QApplication::focusWidget(), sidebar->button(Page::home));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+    EXPECT_EQ(focused(), heading);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+    EXPECT_EQ(QApplication::focusWidget(), sidebar->button(first.pages.first()));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return state->page() == first.pages.first(); }, patienceMs));
+    EXPECT_EQ(QApplication::focusWidget(), sidebar->button(first.pages.first()));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_End);
+    EXPECT_EQ(QApplication::focusWidget(), sidebar->button(Page::settings));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Home);
+    EXPECT_EQ(QApplication::focusWidget(), sidebar->button(Page::home));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Up);
+    EXPECT_EQ(QApplication::focusWidget(), search);
+    // Tab now stops at the row last walked to.
+    EXPECT_EQ(stops(), (QList<QWidget*>{search, sidebar->button(Page::home)}));
+
+    // Space folds the group; the new heading has the focus.
+    QTest::keyClick(search, Qt::Key_Down);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Defaults::standard().string(SidebarState::collapsedKey) == first.id; },
+                                patienceMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return focused() == heading; }, patienceMs));
+    // The rows made anew keep their place after the search field.
+    const QList<QWidget*> afterRebuild = stops();
+    ASSERT_EQ(afterRebuild.size(), 2);
+    EXPECT_EQ(afterRebuild[1]->objectName(), heading);
+    content.close();
+    PageRegistry::remove(Page::home);
+    PageRegistry::remove(first.pages.first());
 }
 
 TEST(HomeView, CardsFollowTheThresholds)

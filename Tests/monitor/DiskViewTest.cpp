@@ -141,7 +141,7 @@ TEST(DiskView, LargestFilesMode)
     EXPECT_EQ(page.view->mode(), DiskView::largestFiles);
     EXPECT_FALSE(page.child<QPushButton>("crumb0")->isVisible());
     // The search covers the root, even deep in a folder.
-    EXPECT_EQ(page.child<QLabel>("bigFileText")->text(), "在“~”中查找 100 MB 以上的文件，列出最大的 50 个。");
+    EXPECT_EQ(page.child<QLabel>("bigFileText")->text(), "在“~”中查找 100 MiB 以上的文件，列出最大的 50 个。");
     auto* search = page.child<QPushButton>("searchButton");
     EXPECT_EQ(search->text(), "开始查找");
 
@@ -171,7 +171,7 @@ TEST(DiskView, LargestFilesSearchWithoutResult)
     ASSERT_TRUE(page.searchLargestFiles());
     EXPECT_EQ(page.child<QListView>("bigFileList")->model()->rowCount(), 0);
     EXPECT_TRUE(empty->isVisible());
-    EXPECT_EQ(empty->text(), "“~”中没有 100 MB 以上的文件。");
+    EXPECT_EQ(empty->text(), "“~”中没有 100 MiB 以上的文件。");
     EXPECT_EQ(page.child<QPushButton>("searchButton")->text(), "重新查找");
 }
 

@@ -64,9 +64,9 @@ TEST(FloatingPanel, SyncShowsAndHidesOneWindow)
     EXPECT_TRUE(window->isVisible());
 }
 
-// Without a saved frame the window sits 20 in from the top corner away from the
-// title-bar buttons (the top left, on a desktop that names no layout); a move is
-// kept and a new owner puts the window back there.
+// Without a saved frame the window sits 20 in from the bottom left corner (on a
+// desktop that names no button layout), clear of a maximised main window's search
+// field; a move is kept and a new owner puts the window back there.
 TEST(FloatingPanel, FirstPlaceAndTheSavedFrame)
 {
     Fixture fx;
@@ -80,9 +80,9 @@ TEST(FloatingPanel, FirstPlaceAndTheSavedFrame)
         FloatingPanel floating(feed.monitor);
         floating.show();
         QWidget* window = floating.panel();
-        EXPECT_EQ(window->pos(), area().topLeft() + QPoint(20, 20));
+        EXPECT_EQ(window->pos(), area().bottomLeft() + QPoint(20, 1 - window->height() - 20));
 
-        moved = window->pos() + QPoint(300, 150);
+        moved = window->pos() + QPoint(300, -150);
         window->move(moved);
         EXPECT_TRUE(waitFor([&] {
             return FloatingPanel::parseFrame(Defaults::standard().string(frameKey).value_or(QString()))
@@ -94,8 +94,8 @@ TEST(FloatingPanel, FirstPlaceAndTheSavedFrame)
     EXPECT_EQ(again.panel()->pos(), moved);
 }
 
-// The panel takes the top corner away from the window buttons, as the desktop's
-// button layout places them.
+// The panel keeps clear of the window buttons, as the desktop's button layout
+// places them, and of the main window's search field at the top left.
 TEST(FloatingPanel, FirstPlaceIsAwayFromTheWindowButtons)
 {
     const std::pair<const char*, bool> layouts[] = {
@@ -110,7 +110,7 @@ TEST(FloatingPanel, FirstPlaceIsAwayFromTheWindowButtons)
     for (const auto& [layout, left] : layouts)
         EXPECT_EQ(FloatingPanel::buttonsOnLeft(QString::fromLatin1(layout)), left) << layout;
     const QRect screen(0, 30, 1280, 770);
-    EXPECT_EQ(FloatingPanel::placement(screen, QSize(210, 100), false), QPoint(20, 50));
+    EXPECT_EQ(FloatingPanel::placement(screen, QSize(210, 100), false), QPoint(20, 30 + 770 - 100 - 20));
     EXPECT_EQ(FloatingPanel::placement(screen, QSize(210, 100), true), QPoint(1280 - 210 - 20, 50));
 }
 

@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QPushButton>
 
+#include <algorithm>
 #include <cmath>
 #include <gtest/gtest.h>
 
@@ -75,13 +76,17 @@ TEST(MonitorView, TilesFollowTheReadings)
     EXPECT_EQ(zero.tiles()[1]->value(), "100%"); // a total of 0 counts as 1
 }
 
-// The fifteen largest applications, in the monitor's order; the charts draw the history.
+// The fifteen largest applications, in the monitor's order, under a caption naming
+// their measure; the charts draw the history.
 TEST(MonitorView, FifteenLargestApplications)
 {
     Fixture fx;
     MonitorFeed feed;
     SpeedTest speed;
     MonitorView view(feed.monitor, speed);
+    const QList<QLabel*> labels = view.findChildren<QLabel*>();
+    EXPECT_TRUE(std::any_of(labels.begin(), labels.end(),
+                            [](const QLabel* l) { return l->text().startsWith("常驻内存减去共享部分"); }));
     EXPECT_TRUE(view.rows().isEmpty());
     EXPECT_EQ(view.netChart()->pointCount(), 0);
     feed.applyApps(20);

@@ -35,8 +35,9 @@ struct ProcessesPageFixture {
     std::unique_ptr<ProcessesView> view;
 
     // Lists what the tools print and opens the page.
-    void open()
+    void open(bool portsOfEveryUser = true)
     {
+        model.setPortsOfEveryUser(portsOfEveryUser);
         model.refresh();
         waitFor([&] { return Pools::tasks().activeThreadCount() == 0 && !model.processes().isEmpty(); });
         Pools::tasks().waitForDone();
@@ -219,4 +220,30 @@ TEST(ProcessesView, TabsPlaceholdersAndEmptyTexts)
 
     page.view.reset();
     EXPECT_FALSE(page.model.cycling());
+}
+
+// Each list says what it leaves out or measures: a plain user's port list holds
+// the user's own ports and says so, empty or not; the process list names its
+// memory figure, which differs from the monitor's.
+TEST(ProcessesView, NotesSayWhatTheListsHold)
+{
+    for (const bool every : {false, true}) {
+        SCOPED_TRACE(every);
+        ProcessesPageFixture page;
+        page.tools.print("ps", "1 root 0.0 10 /sbin/init\n");
+        page.open(every);
+        page.view->show();
+        auto* tabs = page.child<SegmentedPicker>("tabPicker");
+        EXPECT_TRUE(page.child<QLabel>("processNote")->isVisible());
+        EXPECT_TRUE(page.child<QLabel>("processNote")->text().contains("常驻内存（RSS）"));
+
+        tabs->choose(1);
+        EXPECT_EQ(page.child<QLabel>("portsNote")->isVisible(), !every);
+        EXPECT_EQ(page.view->rows(ProcessesView::portsTab).rowCount(), 0);
+        const QString none = every ? "没有找到监听中的端口" : "你自己的程序没有监听中的端口";
+        bool shown = false;
+        for (QLabel* l : page.view->findChildren<QLabel*>())
+            shown = shown || (l->text() == none && l->isVisible());
+        EXPECT_TRUE(shown) << none.toStdString();
+    }
 }

@@ -79,7 +79,9 @@ struct ArchivePageFixture {
     {
         view.reset();
         Pools::tasks().waitForDone();
+        // The settings are written into the temporary config folder, before it goes.
         Defaults::standard().setPersistentDomain({});
+        Defaults::standard().flush();
         qunsetenv("XDG_CONFIG_HOME");
     }
     bool settle()

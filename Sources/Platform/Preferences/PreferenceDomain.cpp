@@ -80,6 +80,13 @@ QVariant normalized(const QVariant& v)
     }
 }
 
+// Where Linux keeps a program's settings.
+QString configHome()
+{
+    const QString set = qEnvironmentVariable("XDG_CONFIG_HOME");
+    return set.startsWith(u'/') ? set : Roots::inHome(QStringLiteral(".config"));
+}
+
 } // namespace
 
 PreferenceWriteFailures& PreferenceWriteFailures::shared()
@@ -133,13 +140,32 @@ QString PreferenceDomain::filePath() const
     // An absolute suite name is a domain file of the system, inside the system root.
     if (m_name.startsWith(u'/'))
         return Roots::system(m_name + QStringLiteral(".plist"));
+    // The application's own settings are kept where Linux keeps a program's, so
+    // using the program gives the home no Library folder.
+    if (m_name == QLatin1String(Defaults::bundleIdentifier))
+        return configHome() + QStringLiteral("/QueldaToolkit/") + m_name + QStringLiteral(".plist");
     const QString file = m_name == QLatin1String(globalDomain) ? QStringLiteral(".GlobalPreferences") : m_name;
     return Roots::inHome(QStringLiteral("Library/Preferences/") + file + QStringLiteral(".plist"));
 }
 
-void PreferenceDomain::refreshLocked() const
+QString PreferenceDomain::readPath() const
 {
     const QString path = filePath();
+    if (m_name != QLatin1String(Defaults::bundleIdentifier))
+        return path;
+    // Earlier versions kept the application's settings in ~/Library/Preferences:
+    // that file is read until the first change writes the settings to their place.
+    const QString earlier = Roots::inHome(QStringLiteral("Library/Preferences/") + m_name + QStringLiteral(".plist"));
+    struct stat st {};
+    if (lstat(QFile::encodeName(path).constData(), &st) != 0 && errno == ENOENT
+        && lstat(QFile::encodeName(earlier).constData(), &st) == 0)
+        return earlier;
+    return path;
+}
+
+void PreferenceDomain::refreshLocked() const
+{
+    const QString path = readPath();
     // Until this domain's own changes are on disk, the file is older than they are.
     if (m_loaded && path == m_loadedPath && m_written != m_queued)
         return;
@@ -168,7 +194,8 @@ void PreferenceDomain::refreshLocked() const
 bool PreferenceDomain::writeNowLocked()
 {
     const QString path = filePath();
-    if (m_corrupt) {
+    // A bad file elsewhere (the earlier place of the settings) is left as it is.
+    if (m_corrupt && m_loadedPath == path) {
         const QString aside = path + QStringLiteral(".corrupt");
         QFile::remove(aside);
         if (!QFile::copy(path, aside)) {
@@ -194,8 +221,9 @@ void PreferenceDomain::queueWriteLocked()
         return;
     }
     const quint64 change = ++m_queued;
-    // The bad file is copied aside by the write that replaces it.
-    const bool keepCorrupt = std::exchange(m_corrupt, false);
+    // The bad file is copied aside by the write that replaces it; one elsewhere
+    // (the earlier place of the settings) is left as it is.
+    const bool keepCorrupt = std::exchange(m_corrupt, false) && m_loadedPath == filePath();
     m_exists = true;
     m_writer->submit([this, path = filePath(), values = m_values, keepCorrupt, change] {
         write(path, values, keepCorrupt, change);

@@ -8,7 +8,8 @@
 #include <optional>
 
 // One preference domain ("com.apple.dock", the application's own, the global
-// domain) kept as a property-list file under ~/Library/Preferences; a name that is
+// domain) kept as a property-list file under ~/Library/Preferences (the
+// application's own under the Linux settings folder, see filePath()); a name that is
 // an absolute path ("/Library/Preferences/com.apple.loginwindow") is that file, with
 // ".plist" added, inside the system root. There is one
 // shared object per domain, so every part of the program that reads or writes a
@@ -53,6 +54,8 @@ public:
     ~PreferenceDomain() override;
 
     QString name() const { return m_name; }
+    // The file the domain is written to. The application's own domain is
+    // $XDG_CONFIG_HOME/QueldaToolkit/com.quelda.toolkit.plist (~/.config by default).
     QString filePath() const;
 
     // True when the domain's file exists and parsed as a dictionary.
@@ -94,6 +97,9 @@ signals:
 
 private:
     explicit PreferenceDomain(const QString& name);
+    // The file read: filePath(), or for the application's own domain the earlier
+    // place of its settings while only that holds them.
+    QString readPath() const;
     void refreshLocked() const;
     // Writes the values as they are now: at once, or by handing them to the writer.
     void queueWriteLocked();

@@ -85,6 +85,12 @@ void SidebarButton::paintEvent(QPaintEvent*)
         path.addRoundedRect(QRectF(rect()), 7, 7);
         p.fillPath(path, m_selected ? Style::accent(palette()) : Style::primary(palette(), 0.06));
     }
+    if (hasFocus()) {
+        // Inside the row, so it shows on the selected row's accent fill as well.
+        QPainterPath ring;
+        ring.addRoundedRect(QRectF(rect()).adjusted(1.5, 1.5, -1.5, -1.5), 6, 6);
+        p.strokePath(ring, QPen(m_selected ? QColor(255, 255, 255, 210) : Style::accent(palette()), 1.5));
+    }
     p.drawPixmap(kMargin, (height() - kIcon) / 2, Symbols::pixmap(Pages::icon(m_page), kIcon, fg, devicePixelRatioF()));
     p.setPen(fg);
     p.setFont(font());

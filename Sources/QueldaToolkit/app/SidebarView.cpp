@@ -12,12 +12,15 @@
 #include "Symbols.h"
 #include "WrappedText.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <QFrame>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
+#include <QPainterPath>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -39,6 +42,7 @@ public:
         setFlat(true);
         setCursor(Qt::PointingHandCursor);
         setAccessibleName(title);
+        setFocusPolicy(Qt::NoFocus);
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     }
     QSize sizeHint() const override
@@ -62,6 +66,12 @@ protected:
         if (!m_collapsed)
             p.rotate(90);
         p.drawPixmap(QPointF(-size / 2.0, -size / 2.0), chevron);
+        if (hasFocus()) {
+            p.resetTransform();
+            QPainterPath ring;
+            ring.addRoundedRect(QRectF(rect()).adjusted(1.5, 0.5, -1.5, -0.5), 5, 5);
+            p.strokePath(ring, QPen(Style::accent(palette()), 1.5));
+        }
     }
 
 private:
@@ -100,6 +110,8 @@ SidebarView::SidebarView(AppState& state, QWidget* parent)
     m_clear->setIcon(Symbols::tinted(QStringLiteral("xmark.circle.fill"), Style::secondary(palette())));
     m_clear->setIconSize(QSize(14, 14));
     m_clear->setCursor(Qt::PointingHandCursor);
+    // A pointer's shortcut: from the keyboard the field's text is cleared as any text is.
+    m_clear->setFocusPolicy(Qt::NoFocus);
     m_clear->setVisible(false);
     row->addWidget(glass);
     row->addWidget(m_search, 1);
@@ -109,6 +121,8 @@ SidebarView::SidebarView(AppState& state, QWidget* parent)
     m_scroll = new QScrollArea(this);
     m_scroll->setWidgetResizable(true);
     m_scroll->setFrameShape(QFrame::NoFrame);
+    // The rows take the focus themselves, one at a time; the area around them takes none.
+    m_scroll->setFocusPolicy(Qt::NoFocus);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     // Without overlay scroll bars a hidden bar would leave no sign that rows lie
     // below the fold, so the bar shows whenever the rows do not fit.
@@ -122,10 +136,14 @@ SidebarView::SidebarView(AppState& state, QWidget* parent)
         rebuild();
     });
     connect(m_clear, &QToolButton::clicked, this, [this] { m_search->clear(); });
+    m_search->installEventFilter(this);
     connect(&m_state, &AppState::pageChanged, this, [this] {
         remember(m_state.page());
         if (!moveSelection())
             rebuild();
+        // Tab reaches the new page's row, unless the keyboard is in the list already.
+        if (SidebarButton* selected = button(m_state.page()); selected && !m_rows.contains(QApplication::focusWidget()))
+            setEntry(selected);
         revealSelection();
     });
     // Another window or a test may change the stored collapse state.
@@ -233,7 +251,13 @@ bool SidebarView::moveSelection()
 void SidebarView::rebuild()
 {
     const int scrollPos = m_scroll->verticalScrollBar()->value();
+    // A row pressed from the keyboard (a heading folding its group, a page chosen
+    // from the results) keeps the focus in the new rows.
+    QWidget* focused = QApplication::focusWidget();
+    const QString focusedRow = m_rows.contains(focused) ? focused->objectName() : QString();
     m_buttons.clear();
+    m_rows.clear();
+    m_entry = nullptr;
     auto* list = new QWidget;
     m_list = list;
     list->setAutoFillBackground(false);
@@ -278,6 +302,82 @@ void SidebarView::rebuild()
     list->setAutoFillBackground(false);
     m_list = list;
     m_scroll->verticalScrollBar()->setValue(scrollPos);
+
+    QWidget* entry = button(m_state.page());
+    QWidget* refocus = nullptr;
+    for (QWidget* row : std::as_const(m_rows)) {
+        if (!focusedRow.isEmpty() && row->objectName() == focusedRow)
+            refocus = row;
+    }
+    if (refocus)
+        focusRow(refocus);
+    else
+        setEntry(entry ? entry : m_rows.value(0));
+}
+
+void SidebarView::addRow(QWidget* row)
+{
+    row->setFocusPolicy(Qt::NoFocus);
+    row->installEventFilter(this);
+    m_rows.append(row);
+}
+
+// One row at a time takes Tab: the list is one stop of the window's chain.
+void SidebarView::setEntry(QWidget* row)
+{
+    if (m_entry == row)
+        return;
+    if (m_entry)
+        m_entry->setFocusPolicy(Qt::NoFocus);
+    m_entry = row;
+    if (!m_entry)
+        return;
+    m_entry->setFocusPolicy(Qt::TabFocus);
+    // Rows made by a rebuild join the end of the window's chain: the list's stop
+    // is put back after the search field.
+    QWidget::setTabOrder(m_search, m_entry);
+}
+
+void SidebarView::focusRow(QWidget* row)
+{
+    setEntry(row);
+    row->setFocus(Qt::OtherFocusReason);
+    m_scroll->ensureWidgetVisible(row, 0, 4);
+}
+
+bool SidebarView::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() != QEvent::KeyPress)
+        return QWidget::eventFilter(watched, event);
+    const auto* press = static_cast<QKeyEvent*>(event);
+    if (press->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))
+        return false;
+    if (watched == m_search) {
+        if (press->key() != Qt::Key_Down || !m_entry)
+            return false;
+        focusRow(m_entry);
+        return true;
+    }
+    const qsizetype at = m_rows.indexOf(qobject_cast<QWidget*>(watched));
+    if (at < 0)
+        return false;
+    switch (press->key()) {
+    case Qt::Key_Up:
+        if (at == 0)
+            m_search->setFocus(Qt::BacktabFocusReason);
+        else
+            focusRow(m_rows[at - 1]);
+        return true;
+    case Qt::Key_Down:
+        if (at + 1 < m_rows.size())
+            focusRow(m_rows[at + 1]);
+        return true;
+    case Qt::Key_Home: focusRow(m_rows.first()); return true;
+    case Qt::Key_End: focusRow(m_rows.last()); return true;
+    case Qt::Key_Return:
+    case Qt::Key_Enter: static_cast<QAbstractButton*>(watched)->click(); return true;
+    default: return false;
+    }
 }
 
 void SidebarView::addGroup(QVBoxLayout* layout, const PageGroup& group, const QSet<QString>& collapsed)
@@ -285,6 +385,7 @@ void SidebarView::addGroup(QVBoxLayout* layout, const PageGroup& group, const QS
     const bool isCollapsed = collapsed.contains(group.id);
     auto* heading = new GroupHeading(group.title, isCollapsed, m_list);
     heading->setObjectName(QStringLiteral("group-") + group.id);
+    addRow(heading);
     const QString id = group.id;
     // Rebuilding deletes the heading, so the toggle runs after its click returns.
     connect(heading, &QPushButton::clicked, this, [this, id] {
@@ -301,6 +402,8 @@ void SidebarView::addGroup(QVBoxLayout* layout, const PageGroup& group, const QS
 void SidebarView::addButton(QVBoxLayout* layout, Page page)
 {
     auto* b = new SidebarButton(page, page == m_state.page());
+    b->setObjectName(QStringLiteral("page-") + Pages::rawValue(page));
+    addRow(b);
     connect(b, &SidebarButton::clicked, this, [this, page] {
         QMetaObject::invokeMethod(
             this, [this, page] { select(page); }, Qt::QueuedConnection);

@@ -16,6 +16,11 @@ class SidebarButton;
 // groups, and feedback and settings below a divider. While the search field holds
 // text the column lists the matching pages instead. It also records every change
 // of the current page in the recent-page list.
+//
+// For the keyboard the rows are one list: Tab reaches them at one row (the current
+// page's, or the row last moved to), the arrow keys move between rows, Home and End
+// to the first and last, Return or Space presses the row, and Down in the search
+// field enters the list.
 class SidebarView : public QWidget {
     Q_OBJECT
 public:
@@ -29,8 +34,12 @@ public:
     // Presses a group's heading.
     void toggleGroup(const QString& groupId);
 
+    // The row Tab reaches in the list.
+    QWidget* entryRow() const { return m_entry; }
+
 protected:
     void changeEvent(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void styleScrollBar();
@@ -41,6 +50,9 @@ private:
     void select(Page page);
     void revealSelection();
     void remember(Page page);
+    void addRow(QWidget* row);
+    void setEntry(QWidget* row);
+    void focusRow(QWidget* row);
 
     AppState& m_state;
     PreferenceDomain& m_defaults;
@@ -49,4 +61,7 @@ private:
     QWidget* m_list = nullptr;
     class QScrollArea* m_scroll = nullptr;
     QList<SidebarButton*> m_buttons;
+    // Headings and page rows, top to bottom.
+    QList<QWidget*> m_rows;
+    QWidget* m_entry = nullptr;
 };

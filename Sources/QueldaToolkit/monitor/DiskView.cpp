@@ -497,7 +497,7 @@ void DiskView::updateTotals()
 void DiskView::updateBigFileHeader()
 {
     const QString root = m_analyzer.path().isEmpty() ? FS::home() : m_analyzer.path().first();
-    m_bigFileText->setText(L("在“{0}”中查找 100 MB 以上的文件，列出最大的 50 个。", FS::tilde(root)));
+    m_bigFileText->setText(L("在“{0}”中查找 100 MiB 以上的文件，列出最大的 50 个。", FS::tilde(root)));
     const bool scanning = m_analyzer.scanningBig();
     m_bigSpinner->setVisible(scanning);
     m_bigProgress->setVisible(scanning);
@@ -505,7 +505,7 @@ void DiskView::updateBigFileHeader()
     const bool searched = m_analyzer.bigSearchedRoot() == root;
     m_searchButton->setText(searched ? L("重新查找") : L("开始查找"));
     m_searchButton->setEnabled(!scanning);
-    m_bigEmpty->setText(L("“{0}”中没有 100 MB 以上的文件。", FS::tilde(root)));
+    m_bigEmpty->setText(L("“{0}”中没有 100 MiB 以上的文件。", FS::tilde(root)));
     m_bigEmpty->setVisible(searched && !scanning && m_analyzer.bigFiles().isEmpty());
     m_bigIncomplete->setVisible(searched && !scanning && m_analyzer.bigSearchIncomplete());
 }

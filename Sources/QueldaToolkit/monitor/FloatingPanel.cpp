@@ -172,10 +172,14 @@ bool FloatingPanel::buttonsOnLeft(const QString& layout)
 QPoint FloatingPanel::placement(const QRect& area, const QSize& size, bool buttonsOnLeft)
 {
     // The designed platform puts a window's buttons at its top left and this panel at
-    // the screen's top right; here the panel likewise takes the top corner away from
-    // the buttons.
-    const int x = buttonsOnLeft ? area.x() + area.width() - size.width() - inset : area.x() + inset;
-    return {x, area.y() + inset};
+    // the screen's top right, clear of the buttons and of the main window's sidebar
+    // with its search field. With the buttons at the top right, the one corner that
+    // covers neither the buttons, the search field nor a page's buttons (its scan at
+    // the top right, its footer's action at the bottom right) is the bottom left,
+    // over the lower end of the sidebar.
+    if (buttonsOnLeft)
+        return {area.x() + area.width() - size.width() - inset, area.y() + inset};
+    return {area.x() + inset, area.y() + area.height() - size.height() - inset};
 }
 
 QPoint FloatingPanel::placement(const QSize& size) const

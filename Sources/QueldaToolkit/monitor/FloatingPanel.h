@@ -18,9 +18,9 @@ class SystemMonitor;
 // dragged from anywhere. It is built on first show and then only hidden and shown
 // again. Its place is kept in the user defaults under "NSWindow Frame
 // FloatingMonitor" after each move; without one it first shows 20 points in from
-// a top corner of the primary screen's available area: the one away from the side
-// where this desktop puts a window's title-bar buttons, so it does not cover those
-// of the main window. The application
+// a corner of the primary screen's available area that a maximised main window
+// keeps free of controls: the top right where this desktop puts a window's
+// title-bar buttons on the left, else the bottom left. The application
 // calls sync() at launch, right after the live monitor starts, and after every
 // change of the user defaults. Main thread only.
 class FloatingPanel : public QObject {

@@ -99,7 +99,7 @@ MonitorView::MonitorView(SystemMonitor& monitor, SpeedTest& speed, QWidget* pare
 
     auto* apps = new Card(
         L("内存占用最多的应用"),
-        Style::label(L("含各应用的辅助进程，与“活动监视器”口径一致"), Style::Text::caption, nullptr, true), content);
+        Style::label(L("常驻内存减去共享部分，含各应用的辅助进程"), Style::Text::caption, nullptr, true), content);
     m_apps = new AppMemoryList(appRows, false, 2, apps);
     apps->addContent(m_apps);
     page.layout->addWidget(apps);

@@ -90,6 +90,7 @@ ProcessMonitor::ProcessMonitor(Signaller signaller, std::shared_ptr<RunningAppLi
     : QObject(parent)
     , m_signaller(signaller ? std::move(signaller) : Signaller(&ProcessSignal::send))
     , m_runningApps(runningApps ? std::move(runningApps) : RunningAppList::system())
+    , m_portsOfEveryUser(::geteuid() == 0)
 {
 }
 

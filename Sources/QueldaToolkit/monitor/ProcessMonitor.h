@@ -97,6 +97,12 @@ public:
     int visible() const { return m_visible; }
     bool cycling() const { return m_timer != nullptr; }
 
+    // Whether the port list can hold every user's ports: the kernel tells which
+    // process holds a socket only to the process's owner and to root, so a plain
+    // user's list holds the user's own ports alone. Tests set it.
+    bool portsOfEveryUser() const { return m_portsOfEveryUser; }
+    void setPortsOfEveryUser(bool every) { m_portsOfEveryUser = every; }
+
     // True when the listed process may be ended from a page: it is the user's own
     // by numeric user id, and not this program.
     bool canEnd(qint32 pid) const;
@@ -150,4 +156,5 @@ private:
     bool m_listingRunning = false;
     bool m_listingAgain = false;
     bool m_trafficRunning = false;
+    bool m_portsOfEveryUser;
 };

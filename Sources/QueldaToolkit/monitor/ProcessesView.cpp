@@ -192,18 +192,23 @@ ProcessesView::ProcessesView(ProcessMonitor& model, QWidget* parent)
     layout->addWidget(divider);
 
     m_lists = new QStackedWidget(this);
-    m_lists->addWidget(buildList(m_processView, m_processRows, &m_processesEmpty, {}));
-    m_lists->addWidget(buildList(m_portView, m_portRows, &m_portsEmpty, L("没有找到监听中的端口")));
+    QWidget* processes = buildList(m_processView, m_processRows, &m_processesEmpty, {});
+    // The process list and the monitor's list of applications measure memory
+    // differently, so the same program shows two figures: each says which it is.
+    addNote(processes, "processNote",
+            L("内存一列是常驻内存（RSS），含与其他进程共用的部分，所以比“系统监控”里同一应用的数字大。"));
+    m_lists->addWidget(processes);
+    QWidget* ports = buildList(m_portView, m_portRows, &m_portsEmpty, {});
+    addNote(ports, "portsNote",
+            L("只列出你自己的程序监听的端口：其他用户和系统服务的端口属于哪个程序，只有管理员才能看到。"))
+        ->setVisible(!m_model.portsOfEveryUser());
+    m_lists->addWidget(ports);
     QWidget* traffic = buildList(m_trafficView, m_trafficRows, &m_trafficEmpty, L("最近 1 秒没有应用在收发数据"));
     // What the kernel lets a program of the user count, and what it does not.
-    QLabel* trafficNote = Style::label(
+    addNote(
+        traffic, "trafficNote",
         L("只统计你自己的程序的 TCP 连接在两次取样（相隔 1 秒）之间收发的数据。不计入：UDP（内核不为 UDP 记字节数，如视频通话、QUIC）；"
-          "在两次取样之间打开又关闭的短连接；读不出归属的连接（其他用户和系统服务的）。"),
-        Style::Text::caption, traffic, true);
-    trafficNote->setObjectName(QStringLiteral("trafficNote"));
-    trafficNote->setWordWrap(true);
-    trafficNote->setContentsMargins(0, 6, 20, 10);
-    static_cast<QGridLayout*>(traffic->layout())->addWidget(trafficNote, 1, 0);
+          "在两次取样之间打开又关闭的短连接；读不出归属的连接（其他用户和系统服务的）。"));
     m_lists->addWidget(traffic);
     layout->addWidget(m_lists, 1);
 
@@ -309,6 +314,16 @@ QWidget* ProcessesView::buildList(QTreeView*& view, CellTableModel* rows, QLabel
     return box;
 }
 
+QLabel* ProcessesView::addNote(QWidget* list, const char* name, const QString& text)
+{
+    QLabel* note = Style::label(text, Style::Text::caption, list, true);
+    note->setObjectName(QString::fromLatin1(name));
+    note->setWordWrap(true);
+    note->setContentsMargins(0, 6, 20, 10);
+    static_cast<QGridLayout*>(list->layout())->addWidget(note, 1, 0);
+    return note;
+}
+
 void ProcessesView::setTab(int tab)
 {
     m_tab = tab;
@@ -354,8 +369,10 @@ void ProcessesView::fillPorts()
                       {m_model.canEnd(p.pid) ? L("结束") : QString(), {}, {}}}});
     }
     m_portRows->setRows(std::move(rows));
-    m_portsEmpty->setText(filteredOut(m_model.ports().isEmpty(), L("没有找到监听中的端口"),
-                                      L("没有与“{0}”相符的端口", m_search->text())));
+    m_portsEmpty->setText(
+        filteredOut(m_model.ports().isEmpty(),
+                    m_model.portsOfEveryUser() ? L("没有找到监听中的端口") : L("你自己的程序没有监听中的端口"),
+                    L("没有与“{0}”相符的端口", m_search->text())));
     m_portsEmpty->setVisible(ports.isEmpty());
 }
 

@@ -53,6 +53,8 @@ protected:
 private:
     QWidget* buildHeader();
     QWidget* buildList(QTreeView*& view, CellTableModel* rows, QLabel** empty, const QString& emptyText);
+    // A caption below a list, saying what its figures are or what it leaves out.
+    QLabel* addNote(QWidget* list, const char* name, const QString& text);
     void setTab(int tab);
     void fillProcesses();
     void fillPorts();

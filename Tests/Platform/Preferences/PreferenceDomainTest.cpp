@@ -5,6 +5,7 @@
 #include "Pools.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QSemaphore>
 #include <QSignalSpy>
 #include <QThreadPool>
@@ -20,6 +21,41 @@ PreferenceDomain& fresh(const char* name)
 }
 
 } // namespace
+
+// The application's own settings are written to the Linux settings folder, never
+// into a ~/Library; a file an earlier version left in ~/Library/Preferences is read
+// until the first change, which writes its values to the new place and leaves it.
+TEST(PreferenceDomain, TheApplicationsSettingsLiveInTheSettingsFolder)
+{
+    Fixture fx;
+    PreferenceDomain& own = Defaults::standard();
+    EXPECT_EQ(own.filePath(), fx.inHome(".config/QueldaToolkit/com.quelda.toolkit.plist"));
+    own.set("showFloating", true);
+    own.flush();
+    EXPECT_TRUE(Plist::readDictionary(own.filePath()).value_or(QVariantMap()).value("showFloating").toBool());
+    EXPECT_FALSE(QFile::exists(fx.inHome("Library")));
+
+    QFile::remove(own.filePath());
+    const QString earlier = fx.inHome("Library/Preferences/com.quelda.toolkit.plist");
+    Fixture::writePlist(earlier, QVariantMap{{"onboarded", true}});
+    const QByteArray earlierBytes = Fixture::read(earlier);
+    EXPECT_TRUE(own.boolValue("onboarded"));
+    EXPECT_FALSE(own.boolValue("showFloating"));
+    own.set("showMenuBar", false);
+    own.flush();
+    const QVariantMap moved = Plist::readDictionary(own.filePath()).value_or(QVariantMap());
+    EXPECT_TRUE(moved.value("onboarded").toBool());
+    EXPECT_FALSE(moved.value("showMenuBar", true).toBool());
+    EXPECT_EQ(Fixture::read(earlier), earlierBytes);
+    // From now on the new file is the one read.
+    Fixture::writePlist(earlier, QVariantMap{});
+    EXPECT_TRUE(own.boolValue("onboarded"));
+
+    // XDG_CONFIG_HOME moves the folder.
+    qputenv("XDG_CONFIG_HOME", fx.inHome("elsewhere").toLocal8Bit());
+    EXPECT_EQ(own.filePath(), fx.inHome("elsewhere/QueldaToolkit/com.quelda.toolkit.plist"));
+    qunsetenv("XDG_CONFIG_HOME");
+}
 
 TEST(PreferenceDomain, KeepsTypesAcrossAWriteAndAReread)
 {
@@ -187,12 +223,12 @@ TEST(PreferenceDomain, WritesLeaveTheCallersThreadAndCoalesce)
 TEST(PreferenceDomain, AFullDiskKeepsTheFileAndSaysSo)
 {
     Fixture fx;
-    const QString folder = fx.inHome("Library/Preferences");
-    FullDisk disk(folder);
-    if (!disk.unavailable().isEmpty())
-        GTEST_SKIP() << disk.unavailable().toStdString();
     auto& dock = fresh("test.full.dock");
     PreferenceDomain& own = Defaults::standard();
+    FullDisk disk(fx.inHome("Library/Preferences"));
+    FullDisk ownDisk(QFileInfo(own.filePath()).path());
+    if (!disk.unavailable().isEmpty())
+        GTEST_SKIP() << disk.unavailable().toStdString();
     dock.set("tiles", QVariantList{QStringLiteral("a.app"), QStringLiteral("b.app")});
     own.set("showMenuBar", false);
     own.flush();
@@ -201,6 +237,7 @@ TEST(PreferenceDomain, AFullDiskKeepsTheFileAndSaysSo)
     ASSERT_FALSE(dockBefore.isEmpty());
     ASSERT_FALSE(ownBefore.isEmpty());
     disk.fill();
+    ownDisk.fill();
 
     QSignalSpy failed(&PreferenceWriteFailures::shared(), &PreferenceWriteFailures::failed);
     dock.set("tiles", QVariantList{});
