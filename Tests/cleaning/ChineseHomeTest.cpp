@@ -14,6 +14,9 @@ TEST(ChineseHome, ScannersLookInTheUsersFolders)
     writeChineseUserDirs(fx);
     const QString h = fx.home();
     Fixture::write(fx.inHome("下载/Setup.dmg"), "installer");
+    // The packages this kind of system installs from are its installers.
+    Fixture::write(fx.inHome("下载/wps-office_11.1_amd64.deb"), "installer");
+    Fixture::write(fx.inHome("下载/zoom_x86_64.RPM"), "installer");
     Fixture::write(fx.inHome("Downloads/Stale.pkg"), "not the user's downloads");
     Fixture::write(fx.inHome("图片/截图/截图 2024-03-01 10-00-00.png"), "p");
     Fixture::write(fx.inHome("Pictures/Screenshots/Screenshot old.png"), "p");
@@ -21,7 +24,9 @@ TEST(ChineseHome, ScannersLookInTheUsersFolders)
     QStringList junk;
     for (const CleanItem& i : JunkScanner::scan({}))
         junk << i.url;
-    EXPECT_EQ(junk, QStringList{h + "/下载/Setup.dmg"});
+    junk.sort();
+    EXPECT_EQ(junk,
+              (QStringList{h + "/下载/Setup.dmg", h + "/下载/wps-office_11.1_amd64.deb", h + "/下载/zoom_x86_64.RPM"}));
 
     ScreenshotScanner::Environment env;
     env.fileDate = [](const QString&) { return QDateTime(QDate(2024, 3, 1), QTime(10, 0), Qt::UTC); };

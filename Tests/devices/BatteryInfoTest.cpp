@@ -48,7 +48,7 @@ TEST(BatteryInfo, RegistryRules)
                                                         {"AdapterDetails", QVariantMap{{"Name", "USB-C"}}},
                                                         {"DesignCapacity", 0}}));
     ASSERT_TRUE(b);
-    EXPECT_DOUBLE_EQ(b->temperature, 30.12);
+    EXPECT_DOUBLE_EQ(b->temperature.value_or(0), 30.12);
     EXPECT_DOUBLE_EQ(b->voltage, 12.567);
     EXPECT_FALSE(b->charging); // a number is not a Boolean
     EXPECT_TRUE(b->fullyCharged);

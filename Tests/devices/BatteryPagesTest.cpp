@@ -227,6 +227,11 @@ TEST(BatteryView, TilesHealthAndAdapter)
     page.battery->adapterName = "USB-C";
     page.monitor->refresh();
     EXPECT_EQ(page.view->findChild<QLabel*>("adapterLine")->text(), "电源适配器：96 W · USB-C");
+
+    // Most batteries report no temperature to the kernel: no figure, not 0 °C.
+    page.battery->temperature = {};
+    page.monitor->refresh();
+    EXPECT_EQ(page.tile(3)[0], "—");
 }
 
 TEST(BatteryView, EnergyCardListsTheBusiestPrograms)

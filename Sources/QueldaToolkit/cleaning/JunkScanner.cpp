@@ -275,8 +275,11 @@ Impact::Note gradeDotCache(const QString& name)
 
 bool isInstallerExtension(const QString& lowerSuffix)
 {
+    // The packages a Linux system installs from are its installers, as disk images
+    // and packages are a Mac's.
     static const QStringList extensions{QStringLiteral("dmg"), QStringLiteral("pkg"), QStringLiteral("mpkg"),
-                                        QStringLiteral("xip"), QStringLiteral("iso")};
+                                        QStringLiteral("xip"), QStringLiteral("iso"), QStringLiteral("deb"),
+                                        QStringLiteral("rpm")};
     return extensions.contains(lowerSuffix);
 }
 

@@ -22,7 +22,7 @@ QList<CleanItem> scan(const std::function<void(const QString&)>& progress);
 Impact::Note gradeLibraryCache(const QString& name);
 Impact::Note gradeDotCache(const QString& name);
 
-// The lower-case extensions of installer images.
+// The lower-case extensions of installer images and packages.
 bool isInstallerExtension(const QString& lowerSuffix);
 
 } // namespace JunkScanner

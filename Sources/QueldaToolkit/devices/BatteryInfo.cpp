@@ -72,7 +72,8 @@ std::optional<BatteryInfo> BatteryInfo::fromRegistry(const QVariantMap& m)
             break;
         }
     }
-    b.temperature = double(intOf(m, "Temperature")) / 100;
+    if (Plist::isNumber(m.value(QStringLiteral("Temperature"))))
+        b.temperature = double(intOf(m, "Temperature")) / 100;
     b.voltage = double(intOf(m, "Voltage")) / 1000;
 
     QVariant current = m.value(QStringLiteral("InstantAmperage"));

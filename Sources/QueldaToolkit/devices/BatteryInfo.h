@@ -16,7 +16,8 @@ struct BatteryInfo {
     int cycleCount = 0;
     int designCapacity = 0; // mAh
     int maxCapacity = 0;    // mAh
-    double temperature = 0; // °C
+    // °C; most laptop batteries report none to the kernel.
+    std::optional<double> temperature;
     double voltage = 0;     // V
     double amperage = 0;    // A, negative while discharging
     std::optional<int> adapterWatts;

@@ -177,7 +177,7 @@ void BatteryView::syncInfo()
     // only what the figure is.
     m_tiles[2]->setDetail(L("累计完整充放电次数"));
     m_tiles[2]->setColor(primary);
-    m_tiles[3]->setValue(QString::asprintf("%.1f°C", info->temperature));
+    m_tiles[3]->setValue(info->temperature ? QString::asprintf("%.1f°C", *info->temperature) : QStringLiteral("—"));
     m_tiles[3]->setDetail(QString::asprintf("%.2f V · %.1f W", info->voltage, info->watts()));
     m_tiles[3]->setColor(primary);
     m_adapter->setVisible(info->adapterWatts.has_value());
