@@ -137,6 +137,16 @@ TEST(SpeedTest, MeasuringProgramOnThePathOrInTheUsersBin)
     // One on the search path comes first, as the shell would find it.
     const QString local = fx.fakeTool("/usr/local/bin/speedtest-cli", answer);
     EXPECT_EQ(Tools::speedtestProgram(), local);
+
+    // The search path's order holds against the package's copy too: Debian's
+    // profile puts ~/.local/bin first.
+    fx.fakeTool("/usr/bin/speedtest-cli", answer);
+    {
+        const EnvScope usersFirst("PATH", (fx.inHome(".local/bin") + ":/usr/bin").toUtf8());
+        EXPECT_EQ(Tools::speedtestProgram(), mine);
+    }
+    const EnvScope withoutUsr("PATH", "/opt/tools/bin");
+    EXPECT_EQ(Tools::speedtestProgram(), mine) << "~/.local/bin before the package's place";
 }
 
 TEST(SpeedTest, MeasuresWithDebiansSpeedtestCli)

@@ -295,7 +295,7 @@ TEST(StartupActions, ServicesAreSwitchedAndRemovedThroughSystemd)
     // Each action ends with a reload whose scan asks the manager for its lists on a
     // worker, at a moment of its own; only the switches are recorded.
     fx.fakeTool("/usr/bin/systemctl",
-                "case \"$*\" in *list-unit*|*show*|*is-enabled*) exit 0 ;; esac\n"
+                "case \"$*\" in *list-unit*|*show*|*is-enabled*|*is-system-running*) exit 0 ;; esac\n"
                 "echo \"$*\" >> \"$QUELDA_SYSTEM_ROOT/calls\"\n"
                 "case \"$*\" in *static.service) echo 'Unit static.service is static.' >&2; exit 1 ;; esac\n");
     const QString mine = Fixture::write(fx.inHome(".config/systemd/user/sync.service"), "[Service]\n");
@@ -363,7 +363,7 @@ TEST(StartupActions, SwitchesAreJudgedByTheUnitsStateAfterwards)
     // this user's disable leaves it as it is.
     fx.fakeTool(
         "/usr/bin/systemctl",
-        "case \"$*\" in *list-unit*|*show*) exit 0 ;; esac\n"
+        "case \"$*\" in *list-unit*|*show*) exit 0 ;; *is-system-running) echo running; exit 0 ;; esac\n"
         "[ \"$1\" = --user ] && shift\n"
         "verb=$1; eval unit=\\${$#}\n"
         "state=\"$QUELDA_SYSTEM_ROOT/state-$unit\"\n"
@@ -427,6 +427,49 @@ TEST(StartupActions, SwitchesAreJudgedByTheUnitsStateAfterwards)
     EXPECT_EQ(m.error(), std::nullopt);
     m.setDisabled(daemon, false);
     EXPECT_EQ(m.error(), "“cups.service”没有被启用：systemctl 执行完后它的状态仍是“disabled”。");
+    settle(m);
+}
+
+// Without a running user manager (systemd not this machine's init) systemctl
+// changes the unit files and then fails to stop or start anything for want of a
+// bus: the switch is made by the files alone, and no such failure is shown.
+TEST(StartupActions, WithoutAManagerASwitchChangesTheUnitFilesAlone)
+{
+    Fixture fx;
+    fx.fakeTool("/usr/bin/systemctl",
+                "case \"$*\" in *list-unit*|*show*) exit 0 ;; *is-system-running) echo offline; exit 1 ;; esac\n"
+                "echo \"$*\" >> \"$QUELDA_SYSTEM_ROOT/calls\"\n"
+                "[ \"$1\" = --user ] && shift\n"
+                "verb=$1; eval unit=\\${$#}\n"
+                "state=\"$QUELDA_SYSTEM_ROOT/state-$unit\"\n"
+                "case $verb in\n"
+                "is-enabled) cat \"$state\" 2>/dev/null || echo enabled; exit 0 ;;\n"
+                "disable) echo disabled > \"$state\" ;;\n"
+                "enable) echo enabled > \"$state\" ;;\n"
+                "mask) echo masked > \"$state\" ;;\n"
+                "unmask) rm -f \"$state\" ;;\n"
+                "esac\n"
+                "case \"$*\" in *--now*|start*|stop*) echo 'Failed to connect to bus: No medium found' >&2; exit 1 ;; "
+                "esac\n");
+    const QString file = fx.inRoot("/usr/lib/systemd/user/x.service");
+    StartupManager m;
+    const LaunchItem pulse = unit(file, "pulseaudio.service", LaunchItem::Scope::global);
+    const LaunchItem sync = unit(file, "sync.service", LaunchItem::Scope::user);
+    const struct {
+        LaunchItem item;
+        bool disabled;
+        const char* state;
+    } cases[] = {{pulse, true, "masked\n"}, {pulse, false, ""}, {sync, true, "disabled\n"}, {sync, false, "enabled\n"}};
+    for (const auto& c : cases) {
+        m.setDisabled(c.item, c.disabled);
+        EXPECT_EQ(m.error(), std::nullopt) << c.item.label.toStdString() << ' ' << c.disabled;
+        EXPECT_EQ(Fixture::read(fx.inRoot("/state-" + c.item.label)), c.state) << c.item.label.toStdString();
+    }
+    EXPECT_EQ(Fixture::read(fx.inRoot("/calls")),
+              "--user mask -- pulseaudio.service\n--user is-enabled -- pulseaudio.service\n"
+              "--user unmask -- pulseaudio.service\n--user is-enabled -- pulseaudio.service\n"
+              "--user disable -- sync.service\n--user is-enabled -- sync.service\n"
+              "--user enable -- sync.service\n--user is-enabled -- sync.service\n");
     settle(m);
 }
 

@@ -210,11 +210,10 @@ bool insideHome(const QString& path)
 
 QString speedtestProgram()
 {
-    const QString packaged = executable(QStringLiteral("/usr/bin/speedtest-cli"));
-    if (!packaged.isEmpty())
-        return packaged;
-    // Folders of the search path are system locations (inside a test's root), those
-    // in the home the user's own.
+    // The search path decides, as in the user's shell: Debian's profile puts
+    // ~/.local/bin ahead of /usr/bin, so a copy the user installed with pip wins
+    // over the package's. Folders of the search path are system locations (inside
+    // a test's root), those in the home the user's own.
     const QString home = Roots::home();
     QStringList folders = qEnvironmentVariable("PATH").split(u':', Qt::SkipEmptyParts);
     folders.append(Roots::inHome(QStringLiteral(".local/bin")));
@@ -226,7 +225,8 @@ QString speedtestProgram()
         if (isExecutableFile(program))
             return program;
     }
-    return {};
+    // A search path without /usr/bin still finds the package's.
+    return executable(QStringLiteral("/usr/bin/speedtest-cli"));
 }
 
 QStringList pingArguments(const QStringList& args)

@@ -50,10 +50,10 @@ QStringList recordedRequests();
 void clearRecordedRequests();
 void recordRequest(const QString& request);
 
-// The speed test's measuring program: speedtest-cli where Debian's package puts
-// it, else the first on the search path, else in ~/.local/bin (where pip installs
-// for the user, a folder a desktop session's search path may lack); empty when
-// none is installed.
+// The speed test's measuring program: the first speedtest-cli on the search path,
+// else in ~/.local/bin (where pip installs for the user, a folder a desktop
+// session's search path may lack), else where Debian's package puts it; empty
+// when none is installed.
 QString speedtestProgram();
 
 // The arguments of macOS ping for Linux ping: the deadline of the whole run,

@@ -77,17 +77,40 @@ QStringList switchArgs(const LaunchItem& item, bool disabled)
             QStringLiteral("--"), item.label};
 }
 
+// Whether the user has no service manager running (systemd is not this machine's
+// init, or the session started none). systemctl then still changes the unit
+// files, but stopping or starting a unit can only fail for want of a bus, after
+// the switch has been made: nothing runs without a manager, and the unit goes
+// with its switch at the next start of one.
+bool userManagerOffline()
+{
+    Process::Options options;
+    options.timeLimitMs = 10000;
+    const Process::Result r =
+        Tools::run(systemctl, {QStringLiteral("--user"), QStringLiteral("is-system-running")}, options);
+    return r.started && r.out.trimmed() == "offline";
+}
+
 // The steps of the user's manager that switch a user unit. A unit the administrator
 // enabled for every user is switched off for this user alone by a mask (its
-// disable would change nothing), and on again by lifting the mask.
-QList<QStringList> userSwitchSteps(const LaunchItem& item, bool disabled)
+// disable would change nothing), and on again by lifting the mask. Without a
+// running manager only the switch is made.
+QList<QStringList> userSwitchSteps(const LaunchItem& item, bool disabled, bool offline)
 {
+    QList<QStringList> steps;
     if (item.scope != LaunchItem::Scope::global)
-        return {switchArgs(item, disabled)};
-    if (disabled)
-        return {{QStringLiteral("mask"), QStringLiteral("--now"), QStringLiteral("--"), item.label}};
-    return {{QStringLiteral("unmask"), QStringLiteral("--"), item.label},
-            {QStringLiteral("start"), QStringLiteral("--"), item.label}};
+        steps = {switchArgs(item, disabled)};
+    else if (disabled)
+        steps = {{QStringLiteral("mask"), QStringLiteral("--now"), QStringLiteral("--"), item.label}};
+    else
+        steps = {{QStringLiteral("unmask"), QStringLiteral("--"), item.label},
+                 {QStringLiteral("start"), QStringLiteral("--"), item.label}};
+    if (offline) {
+        steps.removeIf([](const QStringList& step) { return step.first() == u"start"; });
+        for (QStringList& step : steps)
+            step.removeAll(QStringLiteral("--now"));
+    }
+    return steps;
 }
 
 // A switch that ended without an error is judged by the unit's state afterwards: a
@@ -229,7 +252,7 @@ void StartupManager::setDisabled(const LaunchItem& item, bool disabled)
     setError(std::nullopt);
     if (item.unit && item.scope != LaunchItem::Scope::system) {
         std::optional<QString> failure;
-        for (const QStringList& step : userSwitchSteps(item, disabled))
+        for (const QStringList& step : userSwitchSteps(item, disabled, userManagerOffline()))
             if (!failure)
                 failure = userManager(step);
         setError(failure ? failure : stateMissed(true, item, disabled));
