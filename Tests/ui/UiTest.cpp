@@ -3,6 +3,7 @@
 #include "Divider.h"
 #include "FileIcon.h"
 #include "Fixture.h"
+#include "MiddleElidedLabel.h"
 #include "Page.h"
 #include "PageGroup.h"
 #include "PathBytes.h"
@@ -181,6 +182,18 @@ TEST(FileIcon, NamesThatAreNotUtf8ShowTheirKind)
     const QString file = Fixture::write(fx.inHome("file.txt"), "x");
     EXPECT_EQ(FileIcon::of(gbk).cacheKey(), FileIcon::of(plain).cacheKey());
     EXPECT_NE(FileIcon::of(gbk).cacheKey(), FileIcon::of(file).cacheKey());
+}
+
+// A path of a Latin-1 or GBK name shows its stray bytes escaped, never as the
+// replacement glyph that makes it look like another file; the text kept is the path.
+TEST(MiddleElidedLabel, NamesThatAreNotUtf8ShowTheirBytes)
+{
+    MiddleElidedLabel label;
+    const QString path = PathBytes::decode("/tmp/\xd1\xb9\xcb\xf5.zip");
+    label.setFullText(path);
+    label.resize(label.sizeHint().width() + 10, 20);
+    EXPECT_EQ(label.text(), QString::fromUtf8("/tmp/\xd1\xb9\\xCB\\xF5.zip"));
+    EXPECT_EQ(label.fullText(), path);
 }
 
 TEST(TileGrid, TilesOfAFixedHeightGetTheirRowsInsideACard)
