@@ -1,6 +1,7 @@
 #include "SingleInstance.h"
 #include "EnvScope.h"
 #include "Fixture.h"
+#include "PathBytes.h"
 
 #include <QDir>
 #include <QSignalSpy>
@@ -107,9 +108,12 @@ TEST(SingleInstance, SecondLaunchHandsItsFilesOver)
 
     SingleInstance second(path);
     EXPECT_FALSE(second.listen()); // the first one answers there
-    EXPECT_EQ(second.handOff({"/tmp/a b.zip", "/tmp/日志.txt"}), QCoreApplication::applicationPid());
+    // A name that is not UTF-8 (a GBK archive a file manager hands over) arrives as
+    // its own bytes, not as the valid name a lossy decoding would make of it.
+    const QStringList files{"/tmp/a b.zip", "/tmp/日志.txt", PathBytes::decode("/tmp/\xd1\xb9\xcb\xf5.zip")};
+    EXPECT_EQ(second.handOff(files), QCoreApplication::applicationPid());
     ASSERT_TRUE(spy.wait(patienceMs));
-    EXPECT_EQ(spy.last().at(0).toStringList(), (QStringList{"/tmp/a b.zip", "/tmp/日志.txt"}));
+    EXPECT_EQ(spy.last().at(0).toStringList(), files);
 }
 
 // The socket lives in the session's private runtime folder and is named after the

@@ -2,6 +2,7 @@
 #include "ByteCount.h"
 #include "DiskAnalyzer.h"
 #include "Fixture.h"
+#include "PathBytes.h"
 
 #include <QDir>
 #include <QFileDialog>
@@ -240,6 +241,27 @@ TEST(DiskView, MovingToTheTrashAfterConfirmation)
     error->findChild<QPushButton*>("okButton")->click();
     EXPECT_FALSE(page.view->errorText());
     EXPECT_EQ(page.rows(), QStringList({"Foo.app", "Documents"}));
+}
+
+// Names that are not UTF-8 show their bytes escaped wherever the page names them in
+// text: the crumb of a GBK folder, and the question before a Latin-1 file goes to the
+// Trash.
+TEST(DiskView, NamesThatAreNotUtf8ShowTheirBytes)
+{
+    DiskPageFixture page;
+    const QString gbk = PathBytes::decode("\xca\xd3\xc6\xb5");
+    Fixture::writeSized(page.fx.inHome(gbk + "/inside.bin"), 60000);
+    const QString latin1 = Fixture::write(page.fx.inHome(PathBytes::decode("caf\xe9.txt")), "latin-1");
+    page.open();
+    page.clickRow(gbk);
+    EXPECT_EQ(page.crumbs(), QStringList({"~", "\\xCA\\xD3\xc6\xb5"}));
+
+    page.view->requestTrash(latin1);
+    QMessageBox* box = page.dialog("trashDialog");
+    ASSERT_TRUE(box);
+    EXPECT_EQ(box->informativeText(), "“caf\\xE9.txt”会被移到废纸篓，需要时可以恢复。请确认它不是正在使用的应用数据。");
+    box->findChild<QPushButton*>("cancelButton")->click();
+    EXPECT_EQ(Fixture::read(latin1), "latin-1");
 }
 
 TEST(DiskView, ChoosingARoot)

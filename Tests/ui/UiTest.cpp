@@ -3,8 +3,10 @@
 #include "Divider.h"
 #include "FileIcon.h"
 #include "Fixture.h"
+#include "MiddleElidedLabel.h"
 #include "Page.h"
 #include "PageGroup.h"
+#include "PathBytes.h"
 #include "PermissionList.h"
 #include "ScrollPage.h"
 #include "SegmentedPicker.h"
@@ -168,6 +170,30 @@ TEST(Symbols, NoneIsBlankUnderAThemeWithoutTheirNames)
     EXPECT_GT(inkedPixels(Symbols::appIcon(QString()).pixmap(32, 32)), 20);
     EXPECT_GT(inkedPixels(FileIcon::of(fx.home()).pixmap(32, 32)), 20);
     EXPECT_GT(inkedPixels(FileIcon::of(fx.inHome(QStringLiteral("file.txt"))).pixmap(32, 32)), 20);
+}
+
+// A folder whose name is not UTF-8 (GBK, as Windows disks leave them) shows as the
+// folder it is, as one of a valid name does, and not as a file.
+TEST(FileIcon, NamesThatAreNotUtf8ShowTheirKind)
+{
+    Fixture fx;
+    const QString plain = Fixture::mkdir(fx.inHome("plain"));
+    const QString gbk = Fixture::mkdir(fx.inHome(PathBytes::decode("\xca\xd3\xc6\xb5")));
+    const QString file = Fixture::write(fx.inHome("file.txt"), "x");
+    EXPECT_EQ(FileIcon::of(gbk).cacheKey(), FileIcon::of(plain).cacheKey());
+    EXPECT_NE(FileIcon::of(gbk).cacheKey(), FileIcon::of(file).cacheKey());
+}
+
+// A path of a Latin-1 or GBK name shows its stray bytes escaped, never as the
+// replacement glyph that makes it look like another file; the text kept is the path.
+TEST(MiddleElidedLabel, NamesThatAreNotUtf8ShowTheirBytes)
+{
+    MiddleElidedLabel label;
+    const QString path = PathBytes::decode("/tmp/\xd1\xb9\xcb\xf5.zip");
+    label.setFullText(path);
+    label.resize(label.sizeHint().width() + 10, 20);
+    EXPECT_EQ(label.text(), QString::fromUtf8("/tmp/\xd1\xb9\\xCB\\xF5.zip"));
+    EXPECT_EQ(label.fullText(), path);
 }
 
 TEST(TileGrid, TilesOfAFixedHeightGetTheirRowsInsideACard)

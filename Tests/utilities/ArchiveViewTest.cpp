@@ -5,6 +5,7 @@
 #include "FileSystemFaults.h"
 #include "Fixture.h"
 #include "PasswordSheet.h"
+#include "PathBytes.h"
 #include "Pools.h"
 #include "PreferenceDomain.h"
 #include "WithText.h"
@@ -149,6 +150,10 @@ TEST(ArchiveJobRow, StatusLineAndActionsFollowTheJob)
         {"done, no output", job(Status::done), "完成", std::nullopt, false, false, false, false, true},
         {"done", with(job(Status::done), [](auto& j) { j.output = "/d/photos"; }), "完成 → photos", std::nullopt, false,
          false, false, true, true},
+        // An output whose name is not UTF-8 (a GBK archive's folder) shows its bytes.
+        {"done, a GBK name",
+         with(job(Status::done), [](auto& j) { j.output = PathBytes::decode("/d/\xd1\xb9\xcb\xf5"); }),
+         "完成 → \xd1\xb9\\xCB\\xF5", std::nullopt, false, false, false, true, true},
         {"needs password", with(job(Status::needsPassword), [](auto& j) { j.message = "这个压缩包有密码"; }),
          "这个压缩包有密码", std::nullopt, false, true, false, false, true},
         {"failed", with(job(Status::failed), [](auto& j) { j.message = "解压失败：x"; }), "解压失败：x", std::nullopt,

@@ -1,5 +1,7 @@
 #include "SingleInstance.h"
 
+#include "PathBytes.h"
+
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
@@ -14,14 +16,15 @@
 
 namespace {
 
-// One message: the paths as UTF-8, each ended by a NUL (a path cannot hold one),
-// then a line feed that ends the message. A connection that closes without it (a
-// probe, a launch that died) hands nothing over.
+// One message: the paths as their own bytes (PathBytes, so a GBK name is not turned
+// into another), each ended by a NUL (a path cannot hold one), then a line feed
+// that ends the message. A connection that closes without it (a probe, a launch
+// that died) hands nothing over.
 QByteArray encode(const QStringList& paths)
 {
     QByteArray out;
     for (const QString& p : paths) {
-        out += p.toUtf8();
+        out += PathBytes::encode(p);
         out += '\0';
     }
     out += '\n';
@@ -36,7 +39,7 @@ std::optional<QStringList> decode(QByteArray data)
     QStringList paths;
     for (const QByteArray& piece : data.split('\0')) {
         if (!piece.isEmpty())
-            paths.append(QString::fromUtf8(piece));
+            paths.append(PathBytes::decode(piece));
     }
     return paths;
 }

@@ -10,6 +10,7 @@
 #include "Localization.h"
 #include "MainWindow.h"
 #include "MenuBarItem.h"
+#include "PathBytes.h"
 #include "Pools.h"
 #include "PreferenceDomain.h"
 #include "SingleInstance.h"
@@ -18,7 +19,6 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QFileInfo>
 #include <QIcon>
 #include <QSystemTrayIcon>
 
@@ -55,8 +55,13 @@ int main(int argc, char** argv)
     FileDialogs::followInterfaceLanguage();
 
     // Files named on the command line are what the system asks the application to
-    // open, unless an "Open With" wallpaper action named them after its option.
-    const QStringList arguments = QApplication::arguments().mid(1);
+    // open, unless an "Open With" wallpaper action named them after its option. They
+    // are taken as their bytes (what Qt left of argv): a file manager hands a GBK or
+    // Latin-1 name over as it stands on disk, which QApplication::arguments() would
+    // decode the lossy way, naming another file or none.
+    QStringList arguments;
+    for (int i = 1; i < argc; ++i)
+        arguments.append(PathBytes::decode(argv[i]));
     // The Dock stub's knock: the running application's launcher toggles, and this
     // process has nothing else to do.
     if (arguments == QStringList{QStringLiteral("--toggle-launchpad")})
@@ -68,7 +73,7 @@ int main(int argc, char** argv)
     QStringList files;
     for (const QString& arg : arguments) {
         if (!arg.startsWith(u'-'))
-            files.append(QFileInfo(arg).absoluteFilePath());
+            files.append(QDir::cleanPath(arg.startsWith(u'/') ? arg : QDir::currentPath() + u'/' + arg));
     }
     QStringList wallpaperRequest;
     if (isWallpaperRequest(arguments)) {

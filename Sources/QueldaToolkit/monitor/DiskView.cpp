@@ -7,12 +7,14 @@
 #include "FileIcon.h"
 #include "FolderList.h"
 #include "Localization.h"
+#include "OutsideText.h"
 #include "PageHeader.h"
 #include "Roots.h"
 #include "SegmentedPicker.h"
 #include "Spinner.h"
 #include "Style.h"
 #include "Symbols.h"
+#include "WrappedText.h"
 
 #include <QApplication>
 #include <QDir>
@@ -94,8 +96,8 @@ public:
         painter->setFont(Style::font(Style::Text::body));
         painter->setPen(textColor(option));
         const QRect name(x, r.top(), nameWidth, r.height());
-        painter->drawText(name, Qt::AlignLeft | Qt::AlignVCenter,
-                          painter->fontMetrics().elidedText(index.data().toString(), Qt::ElideMiddle, nameWidth));
+        WrappedText::drawLine(painter, name, Qt::AlignLeft | Qt::AlignVCenter, index.data().toString(),
+                              Qt::ElideMiddle);
         x += nameWidth + spacing;
 
         const int chevronWidth = 12;
@@ -162,13 +164,12 @@ public:
         const int lineHeight = QFontMetrics(body).height();
         const int captionHeight = QFontMetrics(caption).height();
         const int top = r.center().y() - (lineHeight + 1 + captionHeight) / 2;
-        painter->drawText(QRect(x, top, textWidth, lineHeight), Qt::AlignLeft | Qt::AlignVCenter,
-                          painter->fontMetrics().elidedText(index.data().toString(), Qt::ElideRight, textWidth));
+        WrappedText::drawLine(painter, QRect(x, top, textWidth, lineHeight), Qt::AlignLeft | Qt::AlignVCenter,
+                              index.data().toString());
         painter->setFont(caption);
         painter->setPen(secondaryTextColor(option));
-        painter->drawText(
-            QRect(x, top + lineHeight + 1, textWidth, captionHeight), Qt::AlignLeft | Qt::AlignVCenter,
-            painter->fontMetrics().elidedText(FS::tilde(FolderList::parent(path)), Qt::ElideMiddle, textWidth));
+        WrappedText::drawLine(painter, QRect(x, top + lineHeight + 1, textWidth, captionHeight),
+                              Qt::AlignLeft | Qt::AlignVCenter, FS::tilde(FolderList::parent(path)), Qt::ElideMiddle);
         painter->restore();
     }
 };
@@ -411,9 +412,9 @@ void DiskView::requestTrash(const QString& path)
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setIcon(QMessageBox::Warning);
     box->setWindowTitle(L("移到废纸篓？"));
-    Style::setAlertTexts(
-        box, L("移到废纸篓？"),
-        L("“{0}”会被移到废纸篓，需要时可以恢复。请确认它不是正在使用的应用数据。", FolderList::fileName(path)));
+    Style::setAlertTexts(box, L("移到废纸篓？"),
+                         L("“{0}”会被移到废纸篓，需要时可以恢复。请确认它不是正在使用的应用数据。",
+                           OutsideText::oneLine(FolderList::fileName(path))));
     QPushButton* go = box->addButton(L("移到废纸篓"), QMessageBox::DestructiveRole);
     go->setObjectName(QStringLiteral("trashButton"));
     QPushButton* cancel = box->addButton(L("取消"), QMessageBox::RejectRole);
@@ -469,7 +470,8 @@ void DiskView::rebuildBreadcrumb()
                                                devicePixelRatioF()));
             m_crumbs->addWidget(chevron);
         }
-        auto* crumb = new QPushButton(i == 0 ? FS::tilde(path[i]) : FolderList::fileName(path[i]), m_breadcrumb);
+        auto* crumb = new QPushButton(OutsideText::oneLine(i == 0 ? FS::tilde(path[i]) : FolderList::fileName(path[i])),
+                                      m_breadcrumb);
         crumb->setObjectName(QStringLiteral("crumb%1").arg(i));
         crumb->setFlat(true);
         crumb->setCursor(Qt::PointingHandCursor);
@@ -497,7 +499,8 @@ void DiskView::updateTotals()
 void DiskView::updateBigFileHeader()
 {
     const QString root = m_analyzer.path().isEmpty() ? FS::home() : m_analyzer.path().first();
-    m_bigFileText->setText(L("在“{0}”中查找 100 MiB 以上的文件，列出最大的 50 个。", FS::tilde(root)));
+    m_bigFileText->setText(
+        L("在“{0}”中查找 100 MiB 以上的文件，列出最大的 50 个。", OutsideText::oneLine(FS::tilde(root))));
     const bool scanning = m_analyzer.scanningBig();
     m_bigSpinner->setVisible(scanning);
     m_bigProgress->setVisible(scanning);
@@ -505,7 +508,7 @@ void DiskView::updateBigFileHeader()
     const bool searched = m_analyzer.bigSearchedRoot() == root;
     m_searchButton->setText(searched ? L("重新查找") : L("开始查找"));
     m_searchButton->setEnabled(!scanning);
-    m_bigEmpty->setText(L("“{0}”中没有 100 MiB 以上的文件。", FS::tilde(root)));
+    m_bigEmpty->setText(L("“{0}”中没有 100 MiB 以上的文件。", OutsideText::oneLine(FS::tilde(root))));
     m_bigEmpty->setVisible(searched && !scanning && m_analyzer.bigFiles().isEmpty());
     m_bigIncomplete->setVisible(searched && !scanning && m_analyzer.bigSearchIncomplete());
 }

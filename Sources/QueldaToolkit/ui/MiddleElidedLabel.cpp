@@ -1,5 +1,7 @@
 #include "MiddleElidedLabel.h"
 
+#include "OutsideText.h"
+
 MiddleElidedLabel::MiddleElidedLabel(QWidget* parent)
     : QLabel(parent)
 {
@@ -10,13 +12,16 @@ MiddleElidedLabel::MiddleElidedLabel(QWidget* parent)
 void MiddleElidedLabel::setFullText(const QString& text)
 {
     m_full = text;
-    setToolTip(text);
+    // Names and paths come from outside: a byte that is not UTF-8 or a control
+    // character shows as its escape, never as a glyph that hides which file it is.
+    m_shown = OutsideText::oneLine(text);
+    setToolTip(OutsideText::toolTip(text));
     fit();
 }
 
 QSize MiddleElidedLabel::sizeHint() const
 {
-    return {fontMetrics().horizontalAdvance(m_full), QLabel::sizeHint().height()};
+    return {fontMetrics().horizontalAdvance(m_shown), QLabel::sizeHint().height()};
 }
 
 void MiddleElidedLabel::resizeEvent(QResizeEvent* event)
@@ -27,5 +32,5 @@ void MiddleElidedLabel::resizeEvent(QResizeEvent* event)
 
 void MiddleElidedLabel::fit()
 {
-    setText(fontMetrics().elidedText(m_full, Qt::ElideMiddle, qMax(0, width())));
+    setText(fontMetrics().elidedText(m_shown, Qt::ElideMiddle, qMax(0, width())));
 }

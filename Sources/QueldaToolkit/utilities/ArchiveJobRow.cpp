@@ -3,6 +3,7 @@
 #include "FileIcon.h"
 #include "Localization.h"
 #include "MiddleElidedLabel.h"
+#include "OutsideText.h"
 #include "Style.h"
 #include "Symbols.h"
 
@@ -119,7 +120,7 @@ void ArchiveJobRow::refresh()
         break;
     case Status::running: break;
     case Status::done:
-        text = m_job.output ? L("完成 → {0}", QFileInfo(*m_job.output).fileName()) : L("完成");
+        text = m_job.output ? L("完成 → {0}", OutsideText::oneLine(QFileInfo(*m_job.output).fileName())) : L("完成");
         // What the extraction left out is said below, in the colour of a warning.
         if (m_job.message)
             text += u'\n' + *m_job.message;
