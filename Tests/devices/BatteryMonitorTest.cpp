@@ -130,6 +130,8 @@ TEST(BatteryMonitor, EnergyListing)
     EXPECT_EQ(BatteryMonitor::parseEnergy(out),
               (Apps{{"Google Chrome Helper", 12.5}, {"first", 3}, {"second", 3}})); // busiest first, ties in order
     EXPECT_TRUE(BatteryMonitor::parseEnergy("").isEmpty());
+    // Processes of one name are one row with their shares added, placed by the sum.
+    EXPECT_EQ(BatteryMonitor::parseEnergy(" 4.0 bash\n 5.0 editor\n 2.5 bash\n"), (Apps{{"bash", 6.5}, {"editor", 5}}));
     QString many;
     for (int i = 1; i <= 20; ++i)
         many += QString(" %1.0 p%1\n").arg(i);

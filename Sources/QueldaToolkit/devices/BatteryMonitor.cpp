@@ -191,7 +191,13 @@ QList<BatteryMonitor::EnergyApp> BatteryMonitor::parseEnergy(const QString& outp
         const double impact = line.mid(i, space - i).toDouble(&ok);
         if (!ok || !std::isfinite(impact) || !(impact > 0) || line.mid(space + 1).isEmpty())
             continue;
-        apps.append(EnergyApp{name, impact});
+        // A program of several processes (a browser's helpers, two shells) is one
+        // row: the rows are known by their name, so the shares add up under it.
+        const auto same = std::find_if(apps.begin(), apps.end(), [&](const EnergyApp& a) { return a.name == name; });
+        if (same != apps.end())
+            same->impact += impact;
+        else
+            apps.append(EnergyApp{name, impact});
     }
     std::stable_sort(apps.begin(), apps.end(),
                      [](const EnergyApp& a, const EnergyApp& b) { return a.impact > b.impact; });
