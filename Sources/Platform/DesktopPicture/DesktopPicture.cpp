@@ -3,6 +3,7 @@
 #include "DesktopTool.h"
 #include "GioSettings.h"
 #include "KdeConfig.h"
+#include "PathBytes.h"
 #include "Roots.h"
 #include "SessionDesktop.h"
 #include "Xfconf.h"
@@ -284,9 +285,10 @@ std::optional<QString> pathFromUri(QString uri)
     // Desktops store URIs with and without percent escapes (Plasma keeps spaces as they
     // are), so the parse is tolerant.
     const QUrl url(uri, QUrl::TolerantMode);
-    if (!url.isValid() || !url.isLocalFile() || url.toLocalFile().isEmpty())
+    const QString path = url.isValid() ? PathBytes::fromFileUrl(url) : QString();
+    if (path.isEmpty())
         return std::nullopt;
-    return url.toLocalFile();
+    return path;
 }
 
 Backend backend()

@@ -1,6 +1,7 @@
 #include "PathBytes.h"
 
 #include <QByteArrayView>
+#include <QUrl>
 
 namespace PathBytes {
 
@@ -96,6 +97,16 @@ QByteArray encode(QStringView path)
     }
     out += path.mid(run).toUtf8();
     return out;
+}
+
+QString fromFileUrl(const QUrl& url)
+{
+    if (!url.isLocalFile())
+        return {};
+    // A file on another host keeps Qt's "//host/path" form.
+    if (!url.host().isEmpty() && url.host() != QLatin1String("localhost"))
+        return url.toLocalFile();
+    return decode(QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1()));
 }
 
 } // namespace PathBytes

@@ -6,6 +6,8 @@
 
 #include <string_view>
 
+class QUrl;
+
 // A path is the file system's bytes, and a name need not be UTF-8: older archives
 // and Windows disks leave GBK and Latin-1 names behind. Decoding such a name the
 // usual way replaces each bad byte with U+FFFD, and encoding that again names
@@ -40,5 +42,10 @@ inline int escapedByte(char16_t c)
 
 // True when the text holds a byte that is not UTF-8 (a character from escapedByte).
 bool hasEscapedBytes(QStringView text);
+
+// The local path a file URL names, by its bytes; empty when the URL names no local
+// file. QUrl::toLocalFile decodes the escapes as UTF-8 and turns a byte that is not
+// ("%E9" of a Latin-1 name, as file managers write it) into U+FFFD.
+QString fromFileUrl(const QUrl& url);
 
 } // namespace PathBytes

@@ -1,5 +1,6 @@
 #include "Pasteboard.h"
 
+#include "PathBytes.h"
 #include "QtPasteboard.h"
 
 #include <QGuiApplication>
@@ -70,8 +71,8 @@ QStringList Pasteboard::localFiles(const QByteArray& uriList)
     QStringList paths;
     eachUrl(uriList, [&paths](QByteArrayView url) {
         const QUrl parsed = QUrl::fromEncoded(url.toByteArray());
-        if (parsed.isLocalFile() && !parsed.toLocalFile().isEmpty())
-            paths.append(parsed.toLocalFile());
+        if (const QString path = PathBytes::fromFileUrl(parsed); !path.isEmpty())
+            paths.append(path);
         return false;
     });
     return paths;

@@ -6,6 +6,7 @@
 #include "FS.h"
 #include "Localization.h"
 #include "OutsideText.h"
+#include "PathBytes.h"
 #include "Style.h"
 #include "SymbolLabel.h"
 #include "Symbols.h"
@@ -69,8 +70,8 @@ protected:
     {
         QStringList paths;
         for (const QUrl& url : event->mimeData()->urls()) {
-            if (url.isLocalFile() && !url.toLocalFile().isEmpty())
-                paths.append(url.toLocalFile());
+            if (const QString path = PathBytes::fromFileUrl(url); !path.isEmpty())
+                paths.append(path);
         }
         event->acceptProposedAction();
         // A drop that names no local file is ignored.

@@ -5,6 +5,7 @@
 #include "FS.h"
 #include "Localization.h"
 #include "MainThread.h"
+#include "PathBytes.h"
 #include "Pools.h"
 #include "PreferenceDomain.h"
 #include "Published.h"
@@ -295,10 +296,9 @@ bool WallpaperManager::setDropped(const QMimeData* data)
     const int action = beginAction();
     QPointer<WallpaperManager> self(this);
     if (data->hasUrls()) {
-        const QUrl url = data->urls().constFirst();
-        if (!url.isLocalFile() || !isImageFile(url.toLocalFile()))
+        const QString path = PathBytes::fromFileUrl(data->urls().constFirst());
+        if (path.isEmpty() || !isImageFile(path))
             return true;
-        const QString path = url.toLocalFile();
         MainThread::post(self, [action, path, target](WallpaperManager* m) { m->setFor(action, path, target); });
         return true;
     }

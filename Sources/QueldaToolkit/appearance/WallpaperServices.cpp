@@ -5,6 +5,7 @@
 #include "DesktopEntries.h"
 #include "Localization.h"
 #include "MainThread.h"
+#include "PathBytes.h"
 #include "Process.h"
 #include "Roots.h"
 #include "WallpaperManager.h"
@@ -41,7 +42,7 @@ QList<QUrl> WallpaperServices::urls(const QMimeData* data)
     if (!data || !data->hasUrls())
         return out;
     for (const QUrl& url : data->urls())
-        if (url.isLocalFile() && WallpaperManager::isImageFile(url.toLocalFile()))
+        if (const QString path = PathBytes::fromFileUrl(url); !path.isEmpty() && WallpaperManager::isImageFile(path))
             out.append(url);
     return out;
 }
@@ -51,7 +52,7 @@ void WallpaperServices::run(const QMimeData* data, WallpaperTarget target)
     const QList<QUrl> images = urls(data);
     if (images.isEmpty())
         return;
-    const QString first = images.constFirst().toLocalFile();
+    const QString first = PathBytes::fromFileUrl(images.constFirst());
     WallpaperManager* manager = &m_manager;
     MainThread::post([manager, first, target] { manager->set(first, target); });
 }

@@ -2,6 +2,7 @@
 
 #include "DesktopEntries.h"
 #include "DockFavourites.h"
+#include "PathBytes.h"
 #include "PreferenceDomain.h"
 #include "Roots.h"
 #include "Tools.h"
@@ -50,7 +51,7 @@ std::optional<QVariantList> sectionTiles(const QString& section)
 // The path of a file URL with "." and ".." removed and no trailing slash.
 QString standardPath(const QUrl& url)
 {
-    return QDir::cleanPath(url.toLocalFile());
+    return QDir::cleanPath(PathBytes::fromFileUrl(url));
 }
 
 // Where a path the Dock names lies on this machine: system locations live under
@@ -66,7 +67,7 @@ QString onDisk(const QString& path)
 bool existsFollowingLinks(const QString& path)
 {
     struct stat st {};
-    return stat(path.toLocal8Bit().constData(), &st) == 0;
+    return stat(PathBytes::encode(path).constData(), &st) == 0;
 }
 
 // A favourite's desktop entry id: its name without ".desktop".

@@ -7,6 +7,7 @@
 #include "Localization.h"
 #include "MainThread.h"
 #include "PageHeader.h"
+#include "PathBytes.h"
 #include "Pools.h"
 #include "ScrollPage.h"
 #include "SegmentedPicker.h"
@@ -451,8 +452,8 @@ bool FeedbackView::eventFilter(QObject* watched, QEvent* event)
             addImage(qvariant_cast<QImage>(data->imageData()));
         QStringList files;
         for (const QUrl& url : data->urls())
-            if (url.isLocalFile())
-                files.append(url.toLocalFile());
+            if (const QString path = PathBytes::fromFileUrl(url); !path.isEmpty())
+                files.append(path);
         addDroppedFiles(files);
         drop->acceptProposedAction();
         return true;

@@ -1,5 +1,6 @@
 #include "DropZone.h"
 
+#include "PathBytes.h"
 #include "Style.h"
 #include "Symbols.h"
 
@@ -52,8 +53,8 @@ QStringList DropZone::filePaths(const QMimeData* data)
     if (!data)
         return paths;
     for (const QUrl& url : data->urls()) {
-        if (url.isLocalFile() && !url.toLocalFile().isEmpty())
-            paths.append(url.toLocalFile());
+        if (const QString path = PathBytes::fromFileUrl(url); !path.isEmpty())
+            paths.append(path);
     }
     return paths;
 }

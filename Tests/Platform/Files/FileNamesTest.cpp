@@ -4,6 +4,8 @@
 #include "FolderList.h"
 #include "PathBytes.h"
 
+#include <QUrl>
+
 #include <gtest/gtest.h>
 
 #include <map>
@@ -56,6 +58,25 @@ TEST(PathBytes, EveryNameComesBackAsItsBytes)
     }
     EXPECT_NE(PathBytes::decode(latin1), PathBytes::decode(twin));
     EXPECT_EQ(PathBytes::decode(latin1), QString("caf") + QChar(0xDCE9) + ".bin");
+}
+
+// A file manager writes a dragged or copied Latin-1 name as "%E9": the path keeps
+// that byte instead of becoming U+FFFD, which would name the twin or nothing.
+TEST(PathBytes, FileUrlsNameTheirBytes)
+{
+    const std::pair<const char*, QByteArray> cases[] = {
+        {"file:///tmp/caf%E9.bin", "/tmp/" + latin1},
+        {"file:///tmp/caf%EF%BF%BD.bin", "/tmp/" + twin},
+        {"file:///tmp/%B2%E2%CA%D4%20x", "/tmp/\xb2\xe2\xca\xd4 x"},
+        {"file://localhost/tmp/a", "/tmp/a"},
+        {"https://example.org/a", ""},
+    };
+    for (const auto& [url, bytes] : cases) {
+        SCOPED_TRACE(url);
+        const QString path = PathBytes::fromFileUrl(QUrl::fromEncoded(url));
+        EXPECT_EQ(PathBytes::encode(path), bytes);
+        EXPECT_EQ(path.isEmpty(), bytes.isEmpty());
+    }
 }
 
 TEST(FileNames, TheWalkerTheListingAndFileInfoNameEachFileItself)
