@@ -86,6 +86,15 @@ bool cannotFit(QSize size, qsizetype bound)
     return qint64(size.width()) * size.height() * 4 / 1032 > bound;
 }
 
+// A copied text as an entry: at most the entry's limit, marked when it was cut.
+ClipItem asText(ClipItem candidate, QString text)
+{
+    candidate.kind = ClipItem::Kind::text;
+    candidate.cut = ClipItem::cutToLimit(text);
+    candidate.text = std::move(text);
+    return candidate;
+}
+
 // The PNG of an image when it fits in `bound`.
 std::optional<QByteArray> encodePng(const QImage& image, qsizetype bound)
 {
@@ -235,11 +244,7 @@ void ClipboardHistory::poll()
         return;
     }
     if (text && !text->isEmpty()) {
-        candidate.kind = ClipItem::Kind::text;
-        QString kept = *text;
-        candidate.cut = ClipItem::cutToLimit(kept);
-        candidate.text = std::move(kept);
-        deliver(std::move(candidate));
+        deliver(asText(std::move(candidate), *text));
         return;
     }
     const Pasteboard::Picture picture = m_pasteboard.picture();
@@ -266,11 +271,7 @@ void ClipboardHistory::readFiles(const QByteArray& uriList, const std::optional<
                 candidate.text = paths.join(u'\n');
                 kept = std::move(candidate);
             } else if (text && !text->isEmpty()) {
-                candidate.kind = ClipItem::Kind::text;
-                QString words = *text;
-                candidate.cut = ClipItem::cutToLimit(words);
-                candidate.text = std::move(words);
-                kept = std::move(candidate);
+                kept = asText(std::move(candidate), *text);
             }
             MainThread::post(self, [job, kept = std::move(kept)](ClipboardHistory* h) { h->finishJob(job, kept); });
         });
