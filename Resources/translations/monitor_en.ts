@@ -111,6 +111,7 @@
     <message><source>网速</source><translation>Network</translation></message>
     <message><source>内存占用最多的应用</source><translation>Apps Using the Most Memory</translation></message>
     <message><source>常驻内存减去共享部分，含各应用的辅助进程</source><translation>Resident memory less shared, with each app’s helper processes</translation></message>
+    <message><source>没有读到正在运行的应用</source><translation>No running apps were found</translation></message>
     <message><source>每分钟可完成的往返次数，越高越流畅；网页和视频通话的体验主要看这个</source><translation>Round trips per minute; higher is smoother. This is what web browsing and video calls feel most</translation></message>
     <message numerus="yes"><source>{0} 核</source><translation><numerusform>{0} core</numerusform><numerusform>{0} cores</numerusform></translation></message>
     <message><source>已用 {0} / {1} · 压力{2}</source><translation>{0} of {1} used · pressure {2}</translation></message>

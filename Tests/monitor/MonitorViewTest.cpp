@@ -98,6 +98,26 @@ TEST(MonitorView, FifteenLargestApplications)
     EXPECT_EQ(view.netChart()->pointCount(), 4); // two readings, two series
 }
 
+// A reading without applications says so in one line, which goes when some come;
+// before the first reading of processes the card is simply empty.
+TEST(MonitorView, SaysWhenNoApplicationIsRead)
+{
+    Fixture fx;
+    MonitorFeed feed;
+    SpeedTest speed;
+    MonitorView view(feed.monitor, speed);
+    QLabel* none = label(view, "noApps");
+    ASSERT_NE(none, nullptr);
+    EXPECT_TRUE(none->isHidden());
+    feed.applyApps(0);
+    EXPECT_FALSE(none->isHidden());
+    EXPECT_EQ(none->text(), "没有读到正在运行的应用");
+    EXPECT_EQ(none->palette().color(QPalette::WindowText), Style::secondary(view.palette()));
+    feed.applyApps(2);
+    EXPECT_TRUE(none->isHidden());
+    EXPECT_EQ(view.rows().size(), 2);
+}
+
 // A second test keeps the previous figures beside the progress; a failure keeps
 // them too and adds the error; no "RPM" without responsiveness.
 TEST(MonitorView, SpeedTestKeepsThePreviousResult)

@@ -122,23 +122,33 @@ TEST(ProcessMonitor, ReadsTrafficOfTheLastSampleOnly)
     EXPECT_EQ(ProcessMonitor::parseTraffic("a.b.9,1,1,\n"), (QList<TrafficRow>{{9, "a.b", 1, 1}}));
 }
 
-TEST(ProcessMonitor, GroupsTrafficByResponsibleApplication)
+TEST(ProcessMonitor, GroupsTrafficByApplication)
 {
-    const QList<TrafficRow> rows{{10, "Helper", 100, 0},
-                                 {11, "Renderer", 50, 25},
-                                 {20, "curl", 500, 500},
-                                 {30, "Editor", 1, 0},
-                                 {31, "Editor Helper", 2, 0}};
+    const QList<TrafficRow> rows{{10, "Helper", 100, 0}, {11, "Renderer", 50, 25},    {20, "curl", 500, 500},
+                                 {30, "Editor", 1, 0},   {31, "Editor Helper", 2, 0}, {40, "dbus-run-session", 3, 0},
+                                 {41, "Mail", 30, 0},    {42, "Mail Helper", 0, 40}};
+    const auto proc = [](qint32 pid, qint32 responsible, qint32 parent) {
+        return ProcessInfo{pid, responsible, 0, {}, {}, 0, parent};
+    };
     // 10 and 11 belong to the application 9, which shows its desktop entry's icon;
     // 31 belongs to 30, an application without a name or desktop entry, so each
-    // keeps its own name but shows the icon named like the application.
-    const QHash<qint32, qint32> responsible{{10, 9}, {11, 9}, {20, 20}, {31, 30}};
-    const QList<RunningApp> apps{{9, "Browser", "/opt/Browser.app", RunningApp::Policy::Regular, "web-browser"},
-                                 {30, "", "/usr/bin/editor", RunningApp::Policy::Regular, ""}};
-    const QList<TrafficInfo> groups = ProcessMonitor::groupTraffic(rows, responsible, apps);
+    // keeps its own name but shows the icon named like the application. 40 is a
+    // wrapper without a window, responsible for the whole session: the window of
+    // 41 makes it the application of its helper 42.
+    const QList<ProcessInfo> processes{proc(9, 9, 1),   proc(10, 9, 9),   proc(11, 9, 10),
+                                       proc(20, 20, 1), proc(30, 30, 1),  proc(31, 30, 30),
+                                       proc(40, 40, 1), proc(41, 40, 40), proc(42, 40, 41)};
+    const QList<RunningApp> apps{
+        {9, "Browser", "/opt/Browser.app", RunningApp::Policy::Regular, "web-browser"},
+        {30, "", "/usr/bin/editor", RunningApp::Policy::Regular, ""},
+        {40, "dbus-run-session", "/usr/bin/dbus-run-session", RunningApp::Policy::Prohibited, ""},
+        {41, "Mail", "/usr/bin/mail", RunningApp::Policy::Regular, "mail-client"}};
+    const QList<TrafficInfo> groups = ProcessMonitor::groupTraffic(rows, processes, apps);
     EXPECT_EQ(groups,
               (QList<TrafficInfo>{{"curl", "", 500, 500},
                                   {"Browser", "web-browser", 150, 25},
+                                  {"Mail", "mail-client", 30, 40},
+                                  {"dbus-run-session", "dbus-run-session", 3, 0},
                                   {"Editor Helper", "editor", 2, 0},
                                   {"Editor", "editor", 1, 0}}));
 }

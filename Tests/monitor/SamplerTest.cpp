@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <tuple>
 #include <unistd.h>
 
 namespace {
@@ -211,12 +212,12 @@ TEST(Sampler, ProcessesOfThisUserWithTheirResponsibleProcess)
     Fixture::write(fx.inRoot("/proc/self/statm"), "1 1 1 1 1 1 1\n");
     Fixture::write(fx.inRoot("/proc/stat"), "cpu 1 1 1 1\n");
 
-    QMap<int, std::pair<int, quint64>> got;
+    QMap<int, std::tuple<int, int, quint64>> got;
     for (const auto& p : Sampler::readProcesses())
-        got.insert(p.pid, {p.responsible, p.footprint});
-    const QMap<int, std::pair<int, quint64>> expected{{1, {1, 10 * page}},    {100, {100, 40 * page}},
-                                                      {101, {100, 0}},        {102, {100, 20 * page}},
-                                                      {103, {103, 5 * page}}, {104, {104, 7 * page}}};
+        got.insert(p.pid, {p.parent, p.responsible, p.footprint});
+    const QMap<int, std::tuple<int, int, quint64>> expected{{1, {0, 1, 10 * page}},      {100, {1, 100, 40 * page}},
+                                                            {101, {100, 100, 0}},        {102, {101, 100, 20 * page}},
+                                                            {103, {100, 103, 5 * page}}, {104, {1, 104, 7 * page}}};
     EXPECT_EQ(got, expected);
 }
 

@@ -103,6 +103,52 @@ TEST(SystemMonitor, BuildAppsSumsByResponsibleApplication)
     EXPECT_EQ((AppUsage{RunningApp{5, {}, "/opt/tool/bin/tool.bin", P::Regular, {}}, 0}.name()), "tool");
 }
 
+// A process counts for the nearest process above it that owns a window, up to the
+// one responsible for it: where a session keeps all of a user's programs in one
+// control group, that is its first process (a wrapper, xinit), which has none.
+TEST(SystemMonitor, BuildAppsCountsForTheNearestApplicationWithAWindow)
+{
+    using P = RunningApp::Policy;
+    const auto proc = [](qint32 pid, qint32 responsible, quint64 bytes, qint32 parent) {
+        Sampler::Process p{pid, responsible, bytes};
+        p.parent = parent;
+        return p;
+    };
+    struct Case {
+        const char* what;
+        QList<Sampler::Process> processes;
+        QList<RunningApp> running;
+        QList<std::pair<qint32, quint64>> expected;
+    };
+    const Case cases[] = {
+        {"a wrapper without a window, the application it started, that one's helper",
+         {proc(5, 5, 1, 1), proc(6, 5, 100, 5), proc(7, 5, 40, 6)},
+         {app(5, P::Prohibited, "dbus-run-session"), app(6, P::Regular, "Editor")},
+         {{6, 140}}},
+        {"a session's first process, a window manager, two applications, one started from the other",
+         {proc(20, 20, 3, 1), proc(21, 20, 2, 20), proc(22, 20, 100, 21), proc(23, 20, 10, 22), proc(24, 20, 300, 23),
+          proc(25, 20, 5, 24)},
+         {app(20, P::Prohibited, "xinit"), app(22, P::Regular, "Terminal"), app(24, P::Regular, "Browser")},
+         {{24, 305}, {22, 110}}},
+        {"each application in a group of its own",
+         {proc(30, 30, 100, 1), proc(31, 30, 50, 30), proc(32, 32, 9, 30), proc(40, 40, 150'000'000, 1),
+          proc(41, 40, 60'000'000, 40), proc(50, 50, 7, 30)},
+         {app(30, P::Regular, "Editor"), app(32, P::Prohibited, "agent"), app(40, P::Prohibited, "daemon"),
+          app(50, P::Regular, "Viewer")},
+         {{40, 210'000'000}, {30, 150}, {50, 7}}},
+        {"parents that go round, as ids reused during a reading may give",
+         {proc(60, 99, 5, 61), proc(61, 99, 5, 60)},
+         {app(99, P::Regular, "Editor")},
+         {{99, 10}}},
+    };
+    for (const Case& c : cases) {
+        QList<std::pair<qint32, quint64>> got;
+        for (const AppUsage& a : SystemMonitor::buildApps(c.processes, c.running))
+            got.append({a.id(), a.bytes});
+        EXPECT_EQ(got, c.expected) << c.what;
+    }
+}
+
 TEST(SystemMonitor, StartTakesOneReadingAndKeepsOneTimer)
 {
     Fixture fx;

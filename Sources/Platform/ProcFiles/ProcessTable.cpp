@@ -272,7 +272,7 @@ QList<ProcessInfo> Reader::read()
                 break;
             top = &*parent;
         }
-        result.append(ProcessInfo{pid, top->pid, row.footprint, row.name, row.executable, row.startTicks});
+        result.append(ProcessInfo{pid, top->pid, row.footprint, row.name, row.executable, row.startTicks, row.ppid});
     }
     if (procFd >= 0)
         ::close(procFd);

@@ -23,6 +23,8 @@ struct ProcessInfo {
     // When it started, in clock ticks after boot: with the id, what tells it apart
     // from a later process that reuses the id (ProcessIdentity::start).
     quint64 start = 0;
+    // Its parent's id; 0 when it has none.
+    qint32 parent = 0;
 };
 
 // Who holds a process id: the owner's numeric user id, and when the process
@@ -41,7 +43,8 @@ namespace ProcessTable {
 // The current user's processes (as the platform only lets a program read its own
 // user's figures), by process id, each with its footprint and the process
 // responsible for it: the topmost ancestor of the same user in the same control
-// group, which for a desktop application's helpers is the application itself.
+// group, which for a desktop application's helpers is the application itself
+// where each application runs in a group of its own.
 QList<ProcessInfo> read();
 
 // The same, for a caller that reads the table every few seconds. What a process

@@ -111,6 +111,43 @@ bool RunningAppList::terminate(qint32 pid, quint64 start)
     return ProcessSignal::send(*now, SIGTERM) == ProcessSignal::Outcome::sent;
 }
 
+QHash<qint32, qint32> RunningAppList::owners(const QList<ProcessInfo>& processes, const QList<RunningApp>& running)
+{
+    QHash<qint32, RunningApp::Policy> policies;
+    policies.reserve(running.size());
+    for (const RunningApp& app : running)
+        policies.insert(app.pid, app.policy);
+    QHash<qint32, const ProcessInfo*> byPid;
+    byPid.reserve(processes.size());
+    for (const ProcessInfo& p : processes)
+        byPid.insert(p.pid, &p);
+
+    QHash<qint32, qint32> owners;
+    owners.reserve(processes.size());
+    for (const ProcessInfo& p : processes) {
+        qint32 owner = 0;
+        const ProcessInfo* at = &p;
+        // Bounded by the table's size: ids reused while the table was read may
+        // make the parents go round.
+        for (qsizetype steps = 0; at && steps <= processes.size(); ++steps) {
+            if (policies.value(at->pid, RunningApp::Policy::Prohibited) == RunningApp::Policy::Regular) {
+                owner = at->pid;
+                break;
+            }
+            if (at->pid == p.responsible || at->parent <= 0 || at->parent == at->pid)
+                break;
+            at = byPid.value(at->parent);
+        }
+        if (!owner && policies.contains(p.responsible))
+            owner = p.responsible;
+        else if (!owner && policies.contains(p.pid))
+            owner = p.pid;
+        if (owner)
+            owners.insert(p.pid, owner);
+    }
+    return owners;
+}
+
 QString RunningAppList::bundleOf(const QString& executable)
 {
     static const QString marker = QStringLiteral("/Contents/MacOS/");

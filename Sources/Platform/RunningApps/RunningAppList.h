@@ -68,6 +68,17 @@ public:
     using WindowCloser = std::function<int(qint32 pid)>;
     static void setWindowCloser(WindowCloser closer);
 
+    // The running application each of `processes` counts toward, by process id:
+    // walking up from the process through its parents as far as the process
+    // responsible for it, the first that owns a window (a regular application);
+    // else the responsible process when it is one of `running`; else the process
+    // itself when it is. Looking for a window first matters where a session keeps
+    // all of a user's programs in one control group (startx, a wrapper such as
+    // dbus-run-session): the responsible process is then the session's first one,
+    // which has no window, and would otherwise take every application's share.
+    // Processes that count toward none are left out.
+    static QHash<qint32, qint32> owners(const QList<ProcessInfo>& processes, const QList<RunningApp>& running);
+
     // The bundle an executable belongs to: the path before "/Contents/MacOS/" when
     // that ends in ".app"; empty otherwise.
     static QString bundleOf(const QString& executable);

@@ -102,6 +102,9 @@ MonitorView::MonitorView(SystemMonitor& monitor, SpeedTest& speed, QWidget* pare
         Style::label(L("常驻内存减去共享部分，含各应用的辅助进程"), Style::Text::caption, nullptr, true), content);
     m_apps = new AppMemoryList(appRows, false, 2, apps);
     apps->addContent(m_apps);
+    m_noApps = Style::label(L("没有读到正在运行的应用"), Style::Text::body, apps, true);
+    m_noApps->setObjectName(QStringLiteral("noApps"));
+    apps->addContent(m_noApps);
     page.layout->addWidget(apps);
     page.layout->addStretch(1);
 
@@ -201,6 +204,7 @@ void MonitorView::updateHistory()
 void MonitorView::updateApps()
 {
     m_apps->setApps(m_monitor.apps(), m_monitor.memoryTotal());
+    m_noApps->setVisible(m_monitor.appsRead() && m_monitor.apps().isEmpty());
 }
 
 void MonitorView::updateSpeed()

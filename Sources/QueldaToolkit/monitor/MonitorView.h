@@ -57,4 +57,5 @@ private:
     QLabel* m_responsiveness = nullptr;
     QLabel* m_error = nullptr;
     AppMemoryList* m_apps = nullptr;
+    QLabel* m_noApps = nullptr;
 };

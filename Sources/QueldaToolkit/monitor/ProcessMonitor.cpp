@@ -153,17 +153,15 @@ void ProcessMonitor::startTraffic()
     std::shared_ptr<RunningAppList> provider = m_runningApps;
     Pools::tasks().start([self, provider] {
         const QList<TrafficRow> rows = readTraffic();
-        QHash<qint32, qint32> responsible;
+        QList<ProcessInfo> table;
         QList<RunningApp> apps;
         if (!rows.isEmpty()) {
-            const QList<ProcessInfo> table = ProcessTable::Reader::shared().read();
-            for (const ProcessInfo& p : table)
-                responsible.insert(p.pid, p.responsible);
+            table = ProcessTable::Reader::shared().read();
             apps = provider->listFrom(table);
         }
-        MainThread::post(self, [rows, responsible, apps](ProcessMonitor* m) {
+        MainThread::post(self, [rows, table, apps](ProcessMonitor* m) {
             m->m_trafficRunning = false;
-            const QList<TrafficInfo> traffic = groupTraffic(rows, responsible, apps);
+            const QList<TrafficInfo> traffic = groupTraffic(rows, table, apps);
             if (m->m_traffic != traffic) {
                 m->m_traffic = traffic;
                 emit m->trafficChanged();
@@ -332,18 +330,17 @@ QList<TrafficRow> ProcessMonitor::parseTraffic(const QString& output)
     return rows;
 }
 
-QList<TrafficInfo> ProcessMonitor::groupTraffic(const QList<TrafficRow>& rows, const QHash<qint32, qint32>& responsible,
+QList<TrafficInfo> ProcessMonitor::groupTraffic(const QList<TrafficRow>& rows, const QList<ProcessInfo>& processes,
                                                 const QList<RunningApp>& apps)
 {
     QHash<qint32, const RunningApp*> byPid;
     for (const RunningApp& app : apps)
         byPid.insert(app.pid, &app);
+    const QHash<qint32, qint32> owners = RunningAppList::owners(processes, apps);
     QList<TrafficInfo> groups;
     QHash<QString, qsizetype> index;
     for (const TrafficRow& row : rows) {
-        const RunningApp* app = byPid.value(responsible.value(row.pid, row.pid));
-        if (!app)
-            app = byPid.value(row.pid);
+        const RunningApp* app = byPid.value(owners.value(row.pid));
         const QString name = app && !app->name.isEmpty() ? app->name : row.name;
         const auto found = index.constFind(name);
         if (found != index.constEnd()) {

@@ -125,10 +125,10 @@ public:
     static QList<ProcInfo> parseProcesses(const QString& output);
     static QList<PortInfo> parsePorts(const QString& tcpOutput, const QString& udpOutput);
     static QList<TrafficRow> parseTraffic(const QString& output);
-    // Sums the rows per application: the running application responsible for the
-    // row's process (`responsible`: pid → responsible pid), else the application
-    // of the process itself, else the process under its own name. Largest total first.
-    static QList<TrafficInfo> groupTraffic(const QList<TrafficRow>& rows, const QHash<qint32, qint32>& responsible,
+    // Sums the rows per application: the running application the row's process
+    // belongs to in `processes` (RunningAppList::owners), else the process under
+    // its own name. Largest total first.
+    static QList<TrafficInfo> groupTraffic(const QList<TrafficRow>& rows, const QList<ProcessInfo>& processes,
                                            const QList<RunningApp>& apps);
 
 signals:

@@ -83,6 +83,7 @@ void SystemMonitor::apply(const Sampler::Snapshot& s, const QList<RunningApp>& r
 
     if (s.processes) {
         m_apps = buildApps(*s.processes, running);
+        m_appsRead = true;
         emit appsChanged();
     }
 }
@@ -92,23 +93,21 @@ QList<AppUsage> SystemMonitor::buildApps(const QList<Sampler::Process>& processe
     QHash<qint32, RunningApp> byPid;
     for (const RunningApp& app : running)
         byPid.insert(app.pid, app);
+    const QHash<qint32, qint32> owners = RunningAppList::owners(processes, running);
 
     QList<qint32> order;
     QHash<qint32, quint64> sums;
-    auto add = [&](qint32 pid, quint64 bytes) {
-        auto it = sums.find(pid);
-        if (it == sums.end()) {
-            order.append(pid);
-            sums.insert(pid, bytes);
-        } else {
-            *it += bytes;
-        }
-    };
     for (const Sampler::Process& p : processes) {
-        if (byPid.contains(p.responsible))
-            add(p.responsible, p.footprint);
-        else if (byPid.contains(p.pid))
-            add(p.pid, p.footprint);
+        const auto owner = owners.constFind(p.pid);
+        if (owner == owners.constEnd())
+            continue;
+        auto it = sums.find(*owner);
+        if (it == sums.end()) {
+            order.append(*owner);
+            sums.insert(*owner, p.footprint);
+        } else {
+            *it += p.footprint;
+        }
     }
 
     QList<AppUsage> apps;

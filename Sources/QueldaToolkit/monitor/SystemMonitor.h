@@ -76,6 +76,9 @@ public:
     // A fraction from 0 to 1 despite the name: (total − free) / max(total, 1).
     double diskUsedPercent() const;
     const QList<AppUsage>& apps() const { return m_apps; }
+    // Whether a reading with processes has been published yet: until then an
+    // empty list means nothing.
+    bool appsRead() const { return m_appsRead; }
     const QList<Sample>& history() const { return m_history; }
     qint64 tick() const { return m_tick; }
 
@@ -89,9 +92,9 @@ public:
     void apply(const Sampler::Snapshot& snapshot, const QList<RunningApp>& running = {});
 
     // Sums process footprints per application as the cycle does: a process counts
-    // for the application responsible for it, else for itself when it is one, else
-    // nowhere. Background-only applications need more than 200,000,000 bytes.
-    // Sorted by bytes, largest first, stable.
+    // for the application it belongs to (RunningAppList::owners), else nowhere.
+    // Background-only applications need more than 200,000,000 bytes. Sorted by
+    // bytes, largest first, stable.
     static QList<AppUsage> buildApps(const QList<Sampler::Process>& processes, const QList<RunningApp>& running);
 
 signals:
@@ -113,6 +116,7 @@ private:
     Sampler::Snapshot m_reading;
     quint64 m_memoryTotal = 0;
     QList<AppUsage> m_apps;
+    bool m_appsRead = false;
     QList<Sample> m_history;
     QTimer* m_timer = nullptr;
     qint64 m_tick = 0;
