@@ -23,7 +23,6 @@
 
 struct X11ClipboardReader::Job {
     Pasteboard::Request request;
-    QList<QByteArray> pictureTypes;
     Pasteboard::Done done; // main thread only
     // Written to end the read: the reading thread waits on it beside the server.
     const int wake = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
@@ -389,9 +388,12 @@ Pasteboard::Snapshot readClipboard(const QByteArray& display, X11ClipboardReader
 
     if (Pasteboard::namesLocalFile(snapshot.uriList) || (snapshot.text && !snapshot.text->isEmpty()))
         return snapshot;
+    // Asked here, on the reading thread: the first asking loads every image plugin
+    // from disk.
+    static const QList<QByteArray> readable = QImageReader::supportedMimeTypes();
     QByteArrayList pictures;
     for (const QByteArray& name : *names) {
-        if (name.startsWith("image/") && job.pictureTypes.contains(name) && !pictures.contains(name))
+        if (name.startsWith("image/") && readable.contains(name) && !pictures.contains(name))
             pictures.append(name);
     }
     // PNG first: it loses nothing, and every owner of a picture offers it.
@@ -452,11 +454,8 @@ void X11ClipboardReader::cancelAll()
 
 void X11ClipboardReader::read(const Pasteboard::Request& request, Pasteboard::Done done)
 {
-    // Asked here, on the main thread, where the image plugins are loaded.
-    static const QList<QByteArray> pictureTypes = QImageReader::supportedMimeTypes();
     auto job = std::make_shared<Job>();
     job->request = request;
-    job->pictureTypes = pictureTypes;
     job->done = std::move(done);
     std::erase_if(m_jobs, [](const std::weak_ptr<Job>& weak) { return weak.expired(); });
     m_jobs.push_back(job);
