@@ -147,7 +147,7 @@ struct XCopies : ::testing::Test {
                       qsizetype size)
     {
         owner->announce(request, ulong(value.size()));
-        for (qsizetype at = 0; at <= value.size(); at += size) {
+        for (qsizetype at = 0; at < value.size(); at += size) {
             ASSERT_TRUE(owner->readerTookLast(request));
             EXPECT_TRUE(history->items().isEmpty() || history->items().front().kind == ClipItem::Kind::image);
             owner->chunk(request, type, value.mid(at, size));
