@@ -115,6 +115,17 @@ TEST(ClipItem, PreviewIsOneLine)
     };
     for (const auto& c : cases)
         EXPECT_EQ(clip(c.kind, c.text).preview(), c.preview) << (c.text ? c.text->toStdString() : "absent");
+
+    // A row's preview is only the start, however long the entry.
+    QStringList many;
+    for (int i = 0; i < ClipItem::maxPaths; ++i)
+        many << "/data/IMG_" + QString::number(i) + ".jpg";
+    const ClipItem files = clip(ClipItem::Kind::files, many.join(u'\n'));
+    EXPECT_EQ(files.preview(20), QStringLiteral("IMG_0.jpg, IMG_1.jpg"));
+    EXPECT_EQ(files.preview(ClipItem::rowPreviewChars), files.preview().left(ClipItem::rowPreviewChars));
+    const ClipItem text = clip(ClipItem::Kind::text, "  a\nb" + QString(ClipItem::maxTextBytes, u'c'));
+    EXPECT_EQ(text.preview(5), QStringLiteral("a \u23CE b"));
+    EXPECT_EQ(text.preview(ClipItem::rowPreviewChars), text.preview().left(ClipItem::rowPreviewChars));
 }
 
 TEST(ClipItem, TheSizeBoundCoversTheEncodedEntry)

@@ -2,8 +2,14 @@
 #include "ClipFixtures.h"
 #include "ClipboardHistory.h"
 #include "Fixture.h"
+#include "X11ClipboardReader.h"
 #include "X11Workspace.h"
+#include "XClipboardOwner.h"
 #include "XServer.h"
+
+#include <QBuffer>
+#include <QCoreApplication>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -76,7 +82,179 @@ struct Session : ::testing::Test {
     }
 };
 
+// The X server's clipboard as the history reads it on X11: Qt's part, hearing of a
+// new owner, is the test's; the contents are read through the reader.
+class XServerPasteboard final : public Pasteboard {
+public:
+    XServerPasteboard(const char* display, X11ClipboardReader::Later later)
+        : m_reader(display, std::move(later))
+    {
+    }
+    void ownerChanged() { noteChange(); }
+    void read(const Request& request, Done done) override { m_reader.read(request, std::move(done)); }
+
+protected:
+    const QMimeData* contents() const override { return nullptr; }
+    void setContents(QMimeData* data) override
+    {
+        delete data;
+        noteChange();
+    }
+
+private:
+    X11ClipboardReader m_reader;
+};
+
+// The history over that clipboard, with another application owning it.
+struct XCopies : ::testing::Test {
+    XServer server;
+    Fixture fx;
+    CleanPreferences prefs;
+    ClipWorld world;
+    std::vector<std::function<void()>> timers;
+    std::unique_ptr<XClipboardOwner> owner;
+    std::unique_ptr<XServerPasteboard> pasteboard;
+    std::unique_ptr<ClipboardHistory> history;
+
+    void SetUp() override
+    {
+        if (!server.ok())
+            GTEST_SKIP() << "no Xvfb here";
+        Defaults::standard().set(ClipboardHistory::settingKey, true);
+        owner = std::make_unique<XClipboardOwner>(server.name());
+        ASSERT_TRUE(owner->ok());
+        pasteboard = std::make_unique<XServerPasteboard>(
+            server.name(), [this](int, std::function<void()> work) { timers.push_back(std::move(work)); });
+        history = std::make_unique<ClipboardHistory>(*pasteboard, world.workspace, world.hotKeys, fx.inHome("clips"),
+                                                     [this] { return world.now; });
+        history->sync();
+    }
+    void TearDown() override
+    {
+        history.reset();
+        pasteboard.reset();
+        settle();
+    }
+    // Another application copies, and the next tick notices.
+    void copy(const QByteArrayList& targets)
+    {
+        owner->own(targets);
+        pasteboard->ownerChanged();
+        history->poll();
+    }
+    // Sends `value` in chunks of at most `size` bytes, each once the reader took the last.
+    void sendInChunks(const XClipboardOwner::Request& request, const QByteArray& type, const QByteArray& value,
+                      qsizetype size)
+    {
+        owner->announce(request, ulong(value.size()));
+        for (qsizetype at = 0; at < value.size(); at += size) {
+            ASSERT_TRUE(owner->readerTookLast(request));
+            EXPECT_TRUE(history->items().isEmpty() || history->items().front().kind == ClipItem::Kind::image);
+            owner->chunk(request, type, value.mid(at, size));
+        }
+        ASSERT_TRUE(owner->readerTookLast(request));
+        owner->chunk(request, type, {});
+    }
+    void runTimers()
+    {
+        auto due = std::move(timers);
+        timers.clear();
+        for (auto& work : due)
+            work();
+    }
+};
+
 } // namespace
+
+// The tick only asks: the main thread goes on while the owner sends a picture and
+// then a list of files in chunks, and each is recorded once its last chunk came.
+TEST_F(XCopies, CopiesSentInChunksAreRecordedWhileTheMainThreadGoesOn)
+{
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    ASSERT_TRUE(ClipData::tinyImage().save(&buffer, "PNG"));
+
+    copy({"image/png"});
+    bool ran = false;
+    QObject context;
+    QTimer::singleShot(0, &context, [&ran] { ran = true; });
+    ASSERT_TRUE(waitFor([&] { return ran; }));
+    EXPECT_TRUE(history->items().isEmpty());
+    owner->answerTargets(owner->expect("TARGETS"));
+    sendInChunks(owner->expect("image/png"), "image/png", png, 20);
+    ASSERT_TRUE(waitFor([&] { return history->items().size() == 1; }));
+    ASSERT_EQ(history->items()[0].kind, ClipItem::Kind::image);
+    EXPECT_EQ(QImage(history->imagePath(history->items()[0])).convertToFormat(QImage::Format_ARGB32),
+              ClipData::tinyImage());
+
+    copy({"text/uri-list"});
+    owner->answerTargets(owner->expect("TARGETS"));
+    sendInChunks(owner->expect("text/uri-list"), "text/uri-list", "file:///data/a%20b.txt\r\nfile:///data/c\r\n", 10);
+    ASSERT_TRUE(waitFor([&] { return history->items().size() == 2; }));
+    EXPECT_EQ(history->items()[0].kind, ClipItem::Kind::files);
+    EXPECT_EQ(history->items()[0].paths(), QStringList({"/data/a b.txt", "/data/c"}));
+}
+
+// A picture announced larger than the history could keep is refused before any of
+// it travels, and the copy after it is recorded as usual.
+TEST_F(XCopies, APictureTooLargeToKeepIsRefusedUnsent)
+{
+    copy({"image/png"});
+    owner->answerTargets(owner->expect("TARGETS"));
+    const XClipboardOwner::Request picture = owner->expect("image/png");
+    owner->announce(picture, 54u << 20);
+    EXPECT_FALSE(owner->readerTookLast(picture));
+    settle();
+    EXPECT_TRUE(history->items().isEmpty());
+
+    copy({"UTF8_STRING"});
+    owner->answerTargets(owner->expect("TARGETS"));
+    owner->answer(owner->expect("UTF8_STRING"), "UTF8_STRING", "after");
+    ASSERT_TRUE(waitFor([&] { return history->items().size() == 1; }));
+    EXPECT_EQ(history->items()[0].text, QStringLiteral("after"));
+}
+
+// An owner that never answers is left when the time limit runs out on the test's
+// timer; nothing is recorded for it and nothing waits behind it.
+TEST_F(XCopies, AnOwnerThatNeverAnswersHoldsNothingBack)
+{
+    copy({"UTF8_STRING"});
+    const XClipboardOwner::Request silent = owner->expect("TARGETS");
+    QCoreApplication::processEvents();
+    EXPECT_EQ(timers.size(), 1u) << "the read still waits";
+    runTimers();
+    runTimers();
+    EXPECT_TRUE(owner->readerWindowGone(silent));
+    settle();
+    EXPECT_TRUE(history->items().isEmpty());
+
+    copy({"UTF8_STRING"});
+    owner->answerTargets(owner->expect("TARGETS"));
+    owner->answer(owner->expect("UTF8_STRING"), "UTF8_STRING", "next");
+    ASSERT_TRUE(waitFor([&] { return history->items().size() == 1; }));
+    EXPECT_EQ(history->items()[0].text, QStringLiteral("next"));
+}
+
+// A password manager's copy is never asked for, let alone recorded; a text past
+// what an entry keeps travels only that far and is marked cut.
+TEST_F(XCopies, APasswordNeverTravelsAndALongTextIsCut)
+{
+    copy({"x-kde-passwordManagerHint", "UTF8_STRING"});
+    owner->answerTargets(owner->expect("TARGETS"));
+    owner->answer(owner->expect("x-kde-passwordManagerHint"), "UTF8_STRING", "secret");
+    settle();
+    EXPECT_EQ(owner->waiting(), 0);
+    EXPECT_TRUE(history->items().isEmpty());
+
+    copy({"UTF8_STRING", "image/png"});
+    owner->answerTargets(owner->expect("TARGETS"));
+    owner->answer(owner->expect("UTF8_STRING"), "UTF8_STRING", QByteArray(ClipItem::maxTextBytes + 100, 'a'));
+    ASSERT_TRUE(waitFor([&] { return history->items().size() == 1; }));
+    EXPECT_TRUE(history->items()[0].cut);
+    EXPECT_EQ(history->items()[0].text, QString(ClipItem::maxTextBytes, u'a'));
+    EXPECT_EQ(owner->waiting(), 0);
+}
 
 TEST_F(Session, APickedEntryIsPastedIntoTheWindowActiveBeforeThePanelOnly)
 {

@@ -130,6 +130,35 @@ Pasteboard::Picture Pasteboard::picture() const
     return {{}, qvariant_cast<QImage>(data->imageData())};
 }
 
+void Pasteboard::read(const Request& request, Done done)
+{
+    Snapshot snapshot;
+    snapshot.types = types();
+    if (std::any_of(snapshot.types.cbegin(), snapshot.types.cend(),
+                    [&request](const QString& t) { return request.stopTypes.contains(t); })) {
+        done(std::move(snapshot));
+        return;
+    }
+    snapshot.uriList = uriList();
+    snapshot.uriListCut = cutUriList(snapshot.uriList, request.uriListBytes);
+    snapshot.text = string();
+    if (!namesLocalFile(snapshot.uriList) && (!snapshot.text || snapshot.text->isEmpty())) {
+        snapshot.picture = picture();
+        if (snapshot.picture.encoded.size() > request.pictureBytes)
+            snapshot.picture = {};
+    }
+    done(std::move(snapshot));
+}
+
+bool Pasteboard::cutUriList(QByteArray& uriList, qsizetype bound)
+{
+    if (uriList.size() <= bound)
+        return false;
+    uriList.truncate(bound);
+    uriList.truncate(uriList.lastIndexOf('\n') + 1);
+    return true;
+}
+
 void Pasteboard::clear()
 {
     setContents(new QMimeData);

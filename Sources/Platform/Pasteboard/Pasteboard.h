@@ -4,6 +4,7 @@
 #include <QObject>
 #include <QStringList>
 
+#include <functional>
 #include <optional>
 
 class QMimeData;
@@ -53,6 +54,38 @@ public:
         bool isNull() const { return encoded.isEmpty() && image.isNull(); }
     };
     Picture picture() const;
+
+    // One reading of the contents, bounded (read()).
+    struct Request {
+        // With one of these types offered only the types are read: what a password
+        // manager marks never travels into this program.
+        QStringList stopTypes;
+        // The most of the owner's bytes kept of each. A list of URLs past its bound
+        // is cut at its last whole line, and a text that comes from another process
+        // at the bound, both then marked cut; a picture past its bound is not read.
+        qsizetype uriListBytes = 0;
+        qsizetype textBytes = 0;
+        qsizetype pictureBytes = 0;
+    };
+    struct Snapshot {
+        QStringList types;
+        QByteArray uriList;
+        bool uriListCut = false;
+        std::optional<QString> text;
+        bool textCut = false;
+        // Read only when neither a text nor a list naming a local file came with
+        // it: an application copying those may offer a picture of them too.
+        Picture picture;
+    };
+    using Done = std::function<void(Snapshot)>;
+    // Reads the contents as they are now and hands them to `done` on the main
+    // thread, once. Here the reading happens before this returns; a pasteboard whose
+    // contents come from another process may read them on a thread of its own and
+    // answer later, with an empty snapshot when the owner did not answer in time.
+    virtual void read(const Request& request, Done done);
+    // Cuts a list of URLs to at most `bound` bytes ending with a whole line; true
+    // when anything was dropped.
+    static bool cutUriList(QByteArray& uriList, qsizetype bound);
 
     void clear();
     void writeText(const QString& text);

@@ -91,16 +91,29 @@ QStringList ClipItem::paths() const
     return text ? text->split(u'\n', Qt::SkipEmptyParts) : QStringList();
 }
 
-QString ClipItem::preview() const
+QString ClipItem::preview(qsizetype maxChars) const
 {
     switch (kind) {
-    case Kind::text: return text ? text->trimmed().replace(u'\n', QStringLiteral(" \u23CE ")) : QString();
+    case Kind::text: {
+        if (!text)
+            return {};
+        QString shown =
+            QStringView(*text).trimmed().left(maxChars).toString().replace(u'\n', QStringLiteral(" \u23CE "));
+        shown.truncate(maxChars);
+        return shown;
+    }
     case Kind::image: return L("图片");
     case Kind::files: {
-        QStringList names;
-        for (const QString& path : paths())
-            names.append(path.section(u'/', -1, -1, QString::SectionSkipEmpty));
-        return names.join(QStringLiteral(", "));
+        QString names;
+        for (const QString& path : paths()) {
+            if (names.size() >= maxChars)
+                break;
+            if (!names.isEmpty())
+                names += QStringLiteral(", ");
+            names += path.section(u'/', -1, -1, QString::SectionSkipEmpty);
+        }
+        names.truncate(maxChars);
+        return names;
     }
     }
     return {};

@@ -6,6 +6,7 @@
 #include <QString>
 #include <QUuid>
 
+#include <limits>
 #include <optional>
 
 // One entry of the clipboard history: copied text, files (their paths joined by
@@ -27,7 +28,13 @@ struct ClipItem {
 
     // One line for lists and for searching: the trimmed text with line feeds shown
     // as " ⏎ ", the word for an image, or the files' names.
-    QString preview() const;
+    QString preview() const { return preview(std::numeric_limits<qsizetype>::max()); }
+    // Its first `maxChars` characters, made without building the rest: a row shows
+    // only the start, and laying out the names of 10,000 files whole to show them
+    // held the main thread for most of a second.
+    QString preview(qsizetype maxChars) const;
+    // What a row of the list can show of a preview at most.
+    static constexpr qsizetype rowPreviewChars = 2000;
     // The paths of a files entry, in their order.
     QStringList paths() const;
 

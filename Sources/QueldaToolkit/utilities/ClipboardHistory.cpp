@@ -86,11 +86,12 @@ bool cannotFit(QSize size, qsizetype bound)
     return qint64(size.width()) * size.height() * 4 / 1032 > bound;
 }
 
-// A copied text as an entry: at most the entry's limit, marked when it was cut.
-ClipItem asText(ClipItem candidate, QString text)
+// A copied text as an entry: at most the entry's limit, marked when it was cut
+// here or already where it was read.
+ClipItem asText(ClipItem candidate, QString text, bool cut)
 {
     candidate.kind = ClipItem::Kind::text;
-    candidate.cut = ClipItem::cutToLimit(text);
+    candidate.cut = ClipItem::cutToLimit(text) || cut;
     candidate.text = std::move(text);
     return candidate;
 }
@@ -221,9 +222,6 @@ void ClipboardHistory::poll()
         return;
     m_lastChange = change;
 
-    const QStringList types = m_pasteboard.types();
-    if (std::any_of(types.begin(), types.end(), [](const QString& t) { return ignoredTypes.contains(t); }))
-        return;
     const std::optional<Workspace::App> front =
         m_frontAtChange.change == change ? m_frontAtChange.app : m_workspace.frontmostApp();
     if (front && ignoredApp(front->identifier))
@@ -235,52 +233,73 @@ void ClipboardHistory::poll()
     if (front && !front->name.isEmpty())
         candidate.source = front->name;
 
-    // The clipboard is read here, where Qt reads it, as the owner's bytes; turning a
-    // list of URLs into paths and a picture's file into pixels is a worker's.
-    const QByteArray uris = m_pasteboard.uriList();
-    const std::optional<QString> text = m_pasteboard.string();
-    if (Pasteboard::namesLocalFile(uris)) {
-        readFiles(uris, text, std::move(candidate));
+    // The copy takes its place in line now, however long its reading takes.
+    const quint64 job = ++m_lastJob;
+    m_pending.append({job, false, std::nullopt});
+    Pasteboard::Request request;
+    request.stopTypes = ignoredTypes;
+    request.uriListBytes = maxUriListBytes;
+    // A character past what an entry keeps, so the entry's own cut decides.
+    request.textBytes = ClipItem::maxTextBytes + 4;
+    request.pictureBytes = maxPictureBytes;
+    m_pasteboard.read(request,
+                      [self = QPointer<ClipboardHistory>(this), job,
+                       candidate = std::move(candidate)](const Pasteboard::Snapshot& snapshot) {
+                          if (self)
+                              self->take(job, snapshot, candidate);
+                      });
+}
+
+void ClipboardHistory::take(quint64 job, const Pasteboard::Snapshot& snapshot, ClipItem candidate)
+{
+    const QStringList& types = snapshot.types;
+    if (std::any_of(types.begin(), types.end(), [](const QString& t) { return ignoredTypes.contains(t); })) {
+        finishJob(job, std::nullopt);
         return;
     }
-    if (text && !text->isEmpty()) {
-        deliver(asText(std::move(candidate), *text));
+    // Turning a list of URLs into paths and a picture's file into pixels is a
+    // worker's.
+    if (Pasteboard::namesLocalFile(snapshot.uriList)) {
+        readFiles(job, snapshot, std::move(candidate));
         return;
     }
-    const Pasteboard::Picture picture = m_pasteboard.picture();
-    if (picture.isNull() || (!picture.image.isNull() && cannotFit(picture.image.size(), maxImageBytes)))
+    if (snapshot.text && !snapshot.text->isEmpty()) {
+        finishJob(job, asText(std::move(candidate), *snapshot.text, snapshot.textCut));
         return;
+    }
+    const Pasteboard::Picture& picture = snapshot.picture;
+    if (picture.isNull() || (!picture.image.isNull() && cannotFit(picture.image.size(), maxImageBytes))) {
+        finishJob(job, std::nullopt);
+        return;
+    }
     candidate.kind = ClipItem::Kind::image;
     candidate.imageFile = QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper() + QStringLiteral(".png");
-    encodeImage(picture, std::move(candidate));
+    encodeImage(job, picture, std::move(candidate));
 }
 
-void ClipboardHistory::readFiles(const QByteArray& uriList, const std::optional<QString>& text, ClipItem candidate)
+void ClipboardHistory::readFiles(quint64 job, const Pasteboard::Snapshot& snapshot, ClipItem candidate)
 {
-    const quint64 job = ++m_lastJob;
-    m_pending.append({job, false, std::nullopt});
-    Pools::tasks().start(
-        [self = QPointer<ClipboardHistory>(this), uriList, text, job, candidate = std::move(candidate)]() mutable {
-            // Paths are kept joined by line feeds, so a path holding one cannot be kept.
-            QStringList paths = Pasteboard::localFiles(uriList);
-            paths.removeIf([](const QString& p) { return p.contains(u'\n'); });
-            std::optional<ClipItem> kept;
-            if (!paths.isEmpty()) {
-                candidate.kind = ClipItem::Kind::files;
-                candidate.cut = ClipItem::cutPaths(paths);
-                candidate.text = paths.join(u'\n');
-                kept = std::move(candidate);
-            } else if (text && !text->isEmpty()) {
-                kept = asText(std::move(candidate), *text);
-            }
-            MainThread::post(self, [job, kept = std::move(kept)](ClipboardHistory* h) { h->finishJob(job, kept); });
-        });
+    Pools::tasks().start([self = QPointer<ClipboardHistory>(this), uriList = snapshot.uriList,
+                          listCut = snapshot.uriListCut, text = snapshot.text, textCut = snapshot.textCut, job,
+                          candidate = std::move(candidate)]() mutable {
+        // Paths are kept joined by line feeds, so a path holding one cannot be kept.
+        QStringList paths = Pasteboard::localFiles(uriList);
+        paths.removeIf([](const QString& p) { return p.contains(u'\n'); });
+        std::optional<ClipItem> kept;
+        if (!paths.isEmpty()) {
+            candidate.kind = ClipItem::Kind::files;
+            candidate.cut = ClipItem::cutPaths(paths) || listCut;
+            candidate.text = paths.join(u'\n');
+            kept = std::move(candidate);
+        } else if (text && !text->isEmpty()) {
+            kept = asText(std::move(candidate), *text, textCut);
+        }
+        MainThread::post(self, [job, kept = std::move(kept)](ClipboardHistory* h) { h->finishJob(job, kept); });
+    });
 }
 
-void ClipboardHistory::encodeImage(const Pasteboard::Picture& picture, ClipItem candidate)
+void ClipboardHistory::encodeImage(quint64 job, const Pasteboard::Picture& picture, ClipItem candidate)
 {
-    const quint64 job = ++m_lastJob;
-    m_pending.append({job, false, std::nullopt});
     const QString file = m_folder + u'/' + *candidate.imageFile;
     Pools::tasks().start([self = QPointer<ClipboardHistory>(this), picture, file, folder = m_folder, job,
                           candidate = std::move(candidate)]() mutable {
@@ -311,16 +330,6 @@ void ClipboardHistory::encodeImage(const Pasteboard::Picture& picture, ClipItem 
             h->finishJob(job, kept);
         });
     });
-}
-
-void ClipboardHistory::deliver(ClipItem candidate)
-{
-    // Behind an image still being encoded, a copy waits its turn: entries come in
-    // the order they were copied.
-    if (m_pending.isEmpty())
-        record(std::move(candidate));
-    else
-        m_pending.append({0, true, std::move(candidate)});
 }
 
 void ClipboardHistory::finishJob(quint64 job, std::optional<ClipItem> item)

@@ -20,10 +20,12 @@ class QImage;
 // moves its entry to the top, and the newest 200 are kept, pinned ones always.
 // Entries live in history.json with PNG files beside it, in a folder only the user
 // can read; the file is written on a worker (ClipboardSaver), and an image's PNG is
-// encoded there too. A text keeps its first 1 MiB and a list of files its first
-// 10,000 paths within 1 MiB (both then marked cut), an image larger than 16 MiB as
-// PNG is not kept, and the oldest unpinned entries go while the file would reach
-// 64 MiB. Password managers' copies are never recorded. While recording it owns the global hot key
+// encoded there too. A copy is read through Pasteboard::read, which on X11 happens
+// on a thread of its own and takes no more of the owner's bytes than can be kept.
+// A text keeps its first 1 MiB and a list of files its first 10,000 paths within
+// 1 MiB (both then marked cut), an image larger than 16 MiB as PNG is not kept, and
+// the oldest unpinned entries go while the file would reach 64 MiB. Password
+// managers' copies are never recorded. While recording it owns the global hot key
 // Super+Shift+V, which asks for the quick-paste panel. Main thread only.
 class ClipboardHistory : public QObject {
     Q_OBJECT
@@ -37,6 +39,14 @@ public:
     static constexpr int limit = 200;
     // An image whose PNG is larger is not kept.
     static constexpr qsizetype maxImageBytes = 16 << 20;
+    // The most of a copied picture read from its owner, in the owner's form: twice
+    // what is kept as PNG, since the owner's file may compress worse than ours. A
+    // larger one is refused unread.
+    static constexpr qsizetype maxPictureBytes = 2 * maxImageBytes;
+    // The most of a copied list of URLs read: room for every path an entry keeps
+    // however it is escaped (three bytes for each byte of a path, and a scheme,
+    // host and line end for each path).
+    static constexpr qsizetype maxUriListBytes = 3 * ClipItem::maxTextBytes + ClipItem::maxPaths * 64;
     // The history file stays below this.
     static constexpr qint64 maxFileBytes = 64LL << 20;
     static constexpr auto settingKey = "clipboardHistory";
@@ -103,12 +113,13 @@ signals:
 private:
     void load();
     void record(ClipItem candidate);
-    void deliver(ClipItem candidate);
+    // What a copy read as: the entry it makes, now or once a worker is done.
+    void take(quint64 job, const Pasteboard::Snapshot& snapshot, ClipItem candidate);
     // Decodes a copied picture, encodes its PNG and writes its file on a worker.
-    void encodeImage(const Pasteboard::Picture& picture, ClipItem candidate);
+    void encodeImage(quint64 job, const Pasteboard::Picture& picture, ClipItem candidate);
     // Reads the paths of a copied list of URLs on a worker; a list without a path
     // that can be kept is recorded as the text copied with it, when there is one.
-    void readFiles(const QByteArray& uriList, const std::optional<QString>& text, ClipItem candidate);
+    void readFiles(quint64 job, const Pasteboard::Snapshot& snapshot, ClipItem candidate);
     // A job's copy is ready: recorded in its turn, or nothing when it was not kept.
     void finishJob(quint64 job, std::optional<ClipItem> item);
     void trim();
@@ -139,9 +150,9 @@ private:
     QHash<QUuid, qint64> m_sizes;
     QString m_saveError;
     ClipboardSaver m_saver;
-    // Copies not yet recorded, in the order they were made: an image while its PNG
-    // is encoded or a list of files while it is read (its job), and what was
-    // copied after it.
+    // Copies not yet recorded, in the order they were made: each while the
+    // pasteboard is read, an image while its PNG is encoded, a list of files while
+    // its paths are read.
     struct Pending {
         quint64 job = 0;
         bool ready = false;

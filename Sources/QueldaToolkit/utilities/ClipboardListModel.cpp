@@ -80,7 +80,7 @@ QVariant ClipboardListModel::data(const QModelIndex& index, int role) const
         return {};
     const ClipItem& item = m_rows[index.row()];
     switch (role) {
-    case Qt::DisplayRole: return item.preview();
+    case Qt::DisplayRole: return item.preview(ClipItem::rowPreviewChars);
     case DetailRole: return detail(item);
     case PinnedRole: return item.pinned;
     case KindRole: return int(item.kind);
