@@ -14,7 +14,7 @@
 #include <QMessageBox>
 #include <QMimeData>
 #include <QPushButton>
-#include <QTreeView>
+#include <QTableView>
 #include <QUrl>
 
 #include <gtest/gtest.h>
@@ -44,7 +44,7 @@ struct Tabs {
         files = page->findChild<AndroidFileBrowser*>("fileBrowser");
     }
 
-    QTreeView* list() const { return files->list(); }
+    QTableView* list() const { return files->list(); }
     int row(const QString& name) const { return files->model()->rowOf(name); }
 
     void select(const QStringList& names)
@@ -215,6 +215,53 @@ TEST(AndroidTabs, LargeFolder)
     t.list()->selectAll();
     EXPECT_EQ(t.page->selection().size(), 20001);
     EXPECT_EQ(t.page->selectedFiles().size(), 20001);
+}
+
+namespace {
+
+// The file model as the list sees it, counting the rows the list asks about.
+class CountingFileModel : public AndroidFileModel {
+public:
+    mutable QSet<int> rowsAsked;
+
+    QModelIndex index(int row, int column, const QModelIndex& parent = {}) const override
+    {
+        rowsAsked.insert(row);
+        return AndroidFileModel::index(row, column, parent);
+    }
+};
+
+} // namespace
+
+// A folder as large as a camera's arrives in one reset, and the shown list asks only
+// for the rows on screen, at the top and after a scroll to the end: a view that
+// laid out every row on the main thread would ask for all of them.
+TEST(AndroidTabs, LargeFolderShownAsksOnlyForRowsOnScreen)
+{
+    Tabs t;
+    t.page->resize(900, 700);
+    t.page->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(t.page.get()));
+    CountingFileModel counting;
+    t.list()->setModel(&counting);
+    QList<AndroidFile> many;
+    for (int i = 0; i < 20000; ++i)
+        many.append({"IMG_" + QString::number(i) + ".jpg", false, i, "2024-01-05 10:20"});
+    counting.setFiles(AndroidListing::of(many));
+    QCoreApplication::processEvents();
+    t.list()->grab();
+    EXPECT_LT(counting.rowsAsked.size(), 200);
+    EXPECT_TRUE(counting.rowsAsked.contains(0));
+
+    counting.rowsAsked.clear();
+    t.list()->scrollToBottom();
+    QCoreApplication::processEvents();
+    t.list()->grab();
+    EXPECT_LT(counting.rowsAsked.size(), 200);
+    const QPoint lastLine(4, t.list()->viewport()->height() - 2);
+    EXPECT_EQ(t.list()->indexAt(lastLine).row(), 19999);
+    t.list()->setModel(t.files->model());
+    t.page->hide();
 }
 
 // A double click opens a folder and clears the selection; on a file it only clears it.

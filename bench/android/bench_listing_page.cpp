@@ -14,8 +14,8 @@
 #include <QAbstractItemModel>
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QTableView>
 #include <QTimer>
-#include <QTreeView>
 
 #include <cstdio>
 
@@ -43,16 +43,18 @@ int main(int argc, char** argv)
     MainThreadGap gap;
     QElapsedTimer clock;
     int status = 1;
-    QObject::connect(&manager, &AndroidManager::listingChanged, &app, [&] {
-        if (manager.listing())
-            return;
-        // One more turn of the loop, so the listed folder is painted too.
-        QTimer::singleShot(0, &app, [&] {
+    QObject::connect(&manager, &AndroidManager::filesChanged, &app, [&] {
+        const qint64 shown = clock.nsecsElapsed();
+        // The view lays out and paints the new rows in later turns of the loop: half a
+        // second for those, and a scroll to the last row painted too, before the
+        // longest step is read.
+        QTimer::singleShot(200, &app, [&] { browser.list()->scrollToBottom(); });
+        QTimer::singleShot(500, &app, [&, shown] {
             const int rows = browser.list()->model()->rowCount();
             rusage usage{};
             getrusage(RUSAGE_SELF, &usage);
-            std::printf("%d %.1f %.1f %.1f %.1f\n", rows, double(clock.nsecsElapsed()) / 1e6, gap.longestMs(),
-                        gap.longestBusyMs(), double(usage.ru_maxrss) / 1024.0);
+            std::printf("%d %.1f %.1f %.1f %.1f\n", rows, double(shown) / 1e6, gap.longestMs(), gap.longestBusyMs(),
+                        double(usage.ru_maxrss) / 1024.0);
             status = rows > 0 ? 0 : 1;
             app.quit();
         });

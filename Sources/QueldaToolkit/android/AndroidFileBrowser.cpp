@@ -21,7 +21,8 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QPushButton>
-#include <QTreeView>
+#include <QStyledItemDelegate>
+#include <QTableView>
 #include <QUrl>
 #include <QVBoxLayout>
 
@@ -33,12 +34,16 @@ constexpr int folderMenuWidth = 380;
 
 // The folder's entries. Local files dropped on it are handed on; a right click
 // leaves the selection as it is, because the row's menu decides what it acts on.
-class FileList : public QTreeView {
+// A table rather than a tree: a tree lays out an item for every row of the model on
+// the main thread whenever it is reset (a second and tens of megabytes for a folder
+// of a million entries), while a table's rows are sections of one fixed height and
+// only those on screen are ever asked for.
+class FileList : public QTableView {
 public:
     std::function<void(const QStringList&)> onDrop;
 
     explicit FileList(QWidget* parent)
-        : QTreeView(parent)
+        : QTableView(parent)
     {
         setAcceptDrops(true);
         viewport()->setAcceptDrops(true);
@@ -51,7 +56,7 @@ protected:
             event->accept();
             return;
         }
-        QTreeView::mousePressEvent(event);
+        QTableView::mousePressEvent(event);
     }
 
     void dragEnterEvent(QDragEnterEvent* event) override
@@ -96,6 +101,20 @@ public:
         }
         emit filesSelected(chosen);
         QDialog::accept();
+    }
+};
+
+// Rows are chosen whole: the focus frame of the one cell that has the focus is not
+// drawn, as a list's rows show none.
+class RowDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+protected:
+    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override
+    {
+        QStyledItemDelegate::initStyleOption(option, index);
+        option->state &= ~QStyle::State_HasFocus;
     }
 };
 
@@ -148,27 +167,35 @@ AndroidFileBrowser::AndroidFileBrowser(AndroidManager& manager, AndroidView& pag
     m_list = list;
     m_list->setObjectName(QStringLiteral("fileList"));
     m_list->setModel(m_model);
-    m_list->setRootIsDecorated(false);
-    m_list->setUniformRowHeights(true);
-    m_list->setAllColumnsShowFocus(true);
+    m_list->setItemDelegate(new RowDelegate(m_list));
+    m_list->setShowGrid(false);
+    m_list->setWordWrap(false);
+    m_list->setTabKeyNavigation(false);
     m_list->setSelectionMode(QAbstractItemView::ExtendedSelection);
     m_list->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_list->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_list->setTextElideMode(Qt::ElideMiddle);
     m_list->setIconSize(QSize(18, 18));
-    m_list->setHeaderHidden(true);
     m_list->setMinimumHeight(360);
     m_list->setContextMenuPolicy(Qt::CustomContextMenu);
-    QHeaderView* header = m_list->header();
+    // Every row one height, known without asking the model: a reset to a million
+    // rows then only sizes the row header's sections.
+    QHeaderView* rows = m_list->verticalHeader();
+    rows->hide();
+    rows->setSectionResizeMode(QHeaderView::Fixed);
+    rows->setMinimumSectionSize(0);
+    rows->setDefaultSectionSize(std::max(m_list->fontMetrics().height(), m_list->iconSize().height()) + 2);
+    QHeaderView* header = m_list->horizontalHeader();
+    header->hide();
     header->setStretchLastSection(false);
     header->setSectionResizeMode(AndroidFileModel::name, QHeaderView::Stretch);
     header->setSectionResizeMode(AndroidFileModel::size, QHeaderView::Fixed);
     header->setSectionResizeMode(AndroidFileModel::date, QHeaderView::Fixed);
     header->resizeSection(AndroidFileModel::size, 96);
     header->resizeSection(AndroidFileModel::date, 120);
-    connect(m_list, &QTreeView::doubleClicked, this,
+    connect(m_list, &QTableView::doubleClicked, this,
             [this](const QModelIndex& index) { open(m_model->file(index.row())); });
-    connect(m_list, &QTreeView::customContextMenuRequested, this, [this](const QPoint& at) {
+    connect(m_list, &QTableView::customContextMenuRequested, this, [this](const QPoint& at) {
         const QModelIndex index = m_list->indexAt(at);
         if (!index.isValid())
             return;

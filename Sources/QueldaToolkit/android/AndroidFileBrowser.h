@@ -11,7 +11,7 @@ class AndroidView;
 class QLabel;
 class QMenu;
 class QPushButton;
-class QTreeView;
+class QTableView;
 
 // The file tab: a small file manager for the selected phone. A bar to go up, choose
 // a shortcut folder, download, delete and upload; the folder's entries with several
@@ -33,7 +33,7 @@ public:
     // Local paths dropped on the list: only APK files → installed; else all copied.
     void dropped(const QStringList& paths);
 
-    QTreeView* list() const { return m_list; }
+    QTableView* list() const { return m_list; }
     AndroidFileModel* model() const { return m_model; }
 
 private:
@@ -47,7 +47,7 @@ private:
     AndroidManager& m_manager;
     AndroidView& m_page;
     AndroidFileModel* m_model;
-    QTreeView* m_list;
+    QTableView* m_list;
     QPushButton* m_back;
     QPushButton* m_folder;
     QMenu* m_folderMenu;
