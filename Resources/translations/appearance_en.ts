@@ -55,6 +55,7 @@
     <message><source>点图片设为壁纸（4K 原图，保存在“图片 › Quelda 壁纸”）。图片版权归原作者，仅供个人桌面使用。</source><translation>Click a picture to set it (4K original, saved in “Pictures › Quelda Wallpapers”). Pictures belong to their authors and are for personal desktop use only.</translation></message>
     <message><source>外观</source><translation>Appearance</translation></message>
     <message><source>模式</source><translation>Mode</translation></message>
+    <message><source>自动模式</source><translation>Automatic Mode</translation></message>
     <message><source>浅色</source><translation>Light</translation></message>
     <message><source>深色</source><translation>Dark</translation></message>
     <message><source>自动</source><translation>Auto</translation></message>

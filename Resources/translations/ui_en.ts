@@ -4,6 +4,7 @@
 <context>
     <name>QueldaToolkit</name>
     <message><source>{0}：{1}</source><translation>{0}: {1}</translation></message>
+    <message><source>、</source><translation>, </translation></message>
     <message><source>建议开启</source><translation>Recommended</translation></message>
     <message><source>可选</source><translation>Optional</translation></message>
     <message><source>已开启</source><translation>On</translation></message>

@@ -67,6 +67,16 @@ struct PageTest : ::testing::Test {
         EXPECT_TRUE(w) << name;
         return w;
     }
+    // The texts of the page's visible labels: what a person reads without hovering.
+    static QStringList shownTexts(QWidget* view)
+    {
+        QStringList out;
+        for (const QLabel* l : view->findChildren<QLabel*>()) {
+            if (l->isVisibleTo(view) && !l->text().isEmpty())
+                out.append(l->text());
+        }
+        return out;
+    }
 };
 
 } // namespace
@@ -217,7 +227,8 @@ TEST_F(PageTest, AccentSwatchesCarryTheDot)
 }
 
 // GNOME 43 has no accent colour, sidebar size or automatic appearance: those
-// controls say so; without any desktop every control of the card does.
+// controls say so; without any desktop every control of the card does. The reasons
+// are written on the page too, one line for the controls that share one.
 TEST_F(PageTest, LookControlsTheDesktopLacksSaySo)
 {
     {
@@ -251,6 +262,11 @@ TEST_F(PageTest, LookControlsTheDesktopLacksSaySo)
             EXPECT_EQ(button->toolTip(), QStringLiteral("GNOME 的锁屏显示的是模糊后的桌面壁纸，不能单独设置图片"));
         }
         EXPECT_TRUE(target->findChild<QPushButton*>(QStringLiteral("segment0"))->isEnabled());
+        const QStringList shown = shownTexts(view.get());
+        for (const QString& line :
+             {QStringLiteral("自动模式、强调色、侧边栏图标：GNOME 没有这项设置，在这里不起作用。"),
+              QStringLiteral("屏幕保护、桌面和屏保：GNOME 的锁屏显示的是模糊后的桌面壁纸，不能单独设置图片")})
+            EXPECT_TRUE(shown.contains(line)) << line.toStdString() << "\n" << shown.join('|').toStdString();
 
         find<SegmentedPicker>(view.get(), "mode")->choose(1);
         EXPECT_EQ(GioSettings::get("org.gnome.desktop.interface", "color-scheme"),
@@ -265,6 +281,12 @@ TEST_F(PageTest, LookControlsTheDesktopLacksSaySo)
         EXPECT_EQ(control->toolTip(), QStringLiteral("没有识别出正在运行的桌面，这项设置在这里不起作用。")) << name;
     }
     EXPECT_FALSE(find<QPushButton>(view.get(), "resetDock")->isEnabled());
+    const QStringList shown = shownTexts(view.get());
+    for (const QString& line :
+         {QStringLiteral("模式、强调色、侧边栏图标、滚动条：没有识别出正在运行的桌面，这项设置在这里不起作用。"),
+          QStringLiteral("大小、放大、位置、最小化效果、自动隐藏程序坞、鼠标移过去立即弹出（去掉隐藏后的延迟和动画）、"
+                         "显示最近使用的应用、恢复默认：没有识别出正在运行的桌面，这项设置在这里不起作用。")})
+        EXPECT_TRUE(shown.contains(line)) << line.toStdString() << "\n" << shown.join('|').toStdString();
 }
 
 // With Dash to Dock the Dock's size, position and hiding are its settings; the

@@ -175,6 +175,13 @@ TEST(MouseCard, WhatTheDesktopCannotDoSaysSo)
     EXPECT_TRUE(model->item(back->findData(int(ButtonAction::showDesktop)))->isEnabled());
     EXPECT_EQ(model->item(back->findData(int(ButtonAction::appWindows)))->toolTip(),
               QStringLiteral("这个桌面没有“应用程序窗口”视图：只有 KDE Plasma 的 KWin 有。"));
+    // The reasons are on the card too, once for the three pickers: whoever never
+    // hovers sees why the controls do nothing.
+    const QStringList seen = visibleTexts(card);
+    for (const QString& why : {QStringLiteral("这个桌面上本应用改不了指针速度和加速：只有 GNOME 或 X11 桌面能设置。"),
+                               QStringLiteral("这个桌面打不开调度中心：需要 GNOME 的概览键或 KDE Plasma 的 KWin。\n"
+                                              "这个桌面没有“应用程序窗口”视图：只有 KDE Plasma 的 KWin 有。")})
+        EXPECT_EQ(seen.count(why), 1) << why.toStdString() << "\n" << seen.join('|').toStdString();
 
     FakeDesktop gnome(r.fx, QStringLiteral("GNOME"), FakeDesktop::gnome());
     MouseCard onGnome(d, r.dm);
@@ -305,4 +312,6 @@ TEST(KeyboardCard, WhereNothingTakesKeyMappingsTheControlsSaySo)
         EXPECT_EQ(child<QWidget>(card, name)->toolTip(),
                   QStringLiteral("这个桌面上没有办法改键：本应用通过 GNOME 的输入源设置或 X11 的 setxkbmap 改键。"));
     }
+    EXPECT_TRUE(visibleTexts(card).contains(
+        QStringLiteral("这个桌面上没有办法改键：本应用通过 GNOME 的输入源设置或 X11 的 setxkbmap 改键。")));
 }

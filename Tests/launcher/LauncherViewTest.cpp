@@ -157,3 +157,36 @@ TEST(LauncherView, HiddenRowsComeBackAndTheDockRowFollowsTheStub)
     EXPECT_TRUE(shown(page, "已在程序坞中"));
     EXPECT_FALSE(shown(page, "添加到程序坞"));
 }
+
+// A desktop with no dock to add to says why under the disabled button, not only in
+// its tooltip, which a keyboard or touch user never sees.
+TEST(LauncherView, ADesktopWithoutADockSaysWhyOnThePage)
+{
+    struct Case {
+        const char* desktop;
+        bool schemas;
+        const char* why; // empty: the button works, nothing to explain
+    };
+    const Case cases[] = {
+        {"", false, "没有识别出正在运行的桌面，不知道把启动器放进哪个程序坞。"},
+        {"XFCE", false, "Xfce 的面板不能由本应用添加图标；“启动器”已在应用列表里，可以从那里把它固定到面板上。"},
+        {"GNOME", false, "没有找到 GNOME Shell 的收藏设置（org.gnome.shell），程序坞放不进启动器。"},
+        {"GNOME", true, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.desktop) + (c.schemas ? " with its settings" : ""));
+        PageWorld p;
+        FakeDesktop desktop(p.w.fx, QString::fromLatin1(c.desktop), c.schemas ? FakeDesktop::gnome() : QStringList());
+        p.view->refreshDock();
+        QWidget* page = p.view.get();
+        const QString why = QString::fromUtf8(c.why);
+        EXPECT_EQ(button(page, "添加到程序坞")->isEnabled(), why.isEmpty());
+        EXPECT_EQ(button(page, "添加到程序坞")->toolTip(), why);
+        const auto* caption = page->findChild<QLabel*>("dockUnavailable");
+        if (why.isEmpty())
+            EXPECT_FALSE(caption && caption->isVisibleTo(page));
+        else
+            EXPECT_TRUE(caption && caption->isVisibleTo(page) && caption->text() == why)
+                << (caption ? caption->text().toStdString() : std::string());
+    }
+}

@@ -153,6 +153,9 @@ TEST(SecurityView, ChecksCard)
               (QStringList{"这台电脑的桌面没有“防火墙”的设置页面。", "这台电脑的桌面没有“磁盘加密”的设置页面。",
                            "这台电脑的桌面没有“软件来源”的设置页面。", "这台电脑的桌面没有“软件更新”的设置页面。",
                            "enabled", "enabled"}));
+    // Each reason is written under its finding too: a tooltip reaches only whoever hovers.
+    for (const char* why : {"这台电脑的桌面没有“防火墙”的设置页面。", "这台电脑的桌面没有“软件更新”的设置页面。"})
+        EXPECT_TRUE(showsLabel(failing.view, QString::fromUtf8(why))) << why;
 
     SecurityPageFixture all(Loaded{});
     EXPECT_EQ(all.view.findChild<QLabel*>("passed")->text(), "7/7 项通过");
@@ -183,6 +186,7 @@ TEST(SecurityView, RemoteCard)
     EXPECT_EQ(reveals, 2);
     EXPECT_FALSE(visibleButton(some.view, "共享设置")->isEnabled()) << "no desktop, no sharing settings";
     EXPECT_EQ(visibleButton(some.view, "共享设置")->toolTip(), "这台电脑的桌面没有“共享”的设置页面。");
+    EXPECT_TRUE(showsLabel(some.view, "这台电脑的桌面没有“共享”的设置页面。"));
 
     FakeDesktopSettings desktop(fx, "GNOME", {"gnome-control-center"});
     SecurityPageFixture gnome(l);
@@ -224,6 +228,8 @@ TEST(SecurityView, GrantsGroupedByServiceAllowedOnly)
     for (QPushButton* b : page.view.findChildren<QPushButton*>("manageButton"))
         manage << (b->isEnabled() ? QString("enabled") : b->toolTip());
     EXPECT_EQ(manage, (QStringList{"这台电脑的桌面没有“屏幕录制”的设置页面。", "enabled"}));
+    EXPECT_TRUE(showsLabel(page.view, "这台电脑的桌面没有“屏幕录制”的设置页面。"));
+    EXPECT_EQ(page.view.findChildren<QLabel*>("settingsUnavailable").size(), 1);
     SettingsPanes::clear();
     page.view.findChildren<QPushButton*>("manageButton").last()->click();
     EXPECT_EQ(SettingsPanes::opened(),

@@ -142,6 +142,10 @@ TEST(StartupView, ShowsItemsWithBadgesOwnersWarningsAndCounts)
             EXPECT_FALSE(b->isEnabled());
             EXPECT_EQ(b->toolTip(), "这台电脑的桌面没有“登录时启动的应用”的设置页面。");
         }
+        // The card says so too, for whoever never hovers.
+        const auto* why = onGnome.findChild<QLabel*>("settingsUnavailable");
+        EXPECT_TRUE(why && why->isVisibleTo(&onGnome)
+                    && why->text() == "这台电脑的桌面没有“登录时启动的应用”的设置页面。");
     }
     FakeDesktopSettings xfce(w.fx, "XFCE", {"xfce4-session-settings"});
     StartupView onXfce(m);

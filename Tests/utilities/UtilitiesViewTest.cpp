@@ -291,6 +291,8 @@ TEST(UtilitiesView, TogglesShowTheMachinesStateAndAFlipIsWrittenNotReadBack)
 }
 
 // A switch the desktop has no setting for stays, disabled, and its tooltip says why.
+// The page says it too, under the switches, one line per reason naming the switches
+// it holds for: a tooltip never reaches a keyboard or touch user.
 TEST(UtilitiesView, TogglesTheDesktopLacksSaySo)
 {
     struct Case {
@@ -317,6 +319,27 @@ TEST(UtilitiesView, TogglesTheDesktopLacksSaySo)
         if (QString::fromLatin1(c.id) == u"extensions") {
             EXPECT_TRUE(s->isChecked());
         }
+    }
+
+    const std::pair<const char*, const char*> captions[] = {
+        {"XFCE",
+         "显示文件扩展名：Linux 的文件管理器总是显示文件扩展名。\n"
+         "自动隐藏程序坞、截图去掉窗口阴影：Xfce 没有这项设置，在这里不起作用。"},
+        {"",
+         "深色模式、隐藏桌面图标、显示隐藏文件、自动隐藏程序坞、截图去掉窗口阴影：没有识别出正在运行的桌面，"
+         "这项设置在这里不起作用。\n"
+         "显示文件扩展名：Linux 的文件管理器总是显示文件扩展名。"},
+    };
+    for (const auto& [name, caption] : captions) {
+        SCOPED_TRACE(name);
+        UtilitiesPage p;
+        FakeDesktop desktop(p.fx, QString::fromLatin1(name));
+        p.show();
+        const QLabel* why = p.view->findChild<QLabel*>("togglesUnavailable");
+        EXPECT_TRUE(waitFor([&] {
+            const QLabel* l = withText<QLabel>(*p.view, QString::fromUtf8(caption));
+            return l && p.visible(l);
+        })) << (why ? why->text().toStdString() : std::string());
     }
 }
 

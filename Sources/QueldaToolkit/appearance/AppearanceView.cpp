@@ -17,6 +17,7 @@
 #include "TileGrid.h"
 #include "WallpaperManager.h"
 #include "WallpaperPreview.h"
+#include "WhyCaption.h"
 
 #include <QAbstractButton>
 #include <QComboBox>
@@ -313,6 +314,10 @@ QWidget* AppearanceView::wallpaperCard()
     targetNote->setWordWrap(true);
     targetRow->addWidget(targetNote, 1);
     card->contentLayout()->addLayout(targetRow);
+    auto* saverWhy = new WhyCaption(card);
+    saverWhy->setObjectName(QStringLiteral("screensaverUnavailable"));
+    saverWhy->setItems({{L("屏幕保护"), noSaver}, {L("桌面和屏保"), noSaver}});
+    card->addContent(saverWhy);
     // A target chosen in another session that this desktop cannot take: pictures go
     // to the desktop alone, and the page says so.
     m_targetFallback = Style::label(QString(), Style::Text::caption, card);
@@ -462,10 +467,17 @@ QWidget* AppearanceView::lookCard()
     mode->setObjectName(QStringLiteral("mode"));
     mode->setValue(int(SystemLook::mode()));
     connect(mode, &SegmentedPicker::chosen, this, [](qint64 v) { SystemLook::setMode(SystemLook::Mode(v)); });
-    if (explain(mode, QStringLiteral("AppleInterfaceStyle"), SystemLook::Scope::global).isEmpty())
-        mode->setOptionDisabled(int(SystemLook::Mode::automatic),
-                                SystemLook::unavailable(QStringLiteral("AppleInterfaceStyleSwitchesAutomatically"),
-                                                        SystemLook::Scope::global));
+    // What the desktop lacks is written under the card's controls as well as in
+    // their tooltips: a tooltip reaches only whoever hovers.
+    QList<WhyCaption::Item> reasons;
+    const QString modeWhy = explain(mode, QStringLiteral("AppleInterfaceStyle"), SystemLook::Scope::global);
+    reasons.append({L("模式"), modeWhy});
+    if (modeWhy.isEmpty()) {
+        const QString automaticWhy = SystemLook::unavailable(QStringLiteral("AppleInterfaceStyleSwitchesAutomatically"),
+                                                             SystemLook::Scope::global);
+        mode->setOptionDisabled(int(SystemLook::Mode::automatic), automaticWhy);
+        reasons.append({L("自动模式"), automaticWhy});
+    }
     card->addContent(labelled(L("模式"), mode, card));
 
     auto* swatches = new QWidget(card);
@@ -493,6 +505,7 @@ QWidget* AppearanceView::lookCard()
         }
         swatches->setEnabled(false);
     }
+    reasons.append({L("强调色"), accentWhy});
     card->addContent(labelled(L("强调色"), swatches, card));
 
     auto* sidebar = new SegmentedPicker(QString(), {{L("小"), 1}, {L("中"), 2}, {L("大"), 3}}, 0, card);
@@ -502,7 +515,8 @@ QWidget* AppearanceView::lookCard()
         SystemLook::write(QStringLiteral("NSTableViewDefaultSizeMode"), v, SystemLook::Scope::global);
         SystemLook::notify();
     });
-    explain(sidebar, QStringLiteral("NSTableViewDefaultSizeMode"), SystemLook::Scope::global);
+    reasons.append(
+        {L("侧边栏图标"), explain(sidebar, QStringLiteral("NSTableViewDefaultSizeMode"), SystemLook::Scope::global)});
     card->addContent(labelled(L("侧边栏图标"), sidebar, card));
 
     static const QStringList scrollValues = {QStringLiteral("Automatic"), QStringLiteral("WhenScrolling"),
@@ -514,8 +528,12 @@ QWidget* AppearanceView::lookCard()
         SystemLook::write(QStringLiteral("AppleShowScrollBars"), scrollValues.value(int(v)), SystemLook::Scope::global);
         SystemLook::notify();
     });
-    explain(scroll, QStringLiteral("AppleShowScrollBars"), SystemLook::Scope::global);
+    reasons.append({L("滚动条"), explain(scroll, QStringLiteral("AppleShowScrollBars"), SystemLook::Scope::global)});
     card->addContent(labelled(L("滚动条"), scroll, card));
+    auto* why = new WhyCaption(card);
+    why->setObjectName(QStringLiteral("lookUnavailable"));
+    why->setItems(reasons);
+    card->addContent(why);
     card->addContent(
         note(L("切换浅色/深色第一次会请求控制“系统事件”的权限，请点“好”。侧边栏图标大小对新打开的窗口生效。"), card));
     return card;
@@ -574,7 +592,12 @@ QWidget* AppearanceView::dockCard()
     connect(m_dockSize, &QSlider::sliderReleased, this, [this] {
         SystemLook::setDock({{QStringLiteral("tilesize"), qint64(m_dockSize->value() / sliderScale)}});
     });
-    card->addContent(labelled(L("大小"), sliderOrDash(m_dockSize, explainDock(m_dockSize, "tilesize"), card), card));
+    // What the desktop lacks is written under the card's controls as well as in
+    // their tooltips: a tooltip reaches only whoever hovers.
+    QList<WhyCaption::Item> reasons;
+    const QString sizeWhy = explainDock(m_dockSize, "tilesize");
+    reasons.append({L("大小"), sizeWhy});
+    card->addContent(labelled(L("大小"), sliderOrDash(m_dockSize, sizeWhy, card), card));
 
     auto* magnifyRow = new QWidget(card);
     auto* magnifyLine = new QHBoxLayout(magnifyRow);
@@ -593,7 +616,9 @@ QWidget* AppearanceView::dockCard()
     });
     // Without magnification the large size has nothing to show; the switch beside
     // it says why.
-    if (!explainDock(m_magnify, "magnification").isEmpty()) {
+    const QString magnifyWhy = explainDock(m_magnify, "magnification");
+    reasons.append({L("放大"), magnifyWhy});
+    if (!magnifyWhy.isEmpty()) {
         explainDock(m_largeSize, "magnification");
         m_largeSize->hide();
     }
@@ -608,7 +633,7 @@ QWidget* AppearanceView::dockCard()
     connect(m_position, &SegmentedPicker::chosen, this, [](qint64 v) {
         SystemLook::setDock({{QStringLiteral("orientation"), positions.value(int(v))}});
     });
-    explainDock(m_position, "orientation");
+    reasons.append({L("位置"), explainDock(m_position, "orientation")});
     card->addContent(labelled(L("位置"), m_position, card));
 
     m_effect = new SegmentedPicker(QString(), {{L("神奇效果"), 0}, {L("缩放效果"), 1}}, 0, card);
@@ -616,15 +641,16 @@ QWidget* AppearanceView::dockCard()
     connect(m_effect, &SegmentedPicker::chosen, this, [](qint64 v) {
         SystemLook::setDock({{QStringLiteral("mineffect"), effects.value(int(v))}});
     });
-    explainDock(m_effect, "mineffect");
+    reasons.append({L("最小化效果"), explainDock(m_effect, "mineffect")});
     card->addContent(labelled(L("最小化效果"), m_effect, card));
 
     m_autohide = new Switch(L("自动隐藏程序坞"), card);
     m_autohide->setObjectName(QStringLiteral("autohide"));
     m_instant = new Switch(L("鼠标移过去立即弹出（去掉隐藏后的延迟和动画）"), card);
     m_instant->setObjectName(QStringLiteral("instant"));
-    explainDock(m_autohide, "autohide");
+    reasons.append({m_autohide->text(), explainDock(m_autohide, "autohide")});
     m_instantWhy = explainDock(m_instant, "autohide-delay");
+    reasons.append({m_instant->text(), m_instantWhy});
     m_largeSizeWhy = m_magnify->isEnabled() ? QString() : m_magnify->toolTip();
     connect(m_autohide, &Switch::toggled, this, [this](bool on) {
         m_instant->setEnabled(on && m_instantWhy.isEmpty());
@@ -639,7 +665,7 @@ QWidget* AppearanceView::dockCard()
     connect(m_recents, &Switch::toggled, this, [](bool on) {
         SystemLook::setDock({{QStringLiteral("show-recents"), on}});
     });
-    explainDock(m_recents, "show-recents");
+    reasons.append({m_recents->text(), explainDock(m_recents, "show-recents")});
     for (Switch* s : {m_autohide, m_instant, m_recents})
         card->addContent(s);
     // Resetting does something only where the desktop keeps some of the Dock's keys.
@@ -647,7 +673,11 @@ QWidget* AppearanceView::dockCard()
     for (const char* k : {"tilesize", "magnification", "orientation", "mineffect", "autohide", "show-recents"})
         anyHere = anyHere || SystemLook::unavailable(key(k), SystemLook::Scope::dock).isEmpty();
     if (!anyHere)
-        explainDock(reset, "tilesize");
+        reasons.append({reset->text(), explainDock(reset, "tilesize")});
+    auto* why = new WhyCaption(card);
+    why->setObjectName(QStringLiteral("dockUnavailable"));
+    why->setItems(reasons);
+    card->addContent(why);
     showDock();
     card->addContent(note(L("每次修改程序坞会刷新一下。"), card));
     return card;

@@ -9,6 +9,15 @@
 #include <QHBoxLayout>
 #include <QLabel>
 
+namespace {
+
+QString noKeyMappings()
+{
+    return L("这个桌面上没有办法改键：本应用通过 GNOME 的输入源设置或 X11 的 setxkbmap 改键。");
+}
+
+} // namespace
+
 KeyboardCard::KeyboardCard(const InputDevice& device, DeviceManager& dm, QWidget* parent)
     : ProfileCard(device.name, parent)
     , m_device(device)
@@ -49,9 +58,10 @@ KeyboardCard::KeyboardCard(const InputDevice& device, DeviceManager& dm, QWidget
     m_reachNote->setObjectName(QStringLiteral("reachNote"));
     m_reachNote->setWordWrap(true);
     addContent(m_reachNote);
-    // Where nothing takes key mappings, the controls say so rather than pretend.
+    // Where nothing takes key mappings, the controls say so rather than pretend: in
+    // their tooltips and, for whoever never hovers, in the note under them.
     if (m_dm.keyboardReach() == KeyboardMirror::Reach::none) {
-        const QString why = L("这个桌面上没有办法改键：本应用通过 GNOME 的输入源设置或 X11 的 setxkbmap 改键。");
+        const QString why = noKeyMappings();
         for (QWidget* w : {static_cast<QWidget*>(m_swap), static_cast<QWidget*>(m_caps)}) {
             w->setEnabled(false);
             w->setToolTip(why);
@@ -87,7 +97,9 @@ void KeyboardCard::sync()
     m_capsRow->setVisible(enabled);
     m_swap->setChecked(p.swapCommandOption);
     QString reach;
-    if (m_dm.keyboardReach() == KeyboardMirror::Reach::everyKeyboard) {
+    if (m_dm.keyboardReach() == KeyboardMirror::Reach::none) {
+        reach = noKeyMappings();
+    } else if (m_dm.keyboardReach() == KeyboardMirror::Reach::everyKeyboard) {
         reach = L("GNOME 把这些设置用在所有键盘上。");
         if (const QString deciding = m_dm.decidingKeyboard(); !deciding.isEmpty())
             reach += L("几只键盘的设置不同，现在所有键盘用的是“{0}”的设置。", deciding);

@@ -3,6 +3,7 @@
 #include "DeviceManager.h"
 #include "Localization.h"
 #include "Style.h"
+#include "WhyCaption.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -40,6 +41,13 @@ QLabel* note(const QString& text, QWidget* parent)
     auto* label = Style::label(text, Style::Text::caption, parent, true);
     label->setWordWrap(true);
     return label;
+}
+
+// Why the desktop cannot carry out an action a button may be given.
+QString actionUnavailable(ButtonAction action)
+{
+    return action == ButtonAction::appWindows ? L("这个桌面没有“应用程序窗口”视图：只有 KDE Plasma 的 KWin 有。")
+                                              : L("这个桌面打不开调度中心：需要 GNOME 的概览键或 KDE Plasma 的 KWin。");
 }
 
 QFrame* divider(QWidget* parent)
@@ -105,12 +113,16 @@ MouseCard::MouseCard(const InputDevice& device, DeviceManager& dm, QWidget* pare
     grid->addWidget(m_linearNote, row++, 1);
     switch (m_dm.pointerReach()) {
     case PointerMirror::Reach::none: {
-        // Under Wayland outside GNOME nothing takes the pointer settings.
+        // Under Wayland outside GNOME nothing takes the pointer settings. The reason
+        // is written under them too: a tooltip reaches only whoever hovers.
         const QString why = L("这个桌面上本应用改不了指针速度和加速：只有 GNOME 或 X11 桌面能设置。");
         for (QWidget* w : {static_cast<QWidget*>(m_acceleration), static_cast<QWidget*>(m_speed)}) {
             w->setEnabled(false);
             w->setToolTip(why);
         }
+        QLabel* whyNote = note(why, m_settings);
+        whyNote->setObjectName(QStringLiteral("pointerUnavailable"));
+        grid->addWidget(whyNote, row++, 1);
         break;
     }
     case PointerMirror::Reach::everyMouse:
@@ -148,6 +160,16 @@ MouseCard::MouseCard(const InputDevice& device, DeviceManager& dm, QWidget* pare
         addRow(rowLabel(L("侧键（后）"), m_settings), actionPicker(&MouseProfile::back));
         addRow(rowLabel(L("侧键（前）"), m_settings), actionPicker(&MouseProfile::forward));
         addRow(rowLabel(L("中键"), m_settings), actionPicker(&MouseProfile::middle));
+        // The three pickers offer the same actions: one caption says why some are disabled.
+        QList<WhyCaption::Item> reasons;
+        for (const ButtonAction action : ButtonActions::allCases()) {
+            if (!m_dm.actionAvailable(action))
+                reasons.append({QString(), actionUnavailable(action)});
+        }
+        auto* actionsWhy = new WhyCaption(m_settings);
+        actionsWhy->setObjectName(QStringLiteral("actionsUnavailable"));
+        actionsWhy->setItems(reasons);
+        grid->addWidget(actionsWhy, row++, 1);
     }
 
     connect(&m_dm, &DeviceManager::mouseProfilesChanged, this, &MouseCard::sync);
@@ -188,9 +210,7 @@ QComboBox* MouseCard::actionPicker(ButtonAction MouseProfile::*field)
         if (m_dm.actionAvailable(action))
             continue;
         model->item(i)->setEnabled(false);
-        model->item(i)->setToolTip(action == ButtonAction::appWindows
-                                       ? L("这个桌面没有“应用程序窗口”视图：只有 KDE Plasma 的 KWin 有。")
-                                       : L("这个桌面打不开调度中心：需要 GNOME 的概览键或 KDE Plasma 的 KWin。"));
+        model->item(i)->setToolTip(actionUnavailable(action));
     }
     connect(picker, &QComboBox::currentIndexChanged, this, [this, picker, field](int index) {
         if (index < 0)

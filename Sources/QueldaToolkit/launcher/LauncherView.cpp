@@ -12,6 +12,7 @@
 #include "Style.h"
 #include "Switch.h"
 #include "Symbols.h"
+#include "WhyCaption.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -93,6 +94,9 @@ LauncherView::LauncherView(Launchpad& lp, std::function<void()> openLauncher, QW
     m_add = new QPushButton(L("添加到程序坞"), dockCard);
     m_reveal = new QPushButton(L("在访达中显示"), dockCard);
     dockCard->addContent(row(dockCard, {m_inDock, m_add, m_reveal}));
+    m_addWhy = new WhyCaption(dockCard);
+    m_addWhy->setObjectName(QStringLiteral("dockUnavailable"));
+    dockCard->addContent(m_addWhy);
     m_error = Style::label(QString(), Style::Text::caption, dockCard);
     m_error->setObjectName(QStringLiteral("dockError"));
     Style::setTextColor(m_error, Style::tint(Style::Tint::red));
@@ -188,10 +192,11 @@ void LauncherView::refreshDock()
     const bool inDock = LaunchpadDock::inDock();
     m_inDock->setVisible(inDock);
     m_add->setVisible(!inDock);
-    // A desktop without a dock to add to says so on the button.
+    // A desktop without a dock to add to says so, on the button and under it.
     const QString why = LaunchpadDock::dockUnavailable();
     m_add->setEnabled(why.isEmpty());
     m_add->setToolTip(why);
+    m_addWhy->setItems({{QString(), inDock ? QString() : why}});
     m_reveal->setVisible(m_stub.has_value());
     refresh();
 }

@@ -14,6 +14,7 @@ class QPushButton;
 class QSlider;
 class QVBoxLayout;
 class Switch;
+class WhyCaption;
 
 // The launcher's page: open it, choose its hot key, put the Dock stub in the Dock,
 // choose order, icon size and category chips, reset the custom order and bring
@@ -40,6 +41,7 @@ private:
     QLabel* m_hotKeyWarning = nullptr;
     QLabel* m_inDock = nullptr;
     QPushButton* m_add = nullptr;
+    WhyCaption* m_addWhy = nullptr;
     QPushButton* m_reveal = nullptr;
     QLabel* m_error = nullptr;
     QComboBox* m_sort = nullptr;

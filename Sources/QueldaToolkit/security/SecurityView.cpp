@@ -55,11 +55,11 @@ QLabel* symbol(const QString& name, Style::Tint tint)
 
 // A flat button in the link colour that opens a settings page; without a page on
 // this desktop it is disabled and drawn as disabled text, not as a link.
-QPushButton* settingsLinkButton(const QString& text, const QString& url)
+QPushButton* settingsLinkButton(const QString& text, const QString& url, QString* why)
 {
     auto* button = new QPushButton(text);
     button->setFlat(true);
-    SettingsLink::bind(button, url);
+    *why = SettingsLink::bind(button, url);
     if (button->isEnabled()) {
         button->setCursor(Qt::PointingHandCursor);
         Style::setTextColor(button, Style::accent(button->palette()));
@@ -67,8 +67,18 @@ QPushButton* settingsLinkButton(const QString& text, const QString& url)
     return button;
 }
 
-// A top-aligned row: the symbol, the title above the detail, and an optional button.
-QWidget* findingRow(QLabel* icon, QWidget* heading, const QString& detail, QPushButton* action)
+// Why a button beside it does nothing on this desktop, in the secondary caption style.
+QLabel* whyCaption(const QString& why)
+{
+    QLabel* l = wrappedPlain(why, Style::Text::caption, true);
+    l->setObjectName(QStringLiteral("settingsUnavailable"));
+    return l;
+}
+
+// A top-aligned row: the symbol, the title above the detail, and an optional button
+// with, where this desktop lacks what it opens, the reason under the detail.
+QWidget* findingRow(QLabel* icon, QWidget* heading, const QString& detail, QPushButton* action,
+                    const QString& actionWhy = {})
 {
     auto* row = new QWidget;
     auto* h = new QHBoxLayout(row);
@@ -78,6 +88,8 @@ QWidget* findingRow(QLabel* icon, QWidget* heading, const QString& detail, QPush
     texts->setSpacing(1);
     texts->addWidget(heading);
     texts->addWidget(wrappedPlain(detail, Style::Text::caption, true));
+    if (!actionWhy.isEmpty())
+        texts->addWidget(whyCaption(actionWhy));
     h->addLayout(texts, 1);
     if (action)
         h->addWidget(action, 0, Qt::AlignTop);
@@ -132,8 +144,10 @@ SecurityView::SecurityView(SecurityCenter& center, QWidget* parent)
 
     auto* sharing = new QPushButton(L("共享设置"));
     sharing->setObjectName(QStringLiteral("sharingSettings"));
-    SettingsLink::bind(sharing, QString::fromLatin1(sharingSettingsURL));
+    const QString sharingWhy = SettingsLink::bind(sharing, QString::fromLatin1(sharingSettingsURL));
     auto* remote = new Card(L("远程控制软件"), sharing);
+    if (!sharingWhy.isEmpty())
+        remote->addContent(whyCaption(sharingWhy));
     m_remoteRows = bodyOf(remote);
     column->addWidget(remote);
 
@@ -200,15 +214,16 @@ void SecurityView::redrawChecks()
     Style::setTextColor(m_passed, Style::tint(passed == checks.size() ? Style::Tint::green : Style::Tint::orange));
     for (const SecurityCheck& check : checks) {
         QPushButton* fix = nullptr;
+        QString fixWhy;
         if (!check.ok && check.fixURL && QUrl(*check.fixURL).isValid() && !QUrl(*check.fixURL).scheme().isEmpty()) {
             fix = new QPushButton(L("去设置"));
             fix->setObjectName(QStringLiteral("fixButton"));
-            SettingsLink::bind(fix, *check.fixURL);
+            fixWhy = SettingsLink::bind(fix, *check.fixURL);
         }
         QLabel* icon = check.ok ? symbol(QStringLiteral("checkmark.shield.fill"), Style::Tint::green)
                                 : symbol(QStringLiteral("exclamationmark.shield.fill"), Style::Tint::orange);
-        QWidget* row =
-            findingRow(icon, wrappedPlain(check.title, Style::Text::body, false, QFont::Medium), check.detail, fix);
+        QWidget* row = findingRow(icon, wrappedPlain(check.title, Style::Text::body, false, QFont::Medium),
+                                  check.detail, fix, fixWhy);
         row->setObjectName(QStringLiteral("check"));
         m_checkRows->addWidget(row);
     }
@@ -287,10 +302,13 @@ void SecurityView::redrawGrants()
         heading->addWidget(label);
         heading->addWidget(Style::label(L("{0} 个应用", Count(apps.size())), Style::Text::caption, nullptr, true));
         heading->addStretch(1);
-        QPushButton* manage = settingsLinkButton(L("管理"), SettingsPanes::securityPaneURL(service.anchor));
+        QString manageWhy;
+        QPushButton* manage = settingsLinkButton(L("管理"), SettingsPanes::securityPaneURL(service.anchor), &manageWhy);
         manage->setObjectName(QStringLiteral("manageButton"));
         heading->addWidget(manage);
         v->addLayout(heading);
+        if (!manageWhy.isEmpty())
+            v->addWidget(whyCaption(manageWhy));
         v->addWidget(new FlowRow(apps));
         m_groups->addWidget(group);
         m_groups->addWidget(new Divider);

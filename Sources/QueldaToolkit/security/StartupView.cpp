@@ -125,11 +125,11 @@ QPushButton* button(const QString& text)
     return b;
 }
 
-QWidget* settingsButton()
+QWidget* settingsButton(QString* why)
 {
     QPushButton* b = button(L("在系统设置中管理"));
     b->setObjectName(QStringLiteral("settingsButton"));
-    SettingsLink::bind(b, QString::fromLatin1(StartupView::settingsURL));
+    *why = SettingsLink::bind(b, QString::fromLatin1(StartupView::settingsURL));
     return b;
 }
 
@@ -167,7 +167,7 @@ StartupView::StartupView(StartupManager& model, QWidget* parent)
     read->setObjectName(QStringLiteral("readLoginItems"));
     connect(read, &QPushButton::clicked, this, [this] { m.loadLoginItems(); });
     lb->addWidget(read);
-    lb->addWidget(settingsButton());
+    lb->addWidget(settingsButton(&m_settingsWhy));
     m_loginCard = new Card(L("登录时打开的应用"), loginButtons);
     m_loginRows = m_loginCard->contentLayout();
     page.layout->addWidget(m_loginCard);
@@ -232,6 +232,12 @@ void StartupView::updateError()
 void StartupView::rebuildLoginItems()
 {
     clearItems(m_loginRows);
+    // The card's settings button does nothing on this desktop: the card says why.
+    if (!m_settingsWhy.isEmpty()) {
+        QLabel* why = wrapped(m_settingsWhy, Style::Text::caption, true);
+        why->setObjectName(QStringLiteral("settingsUnavailable"));
+        m_loginRows->addWidget(why);
+    }
     if (m.loginItems().isEmpty()) {
         m_loginRows->addWidget(wrapped(
             L("点“读取”列出登录时打开的应用（系统会询问是否允许控制“系统事件”）。新式的后台项目只能在系统设置里管理。"),

@@ -49,6 +49,7 @@ private:
     QLabel* m_error = nullptr;
     Card* m_loginCard = nullptr;
     QVBoxLayout* m_loginRows = nullptr;
+    QString m_settingsWhy; // why the settings button does nothing here; empty when it works
     Card* m_sections[3] = {};
     QVBoxLayout* m_sectionRows[3] = {};
     QLabel* m_counts[3] = {};

@@ -13,14 +13,16 @@ QString unavailableText(const QString& url)
     return name.isEmpty() ? L("这台电脑的桌面没有对应的设置页面。") : L("这台电脑的桌面没有“{0}”的设置页面。", L(name));
 }
 
-void bind(QAbstractButton* button, const QString& url)
+QString bind(QAbstractButton* button, const QString& url)
 {
     if (!SettingsPanes::command(url)) {
+        const QString why = unavailableText(url);
         button->setEnabled(false);
-        button->setToolTip(unavailableText(url));
-        return;
+        button->setToolTip(why);
+        return why;
     }
     QObject::connect(button, &QAbstractButton::clicked, button, [url] { SettingsPanes::open(url); });
+    return {};
 }
 
 } // namespace SettingsLink

@@ -9,7 +9,9 @@ class QAbstractButton;
 // its tooltip says which setting is missing.
 namespace SettingsLink {
 
-void bind(QAbstractButton* button, const QString& url);
+// The reason the button is disabled, empty when it works: the page writes it beside
+// the button too, for whoever never hovers.
+QString bind(QAbstractButton* button, const QString& url);
 
 // The tooltip of a button whose setting this desktop lacks.
 QString unavailableText(const QString& url);

@@ -16,6 +16,7 @@
 #include "Symbols.h"
 #include "TileGrid.h"
 #include "Tools.h"
+#include "WhyCaption.h"
 #include "WindowSnap.h"
 
 #include <QApplication>
@@ -298,6 +299,9 @@ QWidget* UtilitiesView::buildToggles()
         m_toggles.append(s);
     }
     card->addContent(grid);
+    m_togglesWhy = new WhyCaption(card);
+    m_togglesWhy->setObjectName(QStringLiteral("togglesUnavailable"));
+    card->addContent(m_togglesWhy);
 
     auto* sleepRow = new QWidget(card);
     QHBoxLayout* sleep = row(sleepRow);
@@ -345,11 +349,13 @@ void UtilitiesView::readToggles()
         }
         MainThread::post(self, [states, absent](UtilitiesView* view) {
             const QList<QuickToggle>& all = QuickToggles::all();
+            QList<WhyCaption::Item> reasons;
             for (int i = 0; i < all.size(); ++i) {
                 // A switch the desktop has no setting for says so instead of acting.
                 const QString why = absent.value(all[i].id);
                 view->m_toggles[i]->setEnabled(why.isEmpty());
                 view->m_toggles[i]->setToolTip(why);
+                reasons.append({all[i].title, why});
                 // A switch the user flipped since the reading began keeps what they asked for.
                 if (view->m_pendingWrites.value(all[i].id) > 0)
                     continue;
@@ -358,6 +364,7 @@ void UtilitiesView::readToggles()
                 const QSignalBlocker block(view->m_toggles[i]);
                 view->m_toggles[i]->setChecked(on);
             }
+            view->m_togglesWhy->setItems(reasons);
         });
     });
 }

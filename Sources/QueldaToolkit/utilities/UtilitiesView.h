@@ -18,6 +18,7 @@ class QSlider;
 class QVBoxLayout;
 class SerialQueue;
 class Switch;
+class WhyCaption;
 class WindowSnap;
 
 // The utilities page: keep-awake, the quick toggles with the button that turns the
@@ -74,6 +75,7 @@ private:
 
     QLabel* m_sleepFailure = nullptr;
     QList<Switch*> m_toggles;      // in the order of QuickToggles::all()
+    WhyCaption* m_togglesWhy = nullptr;
     QHash<QString, bool> m_states; // shown state by toggle id
     QHash<QString, int> m_pendingWrites;
 
