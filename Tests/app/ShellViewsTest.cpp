@@ -41,6 +41,8 @@
 #include <QTranslator>
 #include <QWidgetAction>
 
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -222,6 +224,42 @@ TEST(SidebarView, ChosenRowScrollsIntoView)
     const Page chosen = low->page();
     QTest::mouseClick(low, Qt::LeftButton, {}, QPoint(20, 2));
     EXPECT_TRUE(QTest::qWaitFor([&] { return state->page() == chosen && fullyShown(chosen); }, patienceMs));
+}
+
+// A page chosen among search results brings the whole list back, whose scroll bar
+// shows a moment later and narrows the rows; a title that fitted on one line now
+// wraps, the rows below move down, and the chosen last row still ends up wholly
+// in view.
+TEST(SidebarView, ChosenResultStaysInViewOnceTheBarNarrowsTheRows)
+{
+    Fixture fx;
+    std::unique_ptr<AppState> state(makeState());
+    SidebarView sidebar(*state);
+    int widest = 0;
+    for (Page page : sidebar.visiblePages())
+        widest = std::max(widest, sidebar.button(page)->sizeHint().width());
+    // Every title fits on one line without the bar, the widest no longer beside it.
+    sidebar.resize(widest + 2, 300);
+    sidebar.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&sidebar, patienceMs));
+    auto* scroll = sidebar.findChild<QScrollArea*>();
+    ASSERT_TRUE(scroll);
+    sidebar.setQuery(QStringLiteral("设置"));
+    settle();
+    ASSERT_FALSE(scroll->verticalScrollBar()->isVisible());
+    ASSERT_TRUE(sidebar.button(Page::settings));
+    QTest::mouseClick(sidebar.button(Page::settings), Qt::LeftButton);
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return state->page() == Page::settings && sidebar.query().isEmpty(); }, patienceMs));
+    settle();
+    ASSERT_TRUE(scroll->verticalScrollBar()->isVisible());
+    SidebarButton* row = sidebar.button(Page::settings);
+    const QRect where(row->mapTo(scroll->viewport(), QPoint(0, 0)), row->size());
+    EXPECT_TRUE(scroll->viewport()->rect().contains(where)) << where.bottom() << " " << scroll->viewport()->height();
+    // The narrowed rows did wrap: the case is the one described.
+    const int oneLine = row->heightForWidth(1000);
+    const QList<Page> pages = sidebar.visiblePages();
+    EXPECT_TRUE(std::any_of(pages.begin(), pages.end(), [&](Page p) { return sidebar.button(p)->height() > oneLine; }));
 }
 
 // English titles and descriptions are longer than the Chinese ones: sidebar rows

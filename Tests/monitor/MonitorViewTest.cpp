@@ -7,7 +7,9 @@
 #include "StatTile.h"
 #include "Style.h"
 
+#include <QChartView>
 #include <QLabel>
+#include <QLineSeries>
 #include <QPushButton>
 
 #include <algorithm>
@@ -77,7 +79,7 @@ TEST(MonitorView, TilesFollowTheReadings)
 }
 
 // The fifteen largest applications, in the monitor's order, under a caption naming
-// their measure; the charts draw the history.
+// their measure.
 TEST(MonitorView, FifteenLargestApplications)
 {
     Fixture fx;
@@ -88,14 +90,60 @@ TEST(MonitorView, FifteenLargestApplications)
     EXPECT_TRUE(std::any_of(labels.begin(), labels.end(),
                             [](const QLabel* l) { return l->text().startsWith("常驻内存减去共享部分"); }));
     EXPECT_TRUE(view.rows().isEmpty());
-    EXPECT_EQ(view.netChart()->pointCount(), 0);
     feed.applyApps(20);
     ASSERT_EQ(view.rows().size(), 15);
     EXPECT_EQ(view.rows().first()->nameText(), "App 1");
     EXPECT_EQ(view.rows().last()->nameText(), "App 15");
     feed.applyApps(3);
     EXPECT_EQ(view.rows().size(), 3);
+}
+
+// The page shows its figures at once and builds its charts only once it has been
+// painted, in the places kept for them: nothing below them moves. Built, the
+// charts hold the history so far and follow it.
+TEST(MonitorView, ChartsComeAfterTheFirstPaint)
+{
+    Fixture fx;
+    MonitorFeed feed;
+    feed.apply([](Sampler::Snapshot& s) { s.cpu = 0.5; });
+    feed.apply([](Sampler::Snapshot& s) { s.cpu = 0.25; });
+    SpeedTest speed;
+    MonitorView view(feed.monitor, speed);
+    view.resize(960, 700);
+    view.show();
+    QCoreApplication::sendPostedEvents();
+    EXPECT_TRUE(view.findChildren<QChartView*>().isEmpty());
+    EXPECT_FALSE(view.netChart());
+    EXPECT_EQ(view.tiles()[0]->value(), "25%");
+    const auto placeOf = [&](const QWidget* w) { return QRect(w->mapTo(&view, QPoint(0, 0)), w->size()); };
+    const QRect speedCard = placeOf(view.speedButton());
+    EXPECT_GT(speedCard.top(), 150);
+
+    ASSERT_TRUE(waitFor([&] { return view.findChildren<QChartView*>().size() == 2; }));
+    settle();
+    EXPECT_EQ(placeOf(view.speedButton()), speedCard);
+    QStringList names;
+    for (const QChartView* chart : view.findChildren<QChartView*>()) {
+        EXPECT_EQ(chart->height(), 150);
+        for (const QAbstractSeries* series : chart->chart()->series())
+            names.append(series->name());
+    }
+    names.sort();
+    EXPECT_EQ(names, (QStringList{"CPU", "上传", "下载", "内存"}));
+    ASSERT_TRUE(view.netChart());
     EXPECT_EQ(view.netChart()->pointCount(), 4); // two readings, two series
+    for (QChartView* chart : view.findChildren<QChartView*>()) {
+        if (chart == view.netChart())
+            continue;
+        const QList<QAbstractSeries*> series = chart->chart()->series();
+        ASSERT_EQ(series.size(), 2);
+        const QList<SystemMonitor::Sample>& history = feed.monitor.history();
+        ASSERT_EQ(history.size(), 2);
+        EXPECT_EQ(static_cast<QLineSeries*>(series[0])->points(),
+                  (QList<QPointF>{{double(history[0].id), 50}, {double(history[1].id), 25}}));
+    }
+    feed.apply([](Sampler::Snapshot& s) { s.cpu = 1; });
+    EXPECT_EQ(view.netChart()->pointCount(), 6);
 }
 
 // A reading without applications says so in one line, which goes when some come;

@@ -1,10 +1,6 @@
 #include "NetChart.h"
-#include "MonitorCharts.h"
 
-#include <QChart>
-#include <QChartView>
 #include <QLineSeries>
-#include <QPointer>
 
 #include <gtest/gtest.h>
 
@@ -63,16 +59,4 @@ TEST(NetChart, SamplesUpdateTheSameSeries)
 
     chart.setHistory({});
     EXPECT_EQ(chart.pointCount(), 0);
-}
-
-// The chart a view starts with is deleted when the monitor's own takes its place;
-// the view releases it without deleting it.
-TEST(NetChart, InstalledChartReplacesTheViewsFirstOne)
-{
-    QChartView view;
-    const QPointer<QChart> first = view.chart();
-    ASSERT_TRUE(first);
-    QChart* installed = MonitorCharts::install(&view);
-    EXPECT_EQ(view.chart(), installed);
-    EXPECT_FALSE(first);
 }

@@ -129,6 +129,9 @@ SidebarView::SidebarView(AppState& state, QWidget* parent)
     m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     styleScrollBar();
     m_scroll->viewport()->setAutoFillBackground(false);
+    m_scroll->viewport()->installEventFilter(this);
+    // A person scrolling the list takes over from keeping the chosen row in view.
+    connect(m_scroll->verticalScrollBar(), &QScrollBar::actionTriggered, this, [this] { m_revealing = false; });
     layout->addWidget(m_scroll, 1);
 
     connect(m_search, &QLineEdit::textChanged, this, [this](const QString& text) {
@@ -208,9 +211,25 @@ SidebarButton* SidebarView::button(Page page) const
 
 void SidebarView::revealSelection()
 {
-    // Once the new rows are laid out: a row chosen half hidden, or a page chosen
-    // elsewhere, scrolls fully into view.
+    m_revealing = true;
+    ensureSelectionVisible();
+}
+
+// A row chosen half hidden, or a page chosen elsewhere, scrolls wholly into view,
+// and stays there while the rows settle: a choice among search results brings the
+// whole list back, whose scroll bar shows only a moment later, narrowing the rows
+// so that titles wrap and the rows below move down. So the row is brought into
+// view again whenever the list or its viewport changes size, until the person
+// scrolls. Each time once the scroll bar's range has caught up with the new size.
+void SidebarView::ensureSelectionVisible()
+{
+    if (m_revealQueued)
+        return;
+    m_revealQueued = true;
     QTimer::singleShot(0, this, [this] {
+        m_revealQueued = false;
+        if (!m_revealing)
+            return;
         if (SidebarButton* selected = button(m_state.page()))
             m_scroll->ensureWidgetVisible(selected, 0, 4);
     });
@@ -218,6 +237,8 @@ void SidebarView::revealSelection()
 
 void SidebarView::toggleGroup(const QString& groupId)
 {
+    // Folding a group keeps the list where the person has it.
+    m_revealing = false;
     const QString key = QString::fromLatin1(SidebarState::collapsedKey);
     m_defaults.set(key, SidebarState::toggled(m_defaults.string(key).value_or(QString()), groupId));
     rebuild();
@@ -297,6 +318,7 @@ void SidebarView::rebuild()
             addButton(layout, page);
     }
     layout->addStretch(1);
+    list->installEventFilter(this);
     m_scroll->setWidget(list); // deletes the previous list
     // The column's own background shows through the list.
     list->setAutoFillBackground(false);
@@ -347,6 +369,11 @@ void SidebarView::focusRow(QWidget* row)
 
 bool SidebarView::eventFilter(QObject* watched, QEvent* event)
 {
+    if (event->type() == QEvent::Resize && (watched == m_list || watched == m_scroll->viewport())) {
+        if (m_revealing)
+            ensureSelectionVisible();
+        return false;
+    }
     if (event->type() != QEvent::KeyPress)
         return QWidget::eventFilter(watched, event);
     const auto* press = static_cast<QKeyEvent*>(event);

@@ -49,6 +49,7 @@ private:
     void addButton(QVBoxLayout* layout, Page page);
     void select(Page page);
     void revealSelection();
+    void ensureSelectionVisible();
     void remember(Page page);
     void addRow(QWidget* row);
     void setEntry(QWidget* row);
@@ -64,4 +65,8 @@ private:
     // Headings and page rows, top to bottom.
     QList<QWidget*> m_rows;
     QWidget* m_entry = nullptr;
+    // A page was chosen and the person has not scrolled the list since: its row
+    // is kept wholly in view while the rows settle.
+    bool m_revealing = false;
+    bool m_revealQueued = false;
 };

@@ -10,9 +10,9 @@
 
 namespace MonitorCharts {
 
-QChart* install(QChartView* view)
+QChart* dress(QChartView* view)
 {
-    auto* chart = new QChart;
+    QChart* chart = view->chart();
     chart->setBackgroundVisible(false);
     // Room above the plot for the top label, which sits on the top grid line.
     chart->setMargins(QMargins(0, 6, 0, 0));
@@ -20,10 +20,6 @@ QChart* install(QChartView* view)
     chart->legend()->setAlignment(Qt::AlignBottom);
     chart->legend()->setFont(Style::font(Style::Text::caption));
     chart->legend()->setLabelColor(view->palette().color(QPalette::WindowText));
-    // setChart hands the view's previous chart back to the caller instead of deleting it.
-    QChart* previous = view->chart();
-    view->setChart(chart);
-    delete previous;
     view->setRenderHint(QPainter::Antialiasing);
     view->setFrameShape(QFrame::NoFrame);
     view->setBackgroundBrush(Qt::NoBrush);

@@ -12,8 +12,10 @@ class QValueAxis;
 // a hidden time axis.
 namespace MonitorCharts {
 
-// A chart in that look, shown by `view` (which takes it).
-QChart* install(QChartView* view);
+// Gives the view and its chart that look, and returns the chart. The view is made
+// with its chart (`new QChartView(new QChart, parent)`): a view made without one
+// builds a default chart, theme and all, only for it to be thrown away.
+QChart* dress(QChartView* view);
 void styleAxis(QAbstractAxis* axis, const QPalette& palette);
 // The hidden time axis covering the history's ids (one step when it holds one sample).
 void follow(QValueAxis* time, const QList<SystemMonitor::Sample>& history);

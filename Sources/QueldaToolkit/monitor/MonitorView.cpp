@@ -16,12 +16,15 @@
 #include "SystemMonitor.h"
 
 #include <QChartView>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineSeries>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QTimer>
+#include <QVBoxLayout>
 #include <QValueAxis>
 
 #include <algorithm>
@@ -65,33 +68,14 @@ MonitorView::MonitorView(SystemMonitor& monitor, SpeedTest& speed, QWidget* pare
     auto* charts = new QHBoxLayout;
     charts->setSpacing(12);
     auto* usage = new Card(L("CPU 与内存（最近 2 分钟）"), nullptr, content);
-    auto* view = new QChartView(usage);
-    QChart* chart = MonitorCharts::install(view);
-    m_cpuLine = line(QStringLiteral("CPU"), Style::Tint::orange, chart);
-    m_memoryLine = line(L("内存"), Style::Tint::purple, chart);
-    m_time = new QValueAxis;
-    m_time->setVisible(false);
-    m_time->setRange(0, 1);
-    auto* percent = new QValueAxis;
-    percent->setRange(0, 100);
-    percent->setTickCount(5);
-    percent->setLabelFormat(QStringLiteral("%d"));
-    MonitorCharts::styleAxis(percent, palette());
-    chart->addAxis(m_time, Qt::AlignBottom);
-    chart->addAxis(percent, Qt::AlignLeft);
-    for (QLineSeries* series : {m_cpuLine, m_memoryLine}) {
-        series->attachAxis(m_time);
-        series->attachAxis(percent);
-    }
-    view->setFixedHeight(150);
-    usage->addContent(view);
+    m_usageSlot = chartSlot(usage);
+    usage->addContent(m_usageSlot);
     charts->addWidget(usage, 1, Qt::AlignTop);
 
     m_rates = Style::label(QString(), Style::Text::callout, content, true);
     auto* network = new Card(L("网速"), m_rates, content);
-    m_netChart = new NetChart(network);
-    m_netChart->setFixedHeight(150);
-    network->addContent(m_netChart);
+    m_netSlot = chartSlot(network);
+    network->addContent(m_netSlot);
     charts->addWidget(network, 1, Qt::AlignTop);
     page.layout->addLayout(charts);
 
@@ -116,6 +100,67 @@ MonitorView::MonitorView(SystemMonitor& monitor, SpeedTest& speed, QWidget* pare
     updateApps();
     updateHistory();
     updateSpeed();
+
+    // The charts are built once the page has been painted, one per turn of the event
+    // loop: on a first show the chart views (a graphics scene each, their axes' text
+    // items, the charts' theme) cost more than the rest of the page together, and the
+    // tiles and lists need not wait for them. Their slots keep their places meanwhile.
+    m_chartTimer = new QTimer(this);
+    m_chartTimer->setSingleShot(true);
+    m_chartTimer->setInterval(0);
+    connect(m_chartTimer, &QTimer::timeout, this, &MonitorView::buildNextChart);
+    m_usageSlot->installEventFilter(this);
+}
+
+QWidget* MonitorView::chartSlot(QWidget* card)
+{
+    auto* slot = new QWidget(card);
+    slot->setFixedHeight(chartHeight);
+    auto* layout = new QVBoxLayout(slot);
+    layout->setContentsMargins(0, 0, 0, 0);
+    return slot;
+}
+
+bool MonitorView::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_usageSlot && event->type() == QEvent::Paint) {
+        m_usageSlot->removeEventFilter(this);
+        m_chartTimer->start();
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void MonitorView::buildNextChart()
+{
+    if (!m_cpuLine) {
+        auto* view = new QChartView(new QChart, m_usageSlot);
+        QChart* chart = MonitorCharts::dress(view);
+        m_cpuLine = line(QStringLiteral("CPU"), Style::Tint::orange, chart);
+        m_memoryLine = line(L("内存"), Style::Tint::purple, chart);
+        m_time = new QValueAxis;
+        m_time->setVisible(false);
+        m_time->setRange(0, 1);
+        auto* percent = new QValueAxis;
+        percent->setRange(0, 100);
+        percent->setTickCount(5);
+        percent->setLabelFormat(QStringLiteral("%d"));
+        MonitorCharts::styleAxis(percent, palette());
+        chart->addAxis(m_time, Qt::AlignBottom);
+        chart->addAxis(percent, Qt::AlignLeft);
+        for (QLineSeries* series : {m_cpuLine, m_memoryLine}) {
+            series->attachAxis(m_time);
+            series->attachAxis(percent);
+        }
+        showUsage();
+        m_usageSlot->layout()->addWidget(view);
+        m_chartTimer->start();
+        return;
+    }
+    if (!m_netChart) {
+        m_netChart = new NetChart(m_netSlot);
+        m_netChart->setHistory(m_monitor.history());
+        m_netSlot->layout()->addWidget(m_netChart);
+    }
 }
 
 QWidget* MonitorView::buildSpeedCard()
@@ -187,6 +232,14 @@ void MonitorView::updateFigures()
 
 void MonitorView::updateHistory()
 {
+    if (m_cpuLine)
+        showUsage();
+    if (m_netChart)
+        m_netChart->setHistory(m_monitor.history());
+}
+
+void MonitorView::showUsage()
+{
     const QList<SystemMonitor::Sample>& history = m_monitor.history();
     QList<QPointF> cpu, memory;
     cpu.reserve(history.size());
@@ -198,7 +251,6 @@ void MonitorView::updateHistory()
     m_cpuLine->replace(cpu);
     m_memoryLine->replace(memory);
     MonitorCharts::follow(m_time, history);
-    m_netChart->setHistory(history);
 }
 
 void MonitorView::updateApps()

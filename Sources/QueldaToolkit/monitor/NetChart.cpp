@@ -13,7 +13,7 @@
 #include <cmath>
 
 NetChart::NetChart(QWidget* parent)
-    : QChartView(parent)
+    : QChartView(new QChart, parent)
     , m_down(new QLineSeries(this))
     , m_floor(new QLineSeries(this))
     , m_area(new QAreaSeries(m_down, m_floor))
@@ -21,7 +21,7 @@ NetChart::NetChart(QWidget* parent)
     , m_x(new QValueAxis)
     , m_y(new QCategoryAxis)
 {
-    QChart* chart = MonitorCharts::install(this);
+    QChart* chart = MonitorCharts::dress(this);
     const QColor green = Style::tint(Style::Tint::green);
     QColor fill = green;
     fill.setAlphaF(0.5f);
