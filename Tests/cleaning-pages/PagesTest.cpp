@@ -1,4 +1,6 @@
 #include "AppSort.h"
+#include "ByteCount.h"
+#include "CleanListModel.h"
 #include "CleanListView.h"
 #include "Fixture.h"
 #include "FolderChips.h"
@@ -8,6 +10,8 @@
 #include "ScanModel.h"
 #include "SegmentedPicker.h"
 
+#include <QAbstractItemView>
+#include <QFile>
 #include <QLabel>
 #include <QLayout>
 #include <QPushButton>
@@ -132,6 +136,49 @@ TEST(FolderPages, ScanUsesTheFoldersListedWhenItStarts)
     dupView.scan();
     ASSERT_TRUE(waitFor([&] { return dups.scanned() && !dups.scanning(); }));
     EXPECT_EQ(dups.items().size(), 2);
+}
+
+TEST(FolderPages, DuplicateGroupHeadersSayWhatIsLeftAfterAMoveToTheTrash)
+{
+    Fixture fx;
+    Prefs prefs;
+    prefs.setDupRoots({fx.inHome("Documents")});
+    prefs.setDupMinSize(1);
+    QStringList copies;
+    for (const char* name : {"a.bin", "b.bin", "c.bin"})
+        copies << Fixture::writeSized(fx.inHome("Documents/") + name, 4096, 'x');
+    Fixture::writeSized(fx.inHome("Documents/p.bin"), 2048, 'y');
+    Fixture::writeSized(fx.inHome("Documents/q.bin"), 2048, 'y');
+    ScanModel model(true);
+    ListPage view(Page::dups, model, prefs);
+    view.scan();
+    ASSERT_TRUE(waitFor([&] { return model.scanned() && !model.scanning(); }));
+    ASSERT_EQ(model.groups().size(), 2);
+    ASSERT_TRUE(model.groups()[0].name.contains("3 份"));
+    const QString second = model.groups()[1].name;
+
+    // The copy the group's title names stays out of the selection.
+    QString copy;
+    for (const CleanItem& item : model.items())
+        if (copies.contains(item.url) && item.preselected)
+            copy = item.url;
+    model.setSelected({copy});
+    model.trashSelected();
+    ASSERT_TRUE(waitFor([&] { return !model.working(); }));
+    ASSERT_FALSE(QFile::exists(copy));
+
+    auto* list = child<QAbstractItemView>(&view, "list");
+    ASSERT_NE(list, nullptr);
+    QStringList headers;
+    for (int r = 0; r < list->model()->rowCount(); ++r) {
+        const QModelIndex index = list->model()->index(r, 0);
+        if (index.data(CleanListModel::KindRole).toInt() == int(CleanListModel::Kind::group))
+            headers << index.data().toString();
+    }
+    ASSERT_EQ(headers.size(), 2);
+    EXPECT_TRUE(headers[0].startsWith("#1  ")) << qPrintable(headers[0]);
+    EXPECT_TRUE(headers[0].endsWith(" · 2 份 · 可释放 " + ByteCount::file(4096))) << qPrintable(headers[0]);
+    EXPECT_EQ(headers[1], second);
 }
 
 TEST(FolderChips, AppendsNewFoldersInOrderAndRemovesEveryEqualEntry)

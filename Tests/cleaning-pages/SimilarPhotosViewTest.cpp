@@ -1,5 +1,6 @@
 #include "SimilarPhotosView.h"
 #include "AssetThumb.h"
+#include "ByteCount.h"
 #include "CleanListView.h"
 #include "CleanPreferences.h"
 #include "FakePhotoLibrary.h"
@@ -241,4 +242,30 @@ TEST(SimilarPhotosView, GroupsAreBuiltAsTheyScrollIntoView)
     EXPECT_LT(first, 12);
     list->verticalScrollBar()->setValue(list->verticalScrollBar()->maximum());
     EXPECT_GT(list->builtSections(), first);
+}
+
+TEST(SimilarPhotosView, AFolderGroupIsTitledAfterThePicturesLeftInIt)
+{
+    Fixture fx;
+    CleanPreferences clean;
+    SimilarPage page;
+    QByteArray bytes = PhotoScenes::jpeg(PhotoScenes::scene(9, QSize(640, 427)), 90);
+    bytes.append(QByteArray(60000, '\0'));
+    for (const char* name : {"a.jpg", "b.jpg", "c.jpg"})
+        Fixture::write(fx.inHome("Pictures/") + name, bytes);
+    page.prefs.setPhotoRoots({fx.inHome("Pictures")});
+    page.view->folderList().findChild<QPushButton*>("scanButton")->click();
+    ASSERT_TRUE(waitFor([&] { return page.model.scanned() && !page.model.scanning(); }));
+    ASSERT_EQ(page.model.groups().size(), 1);
+    ASSERT_TRUE(page.model.groups()[0].name.startsWith(L("#{0} · {1} 张", 1, Count(3))));
+
+    QString copy;
+    for (const CleanItem& item : page.model.items())
+        if (item.preselected)
+            copy = item.url;
+    page.model.setSelected({copy});
+    page.model.trashSelected();
+    ASSERT_TRUE(waitFor([&] { return !page.model.working(); }));
+    ASSERT_EQ(page.model.groups().size(), 1);
+    EXPECT_EQ(page.model.groups()[0].name, L("#{0} · {1} 张 · 可释放 {2}", 1, Count(2), ByteCount::file(bytes.size())));
 }

@@ -339,3 +339,57 @@ TEST(SimilarScanner, KeepersTitlesAndOrder)
     EXPECT_TRUE(keeper.related.isEmpty());
     EXPECT_EQ(byName.value("c-undated-light.jpg").date, SimilarScanner::distantPast());
 }
+
+TEST(SimilarScanner, AGroupIsTitledAgainAfterThePicturesLeft)
+{
+    Fixture fx;
+    const QString r = fx.inHome("Left");
+    const QImage a = picture(8, QSize(900, 600));
+    Dates dates;
+    // In date order: the kept picture, then a small heavy copy, then a mid-sized light one.
+    dates.byPath.insert(writeJpeg(r + "/a-large.jpg", a, 92, 70000), day(0));
+    dates.byPath.insert(writeJpeg(r + "/b-small-heavy.jpg", a.scaled(450, 300), 90, 95000), day(1));
+    dates.byPath.insert(writeJpeg(r + "/c-mid-light.jpg", a.scaled(600, 400), 90, 65000), day(2));
+    dates.byPath.insert(writeJpeg(r + "/d-small-light.jpg", a.scaled(450, 300), 90, 60000), day(3));
+    const QList<CleanItem> found = scan({r}, dates).items;
+    ASSERT_EQ(namesByGroup(found).size(), 1);
+    ASSERT_EQ(found.size(), 4);
+    ASSERT_TRUE(found[0].group->startsWith("#1 · 4 张"));
+    const QString mark = L("【保留·分辨率最高】");
+
+    struct Case {
+        QStringList gone;
+        QString kept;
+        qint64 freed;
+    };
+    const QList<Case> cases = {
+        {{"b-small-heavy.jpg"}, "a-large.jpg", 65000 + 60000},
+        // The picture a new scan would keep: the most pixels, not the first or the heaviest left.
+        {{"a-large.jpg"}, "c-mid-light.jpg", 95000 + 60000},
+        {{"a-large.jpg", "c-mid-light.jpg"}, "b-small-heavy.jpg", 60000},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.gone.join(",").toStdString());
+        QList<CleanItem> left;
+        for (const CleanItem& item : found)
+            if (!c.gone.contains(item.title))
+                left << item;
+        QList<CleanItem*> members;
+        for (CleanItem& item : left)
+            members << &item;
+        SimilarScanner::retitle({members});
+        const QString title = L("#{0} · {1} 张 · 可释放 {2}", 1, Count(left.size()), ByteCount::file(c.freed));
+        for (const CleanItem& item : left) {
+            EXPECT_EQ(item.groupTitle(), title);
+            const bool kept = item.title == c.kept;
+            EXPECT_EQ(item.preselected, !kept) << qPrintable(item.title);
+            EXPECT_EQ(item.detail, (kept ? mark : QString()) + "~/Left") << qPrintable(item.title);
+        }
+    }
+
+    // A title this scanner did not make is left alone.
+    CleanItem other = found[1];
+    other.group = QString("其他");
+    SimilarScanner::retitle({{&other}});
+    EXPECT_EQ(other.group, QString("其他"));
+}

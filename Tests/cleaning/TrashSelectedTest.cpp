@@ -1,6 +1,7 @@
 #include "ByteCount.h"
 #include "CleaningFixtures.h"
 #include "DockCleaner.h"
+#include "DuplicateScanner.h"
 #include "FS.h"
 #include "Localization.h"
 #include "PreferenceDomain.h"
@@ -179,6 +180,67 @@ TEST(TrashSelected, GroupProtectionDropsGroupsUnderTwoItems)
     EXPECT_EQ(model.failures(), QStringList{"~/Pictures/p2：文件不存在"});
     EXPECT_FALSE(FS::exists(items[0].url));
     EXPECT_TRUE(FS::exists(items[3].url));
+}
+
+TEST(TrashSelected, DuplicateGroupsLeftAreTitledAfterTheCopiesLeft)
+{
+    struct Case {
+        const char* name;
+        QStringList trashed;
+        QStringList titles; // the groups left, in order
+        QStringList kept;   // the members left that are not preselected
+    };
+    const QString three = ByteCount::file(3000);
+    const QString two = ByteCount::file(2000);
+    const QString second = "#2  one · 2 份 · 可释放 " + two;
+    const QList<Case> cases = {
+        {"one copy of three", {"late"}, {"#1  early · 2 份 · 可释放 " + three, second}, {"early", "one"}},
+        {"the kept copy", {"early"}, {"#1  mid · 2 份 · 可释放 " + three, second}, {"mid", "one"}},
+        {"all but one", {"early", "late"}, {second}, {"one"}},
+        {"one of each group", {"mid", "other"}, {"#1  early · 2 份 · 可释放 " + three}, {"early"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Fixture fx;
+        const QString r = fx.inHome("Documents");
+        const QDateTime t0(QDate(2024, 1, 1), QTime(0, 0), Qt::UTC);
+        QHash<QString, QDateTime> dates;
+        const QList<std::pair<QString, char>> files = {
+            {"three/early", 'a'}, {"three/mid", 'a'}, {"three/late", 'a'}, {"two/one", 'b'}, {"two/other", 'b'}};
+        for (int i = 0; i < files.size(); ++i) {
+            const QString& name = files[i].first;
+            dates.insert(Fixture::writeSized(r + '/' + name, name.startsWith("three") ? 3000 : 2000, files[i].second),
+                         t0.addDays(i));
+        }
+        const QList<CleanItem> found =
+            DuplicateScanner::scan({r}, 1, {}, [&](const QString& path) { return std::optional(dates.value(path)); });
+        ASSERT_EQ(found.size(), 5);
+        ASSERT_EQ(*found[0].group, "#1  early · 3 份 · 可释放 " + ByteCount::file(6000));
+
+        ScanModel model(true);
+        model.setRetitle(&DuplicateScanner::retitle);
+        model.setFinderTrash(FakeFinder().function());
+        model.setItems(found);
+        QSet<QString> selection;
+        for (const QString& name : c.trashed)
+            selection << r + (name.startsWith('o') ? "/two/" : "/three/") + name;
+        model.setSelected(selection);
+        runTrash(model);
+        ASSERT_EQ(model.failures(), QStringList());
+
+        QStringList titles;
+        for (const CleanGroup& group : model.groups())
+            titles << group.name;
+        EXPECT_EQ(titles, c.titles);
+        QStringList kept;
+        for (const CleanItem& item : model.items()) {
+            EXPECT_EQ(item.detail.startsWith("【保留·最早】"), !item.preselected) << qPrintable(item.url);
+            if (!item.preselected)
+                kept << item.title;
+        }
+        EXPECT_EQ(kept, c.kept);
+        EXPECT_TRUE(model.selected().isEmpty());
+    }
 }
 
 TEST(TrashSelected, NothingMovedMeansNoMessage)

@@ -143,6 +143,7 @@ void ListPage::scan()
 {
     if (Scanners::readsSettings(m_page))
         m_model.setScanner(Scanners::forPage(m_page, m_prefs));
+    m_model.setRetitle(Scanners::retitleFor(m_page));
     m_model.scan();
 }
 

@@ -247,6 +247,7 @@ void SimilarPhotosView::scanFolders()
     m_model.setScanner([roots, level](const ScanModel::Reporter& report) {
         return SimilarScanner::scanFolders(roots, level, report);
     });
+    m_model.setRetitle(&SimilarScanner::retitle);
     m_model.scan();
 }
 

@@ -1,6 +1,7 @@
 #include "DuplicateScanner.h"
 
 #include "ByteCount.h"
+#include "CleanGroups.h"
 #include "DirWalker.h"
 #include "ExternalAppData.h"
 #include "FS.h"
@@ -12,6 +13,7 @@
 #include "Workers.h"
 
 #include <QDir>
+#include <QHash>
 #include <QThread>
 
 #include <openssl/crypto.h>
@@ -962,6 +964,33 @@ std::vector<Group> equalFiles(const Found& found, const Reporter& report)
     return groups;
 }
 
+const QString duplicateTitleKey = QStringLiteral("#{0}  {1} · {2} 份 · 可释放 {3}");
+
+// Texts are made at their exact size: a million of them would otherwise carry the
+// spare room of a growing string.
+QString exact(QString text)
+{
+    text.squeeze();
+    return text;
+}
+
+// The titles of groups: the number, the kept copy's name, the number of copies and
+// what removing all but the kept one frees. The text is looked up once per form.
+class DuplicateTitles {
+public:
+    QString make(const QString& number, const QString& kept, qsizetype copies, qint64 freed)
+    {
+        auto form = m_forms.find(copies);
+        if (form == m_forms.end())
+            form = m_forms.insert(copies, Localization::lookup(duplicateTitleKey, copies));
+        return exact(Localization::fill(
+            *form, {number, kept.mid(kept.lastIndexOf(u'/') + 1), QString::number(copies), ByteCount::file(freed)}));
+    }
+
+private:
+    QHash<qsizetype, QString> m_forms;
+};
+
 QList<CleanItem> run(const QStringList& roots, qint64 minSize, const Reporter& report, const DateSource* creationDate)
 {
     auto found = std::make_unique<Found>();
@@ -1004,13 +1033,8 @@ QList<CleanItem> run(const QStringList& roots, qint64 minSize, const Reporter& r
     }
     std::vector<Copy>().swap(copiesOf);
 
-    // Texts are made at their exact size: a million of them would otherwise carry
-    // the spare room of a growing string.
-    const auto exact = [](QString text) {
-        text.squeeze();
-        return text;
-    };
     const QString keptMark = L("【保留·最早】");
+    DuplicateTitles titles;
     int number = 0;
     auto next = items.begin();
     for (const Group& g : groups) {
@@ -1026,8 +1050,7 @@ QList<CleanItem> run(const QStringList& roots, qint64 minSize, const Reporter& r
         ++number;
         const qint64 freed = reclaimable(g);
         const QString& kept = copies.front().url;
-        const QString title = exact(L("#{0}  {1} · {2} 份 · 可释放 {3}", number, kept.mid(kept.lastIndexOf(u'/') + 1),
-                                      Count(copies.size()), ByteCount::file(freed)));
+        const QString title = titles.make(QString::number(number), kept, qsizetype(copies.size()), freed);
         for (size_t i = 0; i < copies.size(); ++i) {
             CleanItem& item = copies[i];
             item.title = item.url.mid(item.url.lastIndexOf(u'/') + 1);
@@ -1049,6 +1072,19 @@ void forEachConsidered(const QStringList& roots, qint64 minSize, const std::func
     walk(roots, minSize, {}, found);
     for (size_t f = 0; f < found.count(); ++f)
         fn(found.path(uint32_t(f)));
+}
+
+void retitle(const QList<QList<CleanItem*>>& groups)
+{
+    DuplicateTitles titles;
+    CleanGroups::retitle(
+        groups, Localization::lookup(duplicateTitleKey, 2), L("【保留·最早】"),
+        // The kept copy went to the Trash: the earliest copy left is kept, as a new
+        // scan would choose, since the members stand in the scan's order.
+        [](const QList<CleanItem*>& members) { return members.front(); },
+        [&](const QString& number, const QList<CleanItem*>& members, const CleanItem& kept, qint64 freed) {
+            return titles.make(number, kept.url, members.size(), freed);
+        });
 }
 
 QList<CleanItem> scan(const QStringList& roots, qint64 minSize, const Reporter& report)

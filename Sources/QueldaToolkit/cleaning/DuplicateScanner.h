@@ -27,6 +27,13 @@ QList<CleanItem> scan(const QStringList& roots, qint64 minSize, const std::funct
 QList<CleanItem> scan(const QStringList& roots, qint64 minSize, const std::function<void(const QString&)>& report,
                       const DateSource& creationDate);
 
+// Titles groups of copies again from the members left after some went to the Trash
+// (ScanModel::Retitle): a group's number stays, the count and the space to free are
+// those of the members left. When the kept copy is among those gone, the first member
+// left is kept in its place. A group whose title this scanner did not make is left as
+// it is.
+void retitle(const QList<QList<CleanItem*>>& groups);
+
 // Calls fn with the path of every file a scan of these roots compares, in walk order:
 // the skip rules applied, a file reached again by another path named again. Lets a
 // check compare the groups with another tool's over the same files.

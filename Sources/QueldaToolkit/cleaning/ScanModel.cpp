@@ -45,13 +45,17 @@ struct Remainder {
 };
 
 Remainder remainder(const QList<CleanItem>& items, QSet<QString> selection, const QSet<QString>& removed,
-                    bool protectGroups)
+                    bool protectGroups, const ScanModel::Retitle& retitle)
 {
     Remainder rest;
     rest.items.reserve(items.size());
+    // The titled groups that lost a member: their titles' figures no longer hold.
+    QSet<QString> shrunk;
     for (const CleanItem& item : items) {
         if (!removed.contains(item.url))
             rest.items.append(item);
+        else if (item.group && !item.group->isEmpty())
+            shrunk.insert(*item.group);
     }
     for (const QString& path : removed)
         selection.remove(path);
@@ -72,6 +76,16 @@ Remainder remainder(const QList<CleanItem>& items, QSet<QString> selection, cons
         }
         rest.items = std::move(grouped);
         selection.intersect(present);
+    }
+
+    if (retitle && !shrunk.isEmpty()) {
+        QHash<QString, QList<CleanItem*>> members;
+        for (CleanItem& item : rest.items) {
+            if (item.group && shrunk.contains(*item.group))
+                members[*item.group].append(&item);
+        }
+        if (!members.isEmpty())
+            retitle(members.values());
     }
     rest.selection = std::move(selection);
     return rest;
@@ -542,11 +556,11 @@ void ScanModel::trashSelected()
     const QPointer<ScanModel> self(this);
     const TrashRun::FinderTrash finder = m_finderTrash;
     const bool protectGroups = m_protectGroups;
-    Pools::tasks().start([self, targets, finder, protectGroups, before = snapshot()]() mutable {
+    Pools::tasks().start([self, targets, finder, protectGroups, retitle = m_retitle, before = snapshot()]() mutable {
         TrashRun::Outcome outcome = TrashRun::perform(targets, finder);
         // What stays is worked out here as well, from the list and selection the
         // move started with; it is used unless either changed meanwhile.
-        Remainder rest = remainder(before.list.items, before.selection.paths, outcome.removed, protectGroups);
+        Remainder rest = remainder(before.list.items, before.selection.paths, outcome.removed, protectGroups, retitle);
         Prepared prepared = prepare(std::move(rest.items), std::move(rest.selection), before);
         before = Prepared();
         MainThread::post(self, [outcome = std::move(outcome), prepared = std::move(prepared)](ScanModel* m) {
@@ -560,7 +574,7 @@ void ScanModel::publishTrash(const TrashRun::Outcome& outcome, const Prepared& r
     if (rest.listVersion == m_listVersion && rest.selectionVersion == m_selectionVersion) {
         adopt(rest);
     } else {
-        const Remainder now = remainder(m_list.items, m_selection.paths, outcome.removed, m_protectGroups);
+        const Remainder now = remainder(m_list.items, m_selection.paths, outcome.removed, m_protectGroups, m_retitle);
         setItems(now.items);
         setSelected(now.selection);
     }

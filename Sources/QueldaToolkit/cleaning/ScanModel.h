@@ -46,6 +46,11 @@ public:
     using Scanner = std::function<QList<CleanItem>(const Reporter& progress)>;
     // The monotonic time the progress throttle reads; replaceable for tests.
     using Clock = std::function<std::chrono::steady_clock::time_point()>;
+    // Titles groups again after a move to the Trash, each given as its members left
+    // in list order: rewrites their group title (and which of them is kept) so that
+    // the title's figures are those of what is left. Called on a worker, once for
+    // every group that changed, so a text looked up serves them all.
+    using Retitle = std::function<void(const QList<QList<CleanItem*>>& groups)>;
 
     // Progress texts closer together than this are dropped.
     static constexpr std::chrono::milliseconds throttleInterval{100};
@@ -73,6 +78,8 @@ public:
     Scanner scanner() const { return m_scanner; }
     void setScanner(Scanner scanner) { m_scanner = std::move(scanner); }
     void setClock(Clock clock) { m_clock = std::move(clock); }
+    // Set by the page whose scanner writes figures into its group titles.
+    void setRetitle(Retitle retitle) { m_retitle = std::move(retitle); }
     // The Finder batch of administrator items; FS::finderTrash unless replaced (tests).
     void setFinderTrash(TrashRun::FinderTrash finder) { m_finderTrash = std::move(finder); }
 
@@ -185,6 +192,7 @@ private:
     const bool m_protectGroups;
     Scanner m_scanner;
     Clock m_clock;
+    Retitle m_retitle;
     TrashRun::FinderTrash m_finderTrash;
     Listing m_list;
     Selection m_selection;

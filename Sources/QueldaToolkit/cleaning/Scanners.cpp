@@ -34,6 +34,11 @@ ScanModel::Scanner forPage(Page page, const Prefs& prefs)
     }
 }
 
+ScanModel::Retitle retitleFor(Page page)
+{
+    return page == Page::dups ? ScanModel::Retitle(&DuplicateScanner::retitle) : ScanModel::Retitle();
+}
+
 bool readsSettings(Page page)
 {
     return page == Page::invalid || page == Page::shots || page == Page::dups || page == Page::dev;

@@ -17,6 +17,10 @@ namespace Scanners {
 // finds nothing for a page that has none here.
 ScanModel::Scanner forPage(Page page, const Prefs& prefs);
 
+// How the page's groups are titled again after a move to the Trash; none for a
+// page whose group titles hold no figures.
+ScanModel::Retitle retitleFor(Page page);
+
 // Whether the page's scans read the settings.
 bool readsSettings(Page page);
 

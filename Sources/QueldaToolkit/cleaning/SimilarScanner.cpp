@@ -1,6 +1,7 @@
 #include "SimilarScanner.h"
 
 #include "ByteCount.h"
+#include "CleanGroups.h"
 #include "DirWalker.h"
 #include "ExternalAppData.h"
 #include "FS.h"
@@ -76,6 +77,37 @@ qint64 pixelCount(const QString& path)
 {
     const std::optional<QSize> size = ImageSource::pixelSize(path);
     return size ? qint64(size->width()) * size->height() : 0;
+}
+
+const QString similarTitleKey = QStringLiteral("#{0} · {1} 张 · 可释放 {2}");
+
+// The titles of groups: the number, the number of pictures and what removing all
+// but the kept one frees. The text is looked up once per form.
+class SimilarTitles {
+public:
+    QString make(const QString& number, qsizetype pictures, qint64 reclaimable)
+    {
+        auto form = m_forms.find(pictures);
+        if (form == m_forms.end())
+            form = m_forms.insert(pictures, Localization::lookup(similarTitleKey, pictures));
+        return Localization::fill(*form, {number, QString::number(pictures), ByteCount::file(reclaimable)});
+    }
+
+private:
+    QHash<qsizetype, QString> m_forms;
+};
+
+// The picture of a group to keep: the most pixels, then the larger file, then the
+// first in the group's order (the older).
+template <typename Pixels, typename Size>
+qsizetype keeperOf(qsizetype count, const Pixels& pixels, const Size& size)
+{
+    qsizetype keeper = 0;
+    for (qsizetype m = 1; m < count; ++m) {
+        if (pixels(m) > pixels(keeper) || (pixels(m) == pixels(keeper) && size(m) > size(keeper)))
+            keeper = m;
+    }
+    return keeper;
 }
 
 } // namespace
@@ -293,22 +325,18 @@ QList<CleanItem> scanFolders(const QStringList& roots, double threshold, const R
                      [](const QList<qsizetype>& a, const QList<qsizetype>& b) { return a.size() > b.size(); });
 
     QList<CleanItem> items;
+    SimilarTitles titles;
     int position = 0;
     for (const QList<qsizetype>& members : std::as_const(groups)) {
         ++position;
-        qsizetype keeper = members.front();
+        const qsizetype keeper = members[keeperOf(
+            members.size(), [&](qsizetype i) { return pixels[size_t(members[i])]; },
+            [&](qsizetype i) { return candidates[size_t(members[i])].size; })];
         qint64 total = 0;
-        for (qsizetype m : members) {
+        for (qsizetype m : members)
             total += candidates[size_t(m)].size;
-            const bool morePixels = pixels[size_t(m)] > pixels[size_t(keeper)];
-            const bool samePixelsLarger = pixels[size_t(m)] == pixels[size_t(keeper)]
-                && candidates[size_t(m)].size > candidates[size_t(keeper)].size;
-            if (morePixels || samePixelsLarger)
-                keeper = m;
-        }
         const qint64 reclaimable = total - candidates[size_t(keeper)].size;
-        const QString title =
-            L("#{0} · {1} 张 · 可释放 {2}", position, Count(members.size()), ByteCount::file(reclaimable));
+        const QString title = titles.make(QString::number(position), members.size(), reclaimable);
         for (qsizetype m : members) {
             const Candidate& c = candidates[size_t(m)];
             const qsizetype slash = c.path.lastIndexOf(u'/');
@@ -326,6 +354,27 @@ QList<CleanItem> scanFolders(const QStringList& roots, double threshold, const R
         }
     }
     return items;
+}
+
+void retitle(const QList<QList<CleanItem*>>& groups)
+{
+    SimilarTitles titles;
+    CleanGroups::retitle(
+        groups, Localization::lookup(similarTitleKey, 2), L("【保留·分辨率最高】"),
+        // The kept picture went to the Trash: the one left that a new scan would keep
+        // takes its place. Only the sizes of these few pictures are read.
+        [](const QList<CleanItem*>& members) {
+            std::vector<qint64> pixels;
+            pixels.reserve(size_t(members.size()));
+            for (const CleanItem* item : members)
+                pixels.push_back(pixelCount(item->url));
+            return members[keeperOf(
+                members.size(), [&](qsizetype i) { return pixels[size_t(i)]; },
+                [&](qsizetype i) { return members[i]->size; })];
+        },
+        [&](const QString& number, const QList<CleanItem*>& members, const CleanItem&, qint64 freed) {
+            return titles.make(number, members.size(), freed);
+        });
 }
 
 } // namespace SimilarScanner

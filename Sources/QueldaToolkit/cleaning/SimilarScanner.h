@@ -70,4 +70,11 @@ QList<CleanItem> scanFolders(const QStringList& roots, double threshold, const R
 QList<CleanItem> scanFolders(const QStringList& roots, double threshold, const Reporter& report,
                              const DateSource& creationDate);
 
+// Titles groups of pictures again from the members left after some went to the
+// Trash (ScanModel::Retitle): a group's number stays, the count and the space to free
+// are those of the members left. When the kept picture is among those gone, the one
+// left that a scan would keep takes its place. A group whose title this scanner did
+// not make is left as it is.
+void retitle(const QList<QList<CleanItem*>>& groups);
+
 } // namespace SimilarScanner
