@@ -21,13 +21,13 @@ struct Helper {
         env.insert(QStringLiteral("QUELDA_CHARGE_PASS_MS"), QStringLiteral("20"));
         process.setProcessEnvironment(env);
         process.start(QStringLiteral(QUELDA_CHARGE_HELPER), {});
-        EXPECT_TRUE(process.waitForStarted());
+        EXPECT_TRUE(process.waitForStarted(patienceMs));
     }
     ~Helper()
     {
         if (process.state() != QProcess::NotRunning) {
             process.kill();
-            process.waitForFinished();
+            process.waitForFinished(patienceMs);
         }
     }
     // Sends the stop signal; the exit status, or -1 when it did not exit normally.
@@ -39,7 +39,7 @@ struct Helper {
         if (pid <= 0)
             return -1;
         kill(pid_t(pid), signal);
-        if (!process.waitForFinished(10000) || process.exitStatus() != QProcess::NormalExit)
+        if (!process.waitForFinished(patienceMs) || process.exitStatus() != QProcess::NormalExit)
             return -1;
         return process.exitCode();
     }

@@ -241,7 +241,7 @@ TEST(AndroidTabs, LargeFolderShownAsksOnlyForRowsOnScreen)
     Tabs t;
     t.page->resize(900, 700);
     t.page->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(t.page.get()));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(t.page.get(), patienceMs));
     CountingFileModel counting;
     t.list()->setModel(&counting);
     QList<AndroidFile> many;

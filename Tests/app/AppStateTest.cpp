@@ -104,14 +104,14 @@ TEST(AppState, ShowMainIsSafeFromAnyStateAndAnyNumberOfTimes)
         step();
         state.showMain();
         state.showMain();
-        return window->isVisible() && !window->isMinimized() && QTest::qWaitForWindowActive(window.get(), 1000);
+        return window->isVisible() && !window->isMinimized() && QTest::qWaitForWindowActive(window.get(), patienceMs);
     };
     EXPECT_TRUE(frontAfter([&] { window->close(); }));
     EXPECT_TRUE(frontAfter([&] { window->showMinimized(); }));
     EXPECT_TRUE(frontAfter([&] {
         other.show();
         other.activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&other, patienceMs));
     }));
     window->close();
     state.showMain(Page::archive);
@@ -121,7 +121,7 @@ TEST(AppState, ShowMainIsSafeFromAnyStateAndAnyNumberOfTimes)
     window.reset();
     state.showMain(Page::home);
     EXPECT_EQ(state.page(), Page::home);
-    EXPECT_TRUE(QTest::qWaitForWindowActive(&other, 1000)); // the application still comes forward
+    EXPECT_TRUE(QTest::qWaitForWindowActive(&other, patienceMs)); // the application still comes forward
 }
 
 TEST(AppDelegate, LastWindowRule)

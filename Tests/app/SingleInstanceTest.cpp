@@ -12,8 +12,8 @@
 
 #include <cstring>
 
+#include <fcntl.h>
 #include <grp.h>
-#include <poll.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -31,19 +31,21 @@ QString privateDir(const QTemporaryDir& base, const QString& name, mode_t mode)
 }
 
 // A listening socket at `path` held by a child running as "nobody": what another
-// account planted there. Reports how many bytes reached it.
+// account planted there. Reports how many bytes reached it by the time the test asks.
 class ForeignListener {
 public:
     explicit ForeignListener(const QString& path)
     {
         uid_t uid = 0;
         gid_t gid = 0;
-        int ready[2], result[2];
-        if (getuid() != 0 || !nobodyIds(&uid, &gid) || pipe(ready) != 0 || pipe(result) != 0)
+        int ready[2], result[2], done[2];
+        if (getuid() != 0 || !nobodyIds(&uid, &gid) || pipe(ready) != 0 || pipe(result) != 0
+            || pipe2(done, O_CLOEXEC) != 0)
             return;
         const QByteArray where = QFile::encodeName(path);
         m_pid = fork();
         if (m_pid == 0) {
+            ::close(done[1]);
             if (setgroups(0, nullptr) != 0 || setresgid(gid, gid, gid) != 0 || setresuid(uid, uid, uid) != 0)
                 _exit(1);
             const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
@@ -54,38 +56,47 @@ public:
                 _exit(1);
             ::chmod(where.constData(), 0777);
             (void)!::write(ready[1], "r", 1);
+            // Once the test is done with the socket, whatever a client sent is queued
+            // on the connections waiting to be accepted: count it without waiting.
+            char c = 0;
+            while (::read(done[0], &c, 1) > 0) {}
+            ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
             int received = 0;
-            pollfd p{fd, POLLIN, 0};
-            if (poll(&p, 1, 3000) > 0) {
-                const int client = accept(fd, nullptr, nullptr);
+            for (int client; (client = accept4(fd, nullptr, nullptr, SOCK_NONBLOCK)) >= 0; ::close(client)) {
                 char buffer[4096];
-                pollfd c{client, POLLIN, 0};
-                while (poll(&c, 1, 1000) > 0) {
-                    const ssize_t n = ::read(client, buffer, sizeof buffer);
-                    if (n <= 0)
-                        break;
+                for (ssize_t n; (n = ::read(client, buffer, sizeof buffer)) > 0;)
                     received += int(n);
-                }
             }
             (void)!::write(result[1], &received, sizeof received);
             _exit(0);
         }
         ::close(ready[1]);
         ::close(result[1]);
+        ::close(done[0]);
+        m_done = done[1];
         char c = 0;
         m_listening = m_pid > 0 && ::read(ready[0], &c, 1) == 1;
         ::close(ready[0]);
         m_result = result[0];
     }
+    ~ForeignListener()
+    {
+        if (m_pid > 0)
+            received();
+    }
     bool listening() const { return m_listening; }
-    // Waits for the child; the bytes it read.
+    // Ends the child; the bytes that reached it.
     int received()
     {
+        if (m_pid <= 0)
+            return -1;
+        ::close(m_done);
         int n = -1;
         if (::read(m_result, &n, sizeof n) != sizeof n)
             n = -1;
         ::close(m_result);
         waitpid(m_pid, nullptr, 0);
+        m_pid = -1;
         return n;
     }
 
@@ -93,6 +104,7 @@ private:
     pid_t m_pid = -1;
     bool m_listening = false;
     int m_result = -1;
+    int m_done = -1;
 };
 
 } // namespace

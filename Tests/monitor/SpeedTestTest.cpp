@@ -130,7 +130,7 @@ TEST(SpeedTest, MeasuringProgramOnThePathOrInTheUsersBin)
     EXPECT_EQ(Tools::speedtestProgram(), mine);
     SpeedTest test;
     test.run();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !test.running(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !test.running(); }, patienceMs));
     ASSERT_TRUE(test.result()) << test.errorText().toStdString();
     EXPECT_DOUBLE_EQ(test.result()->download, 5e7);
 

@@ -444,7 +444,7 @@ TEST(Kit, PaintsWithoutWaitingOnQtsThreadPool)
     started.acquire(threads);
     std::atomic<bool> painted{false}, rescued{false};
     std::thread watchdog([&] {
-        for (int i = 0; i < 300 && !painted; ++i)
+        for (int i = 0; i < patienceMs / 100 && !painted; ++i)
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
         if (!painted) {
             rescued = true;

@@ -164,7 +164,7 @@ TEST(UtilitiesView, TheKeyboardFocusMovesWithTheKeepAwakeRows)
     UtilitiesPage p;
     p.show();
     QApplication::setActiveWindow(p.view.get());
-    ASSERT_TRUE(QTest::qWaitForWindowActive(p.view.get()));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(p.view.get(), patienceMs));
     p.button("30 分钟")->setFocus();
     QTest::keyClick(p.button("30 分钟"), Qt::Key_Space);
     ASSERT_EQ(p.assertions.held.size(), 1u);

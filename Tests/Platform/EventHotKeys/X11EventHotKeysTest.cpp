@@ -145,8 +145,12 @@ TEST(X11EventHotKeys, ACombinationFiresOncePerPressWhateverTheLocks)
     user.chord({XK_Super_L, XK_v});
     keys.unregisterHotKey(*ref);
     user.chord({XK_Super_L, XK_Shift_L, XK_v});
-    QTest::qWait(200);
-    EXPECT_EQ(fired, (QList<quint32>{7, 7, 7, 7, 7}));
+    // The server hands key presses over in order: once a hot key pressed after
+    // these has fired, they have all been heard.
+    ASSERT_TRUE(keys.registerHotKey(8, EventHotKeys::command | EventHotKeys::shift, {signature, 8}));
+    user.chord({XK_Super_L, XK_Shift_L, XK_c});
+    ASSERT_TRUE(waitFor([&] { return fired.contains(8); }));
+    EXPECT_EQ(fired, (QList<quint32>{7, 7, 7, 7, 7, 8}));
 }
 
 TEST(X11EventHotKeys, ACombinationAnotherClientHoldsIsRefusedAndNothingOfItIsKept)

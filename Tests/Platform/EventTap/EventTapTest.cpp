@@ -1,4 +1,5 @@
 #include "EvdevEventTap.h"
+#include "Fixture.h"
 #include "KeyTranslation.h"
 #include "OwnInputDevices.h"
 #include "UinputDevice.h"
@@ -128,7 +129,7 @@ TEST(EvdevEventTap, RoundTripThroughUinput)
     for (QElapsedTimer t; node.isEmpty() || !QFile::exists(node);) {
         if (!t.isValid())
             t.start();
-        ASSERT_LT(t.elapsed(), 3000) << "no event node for the test mouse";
+        ASSERT_LT(t.elapsed(), patienceMs) << "no event node for the test mouse";
         node = eventNode(mouse->sysname());
         QThread::msleep(20);
     }
@@ -145,7 +146,7 @@ TEST(EvdevEventTap, RoundTripThroughUinput)
     for (QElapsedTimer t; copy.isEmpty() || !QFile::exists(copy);) {
         if (!t.isValid())
             t.start();
-        if (t.elapsed() > 3000)
+        if (t.elapsed() > patienceMs)
             break;
         copy = copyNode(caps.name, mouse->sysname());
         QThread::msleep(20);
@@ -167,10 +168,11 @@ TEST(EvdevEventTap, RoundTripThroughUinput)
         send({{BTN_SIDE, 1}}, EV_KEY);
         send({{BTN_SIDE, 0}}, EV_KEY);
         send({{BTN_MIDDLE, 1}}, EV_KEY);
+        // Read until the middle button, sent last, comes out of the copy.
         std::vector<std::pair<int, int>> got;
-        for (int rounds = 0; rounds < 20; ++rounds) {
+        for (;;) {
             pollfd p{fd, POLLIN, 0};
-            if (::poll(&p, 1, 1000) <= 0)
+            if (::poll(&p, 1, patienceMs) <= 0)
                 break;
             input_event e;
             while (::read(fd, &e, sizeof e) == sizeof e) {

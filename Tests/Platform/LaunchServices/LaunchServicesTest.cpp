@@ -36,7 +36,8 @@ bool lsregisterAtOnce(const QString& flag, const QStringList& bundles)
     }
     bool ok = true;
     for (const auto& run : runs)
-        ok = run->waitForFinished(10000) && run->exitStatus() == QProcess::NormalExit && run->exitCode() == 0 && ok;
+        ok =
+            run->waitForFinished(patienceMs) && run->exitStatus() == QProcess::NormalExit && run->exitCode() == 0 && ok;
     return ok;
 }
 

@@ -34,11 +34,11 @@ TEST(RunningAppList, TerminateAsksGentlyAndOnlyTheUsersOwn)
     auto apps = RunningAppList::system();
 
     QProcess child;
-    child.start(QStringLiteral("/bin/sleep"), {QStringLiteral("30")});
-    ASSERT_TRUE(child.waitForStarted());
+    child.start(QStringLiteral("/bin/sleep"), {QStringLiteral("infinity")});
+    ASSERT_TRUE(child.waitForStarted(patienceMs));
     const qint32 pid = qint32(child.processId());
     constexpr quint64 started = 4711;
-    writeProcess(fx, {pid, "sleep", 0, 0, started, 0, 0, "/bin/sleep", {"/bin/sleep", "30"}});
+    writeProcess(fx, {pid, "sleep", 0, 0, started, 0, 0, "/bin/sleep", {"/bin/sleep", "infinity"}});
     writeProcess(fx, {qint32(getpid()), "tests", 0, 0, started, 0, 0, {}, {}});
     const QString folder = fx.inRoot(QStringLiteral("/proc/%1").arg(pid));
     Fixture::write(folder + "/statm", "100 10 5 0 0 0 0\n");
@@ -70,7 +70,7 @@ TEST(RunningAppList, TerminateAsksGentlyAndOnlyTheUsersOwn)
 
     windows = 0;
     EXPECT_TRUE(apps->terminate(pid, started));
-    ASSERT_TRUE(child.waitForFinished(5000));
+    ASSERT_TRUE(child.waitForFinished(patienceMs));
     EXPECT_EQ(child.exitStatus(), QProcess::CrashExit);
     EXPECT_EQ(child.exitCode(), SIGTERM);
 }

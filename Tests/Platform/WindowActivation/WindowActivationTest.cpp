@@ -1,4 +1,5 @@
 #include "WindowActivation.h"
+#include "Fixture.h"
 #include "XServer.h"
 
 #include <QDeadlineTimer>
@@ -12,10 +13,10 @@
 
 namespace {
 
-// The next event of the given type on the connection, within a second.
+// The next event of the given type on the connection; false only if it never comes.
 bool nextEvent(Display* display, int type, XEvent* event)
 {
-    const QDeadlineTimer deadline(1000);
+    const QDeadlineTimer deadline(patienceMs);
     while (!deadline.hasExpired()) {
         XSync(display, False);
         if (XCheckTypedEvent(display, type, event))
