@@ -89,8 +89,10 @@ TEST(InputAccessPanel, TheSheetShowsTheWholePanel)
     button(*panel, "installRule")->click();
     ASSERT_TRUE(waitFor([&] { return !panel->status().isEmpty(); }));
     QLabel* status = panel->findChild<QLabel*>("status");
+    // The sheet grows once the layout request of the shown status is handled; until
+    // then a short status can fit the old sheet where the hidden line was placed.
     EXPECT_TRUE(waitFor([&] {
-        return inside(status) && inside(button(*panel, "close"))
+        return shownIn->height() > before && inside(status) && inside(button(*panel, "close"))
             && status->height() >= status->heightForWidth(status->width());
     }));
     EXPECT_GT(shownIn->height(), before);
