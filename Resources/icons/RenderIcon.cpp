@@ -2,16 +2,23 @@
 // icon theme, at build time: render-icon <svg> <output folder> <size>...
 // writes <output folder>/<size>x<size>/com.quelda.toolkit.png for each size.
 #include <QDir>
+#include <QFile>
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
 #include <QSvgRenderer>
+#include <QTemporaryDir>
 
 #include <cstdio>
 
 int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
+    // Without a runtime folder (a build run by root or by CI) Qt would make
+    // /tmp/runtime-$USER and leave it behind: the step has one of its own.
+    const QTemporaryDir runtime;
+    if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR"))
+        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime.path()));
     QGuiApplication app(argc, argv);
     if (argc < 4) {
         std::fprintf(stderr, "usage: render-icon <svg> <output folder> <size>...\n");
