@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 #include <utility>
 #include <vector>
@@ -38,27 +39,22 @@ struct Record {
     bool inTerminal = false;
 };
 
-namespace {
-
 // A file or folder as stat saw it: a change of any of these means it changed.
 struct Stamp {
     qint64 modified = -1; // nanoseconds; -1 when it could not be read
     qint64 size = 0;
     quint64 inode = 0;
     quint64 device = 0;
-    friend bool operator==(const Stamp&, const Stamp&) = default;
-};
+    bool settled = true; // taken at least a step after the last change
 
-Stamp stampOf(const QString& path)
-{
-    // Asked on every monitor cycle, so change times come straight from stat,
-    // never through local-time conversion.
-    struct stat st {};
-    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
-        return {};
-    return {qint64(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec, qint64(st.st_size), quint64(st.st_ino),
-            quint64(st.st_dev)};
-}
+    // Whether a later stamp of the same path shows that nothing changed since
+    // this one was taken.
+    bool vouchesFor(const Stamp& later) const
+    {
+        return settled && modified == later.modified && size == later.size && inode == later.inode
+            && device == later.device;
+    }
+};
 
 // One folder as last read: its entries in name order, each with the stamp of its
 // file, and the subfolders searched with it.
@@ -67,6 +63,32 @@ struct Folder {
     QList<std::pair<Stamp, Record>> entries;
     QStringList subfolders;
 };
+
+namespace {
+
+// Change times move in steps: a tick of the kernel's clock (10 ms at most) where
+// they keep fractions of a second, a whole second on some file systems and two on
+// FAT where they don't. A change made within one step of a stat can leave the time
+// it saw (and a folder on ext4 keeps its size when a name is added), so a stamp
+// taken that soon after a change cannot vouch for the next look.
+constexpr qint64 fineStepNs = 50'000'000;
+constexpr qint64 coarseStepNs = 2'000'000'000;
+
+Stamp stampOf(const QString& path)
+{
+    // Asked on every monitor cycle, so change times come straight from stat,
+    // never through local-time conversion. The clock is read first, so a stamp
+    // never seems older than it is.
+    timespec now{};
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    struct stat st {};
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+        return {};
+    const qint64 modified = qint64(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec;
+    const qint64 step = st.st_mtim.tv_nsec != 0 ? fineStepNs : coarseStepNs;
+    return {modified, qint64(st.st_size), quint64(st.st_ino), quint64(st.st_dev),
+            qint64(now.tv_sec) * 1'000'000'000 + now.tv_nsec - modified >= step};
+}
 
 } // namespace
 
@@ -166,7 +188,7 @@ Folder readFolder(const QString& path, const QString& idPrefix, const Folder* la
         const QString file = path + u'/' + name;
         const Stamp fileStamp = stampOf(file);
         const auto known = before.constFind(file);
-        if (known != before.cend() && (*known)->first == fileStamp)
+        if (known != before.cend() && (*known)->first.vouchesFor(fileStamp))
             folder.entries.append(**known);
         else
             folder.entries.append({fileStamp, parse(file, idPrefix + name.chopped(8))});
@@ -186,7 +208,7 @@ std::shared_ptr<const Index> build(const QStringList& dirs, const Index* last)
             if (const auto it = last->folders.constFind(path); it != last->folders.cend())
                 before = &*it;
         }
-        if (before && before->stamp == stamp)
+        if (before && before->stamp.vouchesFor(stamp))
             return *index.folders.insert(path, *before);
         return *index.folders.insert(path, readFolder(path, prefix, before, stamp));
     };
@@ -252,7 +274,7 @@ bool unchanged(const Index& index, const QStringList& dirs)
     if (index.searched != dirs)
         return false;
     for (auto it = index.folders.cbegin(); it != index.folders.cend(); ++it) {
-        if (!(stampOf(it.key()) == it->stamp))
+        if (!it->stamp.vouchesFor(stampOf(it.key())))
             return false;
     }
     return true;

@@ -4,12 +4,14 @@
 #include "IconTheme.h"
 
 #include <QFile>
-#include <QThread>
 
 #include <algorithm>
 #include <atomic>
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <thread>
+#include <time.h>
 #include <vector>
 
 namespace {
@@ -110,10 +112,38 @@ TEST(DesktopEntries, IconOfTheMatchingEntry)
     EXPECT_EQ(iconFor({}, "/usr/bin/link"), "");
     EXPECT_EQ(iconFor("Unknown", "/usr/bin/unknown"), "");
 
-    QThread::msleep(20); // a folder's change time moves on
     Fixture::write(user + "unknown.desktop", entry("Icon=found\nExec=unknown").toUtf8());
     EXPECT_EQ(iconFor("Unknown", "/usr/bin/unknown"), "found");
     qputenv("XDG_DATA_DIRS", dataDirs);
+}
+
+// A change can leave a file's or folder's change time as it was when it comes
+// within one step of the file system's clock (and a folder on ext4 keeps its
+// size): a lookup that soon after a change still sees the next one. The fixture
+// holds the times an hour ahead, where every change is that soon.
+TEST(DesktopEntries, ChangesThatKeepTheChangeTimeAreSeen)
+{
+    Fixture fx;
+    Folders dirs(fx);
+    const QString tool = Fixture::write(dirs.user + "tool.desktop", entry("Icon=tool\nExec=tool").toUtf8());
+    timespec ahead{};
+    ::clock_gettime(CLOCK_REALTIME, &ahead);
+    ahead.tv_sec += 3600;
+    const auto keepTime = [&](const QString& path) {
+        const timespec times[2] = {ahead, ahead};
+        ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0), 0);
+    };
+    keepTime(dirs.user);
+    keepTime(tool);
+    EXPECT_EQ(DesktopEntries::iconFor({}, "/usr/bin/tool"), "tool");
+
+    Fixture::write(dirs.user + "other.desktop", entry("Icon=other\nExec=other").toUtf8());
+    keepTime(dirs.user);
+    EXPECT_EQ(DesktopEntries::iconFor({}, "/usr/bin/other"), "other");
+
+    Fixture::write(tool, entry("Icon=TOOL\nExec=tool").toUtf8()); // in place, the same size
+    keepTime(tool);
+    EXPECT_EQ(DesktopEntries::iconFor({}, "/usr/bin/tool"), "TOOL");
 }
 
 // Workers ask for icons while the main thread asks for names and the folders
@@ -261,7 +291,6 @@ TEST(DesktopEntries, ApplicationsOfTheMenu)
     EXPECT_TRUE(ids(DesktopEntries::applications()).contains("shell=Shell"));
 
     // Changes in a subfolder and a rewritten file of a changed folder are seen.
-    QThread::msleep(20);
     Fixture::write(dirs.system + "kde/dolphin.desktop", app("Name=Dolphin\nExec=dolphin"));
     Fixture::write(dirs.user + "mine.desktop", app("Name=Mine, renamed\nExec=m"));
     Fixture::write(dirs.user + "new.desktop", app("Name=New\nExec=new"));
