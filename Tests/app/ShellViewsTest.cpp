@@ -367,13 +367,13 @@ TEST(SidebarView, RowsAreOneTabStopWalkedWithTheArrows)
     // The sidebar's widgets Tab reaches from the search field until the page.
     auto stops = [&] {
         const QLineEdit* pageField = nullptr;
-        QTest::qWaitFor(
+        EXPECT_TRUE(QTest::qWaitFor(
             [&] {
                 for (const QLineEdit* field : content.findChildren<QLineEdit*>("pageField"))
                     pageField = field->isVisible() ? field : pageField;
                 return pageField != nullptr;
             },
-            patienceMs);
+            patienceMs));
         search->setFocus();
         QList<QWidget*> reached;
         for (int presses = 0; presses < 100 && QApplication::focusWidget() != pageField; ++presses) {

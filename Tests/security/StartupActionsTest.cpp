@@ -569,7 +569,7 @@ TEST(StartupLoginItems, ScriptTextsAndTheShapeOfTheAnswer)
 
     const QVariantList names{"One", 7, "Three"};
     EXPECT_EQ(StartupManager::parseLoginItems(QVariantList{names, QVariantList{"/one"}}),
-              (QList<LoginItemEntry>{{"One", "/one"}, {"Three", ""}}))
+              (QList<LoginItemEntry>{{"One", "/one", {}}, {"Three", "", {}}}))
         << "a shorter path list gives empty paths; a name that is not text is skipped";
     EXPECT_EQ(StartupManager::parseLoginItems(QVariantList{QVariantList{}, QVariantList{}}), QList<LoginItemEntry>{});
     for (const QVariant& other :

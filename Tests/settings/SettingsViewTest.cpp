@@ -28,7 +28,7 @@ TEST(SettingsView, RegisteredSectionsFollowThePresenceSection)
             QStringLiteral("第一组"),
             QStringLiteral("说明"),
             {{QStringLiteral("开关甲"), QStringLiteral("switchA"), true, {}, [&turnedOff] { ++turnedOff; }},
-             {QStringLiteral("开关乙"), QStringLiteral("switchB"), false, [&turnedOn] { ++turnedOn; }}}};
+             {QStringLiteral("开关乙"), QStringLiteral("switchB"), false, [&turnedOn] { ++turnedOn; }, {}}}};
     });
     SettingsSections::add([] { return SettingsSections::Section{QStringLiteral("第二组"), {}, {}}; });
     SettingsView view;

@@ -52,7 +52,7 @@ void registerMonitor(DiskAnalyzer& disk)
         // The switches of the alert kinds, in their case order.
         for (SmartAlerts::Kind kind : SmartAlerts::allKinds())
             alerts.toggles.append(
-                {SmartAlerts::title(kind), QStringLiteral("alert.") + SmartAlerts::rawValue(kind), true, {}});
+                {SmartAlerts::title(kind), QStringLiteral("alert.") + SmartAlerts::rawValue(kind), true, {}, {}});
         return alerts;
     });
     SettingsSections::add([] {
@@ -60,10 +60,16 @@ void registerMonitor(DiskAnalyzer& disk)
         return SettingsSections::Section{
             L("隐私监控"),
             L("只检测设备“是否正在被使用”，本应用不会打开摄像头或麦克风。macOS 自身也会在菜单栏显示绿色/橙色圆点。"),
-            {{L("摄像头被打开时通知我"), QStringLiteral("watchCamera"), false,
-              &PrivacyMonitor::requestNotificationPermission},
-             {L("麦克风被打开时通知我（并显示是哪个应用）"), QStringLiteral("watchMic"), false,
-              &PrivacyMonitor::requestNotificationPermission}}};
+            {{L("摄像头被打开时通知我"),
+              QStringLiteral("watchCamera"),
+              false,
+              &PrivacyMonitor::requestNotificationPermission,
+              {}},
+             {L("麦克风被打开时通知我（并显示是哪个应用）"),
+              QStringLiteral("watchMic"),
+              false,
+              &PrivacyMonitor::requestNotificationPermission,
+              {}}}};
     });
 }
 

@@ -392,7 +392,7 @@ std::optional<QList<LoginItemEntry>> StartupManager::parseLoginItems(const QVari
         if (names[i].typeId() != QMetaType::QString)
             continue;
         const QVariant path = paths.value(i);
-        items.append({names[i].toString(), path.typeId() == QMetaType::QString ? path.toString() : QString()});
+        items.append({names[i].toString(), path.typeId() == QMetaType::QString ? path.toString() : QString(), {}});
     }
     return items;
 }

@@ -395,9 +395,10 @@ TEST(Plist, BinaryDatesOfAnyYear)
         EXPECT_EQ(Plist::parse(Plist::serialize(*read, Plist::Format::Binary)).value_or(QVariant()).toDateTime(),
                   c.read)
             << c.seconds;
-        if (c.read.time().msec() == 0)
+        if (c.read.time().msec() == 0) {
             EXPECT_EQ(Plist::parse(Plist::serialize(*read, Plist::Format::Xml)).value_or(QVariant()).toDateTime(),
                       c.read)
                 << c.seconds;
+        }
     }
 }
