@@ -90,7 +90,9 @@ int writeAll(int fd, QByteArrayView bytes)
 // (cut short, so the name stays within the file system's bound).
 int createBeside(int folder, const std::string& name, mode_t mode, std::string* made)
 {
-    const std::string stem = "." + name.substr(0, 200) + ".";
+    std::string stem = ".";
+    stem.append(name, 0, 200);
+    stem += '.';
     for (int attempt = 0; attempt < 100; ++attempt) {
         const std::string candidate =
             stem + QByteArray::number(QRandomGenerator::global()->generate64(), 36).toStdString();
